@@ -1,0 +1,81 @@
+// CompileContext: everything one compilation of one source needs.
+//
+// The driver creates one per compile; the source passes reset it before each
+// pass; every compile routine receives it and uses its members directly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/label_table.h"
+#include "context/list_container.h"
+#include "context/variable_table.h"
+#include "files/buffered_file.h"
+
+namespace zolc {
+
+// The compiled code of a program holds at most this many bytes, END word included.
+inline constexpr int CodeBufferSize = 32766;
+
+// An open IF ('I'), WHILE ('W') or FOR ('F') block and the line that opened it.
+struct BlockEntry {
+  char kind = 0;
+  int line = 0;
+};
+
+inline constexpr char IfBlock = 'I';
+inline constexpr char WhileBlock = 'W';
+inline constexpr char ForBlock = 'F';
+
+class CompileContext {
+ public:
+  CompileContext();
+  ~CompileContext();
+  CompileContext(const CompileContext&) = delete;
+  CompileContext& operator=(const CompileContext&) = delete;
+
+  // Prepares pass 1 (empties the tables and zero-fills the code) or pass 2
+  // (keeps tables and variables, rewrites the code from its start).
+  void reset(int pass);
+
+  VariableTable variables;
+  LabelTable labels;
+  BufferedFile source;
+  int variableCount = 0;  // number of the last variable created
+  bool autoLabelPending = false;
+
+  // The expression converter's current operator stack, and the suspended
+  // stacks of the conversions that called it.
+  std::unique_ptr<ValueStack<std::int16_t>> conversionStack;
+  OwningStack<ValueStack<std::int16_t>> savedConversionStacks;
+
+  // Work stacks of the constant-expression evaluator.
+  OwningStack<std::int32_t> constValueStack;
+  OwningStack<char> constOperatorStack;
+
+  ValueStack<std::int16_t> destStack;
+  int destCounter = 0;
+  ValueStack<BlockEntry> blockStack;
+  ValueStack<std::int16_t> endStack;
+  int endCounter = 0;
+  ValueStack<std::int16_t> loopStack;
+  int loopCounter = 0;
+  OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
+  int autoLabelCounter = 0;
+
+  std::vector<std::uint8_t> codeBuffer;  // CodeBufferSize bytes
+  std::size_t codeWritePointer = 0;      // byte index of the next code word
+  int codeSize = 0;                      // bytes written in this pass; 32767 once overflow is reported
+
+  int fileVariableCount = 0;  // scratch of the program file writer
+
+  // Statement text left after THEN, DO or ELSE, compiled next under the same line number.
+  std::optional<std::string> pendingRemainder;
+  // Conditional calls in progress (nested single-line IF/WHILE on one line).
+  int conditionDepth = 0;
+};
+
+}  // namespace zolc

@@ -1,0 +1,65 @@
+// The variable table and its records.
+//
+// Every variable of a program is one VariableRecord: predeclared user
+// variables, declared variables and the hidden constants that hold literals
+// ("~I~%ld~", "~S~%d~"). Numbers start at 1 in order of creation; compiled code
+// refers to variables only by number.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "context/list_container.h"
+#include "values/value.h"
+
+namespace zolc {
+
+// A shape with more elements than this has no representation in a record.
+inline constexpr std::int32_t MaxElementCount = 32767;
+
+class VariableRecord {
+ public:
+  // Builds the record as declared: dimensionCount at most 3, negative bounds
+  // become 0, trailing zero dimensions are dropped. typeCode is a raw type
+  // code; an invalid one, or a shape of more than MaxElementCount elements,
+  // leaves the record without values (hasValues() false).
+  VariableRecord(std::optional<std::string> name, std::int16_t number, int typeCode,
+                 unsigned dimensionCount, int bound1, int bound2, int bound3);
+
+  std::optional<std::string> name;  // null for a record made without one and after dropNames
+  std::int16_t number;
+  std::int32_t elementCount = 0;  // product of (bound + 1) over the used dimensions
+  std::uint8_t dimensionCount = 0;
+  std::int16_t bound1 = 0;
+  std::int16_t bound2 = 0;
+  std::int16_t bound3 = 0;
+
+  bool hasValues() const { return initial_.has_value(); }
+  // The type of the elements (meaningful only when hasValues()).
+  TypeCode type() const;
+  // One element, or null when the subscripts are out of range (or no values).
+  // Elements other than element 0 are made on first use: a large array costs
+  // nothing until an element is touched.
+  Value* element(int i, int j, int k);
+  // Element 0, the initial value (requires hasValues()).
+  const Value& initialValue() const { return *initial_; }
+
+ private:
+  std::optional<Value> initial_;           // element 0
+  std::map<std::int32_t, Value> touched_;  // other elements that have been used
+};
+
+class VariableTable : public OwningList<VariableRecord> {
+ public:
+  // The record whose name equals name exactly (cached search), or null.
+  VariableRecord* variableNamed(std::string_view name);
+  // The pooled string literal whose text equals text, or null.
+  VariableRecord* findStringConstant(std::string_view text);
+  // Releases every record's name.
+  void dropNames();
+};
+
+}  // namespace zolc

@@ -1,0 +1,52 @@
+// Console output: the one sink for everything the compiler shows.
+//
+// Texts of the bulletin-board system carry its display conventions: "@X" and two
+// upper-case hexadecimal digits is a colour code, "@OPTEXT@" stands for the
+// current substitution text. The console has no colours, so `display` drops the
+// codes and expands the marker; `printText` writes bytes unchanged.
+//
+// Output is buffered and goes to standard output (newline is LF), or into a
+// string that a test or tool has asked to capture.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zolc {
+
+class Console {
+ public:
+  // Appends bytes to the current sink.
+  void write(std::string_view bytes);
+  // Writes buffered bytes to standard output (no effect while capturing).
+  void flush();
+  // Sends all later output into *sink (appended), or back to standard output
+  // when sink is null. Buffered standard-output bytes are flushed first.
+  void captureInto(std::string* sink);
+
+ private:
+  std::string pending_;
+  std::string* capture_ = nullptr;
+};
+
+// The process's console.
+Console& console();
+
+void newLine();
+void printText(std::string_view text);
+void printLine(std::string_view text);
+// Writes text, dropping colour codes and replacing every "@OPTEXT@" by opText.
+void display(std::string_view text);
+
+// True when a colour code begins at the start of text; looks no further than
+// the first character that fails.
+bool isColourCode(std::string_view text);
+// The value 0..255 of the two hexadecimal digits of a colour code at the start
+// of text (which must satisfy isColourCode).
+int colourCodeValue(std::string_view text);
+
+// Asked by the file layer whether a failed operation is to be tried again.
+// Returns -1 (give up) always, and prints nothing.
+int ioRetryHook(int previousAnswer, std::string_view fileName, std::string_view operation);
+
+}  // namespace zolc

@@ -1,0 +1,18 @@
+// Expression conversion: infix text into postfix code words.
+//
+//   A+B*N  ->  1 0 2 0 3 0 -5 -8 0
+// Operands are variable references (literals become hidden constant
+// variables), operators and functions their opcodes, 0 ends the expression.
+#pragma once
+
+#include <string>
+
+namespace zolc {
+
+class CompileContext;
+
+// Appends the code of the expression text (its blanks are removed in place).
+// Returns 0, or 1 after reporting.
+int convertExpression(CompileContext& context, std::string& text, int line, int pass);
+
+}  // namespace zolc

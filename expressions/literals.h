@@ -1,0 +1,34 @@
+// Literals and the predefined constants.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "values/value.h"
+
+namespace zolc {
+
+struct PredefinedConstant {
+  std::string_view name;
+  std::int32_t value;
+};
+
+inline constexpr std::size_t PredefinedConstantCount = 38;
+// In ascending byte order of the names.
+extern const std::array<PredefinedConstant, PredefinedConstantCount> predefinedConstants;
+
+// The 1-based position of the constant whose name equals the whole text, or 0.
+int findConstant(std::string_view name);
+
+struct Literal {
+  TypeCode type = TypeCode::Integer;  // INTEGER or STRING
+  std::int32_t number = 0;            // INTEGER
+  std::string text;                   // STRING: the text between the quotes
+};
+
+// True when operand is a literal; fills result.
+bool classifyLiteral(std::string_view operand, Literal& result);
+
+}  // namespace zolc

@@ -1,0 +1,71 @@
+// The buffered source reader.
+//
+// Reads the source line by line through a 2048-byte buffer. CR LF, a lone CR
+// and a lone LF each end one line; a line longer than the caller's room is
+// returned in pieces; a Ctrl-Z ends the file. A read error is told apart from
+// the end of the file, so a pass never mistakes a damaged read for a short source.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolc {
+
+// Where a BufferedFile gets its bytes: an open file, or anything a test supplies.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to count bytes; returns the number read (0 at the end), or -1 on error.
+  virtual long read(char* destination, std::size_t count) = 0;
+  // Goes back to the first byte; false on error.
+  virtual bool rewind() = 0;
+};
+
+enum class LineResult {
+  Ended = 0,      // a line ended by its line end (also when cut at the room)
+  Cut = 1,        // a line cut at the room without a line end, or the last line without one
+  EndOfFile = -1, // no further line
+  ReadError = -2, // the source could not be read; no further line
+};
+
+inline constexpr std::size_t ReadBufferSize = 2048;
+
+class BufferedFile {
+ public:
+  BufferedFile() = default;
+  ~BufferedFile();
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+
+  // Opens name read-only under a shared lock (tried twice). 0, or -1 with
+  // nothing open (missing, not readable, exclusively locked, a directory...).
+  int openBuffered(const std::string& name);
+  // Reads from a supplied source instead of a file (tests, tools). Returns 0.
+  int openSource(std::unique_ptr<ByteSource> source);
+
+  // Reads one line of at most size - 1 characters into destination (replacing
+  // its content). Bytes after a NUL are kept out of the text.
+  LineResult readLine(std::string& destination, std::size_t size);
+
+  // Back to the first byte; clears the end-of-file mark.
+  void rewindFile();
+  // Closes; the object holds no file afterwards. Always 0.
+  int closeBuffered();
+
+  bool isOpen() const { return source_ != nullptr; }
+
+ private:
+  bool fill();  // false when no byte could be read (end or error)
+
+  std::unique_ptr<ByteSource> source_;
+  std::vector<char> buffer_;
+  std::size_t readPos_ = 0;
+  std::size_t fillCount_ = 0;
+  bool endOfFileSeen_ = false;
+  bool readFailed_ = false;
+  bool pendingLineFeedSkip_ = false;  // a CR ended the previous piece; an LF right after belongs to it
+};
+
+}  // namespace zolc

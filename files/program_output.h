@@ -1,0 +1,42 @@
+// Writing the program file safely.
+//
+// The bytes go into a new temporary file in the target's directory, which is
+// renamed over the target only once everything is written and flushed. A
+// failed write therefore never leaves a partial program and never destroys a
+// previous good one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolc {
+
+class ProgramOutput {
+ public:
+  ProgramOutput() = default;
+  ~ProgramOutput();  // discards an uncommitted file
+  ProgramOutput(const ProgramOutput&) = delete;
+  ProgramOutput& operator=(const ProgramOutput&) = delete;
+
+  // Prepares to write path. Fails when path names a directory or an existing
+  // file without its owner's write permission, or the directory is not writable.
+  bool create(const std::string& path);
+  // Appends bytes; false after the first failure (nothing more is written).
+  bool write(const void* data, std::size_t count);
+  bool writeWord(std::int16_t word);
+  // Flushes, closes and renames into place. false on any failure (the
+  // temporary file is removed and an existing target is left as it was).
+  bool commit();
+  // Removes the temporary file, if any.
+  void discard();
+
+ private:
+  int fd_ = -1;
+  std::string target_;
+  std::string temporary_;
+  bool failed_ = false;
+};
+
+}  // namespace zolc

@@ -1,0 +1,17 @@
+// Assignment, with or without LET.
+//
+//   [LET] target = expression  ->  8 reference(target) expression
+#pragma once
+
+#include <string>
+
+#include "source/statement_table.h"
+
+namespace zolc {
+
+class CompileContext;
+
+int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
+               int pass);
+
+}  // namespace zolc

@@ -1,0 +1,20 @@
+// IF, ELSEIF, ELSE, ENDIF, WHILE and ENDWHILE, rewritten into conditional
+// jumps (11), jumps (7) and generated labels.
+#pragma once
+
+#include <string>
+
+#include "source/statement_table.h"
+
+namespace zolc {
+
+class CompileContext;
+
+int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
+                int pass);
+// ELSE IF, ELSE, ELSEIF, END IF, ENDIF, END WHILE, ENDWHILE; NEXT, END FOR and
+// ENDFOR are handed to closeCountedLoop.
+int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
+             int pass);
+
+}  // namespace zolc
