@@ -1,0 +1,257 @@
+// The list family that holds every table and stack of the compiler.
+//
+// Each list is singly linked: a head pointer, insertion at the head, so the
+// head-to-tail order is newest to oldest. There is no tail and no count. Every
+// list carries six lookup-cache slots used by the cached search of firstThat:
+// slot 0 is the node found most recently by a full walk.
+//
+// Nodes are released one at a time from the head (never by recursive
+// destruction of the chain), so lists of any length clear safely.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace zolc {
+
+template <class T>
+struct ListNode {
+  T item;
+  std::unique_ptr<ListNode> next;
+};
+
+template <class T>
+class CachedList {
+ public:
+  CachedList() = default;
+  virtual ~CachedList() { clear(); }
+
+  CachedList(const CachedList&) = delete;
+  CachedList& operator=(const CachedList&) = delete;
+  CachedList(CachedList&& other) noexcept
+      : head(std::move(other.head)), lookupCache(other.lookupCache) {
+    other.lookupCache.fill(nullptr);
+  }
+  CachedList& operator=(CachedList&& other) noexcept {
+    if (this != &other) {
+      clear();
+      head = std::move(other.head);
+      lookupCache = other.lookupCache;
+      other.lookupCache.fill(nullptr);
+    }
+    return *this;
+  }
+
+  // Releases every node and empties the cache; the list stays usable.
+  void clear() {
+    while (head) detachHead();
+    lookupCache.fill(nullptr);
+  }
+
+  // Inserts item at the head: 0, or -1 when no node could be allocated
+  // (the list is then unchanged).
+  int pushFront(T item) { return insertFront(std::move(item)); }
+
+  // Calls visitor(ListNode<T>&) for every node, head to tail.
+  template <class F>
+  void forEachNode(F&& visitor) {
+    for (ListNode<T>* node = head.get(); node != nullptr; node = node->next.get()) visitor(*node);
+  }
+
+  // The first node, head to tail, for which predicate(node) holds; the cache is
+  // neither used nor changed.
+  template <class P>
+  ListNode<T>* firstNodeThat(P&& predicate) {
+    for (ListNode<T>* node = head.get(); node != nullptr; node = node->next.get()) {
+      if (predicate(*node)) return node;
+    }
+    return nullptr;
+  }
+
+  bool empty() const { return head == nullptr; }
+
+ protected:
+  // Takes item only once the node exists: on -1 the caller's item is untouched.
+  int insertFront(T&& item) {
+    auto* node = new (std::nothrow) ListNode<T>{std::move(item), nullptr};
+    if (node == nullptr) return -1;
+    node->next = std::move(head);
+    head.reset(node);
+    return 0;
+  }
+
+  // Unlinks the head node (which must exist) and hands it over; any cache slot
+  // that referred to it is emptied.
+  std::unique_ptr<ListNode<T>> detachHead() {
+    std::unique_ptr<ListNode<T>> node = std::move(head);
+    head = std::move(node->next);
+    for (ListNode<T>*& slot : lookupCache) {
+      if (slot == node.get()) slot = nullptr;
+    }
+    return node;
+  }
+
+  // The cached search. matches(const T& item) decides a hit.
+  // 1. Slots 0..5 in order; a hit returns at once and moves nothing.
+  // 2. A walk from the head over every node (cached ones are tested again);
+  //    on a hit slots 0..4 move down to 1..5 and the node goes into slot 0.
+  template <class M>
+  ListNode<T>* cachedSearch(M&& matches) {
+    for (ListNode<T>* slot : lookupCache) {
+      if (slot != nullptr && matches(std::as_const(slot->item))) return slot;
+    }
+    for (ListNode<T>* node = head.get(); node != nullptr; node = node->next.get()) {
+      if (matches(std::as_const(node->item))) {
+        std::copy_backward(lookupCache.begin(), lookupCache.end() - 1, lookupCache.end());
+        lookupCache[0] = node;
+        return node;
+      }
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<ListNode<T>> head;
+  std::array<ListNode<T>*, 6> lookupCache{};
+};
+
+// A stack of items held by value; the top is the head.
+template <class T>
+class ValueStack : public CachedList<T> {
+ public:
+  int push(T item) { return this->insertFront(std::move(item)); }
+
+  // The top item, removed; T{} on an empty stack.
+  T pop() {
+    if (!this->head) return T{};
+    return std::move(this->detachHead()->item);
+  }
+
+  // The top item; T{} on an empty stack.
+  T peek() const { return this->head ? this->head->item : T{}; }
+};
+
+// A list of element pointers that it never deletes. Elements may be null.
+template <class T>
+class PointerList : public CachedList<T*> {
+ public:
+  int add(T* element) { return this->insertFront(std::move(element)); }
+
+  // Calls visitor(T*) for every element, head to tail.
+  template <class F>
+  void forEach(F&& visitor) {
+    for (ListNode<T*>* node = this->head.get(); node != nullptr; node = node->next.get()) {
+      visitor(node->item);
+    }
+  }
+
+  // The first element for which predicate(const T&) holds, by the cached
+  // search; null elements never match. Null when nothing matches.
+  template <class P>
+  T* firstThat(P&& predicate) {
+    ListNode<T*>* node = this->cachedSearch(
+        [&](T* const& element) { return element != nullptr && predicate(std::as_const(*element)); });
+    return node != nullptr ? node->item : nullptr;
+  }
+
+  // The oldest element for which predicate(const T&) holds; no cache.
+  template <class P>
+  T* lastThat(P&& predicate) {
+    T* found = nullptr;
+    for (ListNode<T*>* node = this->head.get(); node != nullptr; node = node->next.get()) {
+      if (node->item != nullptr && predicate(std::as_const(*node->item))) found = node->item;
+    }
+    return found;
+  }
+};
+
+template <class T>
+class PointerStack : public PointerList<T> {
+ public:
+  int push(T* element) { return this->add(element); }
+
+  // The top element, removed (not deleted); null on an empty stack.
+  T* pop() {
+    if (!this->head) return nullptr;
+    return this->detachHead()->item;
+  }
+
+  T* peek() const { return this->head ? this->head->item : nullptr; }
+};
+
+enum Ownership : std::int16_t { OwnNone = 0, OwnOnFlush = 1, OwnAlways = 2 };
+enum FlushMode { FlushOnDestroy = 1, FlushExplicit = 2 };
+
+// A list that owns its elements. Elements may be null.
+//
+// Every owning list of the compiler deletes its elements both on an explicit
+// flush and on destruction, so only OwnAlways is supported: the elements are
+// held as unique_ptr and removing a node always destroys its element.
+// `ownership` stays OwnAlways and `arrayElements` stays false (each element is
+// one object); both members are kept for the record layout only. clear() also
+// destroys the elements, since the nodes own them.
+template <class T>
+class OwningList : public CachedList<std::unique_ptr<T>> {
+ public:
+  OwningList() = default;
+  ~OwningList() override { flush(FlushOnDestroy); }
+  OwningList(OwningList&&) noexcept = default;
+  OwningList& operator=(OwningList&&) noexcept = default;
+
+  // 0; -1 when no node could be allocated, leaving element with the caller.
+  int add(std::unique_ptr<T>&& element) { return this->insertFront(std::move(element)); }
+
+  // Calls visitor(T&) for every non-null element, head to tail.
+  template <class F>
+  void forEach(F&& visitor) {
+    for (auto* node = this->head.get(); node != nullptr; node = node->next.get()) {
+      if (node->item) visitor(*node->item);
+    }
+  }
+
+  // The first element for which predicate(const T&) holds, by the cached
+  // search; null elements never match. Null when nothing matches.
+  template <class P>
+  T* firstThat(P&& predicate) {
+    auto* node = this->cachedSearch([&](const std::unique_ptr<T>& element) {
+      return element != nullptr && predicate(std::as_const(*element));
+    });
+    return node != nullptr ? node->item.get() : nullptr;
+  }
+
+  // The oldest element for which predicate(const T&) holds; no cache.
+  template <class P>
+  T* lastThat(P&& predicate) {
+    T* found = nullptr;
+    for (auto* node = this->head.get(); node != nullptr; node = node->next.get()) {
+      if (node->item && predicate(std::as_const(*node->item))) found = node->item.get();
+    }
+    return found;
+  }
+
+  // Removes every node from the head on, destroying the elements (OwnAlways
+  // deletes in both modes), then empties the cache.
+  void flush(FlushMode /*mode*/) { this->clear(); }
+
+  std::int16_t ownership = OwnAlways;
+  bool arrayElements = false;
+};
+
+template <class T>
+class OwningStack : public OwningList<T> {
+ public:
+  int push(std::unique_ptr<T>&& element) { return this->add(std::move(element)); }
+
+  // The top element, handed to the caller; null on an empty stack.
+  std::unique_ptr<T> pop() {
+    if (!this->head) return nullptr;
+    return std::move(this->detachHead()->item);
+  }
+
+  T* peek() const { return this->head ? this->head->item.get() : nullptr; }
+};
+
+}  // namespace zolc
