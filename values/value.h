@@ -69,6 +69,12 @@ class Value {
   std::int32_t asNumber() const;
 
  private:
+  // Step 2 of a conversion: stores a number or a text by this value's type.
+  void storeNumber(std::int32_t number);
+  void storeFromText(std::string_view text);
+  // A STRING's text: copied over the old one when it fits, else a new copy.
+  void storeText(std::string_view text);
+
   TypeCode type_;
   std::int32_t number_ = 0;  // BOOLEAN 0/1, DATE day number, INTEGER, MONEY cents, TIME seconds
   std::string text_;         // STRING only
