@@ -1,13 +1,284 @@
 #include "expressions/expression_converter.h"
 
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "context/compile_context.h"
 #include "driver/diagnostics.h"
+#include "expressions/expression_table.h"
+#include "expressions/literals.h"
+#include "statements/code_stream.h"
+#include "statements/declaration.h"
+#include "statements/text_routines.h"
+#include "values/value.h"
 
 namespace zolc {
 
-int convertExpression(CompileContext& /*context*/, std::string& /*text*/, int /*line*/,
-                      int /*pass*/) {
-  report(NoLineNumber, NoExpression);
-  return 1;
+namespace {
+
+using OperatorStack = ValueStack<std::int16_t>;
+
+// A one-operand operator ("!", one-operand "+" and "-"): it has no left
+// operand, so nothing waiting on the stack can belong before it.
+bool isPrefixOperator(int row) {
+  return !expressionTable[row].infix && row != OpenParenthesisRow && !isFunctionRow(row);
+}
+
+// Makes a fresh operator stack current and keeps the caller's (possibly null)
+// one on savedConversionStacks; restores the caller's on destruction.
+class ConversionScope {
+ public:
+  explicit ConversionScope(CompileContext& context) : context_(context) {
+    std::unique_ptr<OperatorStack> own(new (std::nothrow) OperatorStack());
+    if (!own) return;
+    if (context_.savedConversionStacks.push(std::move(context_.conversionStack)) != 0) return;
+    context_.conversionStack = std::move(own);
+    active_ = true;
+  }
+  ~ConversionScope() {
+    if (active_) context_.conversionStack = context_.savedConversionStacks.pop();
+  }
+  ConversionScope(const ConversionScope&) = delete;
+  ConversionScope& operator=(const ConversionScope&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  CompileContext& context_;
+  bool active_ = false;
+};
+
+// The name of the hidden constant that holds a literal.
+std::string hiddenConstantName(CompileContext& context, const Literal& literal) {
+  if (literal.type == TypeCode::String) {
+    VariableRecord* pooled = context.variables.findStringConstant(literal.text);
+    if (pooled != nullptr && pooled->name) return *pooled->name;
+    return formatText("~S~%d~", context.variableCount + 1);
+  }
+  return formatText("~I~%ld~", static_cast<long>(literal.number));
+}
+
+// A variable reference or a literal. A valid name is always a variable, even
+// when it would also read as a literal (FFH).
+int compileOperand(CompileContext& context, std::string& token, int line, int pass) {
+  if (isValidName(token)) {
+    const std::string namePart = token.substr(0, token.find('('));
+    if (findVariable(namePart, line, /*quiet=*/false, context) == nullptr) return 1;
+    return compileVariableReference(context, token, line, pass, /*nameValidated=*/true);
+  }
+
+  Literal literal;
+  if (!classifyLiteral(token, literal)) {
+    report(line, InvalidOperand);
+    return 1;
+  }
+  std::string hiddenName = hiddenConstantName(context, literal);
+  if (findVariable(hiddenName, line, /*quiet=*/true, context) == nullptr && pass == 1) {
+    const Value initial = literal.type == TypeCode::String
+                              ? Value(TypeCode::String, std::string_view(literal.text))
+                              : Value(TypeCode::Integer, literal.number);
+    std::string list = hiddenName;
+    if (declareVariables(context, static_cast<int>(literal.type), list, line, pass,
+                         /*generated=*/true, &initial) != 0) {
+      return 1;
+    }
+  }
+  return compileVariableReference(context, hiddenName, line, pass, /*nameValidated=*/true);
+}
+
+// Appends the opcodes of popped rows up to the "(" that a ")" closes.
+int closeParenthesis(CompileContext& context, const std::string& text, int line) {
+  while (true) {
+    if (context.conversionStack->empty()) {
+      reportf(line, TooManyClosingParentheses, "%s", excerpt(text).c_str());
+      return 1;
+    }
+    const int top = context.conversionStack->pop();
+    if (top == OpenParenthesisRow) return 0;
+    if (appendCodeWord(context, expressionTable[top].opcode) != 0) return 1;
+  }
+}
+
+// A function call: its arguments, each converted on its own without its end
+// word, then the function's opcode. pos is the index just after the
+// function's "(" and moves past the closing ")".
+int compileFunctionCall(CompileContext& context, const std::string& text, std::size_t& pos,
+                        int row, int line, int pass) {
+  const ExpressionRow& function = expressionTable[row];
+  std::string arguments = text.substr(pos);
+  std::size_t closing = 0;
+  const int given = countBracketedItems(arguments, &closing);
+  if (given < 0) {
+    reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+    return 1;
+  }
+  arguments.resize(closing);
+  pos += closing + 1;
+
+  const int required = function.argumentCount;
+  const int nameLength = static_cast<int>(function.name.size()) - 1;  // without its "("
+  if (given < required) {
+    reportf(line, NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
+            function.name.data(), required, given);
+    return 1;
+  }
+  if (given > required && pass == 1) {
+    reportf(line, -TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
+            function.name.data(), required, given);
+  }
+
+  ListCursor cursor(arguments);
+  for (int i = 0; i < given; ++i) {
+    const std::optional<std::string_view> item = cursor.nextListItem();
+    if (!item) return 1;
+    std::string argument(*item);
+    if (convertExpression(context, argument, line, pass) != 0) return 1;
+    // The argument's end word: the call's code runs on to the opcode.
+    context.codeWritePointer -= 2;
+    context.codeSize -= 2;
+  }
+  return appendCodeWord(context, function.opcode);
+}
+
+// An operator: waiting rows that bind at least as tightly go first.
+int pushOperator(CompileContext& context, int row, int line) {
+  OperatorStack& stack = *context.conversionStack;
+  if (!isPrefixOperator(row)) {
+    const int precedence = expressionTable[row].precedence;
+    while (!stack.empty() && expressionTable[stack.peek()].precedence >= precedence) {
+      if (appendCodeWord(context, expressionTable[stack.pop()].opcode) != 0) return 1;
+    }
+  }
+  if (stack.push(static_cast<std::int16_t>(row)) != 0) {
+    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    return 1;
+  }
+  return 0;
+}
+
+// Cuts the next token at pos: an operand, or empty when an operator, a
+// parenthesis or a function call begins there.
+void cutToken(const std::string& text, std::size_t& pos, std::string& token) {
+  token.clear();
+  bool inQuotes = false;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (!inQuotes && startsOperatorOrFunction(std::string_view(text).substr(pos)) &&
+        (token.empty() || isOperatorCharacter(c))) {
+      break;
+    }
+    if (c == '"') inQuotes = !inQuotes;
+    token += c;
+    ++pos;
+  }
+  if (token.empty() || pos >= text.size() || text[pos] != '(') return;
+
+  // A name followed by "(" is an array element: take its subscripts along.
+  int depth = 0;
+  inQuotes = false;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    token += c;
+    ++pos;
+    if (c == '"') {
+      inQuotes = !inQuotes;
+    } else if (!inQuotes && c == '(') {
+      ++depth;
+    } else if (!inQuotes && c == ')' && --depth == 0) {
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int convertExpression(CompileContext& context, std::string& text, int line, int pass) {
+  ConversionScope scope(context);
+  if (!scope.active()) {
+    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    return 1;
+  }
+  std::string token;
+  try {
+    token.reserve(text.size() + 1);
+  } catch (const std::bad_alloc&) {
+    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    return 1;
+  }
+
+  removeBlanks(text);
+  if (text.empty()) {
+    report(line, NoExpression);
+    return 1;
+  }
+
+  bool failed = false;
+  bool afterOperand = false;
+  std::size_t pos = 0;
+  while (!failed && pos < text.size()) {
+    cutToken(text, pos, token);
+    if (!token.empty()) {
+      if (afterOperand) {
+        report(line, InvalidOperator);
+        failed = true;
+        break;
+      }
+      afterOperand = true;
+      failed = compileOperand(context, token, line, pass) != 0;
+      continue;
+    }
+
+    const int row = findRow(std::string_view(text).substr(pos), afterOperand);
+    if (isTerminatorRow(row)) {
+      report(line, InvalidOperand);
+      failed = true;
+      break;
+    }
+    pos += expressionTable[row].name.size();
+    if (row == CloseParenthesisRow) {
+      failed = closeParenthesis(context, text, line) != 0;
+      if (!failed) afterOperand = true;
+    } else if (row == OpenParenthesisRow) {
+      failed = pushOperator(context, row, line) != 0;
+      afterOperand = false;
+    } else if (isFunctionRow(row)) {
+      failed = compileFunctionCall(context, text, pos, row, line, pass) != 0;
+      if (!failed) afterOperand = true;
+    } else {
+      failed = pushOperator(context, row, line) != 0;
+      afterOperand = false;
+    }
+  }
+  token = std::string();
+
+  // Runs after an earlier failure too: a failure that left no operand at the
+  // end is reported this way as well.
+  if (!afterOperand) {
+    reportf(line, EndsWithOperator, "%s", excerpt(text).c_str());
+    failed = true;
+  }
+
+  if (!failed) {
+    OperatorStack& stack = *context.conversionStack;
+    while (!stack.empty()) {
+      const int row = stack.pop();
+      if (row == OpenParenthesisRow) {
+        reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+        failed = true;
+        break;
+      }
+      if (appendCodeWord(context, expressionTable[row].opcode) != 0) {
+        failed = true;
+        break;
+      }
+    }
+  }
+
+  if (failed) return 1;
+  return appendCodeWord(context, 0);
 }
 
 }  // namespace zolc
