@@ -21,11 +21,10 @@ namespace {
 
 using OperatorStack = ValueStack<std::int16_t>;
 
-// A one-operand operator ("!", one-operand "+" and "-"): it has no left
-// operand, so nothing waiting on the stack can belong before it.
-bool isPrefixOperator(int row) {
-  return !expressionTable[row].infix && row != OpenParenthesisRow && !isFunctionRow(row);
-}
+// "(" and the one-operand operators ("!", one-operand "+" and "-") stand
+// where an operand is expected: nothing waiting on the stack can belong before
+// them, so they are pushed without popping.
+bool pushesWithoutPopping(int row) { return !expressionTable[row].infix && !isFunctionRow(row); }
 
 // Makes a fresh operator stack current and keeps the caller's (possibly null)
 // one on savedConversionStacks; restores the caller's on destruction.
@@ -143,10 +142,11 @@ int compileFunctionCall(CompileContext& context, const std::string& text, std::s
   return appendCodeWord(context, function.opcode);
 }
 
-// An operator: waiting rows that bind at least as tightly go first.
+// An operator or "(": before a two-operand operator, the waiting rows that
+// bind at least as tightly go first.
 int pushOperator(CompileContext& context, int row, int line) {
   OperatorStack& stack = *context.conversionStack;
-  if (!isPrefixOperator(row)) {
+  if (!pushesWithoutPopping(row)) {
     const int precedence = expressionTable[row].precedence;
     while (!stack.empty() && expressionTable[stack.peek()].precedence >= precedence) {
       if (appendCodeWord(context, expressionTable[stack.pop()].opcode) != 0) return 1;
