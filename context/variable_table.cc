@@ -1,0 +1,105 @@
+#include "context/variable_table.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zolc {
+
+namespace {
+
+// The typed default of a valid type code.
+Value defaultValue(TypeCode type) {
+  switch (type) {
+    case TypeCode::Boolean: return BooleanValue();
+    case TypeCode::Date: return DateValue();
+    case TypeCode::Integer: return IntegerValue();
+    case TypeCode::Money: return MoneyValue();
+    case TypeCode::String: return StringValue();
+    case TypeCode::Time: return TimeValue();
+  }
+  return Value(type);
+}
+
+// A bound as stored: negative becomes 0; a bound too large for the 16-bit
+// field is held at 32767 (its shape then has too many elements for values).
+std::int16_t storedBound(int bound) {
+  return static_cast<std::int16_t>(std::clamp(bound, 0, int{std::numeric_limits<std::int16_t>::max()}));
+}
+
+}  // namespace
+
+VariableRecord::VariableRecord(std::optional<std::string> name, std::int16_t number, int typeCode,
+                               unsigned dimensionCount, int bound1, int bound2, int bound3)
+    : name(std::move(name)), number(number) {
+  unsigned dimensions = std::min(dimensionCount, 3u);
+  // The passed bounds, negative ones as 0, kept wide for the element count.
+  const std::int64_t wide1 = std::max(bound1, 0);
+  const std::int64_t wide2 = std::max(bound2, 0);
+  const std::int64_t wide3 = std::max(bound3, 0);
+
+  if (dimensions == 3 && wide3 == 0) dimensions = 2;
+  if (dimensions == 2 && wide2 == 0) dimensions = 1;
+  if (dimensions == 1 && wide1 == 0) dimensions = 0;
+
+  // Each factor is at most 2^31, so the product is tested after every step
+  // and never overflows.
+  std::int64_t count = 1;
+  bool tooLarge = false;
+  const auto multiply = [&](std::int64_t factor) {
+    if (tooLarge) return;
+    count *= factor;
+    if (count > MaxElementCount) tooLarge = true;
+  };
+  if (dimensions >= 3) multiply(wide3 + 1);
+  if (dimensions >= 2) multiply(wide2 + 1);
+  if (dimensions >= 1) multiply(wide1 + 1);
+
+  this->dimensionCount = static_cast<std::uint8_t>(dimensions);
+  this->bound1 = storedBound(bound1);
+  this->bound2 = storedBound(bound2);
+  this->bound3 = storedBound(bound3);
+  // A refused shape keeps no values; its count only says "too many".
+  this->elementCount = tooLarge ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(count);
+
+  if (!tooLarge && isValidTypeCode(typeCode)) initial_.emplace(defaultValue(static_cast<TypeCode>(typeCode)));
+}
+
+TypeCode VariableRecord::type() const { return initial_ ? initial_->type() : TypeCode::Boolean; }
+
+Value* VariableRecord::element(int i, int j, int k) {
+  if (!initial_) return nullptr;
+  if (dimensionCount < 1) i = 0;
+  if (dimensionCount < 2) j = 0;
+  if (dimensionCount < 3) k = 0;
+  if (i < 0 || i > bound1 || j < 0 || j > bound2 || k < 0 || k > bound3) return nullptr;
+
+  const std::int64_t width1 = std::int64_t{bound1} + 1;
+  const std::int64_t width2 = std::int64_t{bound2} + 1;
+  const std::int64_t index = i + width1 * j + width1 * width2 * k;
+  if (index < 0 || index >= elementCount) return nullptr;
+  if (index == 0) return &*initial_;
+
+  // Made with the type's default on first use; map nodes never move.
+  auto found = touched_.find(static_cast<std::int32_t>(index));
+  if (found == touched_.end()) {
+    found = touched_.emplace(static_cast<std::int32_t>(index), defaultValue(initial_->type())).first;
+  }
+  return &found->second;
+}
+
+VariableRecord* VariableTable::variableNamed(std::string_view name) {
+  return firstThat([name](const VariableRecord& record) { return record.name && *record.name == name; });
+}
+
+VariableRecord* VariableTable::findStringConstant(std::string_view text) {
+  return firstThat([text](const VariableRecord& record) {
+    return record.hasValues() && record.type() == TypeCode::String && record.name &&
+           !record.name->empty() && record.name->front() == '~' && record.initialValue().text() == text;
+  });
+}
+
+void VariableTable::dropNames() {
+  forEach([](VariableRecord& record) { record.name.reset(); });
+}
+
+}  // namespace zolc

@@ -1,0 +1,219 @@
+#include "context/variable_table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolc {
+namespace {
+
+constexpr int IntegerCode = 4;
+constexpr int StringCode = 7;
+
+struct ShapeCase {
+  const char* what;
+  unsigned dimensionCount;
+  int bound1, bound2, bound3;
+  int wantDimensions;
+  int wantBound1, wantBound2, wantBound3;
+  int wantElements;
+};
+
+TEST(VariableRecordTest, ShapesFollowTheDeclarationRules) {
+  const std::vector<ShapeCase> cases = {
+      {"scalar", 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {"one dimension", 1, 10, 0, 0, 1, 10, 0, 0, 11},
+      {"two dimensions", 2, 2, 3, 0, 2, 2, 3, 0, 12},
+      {"three dimensions", 3, 1, 2, 3, 3, 1, 2, 3, 24},
+      {"trailing zeros dropped", 3, 4, 0, 0, 1, 4, 0, 0, 5},
+      {"all zero is a scalar", 3, 0, 0, 0, 0, 0, 0, 0, 1},
+      {"zero below non-zero stays", 2, 0, 5, 0, 2, 0, 5, 0, 6},
+      {"negative bound is 0", 1, -7, 0, 0, 0, 0, 0, 0, 1},
+      {"negative inner bound is 0", 2, -1, 4, 0, 2, 0, 4, 0, 5},
+      {"more than three dimensions", 9, 1, 1, 1, 3, 1, 1, 1, 8},
+      {"exactly 32767 elements", 1, 32766, 0, 0, 1, 32766, 0, 0, 32767},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    VariableRecord record("A", 1, IntegerCode, c.dimensionCount, c.bound1, c.bound2, c.bound3);
+    EXPECT_EQ(record.dimensionCount, c.wantDimensions);
+    EXPECT_EQ(record.bound1, c.wantBound1);
+    EXPECT_EQ(record.bound2, c.wantBound2);
+    EXPECT_EQ(record.bound3, c.wantBound3);
+    EXPECT_EQ(record.elementCount, c.wantElements);
+    ASSERT_TRUE(record.hasValues());
+    EXPECT_EQ(record.type(), TypeCode::Integer);
+    EXPECT_EQ(record.element(0, 0, 0), &record.initialValue());
+  }
+}
+
+TEST(VariableRecordTest, ShapesWithoutRepresentationGetNoValues) {
+  struct Case {
+    const char* what;
+    unsigned dimensionCount;
+    int bound1, bound2, bound3;
+  };
+  const std::vector<Case> cases = {
+      {"32768 elements", 1, 32767, 0, 0},
+      {"product above the limit", 2, 255, 127, 0},  // 256 * 128 = 32768
+      {"bound beyond 16 bits", 1, 100000, 0, 0},
+      {"huge three dimensions", 3, 2000000000, 2000000000, 2000000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VariableRecord record("A", 1, IntegerCode, c.dimensionCount, c.bound1, c.bound2, c.bound3);
+    EXPECT_FALSE(record.hasValues());
+    EXPECT_EQ(record.element(0, 0, 0), nullptr);
+  }
+}
+
+TEST(VariableRecordTest, InvalidTypeCodesGetNoValues) {
+  for (int code : {1, 3, 6, 9, -1}) {
+    SCOPED_TRACE(code);
+    VariableRecord record("A", 1, code, 0, 0, 0, 0);
+    EXPECT_FALSE(record.hasValues());
+    EXPECT_EQ(record.element(0, 0, 0), nullptr);
+  }
+}
+
+TEST(VariableRecordTest, EveryTypeStartsWithItsDefault) {
+  const std::vector<std::pair<int, Value>> cases = {
+      {0, BooleanValue()}, {2, DateValue()},   {4, IntegerValue()},
+      {5, MoneyValue()},   {7, StringValue()}, {8, TimeValue()},
+  };
+  for (const auto& [code, expected] : cases) {
+    SCOPED_TRACE(code);
+    VariableRecord record(std::nullopt, 3, code, 1, 2, 0, 0);
+    ASSERT_TRUE(record.hasValues());
+    EXPECT_FALSE(record.name.has_value());
+    EXPECT_EQ(record.type(), expected.type());
+    for (int i = 0; i <= 2; ++i) {
+      Value* element = record.element(i, 0, 0);
+      ASSERT_NE(element, nullptr);
+      EXPECT_EQ(element->type(), expected.type());
+      EXPECT_EQ(element->number(), expected.number());
+      EXPECT_EQ(element->text(), expected.text());
+    }
+  }
+}
+
+TEST(VariableRecordTest, ElementAddressesFollowTheIndexRule) {
+  VariableRecord grid("G", 1, IntegerCode, 2, 2, 3, 0);  // 12 elements
+  // Each element is marked with the index the rule gives it; reading the
+  // marks back through other subscripts shows the layout.
+  for (int j = 0; j <= 3; ++j) {
+    for (int i = 0; i <= 2; ++i) {
+      Value* element = grid.element(i, j, 0);
+      ASSERT_NE(element, nullptr);
+      element->assignInteger(i + 3 * j);
+    }
+  }
+  EXPECT_EQ(grid.element(2, 0, 0)->number(), 2);
+  EXPECT_EQ(grid.element(0, 1, 0)->number(), 3);
+  EXPECT_EQ(grid.element(2, 3, 0)->number(), 11);
+  EXPECT_EQ(grid.element(2, 3, 0), grid.element(2, 3, 0));  // stable address
+  EXPECT_EQ(grid.element(0, 0, 0), &grid.initialValue());
+
+  struct Case {
+    const char* what;
+    int i, j, k;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"first subscript above bound", 3, 0, 0, false},
+      {"second subscript above bound", 0, 4, 0, false},
+      {"negative subscript", -1, 0, 0, false},
+      {"unused third subscript ignored", 1, 1, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(grid.element(c.i, c.j, c.k) != nullptr, c.found);
+  }
+
+  VariableRecord list("L", 2, IntegerCode, 1, 10, 0, 0);
+  EXPECT_NE(list.element(10, 0, 0), nullptr);
+  EXPECT_EQ(list.element(11, 0, 0), nullptr);
+  EXPECT_EQ(list.element(-1, 0, 0), nullptr);
+  EXPECT_EQ(list.element(4, 7, 9), list.element(4, 0, 0));  // j, k count as 0
+
+  VariableRecord scalar("S", 3, IntegerCode, 0, 0, 0, 0);
+  EXPECT_EQ(scalar.element(5, -2, 9), &scalar.initialValue());
+
+  VariableRecord cube("C", 4, IntegerCode, 3, 1, 2, 3);
+  cube.element(1, 2, 3)->assignInteger(23);  // index 1 + 2*2 + 2*3*3 = 23, the last
+  EXPECT_EQ(cube.element(1, 2, 3)->number(), 23);
+  EXPECT_EQ(cube.element(1, 2, 4), nullptr);
+}
+
+TEST(VariableRecordTest, LargeArraysCostNothingUntilTouched) {
+  // Many records of the largest shape: only element 0 exists up front.
+  std::vector<std::unique_ptr<VariableRecord>> records;
+  for (int n = 0; n < 2000; ++n) {
+    records.push_back(std::make_unique<VariableRecord>("A", 1, StringCode, 1, 32766, 0, 0));
+    ASSERT_TRUE(records.back()->hasValues());
+  }
+  Value* last = records.front()->element(32766, 0, 0);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->type(), TypeCode::String);
+}
+
+class VariableTableTest : public ::testing::Test {
+ protected:
+  VariableRecord* add(std::optional<std::string> name, int type, std::string text = {}) {
+    auto record = std::make_unique<VariableRecord>(std::move(name), ++count, type, 0, 0, 0, 0);
+    if (record->hasValues() && type == StringCode) record->element(0, 0, 0)->assignText(text);
+    VariableRecord* raw = record.get();
+    EXPECT_EQ(table.add(std::move(record)), 0);
+    return raw;
+  }
+
+  VariableTable table;
+  std::int16_t count = 0;
+};
+
+TEST_F(VariableTableTest, NamesMatchExactly) {
+  VariableRecord* total = add("TOTAL", IntegerCode);
+  add(std::nullopt, IntegerCode);
+  VariableRecord* tot = add("TOT", IntegerCode);
+  EXPECT_EQ(table.variableNamed("TOTAL"), total);
+  EXPECT_EQ(table.variableNamed("TOT"), tot);
+  EXPECT_EQ(table.variableNamed("total"), nullptr);
+  EXPECT_EQ(table.variableNamed("TOTA"), nullptr);
+  EXPECT_EQ(table.variableNamed(""), nullptr);
+}
+
+TEST_F(VariableTableTest, StringConstantsArePooledHiddenStrings) {
+  VariableRecord* hello = add("~S~1~", StringCode, "HELLO");
+  add("GREETING", StringCode, "BYE");      // a user variable is no constant
+  add("~I~5~", IntegerCode);               // not a STRING
+  VariableRecord* empty = add("~S~4~", StringCode, "");
+  add(std::nullopt, StringCode, "NONAME");  // no name
+
+  EXPECT_EQ(table.findStringConstant("HELLO"), hello);
+  EXPECT_EQ(table.findStringConstant("hello"), nullptr);
+  EXPECT_EQ(table.findStringConstant("BYE"), nullptr);
+  EXPECT_EQ(table.findStringConstant("NONAME"), nullptr);
+  EXPECT_EQ(table.findStringConstant(""), empty);
+  EXPECT_EQ(table.findStringConstant("HELL"), nullptr);
+  EXPECT_EQ(table.findStringConstant("HELLO"), hello);  // again, from the cache
+}
+
+TEST_F(VariableTableTest, DropNamesEndsEveryLookup) {
+  add("COUNT", IntegerCode);
+  add("~S~2~", StringCode, "X");
+  ASSERT_NE(table.variableNamed("COUNT"), nullptr);  // cached now
+  table.dropNames();
+  EXPECT_EQ(table.variableNamed("COUNT"), nullptr);
+  EXPECT_EQ(table.findStringConstant("X"), nullptr);
+  std::vector<int> numbers;
+  table.forEach([&](VariableRecord& r) {
+    EXPECT_FALSE(r.name.has_value());
+    numbers.push_back(r.number);
+  });
+  EXPECT_EQ(numbers, (std::vector<int>{2, 1}));  // newest first
+}
+
+}  // namespace
+}  // namespace zolc
