@@ -1,0 +1,242 @@
+// The expression table: the functions in ascending byte order (bisection
+// depends on it), then the operators, each block closed by a terminator row.
+// Two-character operators stand before the one-character operators that begin
+// them, and the two-operand "+" and "-" before their one-operand rows, because
+// findRow takes the first row that may stand at the place.
+#include "expressions/expression_table.h"
+
+namespace zolc {
+
+namespace {
+constexpr ExpressionRow Terminator = {"", 0, 0, false, -1};
+}  // namespace
+
+constexpr std::array<ExpressionRow, ExpressionRowCount> expressionTable = {{
+    {"ABORT(", -31, 8, false, 0},  // 0
+    {"ABS(", -137, 8, false, 1},  // 1
+    {"AND(", -128, 8, false, 2},  // 2
+    {"ANSION(", -122, 8, false, 0},  // 3
+    {"ASC(", -29, 8, false, 1},  // 4
+    {"B2W(", -111, 8, false, 2},  // 5
+    {"CALLID(", -92, 8, false, 0},  // 6
+    {"CALLNUM(", -152, 8, false, 0},  // 7
+    {"CARRIER(", -118, 8, false, 0},  // 8
+    {"CCTYPE(", -125, 8, false, 1},  // 9
+    {"CDON(", -120, 8, false, 0},  // 10
+    {"CHR(", -28, 8, false, 1},  // 11
+    {"CURCOLOR(", -143, 8, false, 0},  // 12
+    {"CURCONF(", -72, 8, false, 0},  // 13
+    {"CURSEC(", -87, 8, false, 0},  // 14
+    {"DATE(", -36, 8, false, 0},  // 15
+    {"DAY(", -51, 8, false, 1},  // 16
+    {"DBGLEVEL(", -158, 8, false, 0},  // 17
+    {"DEFCOLOR(", -136, 8, false, 0},  // 18
+    {"DOW(", -52, 8, false, 1},  // 19
+    {"EXIST(", -115, 8, false, 1},  // 20
+    {"FERR(", -27, 8, false, 1},  // 21
+    {"FILEINF(", -140, 8, false, 2},  // 22
+    {"FMTCC(", -124, 8, false, 1},  // 23
+    {"GETENV(", -91, 8, false, 1},  // 24
+    {"GETTOKEN(", -88, 8, false, 0},  // 25
+    {"GETX(", -126, 8, false, 0},  // 26
+    {"GETY(", -127, 8, false, 0},  // 27
+    {"GRAFMODE(", -138, 8, false, 0},  // 28
+    {"HELPPATH(", -148, 8, false, 0},  // 29
+    {"HOUR(", -53, 8, false, 1},  // 30
+    {"I2S(", -116, 8, false, 2},  // 31
+    {"INKEY(", -63, 8, false, 0},  // 32
+    {"INSTR(", -30, 8, false, 2},  // 33
+    {"KINKEY(", -144, 8, false, 0},  // 34
+    {"KORDAT(", -73, 8, false, 0},  // 35
+    {"KORNODE(", -79, 8, false, 0},  // 36
+    {"LANGEXT(", -121, 8, false, 0},  // 37
+    {"LEFT(", -24, 8, false, 2},  // 38
+    {"LEN(", -20, 8, false, 1},  // 39
+    {"LOGGEDON(", -151, 8, false, 0},  // 40
+    {"LOWER(", -21, 8, false, 1},  // 41
+    {"LTRIM(", -32, 8, false, 2},  // 42
+    {"MASK_ALNUM(", -68, 8, false, 0},  // 43
+    {"MASK_ALPHA(", -66, 8, false, 0},  // 44
+    {"MASK_ASCII(", -71, 8, false, 0},  // 45
+    {"MASK_FILE(", -69, 8, false, 0},  // 46
+    {"MASK_NUM(", -67, 8, false, 0},  // 47
+    {"MASK_PATH(", -70, 8, false, 0},  // 48
+    {"MASK_PWD(", -65, 8, false, 0},  // 49
+    {"MAXNODE(", -146, 8, false, 0},  // 50
+    {"MGETBYTE(", -153, 8, false, 0},  // 51
+    {"MID(", -23, 8, false, 3},  // 52
+    {"MIN(", -54, 8, false, 1},  // 53
+    {"MINKEY(", -145, 8, false, 0},  // 54
+    {"MINLEFT(", -89, 8, false, 0},  // 55
+    {"MINON(", -90, 8, false, 0},  // 56
+    {"MKADDR(", -114, 8, false, 2},  // 57
+    {"MKDATE(", -142, 8, false, 3},  // 58
+    {"MODEM(", -150, 8, false, 0},  // 59
+    {"MONTH(", -50, 8, false, 1},  // 60
+    {"NOCHAR(", -58, 8, false, 0},  // 61
+    {"NOT(", -131, 8, false, 1},  // 62
+    {"ONLOCAL(", -82, 8, false, 0},  // 63
+    {"OR(", -129, 8, false, 2},  // 64
+    {"PAGESTAT(", -161, 8, false, 0},  // 65
+    {"PEEK(", -112, 8, false, 1},  // 66
+    {"PEEKB(", -112, 8, false, 1},  // 67
+    {"PEEKDW(", -157, 8, false, 1},  // 68
+    {"PEEKW(", -113, 8, false, 1},  // 69
+    {"PSA(", -139, 8, false, 1},  // 70
+    {"RANDOM(", -35, 8, false, 1},  // 71
+    {"READLINE(", -80, 8, false, 2},  // 72
+    {"REGAH(", -94, 8, false, 0},  // 73
+    {"REGAL(", -93, 8, false, 0},  // 74
+    {"REGAX(", -101, 8, false, 0},  // 75
+    {"REGBH(", -96, 8, false, 0},  // 76
+    {"REGBL(", -95, 8, false, 0},  // 77
+    {"REGBX(", -102, 8, false, 0},  // 78
+    {"REGCF(", -108, 8, false, 0},  // 79
+    {"REGCH(", -98, 8, false, 0},  // 80
+    {"REGCL(", -97, 8, false, 0},  // 81
+    {"REGCX(", -103, 8, false, 0},  // 82
+    {"REGDH(", -100, 8, false, 0},  // 83
+    {"REGDI(", -106, 8, false, 0},  // 84
+    {"REGDL(", -99, 8, false, 0},  // 85
+    {"REGDS(", -109, 8, false, 0},  // 86
+    {"REGDX(", -104, 8, false, 0},  // 87
+    {"REGES(", -110, 8, false, 0},  // 88
+    {"REGF(", -107, 8, false, 0},  // 89
+    {"REGSI(", -105, 8, false, 0},  // 90
+    {"REPLACE(", -61, 8, false, 3},  // 91
+    {"RIGHT(", -25, 8, false, 2},  // 92
+    {"RTRIM(", -33, 8, false, 2},  // 93
+    {"S2I(", -117, 8, false, 2},  // 94
+    {"SCRTEXT(", -159, 8, false, 4},  // 95
+    {"SEC(", -55, 8, false, 1},  // 96
+    {"SHOWSTAT(", -160, 8, false, 0},  // 97
+    {"SLPATH(", -147, 8, false, 0},  // 98
+    {"SPACE(", -26, 8, false, 1},  // 99
+    {"STRING(", -64, 8, false, 1},  // 100
+    {"STRIP(", -62, 8, false, 2},  // 101
+    {"STRIPATX(", -60, 8, false, 1},  // 102
+    {"SYSOPSEC(", -81, 8, false, 0},  // 103
+    {"TEMPPATH(", -149, 8, false, 0},  // 104
+    {"TIME(", -37, 8, false, 0},  // 105
+    {"TIMEAP(", -56, 8, false, 1},  // 106
+    {"TOKCOUNT(", -154, 8, false, 0},  // 107
+    {"TOKENSTR(", -119, 8, false, 0},  // 108
+    {"TRIM(", -34, 8, false, 2},  // 109
+    {"UN_CITY(", -85, 8, false, 0},  // 110
+    {"UN_NAME(", -84, 8, false, 0},  // 111
+    {"UN_OPER(", -86, 8, false, 0},  // 112
+    {"UN_STAT(", -83, 8, false, 0},  // 113
+    {"UPPER(", -22, 8, false, 1},  // 114
+    {"U_BDL(", -47, 8, false, 0},  // 115
+    {"U_BDLDAY(", -45, 8, false, 0},  // 116
+    {"U_BUL(", -48, 8, false, 0},  // 117
+    {"U_FDL(", -44, 8, false, 0},  // 118
+    {"U_FUL(", -43, 8, false, 0},  // 119
+    {"U_INCONF(", -156, 8, false, 2},  // 120
+    {"U_LDATE(", -39, 8, false, 0},  // 121
+    {"U_LDIR(", -41, 8, false, 0},  // 122
+    {"U_LOGONS(", -42, 8, false, 0},  // 123
+    {"U_LTIME(", -40, 8, false, 0},  // 124
+    {"U_MSGRD(", -77, 8, false, 0},  // 125
+    {"U_MSGWR(", -78, 8, false, 0},  // 126
+    {"U_NAME(", -38, 8, false, 0},  // 127
+    {"U_PWDHIST(", -132, 8, false, 1},  // 128
+    {"U_PWDLC(", -133, 8, false, 0},  // 129
+    {"U_PWDTC(", -134, 8, false, 0},  // 130
+    {"U_RECNUM(", -155, 8, false, 1},  // 131
+    {"U_STAT(", -135, 8, false, 1},  // 132
+    {"U_TIMEON(", -46, 8, false, 0},  // 133
+    {"VALCC(", -123, 8, false, 1},  // 134
+    {"VALDATE(", -75, 8, false, 1},  // 135
+    {"VALTIME(", -76, 8, false, 1},  // 136
+    {"VER(", -57, 8, false, 0},  // 137
+    {"XOR(", -130, 8, false, 2},  // 138
+    {"YEAR(", -49, 8, false, 1},  // 139
+    {"YESCHAR(", -59, 8, false, 0},  // 140
+    {"ZOXNAME(", -141, 8, false, 0},  // 141
+    {"ZOXPATH(", -74, 8, false, 0},  // 142
+    Terminator,  // 143
+    {"==", -10, 4, true, -1},  // 144
+    {"!=", -11, 4, true, -1},  // 145
+    {"<>", -11, 4, true, -1},  // 146
+    {"><", -11, 4, true, -1},  // 147
+    {"<=", -13, 4, true, -1},  // 148
+    {"=<", -13, 4, true, -1},  // 149
+    {">=", -15, 4, true, -1},  // 150
+    {"=>", -15, 4, true, -1},  // 151
+    {"&&", -17, 2, true, -1},  // 152
+    {"||", -18, 1, true, -1},  // 153
+    {")", -1, 9, true, -1},  // 154
+    {"^", -4, 7, true, -1},  // 155
+    {"*", -5, 6, true, -1},  // 156
+    {"/", -6, 6, true, -1},  // 157
+    {"%", -7, 6, true, -1},  // 158
+    {"+", -8, 5, true, -1},  // 159 two operands
+    {"+", -2, 8, false, -1},  // 160 one operand
+    {"-", -9, 5, true, -1},  // 161 two operands
+    {"-", -3, 8, false, -1},  // 162 one operand
+    {"=", -10, 4, true, -1},  // 163
+    {"<", -12, 4, true, -1},  // 164
+    {">", -14, 4, true, -1},  // 165
+    {"!", -16, 3, false, -1},  // 166
+    {"&", -17, 2, true, -1},  // 167
+    {"|", -18, 1, true, -1},  // 168
+    {"(", -19, 0, false, -1},  // 169
+    Terminator,  // 170
+}};
+
+namespace {
+
+// Compares a row's name with the start of text over the name's length, as
+// unsigned bytes: 0 when text begins with the name, else the difference of
+// the first unequal bytes (a text that ends early compares as a NUL).
+int compareName(std::string_view name, std::string_view text) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const int textByte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    const int nameByte = static_cast<unsigned char>(name[i]);
+    if (nameByte != textByte) return nameByte - textByte;
+  }
+  return 0;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+bool isOperatorCharacter(char c) {
+  constexpr std::string_view operatorCharacters = "!%&()*+-/<>=^|";
+  return c != '\0' && operatorCharacters.find(c) != std::string_view::npos;
+}
+
+bool startsOperatorOrFunction(std::string_view text) {
+  if (text.empty()) return false;
+  if (isOperatorCharacter(text.front())) return true;
+  int low = 0;
+  int high = FunctionCount - 1;
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    const int order = compareName(expressionTable[middle].name, text);
+    if (order == 0) return true;
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return false;
+}
+
+int findRow(std::string_view text, bool afterOperand) {
+  int row = !text.empty() && isAsciiLetter(text.front()) ? 0 : FirstOperatorRow;
+  for (;; ++row) {
+    const ExpressionRow& entry = expressionTable[row];
+    if (isTerminatorRow(row)) return row;
+    if (compareName(entry.name, text) == 0 && (afterOperand || !entry.infix)) return row;
+  }
+}
+
+bool isTerminatorRow(int row) { return row == FunctionTerminatorRow || row == OperatorTerminatorRow; }
+
+bool isFunctionRow(int row) { return row >= 0 && row < FunctionCount; }
+
+}  // namespace zolc
