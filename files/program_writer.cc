@@ -1,0 +1,90 @@
+// The compiled program file (.ZOX).
+//
+//   header (48 bytes)  N  N variable records, newest first  code size  code
+//
+// The whole image is built in memory and handed to ProgramOutput, which puts
+// it in place only once every byte is written, so a failure leaves nothing
+// partial behind.
+#include "files/program_writer.h"
+
+#include <algorithm>
+
+#include "context/compile_context.h"
+#include "files/host_path.h"
+#include "files/program_output.h"
+
+namespace zolc {
+
+namespace {
+
+void putWord(std::vector<std::uint8_t>& out, std::uint16_t word) {
+  out.push_back(static_cast<std::uint8_t>(word & 0xFFu));
+  out.push_back(static_cast<std::uint8_t>(word >> 8));
+}
+
+void putSignedWord(std::vector<std::uint8_t>& out, std::int32_t word) {
+  putWord(out, static_cast<std::uint16_t>(static_cast<std::uint32_t>(word) & 0xFFFFu));
+}
+
+// number, dimensionCount, bound1..3, type code, element 0:
+//   STRING: L = length + 1, the text and its NUL; others: the 8-byte image.
+void putRecord(std::vector<std::uint8_t>& out, const VariableRecord& record) {
+  putSignedWord(out, record.number);
+  out.push_back(record.dimensionCount);
+  putSignedWord(out, record.bound1);
+  putSignedWord(out, record.bound2);
+  putSignedWord(out, record.bound3);
+  const Value& initial = record.initialValue();
+  putSignedWord(out, static_cast<std::int32_t>(initial.type()));
+  if (initial.type() == TypeCode::String) {
+    const std::string& text = initial.text();
+    putSignedWord(out, static_cast<std::int32_t>(text.size() + 1));
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+  } else {
+    const std::array<std::uint8_t, 8> image = initial.image();
+    out.insert(out.end(), image.begin(), image.end());
+  }
+}
+
+}  // namespace
+
+std::string programFileName(std::string_view sourceName) {
+  const std::size_t nameStart = fileNamePartStart(sourceName);
+  const std::size_t dot = sourceName.find('.', nameStart);
+  std::string name(sourceName.substr(0, dot));
+  name += ".ZOX";
+  return name;
+}
+
+std::vector<std::uint8_t> programFileImage(CompileContext& context) {
+  std::vector<std::uint8_t> image(ProgramFileHeader.begin(), ProgramFileHeader.end());
+
+  context.fileVariableCount = 0;
+  // Every record of the table has its values; the test keeps N and the records in step.
+  context.variables.forEach([&](VariableRecord& record) {
+    if (record.hasValues()) ++context.fileVariableCount;
+  });
+  putSignedWord(image, context.fileVariableCount);
+  context.variables.forEach([&](VariableRecord& record) {
+    if (record.hasValues()) putRecord(image, record);
+  });
+
+  putSignedWord(image, context.codeSize);
+  const std::size_t codeBytes =
+      std::min(static_cast<std::size_t>(std::max(context.codeSize, 0)), context.codeBuffer.size());
+  image.insert(image.end(), context.codeBuffer.begin(),
+               context.codeBuffer.begin() + static_cast<std::ptrdiff_t>(codeBytes));
+  return image;
+}
+
+int writeProgramFile(const std::string& sourceName, CompileContext& context) {
+  if (context.codeBuffer.size() < static_cast<std::size_t>(CodeBufferSize)) return 1;
+  const std::vector<std::uint8_t> image = programFileImage(context);
+  ProgramOutput output;
+  if (!output.create(programFileHostPath(programFileName(sourceName)))) return 1;
+  if (!output.write(image.data(), image.size())) return 1;
+  return output.commit() ? 0 : 1;
+}
+
+}  // namespace zolc

@@ -1,0 +1,141 @@
+// Statement dispatch: every piece of statement text the compiler compiles
+// passes through compileLine, which normalises it, treats label and empty
+// lines, and hands the rest to the compile routine of its keyword.
+#include "source/statement_dispatch.h"
+
+#include "context/compile_context.h"
+#include "driver/country.h"
+#include "driver/diagnostics.h"
+#include "statements/argument_compiler.h"
+#include "statements/assignment.h"
+#include "statements/conditional.h"
+#include "statements/counted_loop.h"
+#include "statements/declaration.h"
+#include "statements/labels_and_jumps.h"
+
+namespace zolc {
+
+void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
+  bool inQuotes = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char& c = text[i];
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      ++i;
+      continue;
+    }
+    if (inQuotes) {
+      ++i;
+      continue;
+    }
+    switch (c) {
+      case '\t':
+        c = ' ';
+        break;
+      case '\'':
+      case ';':
+        text.resize(i);  // the rest of the line is a comment
+        continue;
+      case '[':
+      case '{':
+        c = '(';
+        break;
+      case ']':
+      case '}':
+        c = ')';
+        break;
+      default:
+        c = static_cast<char>(toUpperCountry(static_cast<unsigned char>(c)));
+        break;
+    }
+    if (c == ' ' && i > 0 && text[i - 1] == ' ') {
+      text.erase(i, 1);  // look at the same place again
+      continue;
+    }
+    if (c == '(') {
+      ++parenBalance;
+    } else if (c == ')') {
+      --parenBalance;
+    }
+    ++i;
+  }
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    text.clear();
+  } else {
+    text.erase(0, first);
+    text.erase(text.find_last_not_of(' ') + 1);
+  }
+  text += ' ';
+  quoteOpen = inQuotes;
+}
+
+int compileLine(CompileContext& context, std::string& text, int line, int pass) {
+  bool quoteOpen = false;
+  int parenBalance = 0;
+  normaliseLine(text, quoteOpen, parenBalance);
+  bool unbalanced = false;
+  if (quoteOpen) {
+    reportf(line, ClosingQuoteNotFound, "%s", excerpt(text).c_str());
+    unbalanced = true;
+  }
+  if (parenBalance != 0) {
+    reportf(line, parenBalance > 0 ? ClosingParenthesisNotFound : TooManyClosingParentheses, "%s",
+            excerpt(text).c_str());
+    unbalanced = true;
+  }
+  if (unbalanced) return 1;
+
+  if (text.front() == ':') {
+    // A label line: the whole rest is the name; labels are entered in pass 1 only.
+    if (pass != 1) return 0;
+    std::string name = text.substr(1);
+    return defineLabel(context, name, line, false) != 0 ? 1 : 0;
+  }
+  if (text.size() <= 1) return 0;  // empty or comment only
+
+  const StatementEntry* entry = findStatement(text);
+  std::string rest;
+  if (entry == nullptr) {
+    entry = &implicitAssignmentEntry;
+    rest = std::move(text);
+  } else {
+    rest = text.substr(entry->keyword.size());
+  }
+  if (compileRoutineOf(entry->routine)(context, *entry, rest, line, pass) == 0) return 0;
+
+  if (context.codeSize == CodeBufferSize) {
+    // Raised past the buffer's size so that the overflow is reported only once
+    // and the pass loop reads no further line.
+    report(NoLineNumber, ZoxBufferOverflow);
+    context.codeSize = CodeBufferSize + 1;
+  }
+  return 1;
+}
+
+StatementCompiler compileRoutineOf(StatementRoutine routine) {
+  switch (routine) {
+    case StatementRoutine::ExpressionArguments:
+      return &ExpressionArguments;
+    case StatementRoutine::ResultVariableArguments:
+      return &ResultVariableArguments;
+    case StatementRoutine::VariableArguments:
+      return &VariableArguments;
+    case StatementRoutine::Assignment:
+      return &Assignment;
+    case StatementRoutine::JumpToLabel:
+      return &JumpToLabel;
+    case StatementRoutine::Conditional:
+      return &Conditional;
+    case StatementRoutine::BlockEnd:
+      return &BlockEnd;
+    case StatementRoutine::CountedLoop:
+      return &CountedLoop;
+    case StatementRoutine::Declaration:
+      return &Declaration;
+  }
+  return &ExpressionArguments;
+}
+
+}  // namespace zolc

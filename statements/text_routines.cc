@@ -1,0 +1,190 @@
+// Text routines shared by statements and expressions.
+//
+// Every comma-list routine uses the same item boundary: a comma outside double
+// quotes at a parenthesis depth of 0 or less. The depth rules are kept literal
+// (a ')' before its '(' drives the depth negative, and commas there still
+// separate), because the argument counts that statements check depend on them.
+#include "statements/text_routines.h"
+
+#include "context/compile_context.h"
+#include "driver/diagnostics.h"
+#include "expressions/expression_converter.h"
+#include "expressions/literals.h"
+#include "statements/code_stream.h"
+
+namespace zolc {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Index of the first separating comma of text, scanned with a fresh quote flag
+// and depth 0, or npos.
+std::size_t firstSeparatingComma(std::string_view text) {
+  bool inQuotes = false;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      inQuotes = !inQuotes;
+    } else if (!inQuotes) {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (c == ',' && depth <= 0) {
+        return i;
+      }
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+ListCursor::ListCursor(std::string_view text) : rest_(text), finished_(text.empty()) {}
+
+std::optional<std::string_view> ListCursor::nextListItem() {
+  if (finished_) return std::nullopt;
+  std::string_view item;
+  std::size_t comma = firstSeparatingComma(rest_);
+  if (comma == std::string_view::npos) {
+    item = rest_;
+    rest_ = {};
+  } else {
+    item = rest_.substr(0, comma);
+    rest_ = rest_.substr(comma + 1);
+  }
+  // A comma at the very end of the text is not followed by an empty item.
+  if (rest_.empty()) finished_ = true;
+  return item;
+}
+
+int countListItems(std::string_view text) {
+  if (text.empty()) return 0;
+  int count = 1;
+  bool inQuotes = false;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+    } else if (!inQuotes) {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (c == ',' && depth <= 0) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
+  int count = (!text.empty() && text.front() == ')') ? 0 : 1;
+  bool inQuotes = false;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      inQuotes = !inQuotes;
+    } else if (!inQuotes) {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == -1) {
+          if (closingIndex != nullptr) *closingIndex = i;
+          return count;
+        }
+      } else if (c == ',' && depth <= 0) {
+        ++count;
+      }
+    }
+  }
+  return -1;
+}
+
+void removeBlanks(std::string& text) {
+  bool inQuotes = false;
+  std::size_t out = 0;
+  for (char c : text) {
+    if (c == '"') inQuotes = !inQuotes;
+    if (c == ' ' && !inQuotes) continue;
+    text[out++] = c;
+  }
+  text.resize(out);
+}
+
+bool isValidName(std::string& text) {
+  removeBlanks(text);
+  if (text.empty() || !isAsciiLetter(text.front())) return false;
+
+  std::string subscripts;
+  std::size_t open = text.find('(', 1);
+  if (open != std::string::npos) {
+    subscripts = text.substr(open);
+    text.resize(open);
+  }
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    // The text stays cut at its '(' so that the message shows the bad name alone.
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') return false;
+  }
+  if (text.size() > MaxNameLength) text.resize(MaxNameLength);
+  text += subscripts;
+  return findConstant(text) == 0;
+}
+
+VariableRecord* findVariable(std::string_view text, int line, bool quiet, CompileContext& context) {
+  std::string_view name = text.substr(0, text.find('('));
+  VariableRecord* record = context.variables.variableNamed(name);
+  if (record == nullptr && !quiet) {
+    reportf(line, VariableNotFound, "%s", excerpt(text).c_str());
+  }
+  return record;
+}
+
+// NAME[(s1[,s2[,s3]])]  ->  number s expression(s1) ... expression(ss)
+int compileVariableReference(CompileContext& context, std::string& item, int line, int pass,
+                             bool nameValidated) {
+  if (!nameValidated && !isValidName(item)) {
+    reportf(line, IllegalVariableName, "%s", excerpt(item).c_str());
+    return 1;
+  }
+  std::size_t open = item.find('(');
+  VariableRecord* variable = findVariable(item, line, false, context);
+  if (variable == nullptr) return 1;
+
+  const int dimensions = variable->dimensionCount;
+  std::string subscripts;
+  int given = 0;
+  if (open != std::string::npos) {
+    subscripts = item.substr(open + 1);
+    std::size_t closing = 0;
+    given = countBracketedItems(subscripts, &closing);
+    if (given >= 0) subscripts.resize(closing);
+  }
+  if (given < dimensions) {
+    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
+    return 1;
+  }
+  if (given > dimensions) {
+    if (pass == 1) reportf(line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
+    given = dimensions;
+  }
+  if (appendCodeWord(context, variable->number) != 0) return 1;
+  if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
+
+  ListCursor cursor(subscripts);
+  for (int i = 0; i < given; ++i) {
+    std::optional<std::string_view> subscript = cursor.nextListItem();
+    if (!subscript) return 1;
+    std::string expression(*subscript);
+    if (convertExpression(context, expression, line, pass) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace zolc
