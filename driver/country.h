@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zolc {
 
@@ -20,6 +21,12 @@ struct CountryInfo {
 const CountryInfo& countryInfo();
 // Replaces the settings (used by tests and by initCountry).
 void setCountryInfo(const CountryInfo& info);
+
+// The date order and separator that a C library date format (the locale's
+// D_FMT, such as "%d.%m.%Y") gives: the first of the month, day and year fields
+// decides the order, the character right after it is the separator. A format
+// without such a field gives the defaults.
+CountryInfo countryFromDateFormat(std::string_view dateFormat);
 
 // Reads the locale (setlocale(LC_ALL, "") must have run) and fills the country
 // settings and the upper-case table. Country 0 and code page 0 mean "current".

@@ -1,0 +1,120 @@
+#include "driver/compile_driver.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "driver/console.h"
+#include "driver/country.h"
+#include "driver/diagnostics.h"
+
+namespace zolc {
+
+namespace {
+
+struct DriverState {
+  std::unique_ptr<DriverContext> activeContext;
+  std::vector<std::unique_ptr<DriverContext>> contextStack;
+};
+
+DriverState& driverState() {
+  static DriverState state;
+  return state;
+}
+
+CompileSteps defaultCompileSteps() {
+  return CompileSteps{
+      [](std::string&) { return 1; },
+      [](const std::string&) { return 1; },
+  };
+}
+
+// Destroys the active context and brings back the most recently parked one.
+void unpark(DriverState& state) {
+  state.activeContext.reset();
+  if (!state.contextStack.empty()) {
+    state.activeContext = std::move(state.contextStack.back());
+    state.contextStack.pop_back();
+  }
+}
+
+}  // namespace
+
+CompileSteps& compileSteps() {
+  static CompileSteps steps = defaultCompileSteps();
+  return steps;
+}
+
+void resetCompileSteps() { compileSteps() = defaultCompileSteps(); }
+
+bool hasActiveContext() { return driverState().activeContext != nullptr; }
+
+std::size_t parkedContextCount() { return driverState().contextStack.size(); }
+
+std::string insufficientMemoryText(std::size_t objectSize, std::uint64_t freeBytes) {
+  return formatText("SCRIPT (%zu/%llu)", objectSize, static_cast<unsigned long long>(freeBytes));
+}
+
+std::uint64_t availableMemory() {
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages < 0 || pageSize < 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+void reportInsufficientMemory(std::size_t objectSize) {
+  // The text is formed in the substitution buffer, as for any message.
+  std::string& opText = diagnosticState().opText;
+  opText = insufficientMemoryText(objectSize, availableMemory()).substr(0, OpTextCapacity);
+  newLine();
+  printText("Insufficient Memory for Operation ");
+  printText(opText);
+  newLine();
+  newLine();
+  newLine();
+}
+
+int runCompile(std::string& sourceName) {
+  DriverState& state = driverState();
+  if (state.activeContext != nullptr) {
+    if (state.contextStack.size() >= MaxParkedContexts) return -2;
+    state.contextStack.push_back(std::move(state.activeContext));
+  }
+
+  int result = 1;
+  try {
+    state.activeContext = std::make_unique<DriverContext>();
+  } catch (const std::bad_alloc&) {
+    reportInsufficientMemory(sizeof(DriverContext));
+  }
+  if (state.activeContext != nullptr) {
+    try {
+      result = compileAndSave(sourceName, *state.activeContext);
+    } catch (const std::bad_alloc&) {
+      // Memory ran out where no routine could report it: the compile has failed.
+      result = 1;
+    } catch (...) {
+      unpark(state);
+      throw;
+    }
+  }
+  unpark(state);
+  return result == 0 ? 0 : -1;
+}
+
+int compileAndSave(std::string& sourceName, DriverContext& /*context*/) {
+  upperCaseString(sourceName);
+  CompileSteps& steps = compileSteps();
+  const int compiled = steps.compile ? steps.compile(sourceName) : 1;
+  if (compiled != 0) return compiled;
+  const int saved = steps.save ? steps.save(sourceName) : 1;
+  if (saved != 0) {
+    report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
+    newLine();
+    newLine();
+    return saved;
+  }
+  return 0;
+}
+
+}  // namespace zolc

@@ -1,0 +1,169 @@
+#include "driver/compile_driver.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "driver/console.h"
+#include "driver/diagnostics.h"
+#include "driver/entry_point.h"
+
+namespace zolc {
+namespace {
+
+const std::string BannerText = "\nZOLC Version 1.00 - Korvane Programming Language Compiler";
+
+// Runs in a scratch directory holding hello.zos, with the compile steps put back afterwards.
+class CompileDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-driver-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    std::ofstream("hello.zos") << "PRINT A\r\n";
+  }
+  void TearDown() override {
+    resetCompileSteps();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+  }
+  std::string directory;
+  std::filesystem::path previous;
+};
+
+TEST_F(CompileDriverTest, OutcomesOfTheCompileAndSaveSteps) {
+  struct Case {
+    std::string name;
+    std::function<int(std::string&)> compile;
+    std::function<int(const std::string&)> save;
+    int exitCode;
+    std::string afterBanner;
+  };
+  const auto succeed = [](auto&&...) { return 0; };
+  const auto fail = [](auto&&...) { return 1; };
+  const auto warn = [](std::string&) {
+    report(1, -TooManyArguments, "PRINT A,B");
+    return 0;
+  };
+  const auto warnThenFail = [](std::string&) {
+    report(1, -TooManyArguments, "PRINT A,B");
+    report(2, VariableNotFound, "B");
+    report(NoLineNumber, CompileAborted);
+    return 1;
+  };
+  const std::string warning = "\n\nWarning in line number 1  \nToo many arguments passed (PRINT A,B)  ";
+  const std::vector<Case> cases = {
+      {"success", succeed, succeed, 0, "\n\nSource compilation complete...\n"},
+      {"warnings", warn, succeed, 1, warning + "\n\nSource compilation complete...\n"},
+      {"compile failed", fail, succeed, 4, "\n"},
+      {"warnings then errors", warnThenFail, succeed, 4,
+       warning + "\n\nError in line number 2  \nVariable not found (B)  \n\nError(s) encountered, compile aborted...  \n"},
+      {"save failed", succeed, fail, 4, "\n\nError saving compiled ZOX (HELLO.ZOS) to disk  \n\n\n"},
+      {"default steps", nullptr, nullptr, 4, "\n"},
+  };
+  for (const Case& c : cases) {
+    resetCompileSteps();
+    if (c.compile) compileSteps().compile = c.compile;
+    if (c.save) compileSteps().save = c.save;
+    const RunResult result = runCaptured({"hello"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(result.console, BannerText + c.afterBanner) << c.name;
+    EXPECT_FALSE(hasActiveContext());
+  }
+}
+
+TEST_F(CompileDriverTest, StepsGetTheUpperCasedName) {
+  std::string compiled;
+  std::string saved;
+  compileSteps().compile = [&](std::string& name) {
+    compiled = name;
+    return 0;
+  };
+  compileSteps().save = [&](const std::string& name) {
+    saved = name;
+    return 0;
+  };
+  EXPECT_EQ(runCaptured({"Hello"}).exitCode, 0);
+  EXPECT_EQ(compiled, "HELLO.ZOS");
+  EXPECT_EQ(saved, "HELLO.ZOS");
+}
+
+TEST_F(CompileDriverTest, SaveFailureShowsTheExcerptOfTheSourceName) {
+  const std::string folder = "a_rather_long_folder_name_for_scripts";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder + "/menu.zos") << "END\r\n";
+  compileSteps().compile = [](std::string&) { return 0; };
+  const RunResult result = runCaptured({folder + "/menu"});
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_EQ(result.console,
+            BannerText + "\n\nError saving compiled ZOX (A_RATHER_LONG_FOLDER_NAME_FOR_SCRIPTS...) to disk  \n\n\n");
+}
+
+TEST_F(CompileDriverTest, ParkingStopsAtSixteenContexts) {
+  std::vector<int> nestedResults;
+  std::vector<std::size_t> parkedSeen;
+  std::function<int(std::string&)> nest = [&](std::string& name) {
+    parkedSeen.push_back(parkedContextCount());
+    std::string copy = name;
+    const int nested = runCompile(copy);
+    nestedResults.push_back(nested);
+    return nested == -2 ? 0 : nested;
+  };
+  compileSteps().compile = nest;
+  compileSteps().save = [](const std::string&) { return 0; };
+  std::string name = "hello.zos";
+  EXPECT_EQ(runCompile(name), 0);
+  // Compiles 1 to 17 run with 0 to 16 contexts parked; the 18th is refused.
+  ASSERT_EQ(parkedSeen.size(), 17u);
+  for (std::size_t i = 0; i < parkedSeen.size(); ++i) EXPECT_EQ(parkedSeen[i], i);
+  ASSERT_EQ(nestedResults.size(), 17u);
+  EXPECT_EQ(nestedResults.front(), -2);
+  EXPECT_FALSE(hasActiveContext());
+  EXPECT_EQ(parkedContextCount(), 0u);
+}
+
+TEST(InsufficientMemory, MessageNamesSizeAndFreeMemory) {
+  EXPECT_EQ(insufficientMemoryText(1234, 5678), "SCRIPT (1234/5678)");
+  EXPECT_EQ(insufficientMemoryText(8, 18446744073709551615ull), "SCRIPT (8/18446744073709551615)");
+  EXPECT_GT(availableMemory(), 0u);
+
+  std::string output;
+  console().captureInto(&output);
+  reportInsufficientMemory(96);
+  console().captureInto(nullptr);
+  const std::string prefix = "\nInsufficient Memory for Operation SCRIPT (96/";
+  ASSERT_EQ(output.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(output.substr(output.size() - 4), ")\n\n\n");
+  EXPECT_EQ(diagnosticState().opText, output.substr(35, output.size() - 38));
+  resetDiagnosticState();
+}
+
+TEST(CompleteSourceName, AppendsTheExtensionWhenTheFileNameHasNoDot) {
+  struct Case {
+    std::string_view typed;
+    std::string_view completed;
+  };
+  const Case cases[] = {
+      {"HELLO", "HELLO.ZOS"},
+      {"hello", "hello.ZOS"},
+      {"HELLO.TXT", "HELLO.TXT"},
+      {"HELLO.", "HELLO."},
+      {"C:HELLO", "C:HELLO.ZOS"},
+      {"..\\SRC\\HELLO", "..\\SRC\\HELLO.ZOS"},
+      {"SRC.V1\\HELLO", "SRC.V1\\HELLO.ZOS"},
+      {"SRC/HELLO", "SRC/HELLO.ZOS"},
+      {"~/.bbs/menu", "~/.bbs/menu.ZOS"},
+      {"v1.2/menu.zos", "v1.2/menu.zos"},
+      {"", ".ZOS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(completeSourceName(std::string(c.typed)), c.completed) << c.typed;
+}
+
+}  // namespace
+}  // namespace zolc

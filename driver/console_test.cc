@@ -1,0 +1,102 @@
+#include "driver/console.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/diagnostics.h"
+
+namespace zolc {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetDiagnosticState();
+    console().captureInto(&output);
+  }
+  void TearDown() override {
+    console().captureInto(nullptr);
+    resetDiagnosticState();
+  }
+  std::string output;
+};
+
+TEST_F(ConsoleTest, DisplayDropsColourCodesAndReplacesTheMarker) {
+  struct Case {
+    std::string_view text;
+    std::string_view opText;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"@X00@X0C", "", ""},
+      {"@XFF  ", "", "  "},
+      {"@XA5text@X0F", "", "text"},
+      {"@Xff", "", "@Xff"},  // lower-case digits form no colour code
+      {"@X1G", "", "@X1G"},
+      {"@xFF", "", "@xFF"},
+      {"end@X", "", "end@X"},  // a code needs all four characters
+      {"end@X0", "", "end@X0"},
+      {"@X0@X0C", "", "@X0"},
+      {"a@b@", "", "a@b@"},
+      {"(@OPTEXT@) and (@OPTEXT@)", "A1", "(A1) and (A1)"},
+      {"@optext@", "A1", "@optext@"},
+      {"@OPTEXT", "A1", "@OPTEXT"},
+      {"[@OPTEXT@]", "@X0C@OPTEXT@", "[@X0C@OPTEXT@]"},  // the substitution is printed literally
+      {"@X00@X0C@OPTEXT@@XFF  ", "", "  "},
+      {std::string_view("ab\0@X00cd", 9), "", "ab"},  // a text ends at its NUL
+  };
+  for (const Case& c : cases) {
+    output.clear();
+    diagnosticState().opText = c.opText;
+    display(c.text);
+    EXPECT_EQ(output, c.shown) << "text: " << c.text;
+  }
+}
+
+TEST_F(ConsoleTest, PrintTextWritesBytesUnchanged) {
+  diagnosticState().opText = "SUBST";
+  printText("@X0C@OPTEXT@");
+  newLine();
+  printLine("\b/ tab\there");
+  EXPECT_EQ(output, "@X0C@OPTEXT@\n\b/ tab\there\n");
+}
+
+TEST_F(ConsoleTest, CaptureEndsWhenTheSinkIsCleared) {
+  printText("kept");
+  console().flush();  // no effect on a capture
+  std::string second;
+  console().captureInto(&second);
+  printText("other");
+  EXPECT_EQ(output, "kept");
+  EXPECT_EQ(second, "other");
+  console().captureInto(&output);
+}
+
+TEST(ColourCode, RecognisesOnlyCompleteUpperCaseCodes) {
+  struct Case {
+    std::string_view text;
+    bool isCode;
+  };
+  const Case cases[] = {
+      {"@X00", true}, {"@X0C rest", true}, {"@XFF", true}, {"@X9A", true}, {"@X0f", false},
+      {"@x00", false}, {"#X00", false},   {"@XG0", false}, {"@XF", false},  {"@X", false},
+      {"@", false},    {"", false},       {std::string_view("@X0\0", 4), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isColourCode(c.text), c.isCode) << c.text;
+}
+
+TEST(ColourCode, ValueReadsTheTwoHexadecimalDigits) {
+  EXPECT_EQ(colourCodeValue("@X00"), 0);
+  EXPECT_EQ(colourCodeValue("@X0C"), 12);
+  EXPECT_EQ(colourCodeValue("@XA5"), 165);
+  EXPECT_EQ(colourCodeValue("@XFF and more"), 255);
+}
+
+TEST_F(ConsoleTest, RetryHookGivesUpSilently) {
+  EXPECT_EQ(ioRetryHook(0, "HELLO.ZOS", "Opening"), -1);
+  EXPECT_EQ(ioRetryHook(5, "HELLO.ZOS", "Reading"), -1);
+  EXPECT_EQ(ioRetryHook(0, "HELLO.ZOX", "Writing"), -1);
+  EXPECT_EQ(output, "");
+}
+
+}  // namespace
+}  // namespace zolc

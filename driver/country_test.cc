@@ -1,0 +1,126 @@
+#include "driver/country.h"
+
+#include <clocale>
+#include <langinfo.h>
+
+#include <gtest/gtest.h>
+
+namespace zolc {
+namespace {
+
+class CountryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    std::setlocale(LC_ALL, "C");
+    useDefaultCountry();
+  }
+  // Switches to the first locale of names that this system has; false when none.
+  static bool useLocale(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      if (std::setlocale(LC_ALL, name) != nullptr) return true;
+    }
+    return false;
+  }
+};
+
+void expectAsciiRule() {
+  for (int byte = 0; byte < 128; ++byte) {
+    const int expected = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
+    ASSERT_EQ(toUpperCountry(static_cast<unsigned char>(byte)), expected) << byte;
+  }
+}
+
+void expectBuiltInAccentTable() {
+  struct Case {
+    unsigned char byte;
+    unsigned char upper;
+  };
+  const Case cases[] = {
+      {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},  {0x84, 0x8E}, {0x94, 0x99}, {0x98, 'Y'},
+      {0xA0, 'A'},  {0xA3, 'U'},  {0xA4, 0xA5}, {0x80, 0x80}, {0x9A, 0x9A}, {0x99, 0x99}, {0xA5, 0xA5},
+      {0x8E, 0x8E}, {0xE9, 0xE9}, {0xFF, 0xFF},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toUpperCountry(c.byte), c.upper) << int(c.byte);
+}
+
+TEST_F(CountryTest, DefaultsAreMonthDayYearAndTheBuiltInTable) {
+  useDefaultCountry();
+  EXPECT_EQ(countryInfo().dateOrder, 0);
+  EXPECT_EQ(countryInfo().dateSeparator, '/');
+  expectAsciiRule();
+  expectBuiltInAccentTable();
+}
+
+TEST_F(CountryTest, UpperCaseStringUsesTheTable) {
+  std::string name = "hello_1.zos";
+  EXPECT_EQ(&upperCaseString(name), &name);
+  EXPECT_EQ(name, "HELLO_1.ZOS");
+  std::string accented = "\x87\x81\x80z";
+  EXPECT_EQ(upperCaseString(accented), "\x80\x9A\x80Z");
+  applyIdentityUpperHalf();
+  std::string kept = "\x87q";
+  EXPECT_EQ(upperCaseString(kept), "\x87Q");
+}
+
+TEST(CountryFromDateFormat, TheFirstFieldGivesOrderAndSeparator) {
+  struct Case {
+    std::string_view format;
+    int order;
+    char separator;
+  };
+  const Case cases[] = {
+      {"%m/%d/%y", 0, '/'},    {"%d.%m.%Y", 1, '.'},  {"%e-%m-%Y", 1, '-'}, {"%Y-%m-%d", 2, '-'},
+      {"%y/%m/%d", 2, '/'},    {"%D", 0, '/'},        {"%F", 2, '-'},       {"%d/%m/%y", 1, '/'},
+      {"%a %d %b %Y", 1, ' '}, {"%Od.%Om.%Ey", 1, '.'}, {"%-d.%-m.%Y", 1, '.'}, {"%%%m.%d", 0, '.'},
+      {"%Y%m%d", 2, '/'},      {"%d", 1, '/'},        {"", 0, '/'},         {"no fields", 0, '/'},
+      {"%", 0, '/'},
+  };
+  for (const Case& c : cases) {
+    const CountryInfo info = countryFromDateFormat(c.format);
+    EXPECT_EQ(info.dateOrder, c.order) << c.format;
+    EXPECT_EQ(info.dateSeparator, c.separator) << c.format;
+  }
+}
+
+TEST_F(CountryTest, CLocaleGivesTheDefaults) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  setCountryInfo(CountryInfo{1, '.'});
+  applyIdentityUpperHalf();
+  initCountry(0, 0);
+  EXPECT_EQ(countryInfo().dateOrder, 0);
+  EXPECT_EQ(countryInfo().dateSeparator, '/');
+  expectAsciiRule();
+  expectBuiltInAccentTable();
+}
+
+TEST_F(CountryTest, MultibyteLocaleKeepsTheUpperHalf) {
+  if (!useLocale({"C.UTF-8", "C.utf8", "en_US.UTF-8"})) GTEST_SKIP() << "no UTF-8 locale";
+  const CountryInfo expected = countryFromDateFormat(nl_langinfo(D_FMT));
+  initCountry(0, 0);
+  EXPECT_EQ(countryInfo().dateOrder, expected.dateOrder);
+  EXPECT_EQ(countryInfo().dateSeparator, expected.dateSeparator);
+  expectAsciiRule();
+  for (int byte = 128; byte < 256; ++byte) {
+    EXPECT_EQ(toUpperCountry(static_cast<unsigned char>(byte)), byte) << byte;
+  }
+}
+
+TEST_F(CountryTest, SingleByteLocaleUsesItsOwnUpperCase) {
+  if (!useLocale({"en_US.ISO-8859-1", "de_DE.ISO-8859-1", "fr_FR.ISO-8859-1", "en_US.iso88591"})) {
+    GTEST_SKIP() << "no ISO-8859-1 locale";
+  }
+  initCountry(0, 0);
+  expectAsciiRule();
+  EXPECT_EQ(toUpperCountry(0xE9), 0xC9);  // e acute
+  EXPECT_EQ(toUpperCountry(0x87), 0x87);
+}
+
+TEST_F(CountryTest, DayFirstLocaleGivesDayMonthYear) {
+  if (!useLocale({"de_DE.UTF-8", "de_DE.utf8"})) GTEST_SKIP() << "no German locale";
+  initCountry(0, 0);
+  EXPECT_EQ(countryInfo().dateOrder, 1);
+  EXPECT_EQ(countryInfo().dateSeparator, '.');
+}
+
+}  // namespace
+}  // namespace zolc

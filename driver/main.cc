@@ -1,0 +1,3 @@
+#include "driver/entry_point.h"
+
+int main(int argc, char** argv) { return zolc::runMain(argc, argv); }

@@ -1,0 +1,221 @@
+#include "files/buffered_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "driver/console.h"
+#include "files/host_path.h"
+
+namespace zolc {
+
+namespace {
+
+constexpr char CarriageReturn = '\r';
+constexpr char LineFeed = '\n';
+constexpr char ControlZ = '\x1a';
+
+// An open source file, held under a shared lock until it is closed.
+class FileByteSource final : public ByteSource {
+ public:
+  explicit FileByteSource(int fd) : fd_(fd) {}
+  ~FileByteSource() override { ::close(fd_); }
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+
+  // Fills the whole request unless the file ends, so that a short count always
+  // means the end of the file.
+  long read(char* destination, std::size_t count) override {
+    std::size_t total = 0;
+    while (total < count) {
+      const ssize_t got = ::read(fd_, destination + total, count - total);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) break;
+      total += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(total);
+  }
+
+  bool rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+
+ private:
+  int fd_;
+};
+
+// One attempt to open name for reading: nullptr when it is missing, not
+// readable, a directory, or exclusively locked by another process.
+std::unique_ptr<ByteSource> openSourceFile(const std::string& name) {
+  const std::optional<std::string> path = resolveExistingPath(name);
+  if (!path) return nullptr;
+  int fd;
+  do {
+    fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  auto source = std::make_unique<FileByteSource>(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) return nullptr;
+  // Other readers are welcome, a writer holding an exclusive lock is not. A file
+  // system that offers no locks at all does not keep the source from opening.
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return nullptr;
+  return source;
+}
+
+}  // namespace
+
+BufferedFile::~BufferedFile() { closeBuffered(); }
+
+int BufferedFile::openBuffered(const std::string& name) {
+  closeBuffered();
+  std::unique_ptr<ByteSource> source = openSourceFile(name);
+  // Then once more through the retry loop, which goes on for as long as the hook asks for it.
+  int answer = 0;
+  while (source == nullptr) {
+    source = openSourceFile(name);
+    if (source != nullptr) break;
+    answer = ioRetryHook(answer, name, "Opening");
+    if (answer == -1) return -1;
+  }
+  openSource(std::move(source));
+  name_ = name;
+  return 0;
+}
+
+int BufferedFile::openSource(std::unique_ptr<ByteSource> source) {
+  closeBuffered();
+  if (source == nullptr) return -1;
+  source_ = std::move(source);
+  buffer_.assign(ReadBufferSize, '\0');
+  return 0;
+}
+
+bool BufferedFile::fill() {
+  readPos_ = 0;
+  fillCount_ = 0;
+  long count = -1;
+  int answer = 0;
+  for (;;) {
+    count = source_->read(buffer_.data(), buffer_.size());
+    if (count >= 0) break;
+    answer = ioRetryHook(answer, name_, "Reading");
+    if (answer == -1) {
+      readFailed_ = true;
+      return false;
+    }
+  }
+  std::size_t kept = std::min(static_cast<std::size_t>(count), buffer_.size());
+  const auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(kept);
+  const auto controlZ = std::find(buffer_.begin(), end, ControlZ);
+  if (controlZ != end) {
+    kept = static_cast<std::size_t>(controlZ - buffer_.begin());
+    endOfFileSeen_ = true;
+  } else if (kept < buffer_.size()) {
+    endOfFileSeen_ = true;
+  }
+  fillCount_ = kept;
+  return kept > 0;
+}
+
+LineResult BufferedFile::readLine(std::string& destination, std::size_t size) {
+  destination.clear();
+  if (source_ == nullptr) return LineResult::EndOfFile;
+  if (readFailed_) return LineResult::ReadError;
+  std::size_t room = size > 1 ? size - 1 : 1;
+
+  // The text for the caller ends at a NUL; the bytes after it on the line are dropped.
+  auto finish = [&destination](LineResult result) {
+    const std::size_t nul = destination.find('\0');
+    if (nul != std::string::npos) destination.resize(nul);
+    return result;
+  };
+
+  for (;;) {
+    if (readPos_ >= fillCount_) {
+      if (endOfFileSeen_) return destination.empty() ? LineResult::EndOfFile : finish(LineResult::Cut);
+      if (!fill()) {
+        if (readFailed_) {
+          destination.clear();
+          return LineResult::ReadError;
+        }
+        return destination.empty() ? LineResult::EndOfFile : finish(LineResult::Cut);
+      }
+    }
+
+    // The LF of a CR LF pair whose CR ended the previous fill belongs to that line end.
+    if (pendingLineFeedSkip_) {
+      pendingLineFeedSkip_ = false;
+      if (buffer_[readPos_] == LineFeed) {
+        ++readPos_;
+        continue;
+      }
+    }
+
+    const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(readPos_);
+    const auto last = buffer_.begin() + static_cast<std::ptrdiff_t>(fillCount_);
+    const auto lineEnd = std::find_if(first, last, [](char c) { return c == CarriageReturn || c == LineFeed; });
+    const auto available = static_cast<std::size_t>(last - first);
+
+    if (lineEnd != last) {
+      const auto before = static_cast<std::size_t>(lineEnd - first);
+      if (before >= room) {
+        // Cut at the room: the line end stays and ends the next (empty) line.
+        destination.append(first, first + static_cast<std::ptrdiff_t>(room));
+        readPos_ += room;
+        return finish(LineResult::Ended);
+      }
+      destination.append(first, lineEnd);
+      readPos_ += before + 1;
+      if (*lineEnd == CarriageReturn) {
+        if (readPos_ < fillCount_) {
+          if (buffer_[readPos_] == LineFeed) ++readPos_;
+        } else {
+          pendingLineFeedSkip_ = true;
+        }
+      }
+      return finish(LineResult::Ended);
+    }
+
+    if (available >= room) {
+      destination.append(first, first + static_cast<std::ptrdiff_t>(room));
+      readPos_ += room;
+      return finish(LineResult::Cut);
+    }
+
+    destination.append(first, last);
+    readPos_ = fillCount_;
+    room -= available;
+    if (endOfFileSeen_) return finish(LineResult::Cut);
+  }
+}
+
+void BufferedFile::rewindFile() {
+  if (source_ == nullptr) return;
+  readFailed_ = !source_->rewind();
+  readPos_ = 0;
+  fillCount_ = 0;
+  endOfFileSeen_ = false;
+  pendingLineFeedSkip_ = false;
+}
+
+int BufferedFile::closeBuffered() {
+  source_.reset();
+  name_.clear();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  readPos_ = 0;
+  fillCount_ = 0;
+  endOfFileSeen_ = false;
+  readFailed_ = false;
+  pendingLineFeedSkip_ = false;
+  return 0;
+}
+
+}  // namespace zolc

@@ -1,0 +1,276 @@
+#include "files/buffered_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace zolc {
+namespace {
+
+// Bytes from memory; the read numbered failingRead (0 = first) and all later ones fail.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string bytes, int failingRead = -1, bool rewindWorks = true)
+      : bytes_(std::move(bytes)), failingRead_(failingRead), rewindWorks_(rewindWorks) {}
+
+  long read(char* destination, std::size_t count) override {
+    if (failingRead_ >= 0 && reads_++ >= failingRead_) return -1;
+    const std::size_t n = std::min(count, bytes_.size() - position_);
+    bytes_.copy(destination, n, position_);
+    position_ += n;
+    return static_cast<long>(n);
+  }
+  bool rewind() override {
+    position_ = 0;
+    return rewindWorks_;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+  int failingRead_;
+  int reads_ = 0;
+  bool rewindWorks_;
+};
+
+struct Line {
+  LineResult result;
+  std::string text;
+  bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line) {
+  out << "{" << static_cast<int>(line.result) << ", ";
+  if (line.text.size() > 12 && line.text.find_first_not_of(line.text[0]) == std::string::npos) {
+    out << line.text.size() << " x '" << line.text[0] << "'";
+  } else {
+    out << '"' << line.text << '"';
+  }
+  return out << "}";
+}
+
+// Every line up to and including the first EndOfFile or ReadError.
+std::vector<Line> readAll(BufferedFile& file, std::size_t size = 2049) {
+  std::vector<Line> lines;
+  for (int guard = 0; guard < 100000; ++guard) {
+    Line line{};
+    line.result = file.readLine(line.text, size);
+    lines.push_back(line);
+    if (line.result == LineResult::EndOfFile || line.result == LineResult::ReadError) break;
+  }
+  return lines;
+}
+
+std::vector<Line> readAllFrom(std::string bytes, std::size_t size = 2049) {
+  BufferedFile file;
+  EXPECT_EQ(file.openSource(std::make_unique<MemorySource>(std::move(bytes))), 0);
+  return readAll(file, size);
+}
+
+std::string run(char c, std::size_t count) { return std::string(count, c); }
+
+constexpr LineResult Ended = LineResult::Ended;
+constexpr LineResult Cut = LineResult::Cut;
+constexpr LineResult Eof = LineResult::EndOfFile;
+constexpr LineResult ReadError = LineResult::ReadError;
+
+TEST(ReadLine, LineEndsAndFileEnds) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<Line> lines;
+    std::size_t size = 2049;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF", "ONE\r\nTWO\r\n", {{Ended, "ONE"}, {Ended, "TWO"}, {Eof, ""}}},
+      {"lone CR", "ONE\rTWO\r", {{Ended, "ONE"}, {Ended, "TWO"}, {Eof, ""}}},
+      {"LF only", "ONE\nTWO\n", {{Ended, "ONE"}, {Ended, "TWO"}, {Eof, ""}}},
+      {"mixed", "A\r\nB\rC\nD", {{Ended, "A"}, {Ended, "B"}, {Ended, "C"}, {Cut, "D"}, {Eof, ""}}},
+      {"empty file", "", {{Eof, ""}}},
+      {"empty lines", "\r\n\n\r\r\n", {{Ended, ""}, {Ended, ""}, {Ended, ""}, {Ended, ""}, {Eof, ""}}},
+      {"LF CR is two line ends", "A\n\rB", {{Ended, "A"}, {Ended, ""}, {Cut, "B"}, {Eof, ""}}},
+      {"last line without line end", "A\r\nB", {{Ended, "A"}, {Cut, "B"}, {Eof, ""}}},
+      {"Ctrl-Z ends the file", "A\r\nB\x1a C\r\nD\r\n", {{Ended, "A"}, {Cut, "B"}, {Eof, ""}}},
+      {"Ctrl-Z at a line start", "A\r\n\x1a" "B\r\n", {{Ended, "A"}, {Eof, ""}}},
+      {"NUL ends the text", std::string("AB\0CD\r\nE\r\n", 10), {{Ended, "AB"}, {Ended, "E"}, {Eof, ""}}},
+      {"TAB passes", "A\tB\r\n", {{Ended, "A\tB"}, {Eof, ""}}},
+      {"CR LF split across a fill",
+       run('a', 2047) + "\r\nNEXT\r\n",
+       {{Ended, run('a', 2047)}, {Ended, "NEXT"}, {Eof, ""}}},
+      {"CR LF split, LF last byte", run('a', 2047) + "\r\n", {{Ended, run('a', 2047)}, {Eof, ""}}},
+      {"lone CR at a fill end", run('a', 2047) + "\rB\r\n", {{Ended, run('a', 2047)}, {Ended, "B"}, {Eof, ""}}},
+      {"lone LF at a fill start ends the line",
+       run('x', 100) + "\r\n" + run('b', 1946) + "\nC\r\n",
+       {{Ended, run('x', 100)}, {Ended, run('b', 1946)}, {Ended, "C"}, {Eof, ""}}},
+      {"5000 characters",
+       run('L', 5000) + "\r\nX\r\n",
+       {{Cut, run('L', 2048)}, {Cut, run('L', 2048)}, {Ended, run('L', 904)}, {Ended, "X"}, {Eof, ""}}},
+      {"5000 characters, no line end",
+       run('L', 5000),
+       {{Cut, run('L', 2048)}, {Cut, run('L', 2048)}, {Cut, run('L', 904)}, {Eof, ""}}},
+      {"3000 characters", run('M', 3000) + "\r\n", {{Cut, run('M', 2048)}, {Ended, run('M', 952)}, {Eof, ""}}},
+      {"exactly 2048 at a fill start",
+       run('a', 2048) + "\r\nNEXT\r\n",
+       {{Cut, run('a', 2048)}, {Ended, ""}, {Ended, "NEXT"}, {Eof, ""}}},
+      {"exactly 2048 across fills",
+       "A\r\n" + run('b', 2048) + "\r\nC",
+       {{Ended, "A"}, {Ended, run('b', 2048)}, {Ended, ""}, {Cut, "C"}, {Eof, ""}}},
+      {"small room with the line end in the buffer",
+       "ABCDEFG\r\nHIJ",
+       {{Ended, "ABCD"}, {Ended, "EFG"}, {Cut, "HIJ"}, {Eof, ""}},
+       5},
+      {"small room without a line end", "ABCDEFGHIJ", {{Cut, "ABCD"}, {Cut, "EFGH"}, {Cut, "IJ"}, {Eof, ""}}, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAllFrom(c.bytes, c.size), c.lines) << c.name;
+}
+
+TEST(ReadLine, EndOfFileRepeats) {
+  BufferedFile file;
+  file.openSource(std::make_unique<MemorySource>("A"));
+  std::string text;
+  EXPECT_EQ(file.readLine(text, 2049), Cut);
+  EXPECT_EQ(file.readLine(text, 2049), Eof);
+  EXPECT_EQ(file.readLine(text, 2049), Eof);
+  EXPECT_EQ(text, "");
+}
+
+TEST(ReadLine, ReadErrorIsNotTheEndOfTheFile) {
+  std::string bytes;
+  for (int i = 0; i < 341; ++i) bytes += "LINE\r\n";
+  bytes += "LIST\r\n";  // the first fill of 2048 bytes ends after "LI"
+  ASSERT_EQ(bytes.find("ST\r\n"), 2048u);
+  std::vector<Line> lines(341, Line{Ended, "LINE"});
+
+  // A clean read gives every line, a failing second read ends with ReadError
+  // instead of handing out the part of the line read so far.
+  std::vector<Line> clean = lines;
+  clean.push_back({Ended, "LIST"});
+  clean.push_back({Eof, ""});
+  EXPECT_EQ(readAllFrom(bytes), clean);
+
+  std::vector<Line> failing = lines;
+  failing.push_back({ReadError, ""});
+  BufferedFile file;
+  file.openSource(std::make_unique<MemorySource>(bytes, 1));
+  EXPECT_EQ(readAll(file), failing);
+  std::string text;
+  EXPECT_EQ(file.readLine(text, 2049), ReadError);
+}
+
+TEST(ReadLine, ReadErrorAtTheFirstRead) {
+  BufferedFile file;
+  file.openSource(std::make_unique<MemorySource>("A\r\n", 0));
+  std::string text;
+  EXPECT_EQ(file.readLine(text, 2049), ReadError);
+  EXPECT_EQ(file.readLine(text, 2049), ReadError);
+}
+
+TEST(ReadLine, RewindStartsOver) {
+  BufferedFile file;
+  file.openSource(std::make_unique<MemorySource>(run('a', 2047) + "\r\nB\x1aZ"));
+  const std::vector<Line> first = readAll(file);
+  file.rewindFile();
+  EXPECT_EQ(readAll(file), first);
+  EXPECT_EQ(first.size(), 3u);
+}
+
+TEST(ReadLine, FailedRewindIsAReadError) {
+  BufferedFile file;
+  file.openSource(std::make_unique<MemorySource>("A\r\n", -1, false));
+  readAll(file);
+  file.rewindFile();
+  std::string text;
+  EXPECT_EQ(file.readLine(text, 2049), ReadError);
+}
+
+TEST(ReadLine, ClosedFileHoldsNothing) {
+  BufferedFile file;
+  EXPECT_FALSE(file.isOpen());
+  file.openSource(std::make_unique<MemorySource>("A\r\n"));
+  EXPECT_TRUE(file.isOpen());
+  EXPECT_EQ(file.closeBuffered(), 0);
+  EXPECT_FALSE(file.isOpen());
+  std::string text;
+  EXPECT_EQ(file.readLine(text, 2049), Eof);
+  EXPECT_EQ(file.closeBuffered(), 0);
+}
+
+class BufferedFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-buffered-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = directory + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string directory;
+};
+
+TEST_F(BufferedFileOnDisk, OpensTheLowerCaseFileByItsUpperCaseName) {
+  write("hello.zos", "PRINT A\r\nEND\n");
+  BufferedFile file;
+  ASSERT_EQ(file.openBuffered(directory + "/HELLO.ZOS"), 0);
+  EXPECT_EQ(readAll(file), (std::vector<Line>{{Ended, "PRINT A"}, {Ended, "END"}, {Eof, ""}}));
+  file.rewindFile();
+  std::string text;
+  EXPECT_EQ(file.readLine(text, 2049), Ended);
+  EXPECT_EQ(text, "PRINT A");
+}
+
+TEST_F(BufferedFileOnDisk, ReadOnlyFileOpens) {
+  const std::string path = write("ro.zos", "X\r\n");
+  ::chmod(path.c_str(), 0444);
+  BufferedFile file;
+  EXPECT_EQ(file.openBuffered(path), 0);
+}
+
+TEST_F(BufferedFileOnDisk, MissingFileAndDirectoryDoNotOpen) {
+  std::filesystem::create_directory(directory + "/dir.zos");
+  BufferedFile file;
+  EXPECT_EQ(file.openBuffered(directory + "/MISSING.ZOS"), -1);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(file.openBuffered(directory + "/dir.zos"), -1);
+  EXPECT_EQ(file.openBuffered(directory + "/DIR.ZOS"), -1);
+  EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(BufferedFileOnDisk, ExclusivelyLockedSourceDoesNotOpen) {
+  const std::string path = write("locked.zos", "X\r\n");
+  const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  BufferedFile file;
+  EXPECT_EQ(file.openBuffered(path), -1);
+  EXPECT_FALSE(file.isOpen());
+  ::flock(other, LOCK_UN);
+  ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);  // other readers are welcome
+  EXPECT_EQ(file.openBuffered(path), 0);
+  ::close(other);
+}
+
+TEST_F(BufferedFileOnDisk, OpenSourceKeepsWritersOutUntilClosed) {
+  const std::string path = write("held.zos", "X\r\n");
+  BufferedFile file;
+  ASSERT_EQ(file.openBuffered(path), 0);
+  const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  file.closeBuffered();
+  EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  ::close(writer);
+}
+
+}  // namespace
+}  // namespace zolc
