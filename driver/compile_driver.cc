@@ -4,9 +4,12 @@
 
 #include <new>
 
+#include "context/compile_context.h"
 #include "driver/console.h"
 #include "driver/country.h"
 #include "driver/diagnostics.h"
+#include "files/program_writer.h"
+#include "source/source_passes.h"
 
 namespace zolc {
 
@@ -22,12 +25,8 @@ DriverState& driverState() {
   return state;
 }
 
-CompileSteps defaultCompileSteps() {
-  return CompileSteps{
-      [](std::string&) { return 1; },
-      [](const std::string&) { return 1; },
-  };
-}
+// Empty steps: compileAndSave runs the real passes and the program file writer.
+CompileSteps defaultCompileSteps() { return CompileSteps{}; }
 
 // Destroys the active context and brings back the most recently parked one.
 void unpark(DriverState& state) {
@@ -102,12 +101,12 @@ int runCompile(std::string& sourceName) {
   return result == 0 ? 0 : -1;
 }
 
-int compileAndSave(std::string& sourceName, DriverContext& /*context*/) {
+int compileAndSave(std::string& sourceName, DriverContext& context) {
   upperCaseString(sourceName);
   CompileSteps& steps = compileSteps();
-  const int compiled = steps.compile ? steps.compile(sourceName) : 1;
+  const int compiled = steps.compile ? steps.compile(sourceName) : compileSource(sourceName, context);
   if (compiled != 0) return compiled;
-  const int saved = steps.save ? steps.save(sourceName) : 1;
+  const int saved = steps.save ? steps.save(sourceName) : writeProgramFile(sourceName, context);
   if (saved != 0) {
     report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
     newLine();

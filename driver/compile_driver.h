@@ -11,14 +11,17 @@
 
 namespace zolc {
 
+class CompileContext;
+
 // The state the driver creates for one compile, parks while a nested compile
 // runs, and destroys when the compile ends.
-struct DriverContext {};
+using DriverContext = CompileContext;
 
 // The compile and save steps that compileAndSave runs. compile gets the
 // upper-cased source name and returns 0 when both passes succeeded; save writes
-// the program file and returns 0 when it was written completely. The defaults
-// fail without doing anything: no program file is ever written by them.
+// the program file and returns 0 when it was written completely. A step left
+// empty (the default) is the real one: compileSource and writeProgramFile on
+// the driver's context. Tests and tools may put other steps in.
 struct CompileSteps {
   std::function<int(std::string&)> compile;
   std::function<int(const std::string&)> save;

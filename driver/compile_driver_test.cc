@@ -65,7 +65,10 @@ TEST_F(CompileDriverTest, OutcomesOfTheCompileAndSaveSteps) {
       {"warnings then errors", warnThenFail, succeed, 4,
        warning + "\n\nError in line number 2  \nVariable not found (B)  \n\nError(s) encountered, compile aborted...  \n"},
       {"save failed", succeed, fail, 4, "\n\nError saving compiled ZOX (HELLO.ZOS) to disk  \n\n\n"},
-      {"default steps", nullptr, nullptr, 4, "\n"},
+      // The default steps are the real passes: A is not declared.
+      {"default steps", nullptr, nullptr, 4,
+       "\n\nPass 1 ...  \b/\n\nError in line number 1  \nVariable not found (A)  \b "
+       "\n\nError(s) encountered, compile aborted...  \n"},
   };
   for (const Case& c : cases) {
     resetCompileSteps();
@@ -99,6 +102,7 @@ TEST_F(CompileDriverTest, SaveFailureShowsTheExcerptOfTheSourceName) {
   std::filesystem::create_directory(folder);
   std::ofstream(folder + "/menu.zos") << "END\r\n";
   compileSteps().compile = [](std::string&) { return 0; };
+  compileSteps().save = [](const std::string&) { return 1; };
   const RunResult result = runCaptured({folder + "/menu"});
   EXPECT_EQ(result.exitCode, 4);
   EXPECT_EQ(result.console,

@@ -93,6 +93,8 @@ TEST_F(DriverEndToEnd, CommandLineOutcomes) {
     std::string afterBanner;
   };
   const std::string usage = "\n\nUSAGE:  ZOLC SRCNAME[.EXT]\n";
+  const std::string compiled =
+      "\n\nPass 1 ...  \b/\b \n\nPass 2 ...  \b/\b \n\nSource compilation complete...\n";
   const auto notFound = [](const std::string& name) {
     return "\n\nError:  " + name + " not found on disk, aborting...\n";
   };
@@ -104,12 +106,13 @@ TEST_F(DriverEndToEnd, CommandLineOutcomes) {
       {{"prog"}, 3, notFound("prog.ZOS")},  // a directory is no source
       {{"sub.v1"}, 3, notFound("sub.v1")},
       {{"..\\NOWHERE\\x"}, 3, notFound("..\\NOWHERE\\x.ZOS")},
-      // Until the passes are wired in, the compile step fails: no program file.
-      {{"hello"}, 4, "\n"},
-      {{"HELLO"}, 4, "\n"},
-      {{"hello", "extra", "args"}, 4, "\n"},
-      {{"sub.v1/menu"}, 4, "\n"},
-      {{"SUB.V1\\MENU"}, 4, "\n"},
+      // One-line sources: each pass shows the spinner mark "/" once.
+      {{"hello"}, 0, compiled},
+      {{"HELLO"}, 0, compiled},
+      {{"hello", "extra", "args"}, 0, compiled},
+      {{"sub.v1/menu"}, 0, compiled},
+      {{"SUB.V1\\MENU"}, 0, compiled},
+      // The wildcard name passes the existence test but never opens.
       {{"*"}, 4, "\n"},
   };
   for (const Case& c : cases) {
@@ -124,15 +127,17 @@ TEST_F(DriverEndToEnd, CommandLineOutcomes) {
     EXPECT_EQ(inProcess.exitCode, c.exitCode) << shown;
     EXPECT_EQ(inProcess.console, Banner + c.afterBanner) << shown;
   }
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(directory) / "HELLO.ZOX"));
+  // The program files are created under the upper-cased names, next to their sources.
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(directory) / "HELLO.ZOX"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(directory) / "hello.zox"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(directory) / "sub.v1" / "MENU.ZOX"));
 }
 
 TEST_F(DriverEndToEnd, ClosedOutputDoesNotKillTheProcess) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"nope"}, {"hello"}}) {
     const ProgramRun program = runProgram(directory, args, true);
     EXPECT_TRUE(program.exitedNormally);
-    EXPECT_EQ(program.exitCode, args.empty() ? 2 : args[0] == "nope" ? 3 : 4);
+    EXPECT_EQ(program.exitCode, args.empty() ? 2 : args[0] == "nope" ? 3 : 0);
   }
 }
 
