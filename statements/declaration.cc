@@ -22,7 +22,7 @@ namespace {
 // Variable numbers are 16-bit: the last one a program can have.
 constexpr int MaxVariableNumber = 32767;
 
-void reportOutOfMemory() { report(NoLineNumber, OutOfMemory, "VARIABLE DECLARATION"); }
+void reportOutOfMemory(int line) { report(line, OutOfMemory, "VARIABLE DECLARATION"); }
 
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
 int declareItem(CompileContext& context, int typeCode, std::string_view itemText, int line,
@@ -77,7 +77,7 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
   }
 
   if (context.variableCount >= MaxVariableNumber) {
-    reportOutOfMemory();
+    reportOutOfMemory(line);
     return 1;
   }
   ++context.variableCount;
@@ -85,7 +85,7 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
       std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
       static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
   if (!record->hasValues()) {
-    reportOutOfMemory();
+    reportOutOfMemory(line);
     return 1;
   }
   if (initialValue != nullptr &&
