@@ -235,6 +235,22 @@ TEST_F(ConverterTest, EndWordThatDoesNotFitFailsWithoutMessage) {
   EXPECT_EQ(context.codeSize, CodeBufferSize);
 }
 
+TEST_F(ConverterTest, AHiddenConstantBeyondTheLastVariableNumberIsRefused) {
+  ASSERT_EQ(convert("A+5"), 0);
+  context.variableCount = 32767;
+  for (const char* literal : {"7", "\"TEXT\""}) {
+    SCOPED_TRACE(literal);
+    output.clear();
+    EXPECT_EQ(convert(std::string("A+") + literal), 1);
+    EXPECT_EQ(output, consoleFor({{1, "VARIABLE DECLARATION"}}));
+    EXPECT_EQ(context.variableCount, 32767);
+  }
+  // A constant made before is still found.
+  output.clear();
+  EXPECT_EQ(convert("A+5"), 0);
+  EXPECT_EQ(output, "");
+}
+
 struct FailureCase {
   const char* expression;
   const char* declarations;
