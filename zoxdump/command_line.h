@@ -1,0 +1,18 @@
+// The zoxdump command: options, file reading, exit codes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zolc::zoxdump {
+
+inline constexpr int ExitValid = 0;
+inline constexpr int ExitInvalid = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitUnreadable = 3;
+
+// Runs zoxdump with the arguments after the program name; everything it
+// prints is appended to output. Returns the exit code.
+int runZoxdump(const std::vector<std::string>& arguments, std::string& output);
+
+}  // namespace zolc::zoxdump

@@ -1,0 +1,35 @@
+// Readable and JSON listings of a decoded program file.
+//
+// The text listing shows the header and its check, the variable records, and
+// the code one statement per line with its code position; jump targets are
+// labels L<position> that also stand before the statements they name. The
+// problems the checker found are shown beside the part they concern.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zoxdump/program_reader.h"
+
+namespace zolc::zoxdump {
+
+struct ListingOptions {
+  bool words = false;  // show each statement's raw code words beside it
+};
+
+std::string formatListing(const ProgramImage& image, const std::vector<ProgramProblem>& problems,
+                          const ListingOptions& options = {});
+
+// The same content as one JSON object (the raw words always included).
+std::string formatJson(const ProgramImage& image, const std::vector<ProgramProblem>& problems);
+
+// An expression or variable reference in infix form with the parentheses it
+// needs. Scalar references to variables with a non-default INTEGER or STRING
+// initial value (the literals) show that value, except where the reference is
+// the variable a statement sets (reference = true).
+std::string renderExpression(const ProgramImage& image, int node, bool reference = false);
+
+// One statement as the listing shows it, without position and words.
+std::string renderStatement(const ProgramImage& image, const Statement& statement);
+
+}  // namespace zolc::zoxdump
