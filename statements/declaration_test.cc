@@ -1,0 +1,95 @@
+#include "statements/declaration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "context/compile_context.h"
+#include "driver/console.h"
+#include "driver/diagnostics.h"
+
+namespace zolc {
+namespace {
+
+class DeclarationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetDiagnosticState();
+    context.reset(1);
+    console().captureInto(&output);
+  }
+  void TearDown() override { console().captureInto(nullptr); }
+
+  int declare(int type, std::string list, int pass = 1, bool generated = false,
+              const Value* initial = nullptr) {
+    return declareVariables(context, type, list, 5, pass, generated, initial);
+  }
+
+  CompileContext context;
+  std::string output;
+};
+
+TEST_F(DeclarationTest, NumbersFollowTheOrderOfCreation) {
+  EXPECT_EQ(declare(4, "A, B ,X "), 0);
+  EXPECT_EQ(context.variables.variableNamed("A")->number, 1);
+  EXPECT_EQ(context.variables.variableNamed("B")->number, 2);
+  EXPECT_EQ(context.variables.variableNamed("X")->number, 3);
+  EXPECT_EQ(context.variableCount, 3);
+  EXPECT_EQ(context.codeSize, 0);
+  EXPECT_EQ(output, "");
+}
+
+TEST_F(DeclarationTest, PassTwoDeclaresNothing) {
+  EXPECT_EQ(declare(4, "A", 2), 0);
+  EXPECT_EQ(declare(4, "", 2), 0);
+  EXPECT_EQ(context.variableCount, 0);
+  EXPECT_EQ(output, "");
+}
+
+TEST_F(DeclarationTest, ItemsBeforeAFailingItemStayDeclared) {
+  EXPECT_EQ(declare(7, "A,1B,C"), 1);
+  EXPECT_NE(context.variables.variableNamed("A"), nullptr);
+  EXPECT_EQ(context.variables.variableNamed("C"), nullptr);
+  EXPECT_EQ(output, "\n\nError in line number 5  \nIllegal variable name (1B)  ");
+}
+
+TEST_F(DeclarationTest, InitialValuesReachIntegerAndStringOnly) {
+  const Value five(TypeCode::Integer, 5);
+  const Value text(TypeCode::String, std::string_view("HI"));
+  EXPECT_EQ(declare(4, "~I~5~", 1, true, &five), 0);
+  EXPECT_EQ(declare(7, "~S~2~", 1, true, &text), 0);
+  EXPECT_EQ(declare(0, "~B~", 1, true, &five), 0);
+  EXPECT_EQ(context.variables.variableNamed("~I~5~")->initialValue().number(), 5);
+  EXPECT_EQ(context.variables.variableNamed("~S~2~")->initialValue().text(), "HI");
+  EXPECT_EQ(context.variables.variableNamed("~B~")->initialValue().number(), 0);
+  EXPECT_EQ(context.variables.findStringConstant("HI")->number, 2);
+  // Generated names skip the name check but not the lookup.
+  EXPECT_EQ(declare(4, "~I~5~", 1, true, &five), 1);
+  EXPECT_EQ(output, "\n\nError in line number 5  \nVariable name already used (~I~5~)  ");
+}
+
+TEST_F(DeclarationTest, VariableNumbersNeverPassTheLastOne) {
+  context.variableCount = 32766;
+  EXPECT_EQ(declare(4, "LAST"), 0);
+  EXPECT_EQ(context.variables.variableNamed("LAST")->number, 32767);
+  EXPECT_EQ(declare(4, "ONEMORE"), 1);
+  EXPECT_EQ(context.variables.variableNamed("ONEMORE"), nullptr);
+  EXPECT_EQ(context.variableCount, 32767);
+  EXPECT_EQ(output, "\n\nError in line number 5  \nUnable to allocate memory (VARIABLE DECLARATION).  ");
+}
+
+TEST_F(DeclarationTest, ShapesBeyondTheElementLimitAreRefused) {
+  EXPECT_EQ(declare(4, "FITS(32766)"), 0);
+  EXPECT_EQ(context.variables.variableNamed("FITS")->elementCount, 32767);
+  EXPECT_EQ(declare(4, "SQUARE(180,180)"), 0);  // 32761 elements
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(declare(4, "HUGE(181,180)"), 1);  // 32942 elements
+  EXPECT_EQ(output, "\n\nError in line number 5  \nUnable to allocate memory (VARIABLE DECLARATION).  ");
+  EXPECT_EQ(context.variables.variableNamed("HUGE"), nullptr);
+  // The number taken by the refused record is not given again.
+  EXPECT_EQ(declare(4, "NEXT"), 0);
+  EXPECT_EQ(context.variables.variableNamed("NEXT")->number, 4);
+}
+
+}  // namespace
+}  // namespace zolc
