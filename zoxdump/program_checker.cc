@@ -197,10 +197,9 @@ class Checker {
           add(node.offset, "unknown operator or function opcode " + std::to_string(node.word));
           break;
         case NodeKind::Values:
-          add(node.offset, node.operands.empty()
-                               ? std::string("the expression leaves no value")
-                               : "the expression leaves " +
-                                     std::to_string(node.operands.size()) + " values");
+          // More than one value is what the language writes for A!B and for
+          // surplus function arguments; no value at all is never written.
+          if (node.operands.empty()) add(node.offset, "the expression leaves no value");
           break;
         case NodeKind::Missing: break;  // reported with the operator that lacks it
       }

@@ -206,14 +206,6 @@ const std::vector<RejectionCase>& rejectionCases() {
       {"FunctionWithoutArgument",
        [] { return sampleWith([](ProgramParts& p) { p.code = {8, 1, 0, -20, 0, 1}; }); },
        "offset 145: function LEN needs 1 argument, 0 given"},
-      {"ExpressionLeavesTwoValues",
-       [] {
-         return sampleWith([](ProgramParts& p) { p.code = {8, 1, 0, 4, 0, 1, 0, 0, 1}; });
-       },
-       "offset 153: the expression leaves 2 values"},
-      {"SurplusFunctionArgument",  // DATE( takes none, so its argument stays behind
-       [] { return sampleWith([](ProgramParts& p) { p.code = {8, 1, 0, 4, 0, -36, 0, 1}; }); },
-       "offset 151: the expression leaves 2 values"},
       {"EmptyExpression", [] { return sampleWith([](ProgramParts& p) { p.code = {8, 1, 0, 0, 1}; }); },
        "offset 145: the expression leaves no value"},
       {"ParenthesisOpcodeInCode",
@@ -242,6 +234,19 @@ TEST_P(ZoxdumpRejection, NamesTheOffsetAndTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoxdumpRejection, ::testing::ValuesIn(rejectionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The language itself leaves a surplus value in two places: "!" written between
+// two operands (A!B compiles to A, B, "!") and a function given more arguments
+// than it takes (a warning at compile time). Such programs are what the
+// compiler writes, so they pass.
+TEST(ZoxdumpCheck, SurplusValuesThatTheLanguageWritesAreAccepted) {
+  const Bytes notBetweenOperands =
+      sampleWith([](ProgramParts& p) { p.code = {8, 1, 0, 4, 0, 1, 0, -16, 0, 1}; });
+  const Bytes surplusArgument =
+      sampleWith([](ProgramParts& p) { p.code = {8, 1, 0, 4, 0, -36, 0, 1}; });
+  EXPECT_EQ(checkProgramBytes(notBetweenOperands), std::nullopt);
+  EXPECT_EQ(checkProgramBytes(surplusArgument), std::nullopt);
+}
 
 TEST(ZoxdumpCheck, FirstProblemInFileOrderIsReported) {
   // A bad kind word in a record comes before a bad jump target in the code.

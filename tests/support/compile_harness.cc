@@ -9,9 +9,12 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "driver/country.h"
 #include "driver/entry_point.h"
 #include "files/program_writer.h"
+#include "zoxdump/program_checker.h"
 
 namespace zolc::testing {
 
@@ -52,6 +55,12 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
   std::string programName = programFileName(fileName);
   upperCaseString(programName);
   outcome.program = readFile(directory.file(programName));
+  // Every program a test makes the compiler write must pass the independent checker.
+  if (outcome.program) {
+    if (std::optional<std::string> problem = zoxdump::checkProgramBytes(*outcome.program)) {
+      ADD_FAILURE() << fileName << ": the written program fails the check: " << *problem;
+    }
+  }
   return outcome;
 }
 
