@@ -91,7 +91,20 @@ void reportFormatted(int line, int code, const std::string& substitution) {
   if (warning) diagnosticState().warningsIssued = true;
 }
 
+// A report seen from outside: the console first, then the observer.
+void reportAndNotify(int line, int code, const std::string& substitution) {
+  reportFormatted(line, code, substitution);
+  if (const DiagnosticObserver& observer = diagnosticObserver()) {
+    observer(ReportedDiagnostic{line, code < 0 ? -code : code, code < 0, substitution});
+  }
+}
+
 }  // namespace
+
+DiagnosticObserver& diagnosticObserver() {
+  static DiagnosticObserver observer;
+  return observer;
+}
 
 DiagnosticState& diagnosticState() {
   static DiagnosticState state;
@@ -109,7 +122,7 @@ void report(int line, int code, std::string_view substitution) {
   // Copied first: the text may live in opText or the excerpt buffer, which the
   // line header overwrites. Like a "%s" argument it ends at its NUL.
   const std::string text(substitution.substr(0, substitution.find('\0')));
-  reportFormatted(line, code, text);
+  reportAndNotify(line, code, text);
 }
 
 void reportf(int line, int code, const char* format, ...) {
@@ -117,7 +130,7 @@ void reportf(int line, int code, const char* format, ...) {
   va_start(arguments, format);
   const std::string text = vformatText(format, arguments);
   va_end(arguments);
-  reportFormatted(line, code, text);
+  reportAndNotify(line, code, text);
 }
 
 void showMessage(int code, std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,21 @@ struct DiagnosticState {
 DiagnosticState& diagnosticState();
 // Clears opText, the excerpt buffer and the warning flag (for a fresh in-process compile).
 void resetDiagnosticState();
+
+// One diagnostic as reported: the message code (0..38, never negative), whether
+// it is a warning, the line (or NoLineNumber) and the substitution text as
+// formatted, before opText cuts it.
+struct ReportedDiagnostic {
+  int line;
+  int code;
+  bool warning;
+  std::string_view substitution;
+};
+// Called once for every report, after the console has received it; the line
+// headers (messages 10 and 38) are part of their report and are not passed on.
+// Empty by default. Tools set it to see the diagnostics of an in-process compile.
+using DiagnosticObserver = std::function<void(const ReportedDiagnostic&)>;
+DiagnosticObserver& diagnosticObserver();
 
 // Prints one diagnostic. line is the 1-based source line or NoLineNumber; a
 // negative code is a warning (and sets warningsIssued).
