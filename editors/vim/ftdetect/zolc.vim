@@ -1,0 +1,2 @@
+" zolc scripts: *.zos, in either letter case.
+autocmd BufRead,BufNewFile *.zos,*.ZOS setfiletype zolc

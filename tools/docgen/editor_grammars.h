@@ -1,0 +1,15 @@
+// Syntax highlighting for editors, generated from the compiler's statement,
+// function and constant tables so that it knows exactly the compiler's words.
+#pragma once
+
+#include <string>
+
+namespace zolc::docgen {
+
+// editors/vim/syntax/zolc.vim
+std::string vimSyntax();
+
+// editors/vscode/syntaxes/zolc.tmLanguage.json (a TextMate grammar)
+std::string textMateGrammar();
+
+}  // namespace zolc::docgen

@@ -1,0 +1,86 @@
+#include "tools/zolc_gnu/gnu_diagnostics.h"
+
+#include <utility>
+
+#include "driver/console.h"
+#include "driver/entry_point.h"
+#include "files/host_path.h"
+
+namespace zolc::gnu {
+
+namespace {
+
+constexpr std::string_view Marker = "@OPTEXT@";
+constexpr std::string_view UsageText = "usage: zolc-gnu SRCNAME[.EXT]";
+
+}  // namespace
+
+std::string messageText(int code, std::string_view substitution) {
+  if (code < 0 || code >= MessageCount) return {};
+  const std::string_view message = messageTable[static_cast<std::size_t>(code)];
+  substitution = substitution.substr(0, OpTextCapacity);
+  std::string text;
+  for (std::size_t i = 0; i < message.size();) {
+    const std::string_view rest = message.substr(i);
+    if (isColourCode(rest)) {
+      i += 4;
+    } else if (rest.starts_with(Marker)) {
+      text.append(substitution);
+      i += Marker.size();
+    } else {
+      text.push_back(message[i]);
+      ++i;
+    }
+  }
+  return text;
+}
+
+std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnostic) {
+  std::string line(fileName);
+  if (diagnostic.line != NoLineNumber) {
+    line.push_back(':');
+    line.append(std::to_string(diagnostic.line));
+  }
+  line.append(diagnostic.warning ? ": warning: " : ": error: ");
+  line.append(messageText(diagnostic.code, diagnostic.substitution));
+  return line;
+}
+
+std::string reportedFileName(std::string_view argument) {
+  const std::string completed = completeSourceName(std::string(argument));
+  return resolveExistingPath(completed).value_or(completed);
+}
+
+GnuDiagnostics::GnuDiagnostics(std::optional<std::string> argument)
+    : argument_(std::move(argument)), previous_(std::move(diagnosticObserver())) {
+  diagnosticObserver() = [this](const ReportedDiagnostic& diagnostic) {
+    if (!diagnostic.warning) errorSeen_ = true;
+    lines_.push_back(gnuLine(fileName(), diagnostic));
+  };
+}
+
+GnuDiagnostics::~GnuDiagnostics() { diagnosticObserver() = std::move(previous_); }
+
+const std::string& GnuDiagnostics::fileName() {
+  if (!fileName_) fileName_ = argument_ ? reportedFileName(*argument_) : std::string();
+  return *fileName_;
+}
+
+void GnuDiagnostics::finish(int exitCode) {
+  switch (exitCode) {
+    case ExitUsage:
+      lines_.emplace_back(UsageText);
+      break;
+    case ExitNotFound:
+      lines_.push_back(fileName() + ": error: source file not found");
+      break;
+    case ExitFailed:
+      // A source that exists but does not open fails without a message.
+      if (!errorSeen_) lines_.push_back(fileName() + ": error: source file could not be opened");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace zolc::gnu

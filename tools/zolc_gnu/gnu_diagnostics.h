@@ -1,0 +1,59 @@
+// Diagnostics in the form editors parse ("FILE:LINE: error: MESSAGE").
+//
+// zolc's console shows a diagnostic as a framed message under a separate
+// "Error in line number N" header and never names the file, which no editor
+// can follow. zolc-gnu runs the same compile and repeats every diagnostic once
+// more, one line each, in the GNU form.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/diagnostics.h"
+
+namespace zolc::gnu {
+
+// The message of code as the console shows it: colour codes dropped, every
+// "@OPTEXT@" replaced by the substitution text (cut as opText cuts it).
+std::string messageText(int code, std::string_view substitution);
+
+// "FILE:LINE: error: MESSAGE", "warning:" for a warning, and "FILE: error: MESSAGE"
+// for a diagnostic without a line number.
+std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnostic);
+
+// The name under which the GNU lines name the source of `zolc-gnu argument`:
+// the argument with ".ZOS" appended where the compiler appends it, and with
+// each component spelt as on disk when the typed spelling does not exist (so
+// that `zolc-gnu hello` names hello.zos, the file an editor can open).
+std::string reportedFileName(std::string_view argument);
+
+// Collects the GNU lines of one run of the compiler: while it exists, every
+// report becomes a line; the previous observer comes back when it goes.
+class GnuDiagnostics {
+ public:
+  // argument: the first command-line argument, none when there was none.
+  explicit GnuDiagnostics(std::optional<std::string> argument);
+  ~GnuDiagnostics();
+  GnuDiagnostics(const GnuDiagnostics&) = delete;
+  GnuDiagnostics& operator=(const GnuDiagnostics&) = delete;
+
+  // Adds the lines for the outcomes the compiler reports without a message
+  // (no argument, source not found, source not opened), from the exit code.
+  void finish(int exitCode);
+
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  // Formed on first use, once the compiler has set up its upper-case table.
+  const std::string& fileName();
+
+  std::optional<std::string> argument_;
+  std::optional<std::string> fileName_;
+  std::vector<std::string> lines_;
+  bool errorSeen_ = false;
+  DiagnosticObserver previous_;
+};
+
+}  // namespace zolc::gnu
