@@ -101,21 +101,43 @@ class CachedList {
   //    on a hit slots 0..4 move down to 1..5 and the node goes into slot 0.
   template <class M>
   ListNode<T>* cachedSearch(M&& matches) {
-    for (ListNode<T>* slot : lookupCache) {
-      if (slot != nullptr && matches(std::as_const(slot->item))) return slot;
-    }
+    if (ListNode<T>* slot = cachedNodeThat(matches)) return slot;
     for (ListNode<T>* node = head.get(); node != nullptr; node = node->next.get()) {
-      if (matches(std::as_const(node->item))) {
-        std::copy_backward(lookupCache.begin(), lookupCache.end() - 1, lookupCache.end());
-        lookupCache[0] = node;
-        return node;
-      }
+      if (matches(std::as_const(node->item))) return rememberWalkHit(node);
     }
     return nullptr;
   }
 
+  // The cached search of a list whose owner keeps an index of its nodes:
+  // walkResult() gives, without walking, the node that step 2 would find (the
+  // newest match) or null. Slots, their order and the result are exactly
+  // those of cachedSearch; the index is asked only when no slot matches.
+  template <class M, class W>
+  ListNode<T>* cachedSearchIndexed(M&& matches, W&& walkResult) {
+    if (ListNode<T>* slot = cachedNodeThat(matches)) return slot;
+    ListNode<T>* node = walkResult();
+    return node != nullptr ? rememberWalkHit(node) : nullptr;
+  }
+
   std::unique_ptr<ListNode<T>> head;
   std::array<ListNode<T>*, 6> lookupCache{};
+
+ private:
+  // Step 1 of the cached search: the first matching slot, nothing moved.
+  template <class M>
+  ListNode<T>* cachedNodeThat(M& matches) const {
+    for (ListNode<T>* slot : lookupCache) {
+      if (slot != nullptr && matches(std::as_const(slot->item))) return slot;
+    }
+    return nullptr;
+  }
+
+  // A hit of step 2: slots 0..4 move down to 1..5, the node goes into slot 0.
+  ListNode<T>* rememberWalkHit(ListNode<T>* node) {
+    std::copy_backward(lookupCache.begin(), lookupCache.end() - 1, lookupCache.end());
+    lookupCache[0] = node;
+    return node;
+  }
 };
 
 // A stack of items held by value; the top is the head.
@@ -230,6 +252,19 @@ class OwningList : public CachedList<std::unique_ptr<T>> {
       if (node->item && predicate(std::as_const(*node->item))) found = node->item.get();
     }
     return found;
+  }
+
+  // firstThat for a list whose owner indexes its nodes: walkResult() is the
+  // node (or null) that the walk of the cached search would find for
+  // predicate, the newest node with a matching element.
+  template <class P, class W>
+  T* firstThatIndexed(P&& predicate, W&& walkResult) {
+    auto* node = this->cachedSearchIndexed(
+        [&](const std::unique_ptr<T>& element) {
+          return element != nullptr && predicate(std::as_const(*element));
+        },
+        walkResult);
+    return node != nullptr ? node->item.get() : nullptr;
   }
 
   // Removes every node from the head on, destroying the elements (OwnAlways

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <tuple>
 
 namespace zolc {
 
@@ -87,19 +89,80 @@ Value* VariableRecord::element(int i, int j, int k) {
   return &found->second;
 }
 
+namespace {
+
+// The predicate of findStringConstant, apart from the text.
+bool isPooledString(const VariableRecord& record) {
+  return record.hasValues() && record.type() == TypeCode::String && record.name && !record.name->empty() &&
+         record.name->front() == '~';
+}
+
+}  // namespace
+
+int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
+  if (!record) return OwningList::add(std::move(record));
+  // The index entries are made first: a failure leaves everything as it was.
+  const bool named = record->name.has_value();
+  const bool pooled = isPooledString(*record);
+  NodeIndex::iterator nameEntry;
+  NodeIndex::iterator textEntry;
+  bool newName = false;
+  bool newText = false;
+  const auto undo = [&] {
+    if (newName) byName_.erase(nameEntry);
+    if (newText) byText_.erase(textEntry);
+  };
+  try {
+    if (named) std::tie(nameEntry, newName) = byName_.try_emplace(*record->name, nullptr);
+    if (pooled) std::tie(textEntry, newText) = byText_.try_emplace(record->initialValue().text(), nullptr);
+  } catch (const std::bad_alloc&) {
+    undo();
+    return -1;
+  }
+  if (OwningList::add(std::move(record)) != 0) {
+    undo();
+    return -1;
+  }
+  // The newest record of a key is the one the walk meets first.
+  if (named) nameEntry->second = head.get();
+  if (pooled) textEntry->second = head.get();
+  return 0;
+}
+
 VariableRecord* VariableTable::variableNamed(std::string_view name) {
-  return firstThat([name](const VariableRecord& record) { return record.name && *record.name == name; });
+  return firstThatIndexed([name](const VariableRecord& record) { return record.name && *record.name == name; },
+                          [&]() -> Node* {
+                            const auto found = byName_.find(name);
+                            return found != byName_.end() ? found->second : nullptr;
+                          });
 }
 
 VariableRecord* VariableTable::findStringConstant(std::string_view text) {
-  return firstThat([text](const VariableRecord& record) {
-    return record.hasValues() && record.type() == TypeCode::String && record.name &&
-           !record.name->empty() && record.name->front() == '~' && record.initialValue().text() == text;
-  });
+  return firstThatIndexed(
+      [text](const VariableRecord& record) { return isPooledString(record) && record.initialValue().text() == text; },
+      [&]() -> Node* {
+        const auto found = byText_.find(text);
+        return found != byText_.end() ? found->second : nullptr;
+      });
 }
 
 void VariableTable::dropNames() {
   forEach([](VariableRecord& record) { record.name.reset(); });
+  // Without names no record matches either lookup any more.
+  byName_.clear();
+  byText_.clear();
+}
+
+void VariableTable::flush(FlushMode mode) {
+  OwningList::flush(mode);
+  byName_.clear();
+  byText_.clear();
+}
+
+void VariableTable::clear() {
+  OwningList::clear();
+  byName_.clear();
+  byText_.clear();
 }
 
 }  // namespace zolc

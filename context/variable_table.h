@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "context/list_container.h"
 #include "values/value.h"
@@ -52,14 +55,43 @@ class VariableRecord {
   std::map<std::int32_t, Value> touched_;  // other elements that have been used
 };
 
+// Both lookups are the list's cached search. A miss of the six cache slots is
+// answered by an index instead of a walk of every record: each index maps a
+// key to the newest node that holds it, which is the node the walk would find
+// first, since nodes are only ever added at the head and leave all at once.
+// A record's name and initial value therefore must not change while it is in
+// the table (dropNames releases every name and empties the index).
 class VariableTable : public OwningList<VariableRecord> {
  public:
+  VariableTable() = default;
+  ~VariableTable() override = default;
+  VariableTable(VariableTable&&) noexcept = default;
+  VariableTable& operator=(VariableTable&&) noexcept = default;
+
+  // 0; -1 when no node (or index entry) could be allocated, leaving the
+  // record with the caller and the table unchanged.
+  int add(std::unique_ptr<VariableRecord>&& record);
+  int pushFront(std::unique_ptr<VariableRecord> record) { return add(std::move(record)); }
   // The record whose name equals name exactly (cached search), or null.
   VariableRecord* variableNamed(std::string_view name);
   // The pooled string literal whose text equals text, or null.
   VariableRecord* findStringConstant(std::string_view text);
   // Releases every record's name.
   void dropNames();
+  // Deletes every record.
+  void flush(FlushMode mode);
+  void clear();
+
+ private:
+  using Node = ListNode<std::unique_ptr<VariableRecord>>;
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  using NodeIndex = std::unordered_map<std::string, Node*, KeyHash, std::equal_to<>>;
+
+  NodeIndex byName_;  // name -> newest record of that name
+  NodeIndex byText_;  // text -> newest pooled string literal with that text
 };
 
 }  // namespace zolc

@@ -1,0 +1,208 @@
+// The indexed lookups of the variable and label tables against the plain
+// cached search (six slots, then a walk of every node): the same results and
+// the same slot contents after every operation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "context/label_table.h"
+#include "context/variable_table.h"
+
+namespace zolc {
+namespace {
+
+// The same predicates as the tables, searched by walking.
+bool namedAs(const VariableRecord& record, const std::string& name) { return record.name && *record.name == name; }
+
+bool pooledAs(const VariableRecord& record, const std::string& text) {
+  return record.hasValues() && record.type() == TypeCode::String && record.name && !record.name->empty() &&
+         record.name->front() == '~' && record.initialValue().text() == text;
+}
+
+class WalkedVariables : public OwningList<VariableRecord> {
+ public:
+  using OwningList<VariableRecord>::lookupCache;
+  VariableRecord* variableNamed(const std::string& name) {
+    return firstThat([&](const VariableRecord& record) { return namedAs(record, name); });
+  }
+  VariableRecord* findStringConstant(const std::string& text) {
+    return firstThat([&](const VariableRecord& record) { return pooledAs(record, text); });
+  }
+  void dropNames() {
+    forEach([](VariableRecord& record) { record.name.reset(); });
+  }
+};
+
+class IndexedVariables : public VariableTable {
+ public:
+  using VariableTable::lookupCache;
+};
+
+class WalkedLabels : public OwningList<LabelEntry> {
+ public:
+  using OwningList<LabelEntry>::lookupCache;
+  LabelEntry* labelNamed(const std::string& name) {
+    return firstThat([&](const LabelEntry& entry) { return entry.name && *entry.name == name; });
+  }
+};
+
+class IndexedLabels : public LabelTable {
+ public:
+  using LabelTable::lookupCache;
+};
+
+// A record's identity across the two tables: its number (-1 for none).
+int idOf(const VariableRecord* record) { return record != nullptr ? record->number : -1; }
+int idOf(const LabelEntry* entry) { return entry != nullptr ? entry->codePosition : -1; }
+
+template <class List>
+std::array<int, 6> slotIds(const List& list) {
+  std::array<int, 6> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto* node = list.lookupCache[i];
+    ids[i] = node == nullptr ? -2 : idOf(node->item.get());
+  }
+  return ids;
+}
+
+// A variable record as the compiler makes them: declared names, pooled
+// string literals ("~S~n~"), pooled integers ("~I~n~"), and unnamed records.
+std::unique_ptr<VariableRecord> makeRecord(int kind, int number, const std::string& key) {
+  switch (kind) {
+    case 0:
+      return std::make_unique<VariableRecord>(key, static_cast<std::int16_t>(number), 4, 0, 0, 0, 0);
+    case 1: {
+      auto record = std::make_unique<VariableRecord>("~S~" + std::to_string(number) + "~",
+                                                     static_cast<std::int16_t>(number), 7, 0, 0, 0, 0);
+      record->element(0, 0, 0)->assignFrom(Value(TypeCode::String, std::string_view(key)));
+      return record;
+    }
+    case 2:
+      // A STRING with that text whose name does not mark a pooled literal.
+      return std::make_unique<VariableRecord>(key, static_cast<std::int16_t>(number), 7, 0, 0, 0, 0);
+    case 3:
+      return std::make_unique<VariableRecord>(std::nullopt, static_cast<std::int16_t>(number), 4, 0, 0, 0, 0);
+    default:
+      // A record of an invalid type has no values and is never a pooled literal.
+      return std::make_unique<VariableRecord>("~S~" + std::to_string(number) + "~",
+                                              static_cast<std::int16_t>(number), 99, 0, 0, 0, 0);
+  }
+}
+
+TEST(TableIndex, VariableLookupsMatchTheWalkInEveryStep) {
+  // Few keys, so that duplicates, cached older duplicates, slot reuse and
+  // misses all happen often.
+  const std::vector<std::string> keys = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "", "~S~3~", "LONG_NAME_1"};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    WalkedVariables walked;
+    IndexedVariables indexed;
+    int number = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const unsigned action = random() % 100;
+      const std::string& key = keys[random() % keys.size()];
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+      if (action < 35) {
+        const int kind = static_cast<int>(random() % 5);
+        ++number;
+        ASSERT_EQ(walked.add(makeRecord(kind, number, key)), 0);
+        ASSERT_EQ(indexed.add(makeRecord(kind, number, key)), 0);
+      } else if (action < 37) {
+        ASSERT_EQ(walked.add(nullptr), 0);
+        ASSERT_EQ(indexed.add(nullptr), 0);
+      } else if (action < 65) {
+        ASSERT_EQ(idOf(indexed.variableNamed(key)), idOf(walked.variableNamed(key)));
+      } else if (action < 97) {
+        ASSERT_EQ(idOf(indexed.findStringConstant(key)), idOf(walked.findStringConstant(key)));
+      } else if (action < 99) {
+        walked.dropNames();
+        indexed.dropNames();
+      } else {
+        walked.flush(FlushExplicit);
+        indexed.flush(FlushExplicit);
+      }
+      ASSERT_EQ(slotIds(indexed), slotIds(walked));
+    }
+  }
+}
+
+TEST(TableIndex, LabelLookupsMatchTheWalkInEveryStep) {
+  const std::vector<std::string> keys = {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "~LABEL~1~", ""};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    WalkedLabels walked;
+    IndexedLabels indexed;
+    std::int16_t position = 0;
+    for (int step = 0; step < 3000; ++step) {
+      const unsigned action = random() % 100;
+      const std::string& key = keys[random() % keys.size()];
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+      if (action < 40) {
+        ++position;
+        const bool named = random() % 8 != 0;
+        auto first = std::make_unique<LabelEntry>();
+        auto second = std::make_unique<LabelEntry>();
+        if (named) {
+          first->name = key;
+          second->name = key;
+        }
+        first->codePosition = second->codePosition = position;
+        ASSERT_EQ(walked.add(std::move(first)), 0);
+        ASSERT_EQ(indexed.add(std::move(second)), 0);
+      } else if (action < 98) {
+        ASSERT_EQ(idOf(indexed.labelNamed(key)), idOf(walked.labelNamed(key)));
+      } else {
+        walked.flush(FlushExplicit);
+        indexed.flush(FlushExplicit);
+      }
+      ASSERT_EQ(slotIds(indexed), slotIds(walked));
+    }
+  }
+}
+
+// The cache answers before the index: an older record of a name that sits in
+// a slot wins over a newer one, as it does in the walked list.
+TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
+  IndexedVariables table;
+  ASSERT_EQ(table.add(makeRecord(0, 1, "A")), 0);
+  ASSERT_EQ(idOf(table.variableNamed("A")), 1);
+  ASSERT_EQ(table.add(makeRecord(0, 2, "A")), 0);
+  EXPECT_EQ(idOf(table.variableNamed("A")), 1);
+
+  // Once six other walk hits have pushed it out, the index gives the newest.
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    ASSERT_EQ(table.add(makeRecord(0, 10 + i, name)), 0);
+    ASSERT_NE(table.variableNamed(name), nullptr);
+  }
+  EXPECT_EQ(idOf(table.variableNamed("A")), 2);
+  EXPECT_EQ(idOf(table.lookupCache[0]->item.get()), 2);
+}
+
+TEST(TableIndex, NothingIsFoundAfterDropNamesOrAFlush) {
+  IndexedVariables table;
+  ASSERT_EQ(table.add(makeRecord(0, 1, "A")), 0);
+  ASSERT_EQ(table.add(makeRecord(1, 2, "text")), 0);
+  table.dropNames();
+  EXPECT_EQ(table.variableNamed("A"), nullptr);
+  EXPECT_EQ(table.findStringConstant("text"), nullptr);
+  // Records added after dropNames are found again.
+  ASSERT_EQ(table.add(makeRecord(0, 3, "A")), 0);
+  EXPECT_EQ(idOf(table.variableNamed("A")), 3);
+
+  IndexedLabels labels;
+  auto entry = std::make_unique<LabelEntry>();
+  entry->name = "HERE";
+  ASSERT_EQ(labels.add(std::move(entry)), 0);
+  labels.flush(FlushExplicit);
+  EXPECT_EQ(labels.labelNamed("HERE"), nullptr);
+  EXPECT_TRUE(labels.empty());
+}
+
+}  // namespace
+}  // namespace zolc
