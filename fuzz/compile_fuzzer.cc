@@ -1,11 +1,12 @@
 // Compiles arbitrary bytes as a source file, in-process, and checks what every
 // compile promises beyond not crashing:
 //  - the exit code is 0, 1 or 4 (the source exists, so never 2 or 3);
-//  - exit 0 and 1 leave a program file that passes the program checker (the
-//    two forms the compiler accepts but the checker reads as leaving several
-//    values, A!B and a function given surplus arguments, are allowed);
+//  - exit 0 and 1 leave a program file that passes the program checker;
 //  - exit 4 leaves no program file, and nothing else is left in the directory;
-//  - compiling the same bytes again gives the same exit code, console and program.
+//  - the source is never changed;
+//  - compiling the same bytes again, now over an existing program file, gives
+//    the same exit code, console and program; a failure leaves the existing
+//    file as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +23,6 @@
 
 #include "driver/entry_point.h"
 #include "zoxdump/program_checker.h"
-#include "zoxdump/program_reader.h"
 
 namespace {
 
@@ -82,9 +82,21 @@ struct Compile {
   std::abort();
 }
 
-Compile compile(const std::uint8_t* data, std::size_t size) {
+// Stands in the program file's place before the second compile.
+constexpr std::string_view PreviousProgram = "A PREVIOUS PROGRAM";
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Compile compile(const std::uint8_t* data, std::size_t size, bool overPreviousProgram) {
   const Workspace& space = workspace();
   std::filesystem::remove(space.program());
+  if (overPreviousProgram) {
+    std::ofstream(space.program(), std::ios::binary) << PreviousProgram;
+  }
   {
     std::ofstream out(space.source(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -95,22 +107,15 @@ Compile compile(const std::uint8_t* data, std::size_t size) {
   Compile result;
   result.exitCode = run.exitCode;
   result.console = std::move(run.console);
-  std::ifstream in(space.program(), std::ios::binary);
-  if (in) {
-    result.program.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  result.program = readFile(space.program());
+  if (readFile(space.source()) != std::vector<std::uint8_t>(data, data + size)) {
+    fail("the compile changed its source");
   }
   for (const auto& entry : std::filesystem::directory_iterator(space.directory())) {
     const std::string name = entry.path().filename().string();
     if (name != "F.ZOS" && name != "F.ZOX") result.strayEntries.push_back(name);
   }
   return result;
-}
-
-// The checker's findings that a compile may legitimately produce.
-bool acceptedFinding(const zolc::zoxdump::ProgramProblem& problem) {
-  constexpr std::string_view severalValues = "the expression leaves ";
-  return problem.message.starts_with(severalValues) &&
-         problem.message != "the expression leaves no value";
 }
 
 void checkOutcome(const Compile& outcome) {
@@ -125,9 +130,8 @@ void checkOutcome(const Compile& outcome) {
       if (warned != (outcome.exitCode == zolc::ExitSuccessWithWarnings)) {
         fail("the exit code does not match the warnings shown", outcome.console);
       }
-      const auto problems = zolc::zoxdump::checkProgram(zolc::zoxdump::readProgram(*outcome.program));
-      for (const zolc::zoxdump::ProgramProblem& problem : problems) {
-        if (!acceptedFinding(problem)) fail("the program file fails the check", problem.line());
+      if (const auto problem = zolc::zoxdump::checkProgramBytes(*outcome.program)) {
+        fail("the program file fails the check", *problem);
       }
       break;
     }
@@ -152,11 +156,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Compile first = compile(data, size);
+  const Compile first = compile(data, size, false);
   checkOutcome(first);
-  const Compile second = compile(data, size);
+  const Compile second = compile(data, size, true);
   if (second.exitCode != first.exitCode) fail("the second compile gave another exit code");
   if (second.console != first.console) fail("the second compile printed something else", second.console);
-  if (second.program != first.program) fail("the second compile wrote another program");
+  if (first.program) {
+    if (second.program != first.program) fail("the second compile wrote another program");
+  } else if (second.program != std::vector<std::uint8_t>(PreviousProgram.begin(), PreviousProgram.end())) {
+    fail("a failed compile changed the existing program file");
+  }
+  if (!second.strayEntries.empty()) fail("a file was left behind", second.strayEntries.front());
   return 0;
 }

@@ -58,19 +58,20 @@ prepareSeeds() {
 }
 
 declare -A maxLength=([compile_fuzzer]=4096 [zoxdump_fuzzer]=8192)
+declare -A extraOptions=([compile_fuzzer]=-dict=fuzz/zolc.dict [zoxdump_fuzzer]=)
 status=0
 mkdir -p "$build/logs"
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   findings="$build/findings/$target"
   rm -rf "$findings" "$build"/logs/"$target"-*.log
-  mkdir -p "$corpus" "$findings"
+  mkdir -p "$corpus" "$findings" "fuzz/corpus/$target"
   prepareSeeds "$target"
   pids=()
   for ((worker = 1; worker <= workers; worker++)); do
     log="$build/logs/$target-$worker.log"
     "$build/$target" -max_total_time="$seconds" -max_len="${maxLength[$target]:-4096}" \
-      -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 ${extraOptions[$target]} \
       -artifact_prefix="$findings/" "$corpus" "$build/seeds/$target" "fuzz/corpus/$target" \
       >"$log" 2>&1 &
     pids+=($!)
