@@ -199,7 +199,7 @@ int compareName(std::string_view name, std::string_view text) {
   return 0;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
@@ -208,27 +208,57 @@ bool isOperatorCharacter(char c) {
   return c != '\0' && operatorCharacters.find(c) != std::string_view::npos;
 }
 
-bool startsOperatorOrFunction(std::string_view text) {
-  if (text.empty()) return false;
-  if (isOperatorCharacter(text.front())) return true;
+namespace {
+
+// What the searches below rely on: function names begin with a letter, end
+// with their only "(", and stand in ascending byte order.
+constexpr bool functionNamesAreOrderedAndDistinctive() {
+  for (int row = 0; row < FunctionCount; ++row) {
+    const std::string_view name = expressionTable[row].name;
+    if (name.size() < 2 || !isAsciiLetter(name.front()) || name.find('(') != name.size() - 1) return false;
+    if (expressionTable[row].infix) return false;
+    if (row > 0 && !(expressionTable[row - 1].name < name)) return false;
+  }
+  return true;
+}
+static_assert(functionNamesAreOrderedAndDistinctive());
+
+// The function row whose name begins text, or -1. Function names are in
+// ascending byte order, and at most one of them can begin a text: each ends
+// with its only "(", so no name begins another.
+int functionRowAt(std::string_view text) {
   int low = 0;
   int high = FunctionCount - 1;
   while (low <= high) {
     const int middle = low + (high - low) / 2;
     const int order = compareName(expressionTable[middle].name, text);
-    if (order == 0) return true;
+    if (order == 0) return middle;
     if (order < 0) {
       low = middle + 1;
     } else {
       high = middle - 1;
     }
   }
-  return false;
+  return -1;
+}
+
+}  // namespace
+
+bool startsOperatorOrFunction(std::string_view text) {
+  if (text.empty()) return false;
+  if (isOperatorCharacter(text.front())) return true;
+  // Every function name begins with a letter.
+  return isAsciiLetter(text.front()) && functionRowAt(text) >= 0;
 }
 
 int findRow(std::string_view text, bool afterOperand) {
-  int row = !text.empty() && isAsciiLetter(text.front()) ? 0 : FirstOperatorRow;
-  for (;; ++row) {
+  if (!text.empty() && isAsciiLetter(text.front())) {
+    // Among the function rows the first that begins text is the only one;
+    // after them comes the terminator. No function row is infix.
+    const int row = functionRowAt(text);
+    return row >= 0 ? row : FunctionTerminatorRow;
+  }
+  for (int row = FirstOperatorRow;; ++row) {
     const ExpressionRow& entry = expressionTable[row];
     if (isTerminatorRow(row)) return row;
     if (compareName(entry.name, text) == 0 && (afterOperand || !entry.infix)) return row;

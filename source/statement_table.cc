@@ -148,9 +148,48 @@ constexpr std::array<StatementEntry, StatementCount> statementTable = {{
 
 constexpr StatementEntry implicitAssignmentEntry = {"LET ", 8, 1, false, StatementRoutine::Assignment};
 
+namespace {
+
+// For every first byte, the rows whose keyword begins with it: [first, last).
+struct FirstByteRanges {
+  std::array<std::uint8_t, 256> first{};
+  std::array<std::uint8_t, 256> last{};
+};
+
+// The rows of one first byte stand together (the table is ordered by its
+// first letters), so searching that range in table order finds the same
+// first match as searching the whole table.
+constexpr FirstByteRanges makeFirstByteRanges() {
+  FirstByteRanges ranges;
+  for (std::size_t row = StatementCount; row-- > 0;) {
+    const auto byte = static_cast<unsigned char>(statementTable[row].keyword.front());
+    if (ranges.last[byte] == 0) ranges.last[byte] = static_cast<std::uint8_t>(row + 1);
+    ranges.first[byte] = static_cast<std::uint8_t>(row);
+  }
+  return ranges;
+}
+
+constexpr FirstByteRanges firstByteRanges = makeFirstByteRanges();
+
+constexpr bool rowsOfEachFirstByteStandTogether() {
+  for (std::size_t row = 0; row < StatementCount; ++row) {
+    const auto byte = static_cast<unsigned char>(statementTable[row].keyword.front());
+    if (row < firstByteRanges.first[byte] || row >= firstByteRanges.last[byte]) return false;
+    for (std::size_t other = firstByteRanges.first[byte]; other < firstByteRanges.last[byte]; ++other) {
+      if (statementTable[other].keyword.front() != statementTable[row].keyword.front()) return false;
+    }
+  }
+  return true;
+}
+static_assert(rowsOfEachFirstByteStandTogether());
+
+}  // namespace
+
 const StatementEntry* findStatement(std::string_view text) {
-  for (const StatementEntry& entry : statementTable) {
-    if (text.starts_with(entry.keyword)) return &entry;
+  if (text.empty()) return nullptr;
+  const auto byte = static_cast<unsigned char>(text.front());
+  for (std::size_t row = firstByteRanges.first[byte]; row < firstByteRanges.last[byte]; ++row) {
+    if (text.starts_with(statementTable[row].keyword)) return &statementTable[row];
   }
   return nullptr;
 }
