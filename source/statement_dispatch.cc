@@ -3,6 +3,8 @@
 // lines, and hands the rest to the compile routine of its keyword.
 #include "source/statement_dispatch.h"
 
+#include <array>
+
 #include "context/compile_context.h"
 #include "driver/country.h"
 #include "driver/diagnostics.h"
@@ -16,27 +18,31 @@
 namespace zolc {
 
 void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
+  // One pass that writes the kept characters over the text: a dropped blank
+  // costs nothing, however long the run of blanks.
+  const std::array<unsigned char, 256>& upper = upperCaseTable();
   bool inQuotes = false;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char& c = text[i];
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (c == '"') {
       inQuotes = !inQuotes;
-      ++i;
+      text[out++] = c;
       continue;
     }
     if (inQuotes) {
-      ++i;
+      text[out++] = c;
       continue;
     }
+    bool comment = false;
     switch (c) {
       case '\t':
         c = ' ';
         break;
       case '\'':
       case ';':
-        text.resize(i);  // the rest of the line is a comment
-        continue;
+        comment = true;  // the rest of the line is a comment
+        break;
       case '[':
       case '{':
         c = '(';
@@ -46,26 +52,25 @@ void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
         c = ')';
         break;
       default:
-        c = static_cast<char>(toUpperCountry(static_cast<unsigned char>(c)));
+        c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
         break;
     }
-    if (c == ' ' && i > 0 && text[i - 1] == ' ') {
-      text.erase(i, 1);  // look at the same place again
-      continue;
-    }
+    if (comment) break;
+    if (c == ' ' && out > 0 && text[out - 1] == ' ') continue;  // runs of blanks become one
     if (c == '(') {
       ++parenBalance;
     } else if (c == ')') {
       --parenBalance;
     }
-    ++i;
+    text[out++] = c;
   }
-  std::size_t first = text.find_first_not_of(' ');
+  text.resize(out);
+  const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) {
     text.clear();
   } else {
+    text.resize(text.find_last_not_of(' ') + 1);
     text.erase(0, first);
-    text.erase(text.find_last_not_of(' ') + 1);
   }
   text += ' ';
   quoteOpen = inQuotes;
