@@ -55,9 +55,9 @@ std::string hiddenConstantName(CompileContext& context, const Literal& literal) 
   if (literal.type == TypeCode::String) {
     VariableRecord* pooled = context.variables.findStringConstant(literal.text);
     if (pooled != nullptr && pooled->name) return *pooled->name;
-    return formatText("~S~%d~", context.variableCount + 1);
+    return "~S~" + std::to_string(context.variableCount + 1) + "~";
   }
-  return formatText("~I~%ld~", static_cast<long>(literal.number));
+  return "~I~" + std::to_string(literal.number) + "~";
 }
 
 // A variable reference or a literal. A valid name is always a variable, even

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "context/compile_context.h"
@@ -48,7 +49,7 @@ constexpr std::int16_t EndWord = 1;
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
 int defineAutoLabel(CompileContext& context, int line) {
   ++context.autoLabelCounter;
-  std::string name = formatText("~LABEL~%d~", context.autoLabelCounter);
+  std::string name = "~LABEL~" + std::to_string(context.autoLabelCounter) + "~";
   context.autoLabelPending = false;
   return defineLabel(context, name, line, true);
 }
