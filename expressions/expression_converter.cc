@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/compile_context.h"
 #include "driver/diagnostics.h"
@@ -89,7 +91,7 @@ int compileOperand(CompileContext& context, std::string& token, int line, int pa
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
-int closeParenthesis(CompileContext& context, const std::string& text, int line) {
+int closeParenthesis(CompileContext& context, std::string_view text, int line) {
   while (true) {
     if (context.conversionStack->empty()) {
       reportf(line, TooManyClosingParentheses, "%s", excerpt(text).c_str());
@@ -101,21 +103,97 @@ int closeParenthesis(CompileContext& context, const std::string& text, int line)
   }
 }
 
+// The bracket structure of an outermost expression text, shared by the
+// conversions of its function arguments, which are parts of the same text.
+// Found once, on the first function call, so that a call nested n deep does
+// not scan and copy its arguments n times. Function names stand outside
+// quotes, and every argument is a part with paired quotes and parentheses, so
+// the closing ")" and the separating commas found here are the ones that a
+// fresh scan of the argument text (countBracketedItems, nextListItem) finds.
+class Brackets {
+ public:
+  static constexpr std::size_t None = std::string_view::npos;
+
+  explicit Brackets(std::string_view text) : text_(text) {}
+
+  std::string_view text() const { return text_; }
+
+  // The index of the ")" that closes the "(" at open (outside quotes), or None.
+  std::size_t closing(std::size_t open) {
+    if (partner_.empty()) build();
+    return partner_[open];
+  }
+
+  // The first comma of [from, end) outside quotes and parentheses, or end.
+  std::size_t separator(std::size_t from, std::size_t end) const {
+    for (std::size_t i = from; i < end; ++i) {
+      const char c = text_[i];
+      if (c == ',') return i;
+      if (c == '"' || c == '(') {
+        const std::size_t partner = partner_[i];
+        if (partner == None || partner >= end) return end;
+        i = partner;
+      }
+    }
+    return end;
+  }
+
+ private:
+  // One scan: each "(" outside quotes gets the ")" that brings the depth back
+  // (as countBracketedItems counts it), each opening quote the next quote.
+  void build() {
+    partner_.assign(text_.size(), None);
+    std::vector<std::size_t> open;
+    std::size_t quote = None;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      const char c = text_[i];
+      if (c == '"') {
+        if (quote == None) {
+          quote = i;
+        } else {
+          partner_[quote] = i;
+          quote = None;
+        }
+      } else if (quote == None && c == '(') {
+        open.push_back(i);
+      } else if (quote == None && c == ')' && !open.empty()) {
+        partner_[open.back()] = i;
+        open.pop_back();
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::vector<std::size_t> partner_;  // None where nothing pairs
+};
+
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part,
+                int line, int pass);
+
 // A function call: its arguments, each converted on its own without its end
-// word, then the function's opcode. pos is the index just after the
-// function's "(" and moves past the closing ")".
-int compileFunctionCall(CompileContext& context, const std::string& text, std::size_t& pos,
+// word, then the function's opcode. pos is the index in text just after the
+// function's "(" and moves past the closing ")". text is a part of the
+// brackets' text.
+int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string_view text, std::size_t& pos,
                         int row, int line, int pass) {
   const ExpressionRow& function = expressionTable[row];
-  std::string arguments = text.substr(pos);
-  std::size_t closing = 0;
-  const int given = countBracketedItems(arguments, &closing);
-  if (given < 0) {
+  const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
+  const std::size_t open = offset + pos - 1;
+  const std::size_t closing = brackets.closing(open);
+  if (closing == Brackets::None) {
     reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
     return 1;
   }
-  arguments.resize(closing);
-  pos += closing + 1;
+  // The items up to the closing ")": none for "()", else one more than the commas.
+  int given = 0;
+  if (closing != open + 1) {
+    given = 1;
+    for (std::size_t comma = brackets.separator(open + 1, closing); comma < closing;
+         comma = brackets.separator(comma + 1, closing)) {
+      ++given;
+    }
+  }
+  pos = closing - offset + 1;
 
   const int required = function.argumentCount;
   const int nameLength = static_cast<int>(function.name.size()) - 1;  // without its "("
@@ -129,12 +207,22 @@ int compileFunctionCall(CompileContext& context, const std::string& text, std::s
             function.name.data(), required, given);
   }
 
-  ListCursor cursor(arguments);
+  // The items as a list cursor splits them: a comma at the very end is not
+  // followed by an empty item.
+  std::size_t itemStart = open + 1;
+  bool finished = itemStart == closing;
+  const std::string_view whole = brackets.text();
   for (int i = 0; i < given; ++i) {
-    const std::optional<std::string_view> item = cursor.nextListItem();
-    if (!item) return 1;
-    std::string argument(*item);
-    if (convertExpression(context, argument, line, pass) != 0) return 1;
+    if (finished) return 1;
+    const std::size_t itemEnd = brackets.separator(itemStart, closing);
+    const std::string_view argument = whole.substr(itemStart, itemEnd - itemStart);
+    if (itemEnd == closing) {
+      finished = true;
+    } else {
+      itemStart = itemEnd + 1;
+      finished = itemStart == closing;
+    }
+    if (convertPart(context, nullptr, &brackets, argument, line, pass) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
     context.codeWritePointer -= 2;
     context.codeSize -= 2;
@@ -161,12 +249,12 @@ int pushOperator(CompileContext& context, int row, int line) {
 
 // Cuts the next token at pos: an operand, or empty when an operator, a
 // parenthesis or a function call begins there.
-void cutToken(const std::string& text, std::size_t& pos, std::string& token) {
+void cutToken(std::string_view text, std::size_t& pos, std::string& token) {
   token.clear();
   bool inQuotes = false;
   while (pos < text.size()) {
     const char c = text[pos];
-    if (!inQuotes && startsOperatorOrFunction(std::string_view(text).substr(pos)) &&
+    if (!inQuotes && startsOperatorOrFunction(text.substr(pos)) &&
         (token.empty() || isOperatorCharacter(c))) {
       break;
     }
@@ -193,9 +281,11 @@ void cutToken(const std::string& text, std::size_t& pos, std::string& token) {
   }
 }
 
-}  // namespace
-
-int convertExpression(CompileContext& context, std::string& text, int line, int pass) {
+// Steps 1 to 8 of a conversion. The outermost conversion gets its text as
+// outermost (blanks removed in place); the conversion of a function argument
+// gets its part of the outermost text, which has no blanks left to remove.
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part,
+                int line, int pass) {
   ConversionScope scope(context);
   if (!scope.active()) {
     report(line, OutOfMemory, "CONVERTING EXPRESSION");
@@ -203,17 +293,23 @@ int convertExpression(CompileContext& context, std::string& text, int line, int 
   }
   std::string token;
   try {
-    token.reserve(text.size() + 1);
+    token.reserve((outermost != nullptr ? outermost->size() : part.size()) + 1);
   } catch (const std::bad_alloc&) {
     report(line, OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
 
-  removeBlanks(text);
-  if (text.empty()) {
+  if (outermost != nullptr) {
+    removeBlanks(*outermost);
+    part = *outermost;
+  }
+  if (part.empty()) {
     report(line, NoExpression);
     return 1;
   }
+  std::optional<Brackets> ownBrackets;
+  if (brackets == nullptr) brackets = &ownBrackets.emplace(part);
+  const std::string_view text = part;
 
   bool failed = false;
   bool afterOperand = false;
@@ -231,7 +327,7 @@ int convertExpression(CompileContext& context, std::string& text, int line, int 
       continue;
     }
 
-    const int row = findRow(std::string_view(text).substr(pos), afterOperand);
+    const int row = findRow(text.substr(pos), afterOperand);
     if (isTerminatorRow(row)) {
       report(line, InvalidOperand);
       failed = true;
@@ -245,7 +341,7 @@ int convertExpression(CompileContext& context, std::string& text, int line, int 
       failed = pushOperator(context, row, line) != 0;
       afterOperand = false;
     } else if (isFunctionRow(row)) {
-      failed = compileFunctionCall(context, text, pos, row, line, pass) != 0;
+      failed = compileFunctionCall(context, *brackets, text, pos, row, line, pass) != 0;
       if (!failed) afterOperand = true;
     } else {
       failed = pushOperator(context, row, line) != 0;
@@ -279,6 +375,12 @@ int convertExpression(CompileContext& context, std::string& text, int line, int 
 
   if (failed) return 1;
   return appendCodeWord(context, 0);
+}
+
+}  // namespace
+
+int convertExpression(CompileContext& context, std::string& text, int line, int pass) {
+  return convertPart(context, &text, nullptr, {}, line, pass);
 }
 
 }  // namespace zolc

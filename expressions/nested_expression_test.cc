@@ -1,0 +1,121 @@
+// Function calls inside function calls: the arguments of each call are parts
+// of the outermost expression text, split and closed as a scan of the
+// argument text alone would split and close them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/compile_context.h"
+#include "driver/console.h"
+#include "driver/diagnostics.h"
+#include "expressions/expression_converter.h"
+#include "statements/declaration.h"
+
+namespace zolc {
+namespace {
+
+using Words = std::vector<std::int16_t>;
+
+std::string repeated(const std::string& text, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+struct NestedCase {
+  std::string name;
+  std::string expression;
+  int result;
+  Words words;                   // the whole code after the conversion
+  std::vector<int> diagnostics;  // message codes in order, negative for warnings
+};
+
+Words deepLen(int depth) {
+  Words words = {1, 0};
+  words.insert(words.end(), static_cast<std::size_t>(depth), -20);
+  words.push_back(0);
+  return words;
+}
+
+class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
+ protected:
+  void SetUp() override {
+    resetDiagnosticState();
+    console().captureInto(&output);
+    context.reset(1);
+    std::string list = "A,B,N";
+    ASSERT_EQ(declareVariables(context, 4, list, 1, 1), 0);
+  }
+  void TearDown() override { console().captureInto(nullptr); }
+
+  Words words() const {
+    Words result;
+    for (int i = 0; i + 1 < context.codeSize; i += 2) {
+      const auto low = static_cast<std::uint16_t>(context.codeBuffer[i]);
+      const auto high = static_cast<std::uint16_t>(context.codeBuffer[i + 1]);
+      result.push_back(static_cast<std::int16_t>(low | (high << 8)));
+    }
+    return result;
+  }
+
+  // The message codes of the captured console, in order (warnings negative).
+  std::vector<int> diagnostics() const {
+    constexpr std::string_view Header = "line number 5  \n";
+    std::vector<int> codes;
+    for (std::size_t at = output.find(Header); at != std::string::npos; at = output.find(Header, at + 1)) {
+      const bool warning = at >= 11 && output.compare(at - 11, 11, "Warning in ") == 0;
+      const std::size_t start = at + Header.size();
+      for (int code = 0; code < MessageCount; ++code) {
+        if (code == ErrorLineHeader || code == WarningLineHeader) continue;
+        const std::string_view message = messageTable[code];
+        const std::string_view head = message.substr(0, message.find("@OPTEXT@"));
+        if (output.compare(start, head.size(), head) == 0) {
+          codes.push_back(warning ? -code : code);
+          break;
+        }
+      }
+    }
+    return codes;
+  }
+
+  CompileContext context;
+  std::string output;
+};
+
+TEST_P(NestedExpressionTest, CompilesAsTheArgumentTextsAlone) {
+  const NestedCase& c = GetParam();
+  std::string text = c.expression;
+  EXPECT_EQ(convertExpression(context, text, 5, 1), c.result);
+  EXPECT_EQ(words(), c.words);
+  EXPECT_EQ(diagnostics(), c.diagnostics) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NestedExpressionTest,
+    ::testing::Values(
+        NestedCase{"Deep", repeated("LEN(", 400) + "A" + repeated(")", 400), 0, deepLen(400), {}},
+        // Commas and parentheses inside quotes neither split nor close.
+        NestedCase{"QuotedSeparators", "MID(\"a,b\",LEN(\"(,)\"),ABS(B))", 0,
+                   {4, 0, 5, 0, -20, 2, 0, -137, -23, 0}, {}},
+        // Surplus arguments of an inner call are warned about and converted.
+        NestedCase{"InnerSurplus", "LEN(LEFT(A,B,N))", 0, {1, 0, 2, 0, 3, 0, -24, -20, 0}, {-TooManyArguments}},
+        // A comma at the end of a call's arguments gives no empty item: the call fails.
+        NestedCase{"TrailingComma", "LEN(MID(A,B,))", 1, {1, 0, 2, 0}, {EndsWithOperator, EndsWithOperator}},
+        // An empty argument between commas is an empty expression.
+        NestedCase{"EmptyArgument", "LEN(MID(A,,B))", 1, {1, 0},
+                   {NoExpression, EndsWithOperator, EndsWithOperator}},
+        NestedCase{"OuterNotClosed", "LEN(LEN(LEN(A)", 1, {},
+                   {ClosingParenthesisNotFound, EndsWithOperator}},
+        NestedCase{"InnerNotEnough", "ABS(LEFT(A))", 1, {},
+                   {NotEnoughArguments, EndsWithOperator, EndsWithOperator}},
+        // A closing parenthesis inside quotes does not close the call.
+        NestedCase{"CloseInQuotes", "LEN(LEN(\")\")", 1, {}, {ClosingParenthesisNotFound, EndsWithOperator}},
+        // Parentheses of the argument's own expression stay with it.
+        NestedCase{"GroupedArgument", "ABS((A+B)*LEN(N))", 0, {1, 0, 2, 0, -8, 3, 0, -20, -5, -137, 0}, {}}),
+    [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zolc
