@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "driver/console.h"
@@ -112,10 +113,8 @@ bool BufferedFile::fill() {
     }
   }
   std::size_t kept = std::min(static_cast<std::size_t>(count), buffer_.size());
-  const auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(kept);
-  const auto controlZ = std::find(buffer_.begin(), end, ControlZ);
-  if (controlZ != end) {
-    kept = static_cast<std::size_t>(controlZ - buffer_.begin());
+  if (const void* controlZ = kept > 0 ? std::memchr(buffer_.data(), ControlZ, kept) : nullptr) {
+    kept = static_cast<std::size_t>(static_cast<const char*>(controlZ) - buffer_.data());
     endOfFileSeen_ = true;
   } else if (kept < buffer_.size()) {
     endOfFileSeen_ = true;
@@ -158,20 +157,26 @@ LineResult BufferedFile::readLine(std::string& destination, std::size_t size) {
       }
     }
 
-    const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(readPos_);
-    const auto last = buffer_.begin() + static_cast<std::ptrdiff_t>(fillCount_);
-    const auto lineEnd = std::find_if(first, last, [](char c) { return c == CarriageReturn || c == LineFeed; });
+    const char* const first = buffer_.data() + readPos_;
+    const char* const last = buffer_.data() + fillCount_;
     const auto available = static_cast<std::size_t>(last - first);
+    // The first CR or LF of the buffered bytes.
+    const char* lineEnd = static_cast<const char*>(std::memchr(first, LineFeed, available));
+    const std::size_t beforeLineFeed = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - first) : available;
+    if (const void* cr = beforeLineFeed > 0 ? std::memchr(first, CarriageReturn, beforeLineFeed) : nullptr) {
+      lineEnd = static_cast<const char*>(cr);
+    }
+    if (lineEnd == nullptr) lineEnd = last;
 
     if (lineEnd != last) {
       const auto before = static_cast<std::size_t>(lineEnd - first);
       if (before >= room) {
         // Cut at the room: the line end stays and ends the next (empty) line.
-        destination.append(first, first + static_cast<std::ptrdiff_t>(room));
+        destination.append(first, room);
         readPos_ += room;
         return finish(LineResult::Ended);
       }
-      destination.append(first, lineEnd);
+      destination.append(first, before);
       readPos_ += before + 1;
       if (*lineEnd == CarriageReturn) {
         if (readPos_ < fillCount_) {
@@ -184,12 +189,12 @@ LineResult BufferedFile::readLine(std::string& destination, std::size_t size) {
     }
 
     if (available >= room) {
-      destination.append(first, first + static_cast<std::ptrdiff_t>(room));
+      destination.append(first, room);
       readPos_ += room;
       return finish(LineResult::Cut);
     }
 
-    destination.append(first, last);
+    destination.append(first, available);
     readPos_ = fillCount_;
     room -= available;
     if (endOfFileSeen_) return finish(LineResult::Cut);
