@@ -84,7 +84,7 @@ for target in "${targets[@]}"; do
   if [ "$failed" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
     echo "$target: FINDING (see $findings and $build/logs/$target-*.log)" >&2
     for log in "$build"/logs/"$target"-*.log; do
-      grep -B2 -A30 -m1 -E 'ERROR|runtime error|_fuzzer: |SUMMARY' "$log" >&2 || true
+      grep -A30 -m1 -E "ERROR|runtime error|^$target: |^SUMMARY" "$log" >&2 || true
     done
     status=1
   fi
