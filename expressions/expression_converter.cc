@@ -247,10 +247,22 @@ int pushOperator(CompileContext& context, int row, int line) {
   return 0;
 }
 
+// The subscripts of an array element cut as a span of the text, not copied.
+struct SubscriptSpan {
+  std::size_t open = std::string_view::npos;  // index of the "(" in the part
+  std::size_t closing = 0;                    // index of its ")"
+  bool present() const { return open != std::string_view::npos; }
+};
+
 // Cuts the next token at pos: an operand, or empty when an operator, a
-// parenthesis or a function call begins there.
-void cutToken(std::string_view text, std::size_t& pos, std::string& token) {
+// parenthesis or a function call begins there. text is a part of the
+// brackets' text. A name followed by "(" is an array element: when the name
+// holds no quote and the "(" is closed, the subscripts are left in the text as
+// a span; otherwise they are copied into the token along with the name.
+void cutToken(std::string_view text, Brackets& brackets, std::size_t& pos, std::string& token,
+              SubscriptSpan& subscripts) {
   token.clear();
+  subscripts = SubscriptSpan{};
   bool inQuotes = false;
   while (pos < text.size()) {
     const char c = text[pos];
@@ -264,7 +276,17 @@ void cutToken(std::string_view text, std::size_t& pos, std::string& token) {
   }
   if (token.empty() || pos >= text.size() || text[pos] != '(') return;
 
-  // A name followed by "(" is an array element: take its subscripts along.
+  if (token.find('"') == std::string::npos) {
+    const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
+    const std::size_t closing = brackets.closing(offset + pos);
+    if (closing != Brackets::None) {
+      subscripts.open = pos;
+      subscripts.closing = closing - offset;
+      pos = subscripts.closing + 1;
+      return;
+    }
+  }
+
   int depth = 0;
   inQuotes = false;
   while (pos < text.size()) {
@@ -279,6 +301,63 @@ void cutToken(std::string_view text, std::size_t& pos, std::string& token) {
       break;
     }
   }
+}
+
+// An operand whose subscripts were left in the text: what compileOperand does
+// with the whole token NAME(...), with the subscripts counted, split and
+// converted as parts of the text instead of copies.
+int compileElementOperand(CompileContext& context, Brackets& brackets, std::string_view text,
+                          std::string& name, const SubscriptSpan& subscripts, int line, int pass) {
+  // The name has no "(": checked with one, a valid name stays valid and is
+  // cut to its length, as the name part of the whole token is.
+  std::string probe = name + "(";
+  if (!isValidName(probe)) {
+    std::string token = name;
+    token.append(text.substr(subscripts.open, subscripts.closing - subscripts.open + 1));
+    return compileOperand(context, token, line, pass);
+  }
+  probe.pop_back();
+  VariableRecord* variable = findVariable(probe, line, /*quiet=*/false, context);
+  if (variable == nullptr) return 1;
+
+  const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
+  const std::size_t open = offset + subscripts.open;
+  const std::size_t closing = offset + subscripts.closing;
+  const int dimensions = variable->dimensionCount;
+  int given = 0;
+  if (closing != open + 1) {
+    given = 1;
+    for (std::size_t comma = brackets.separator(open + 1, closing); comma < closing;
+         comma = brackets.separator(comma + 1, closing)) {
+      ++given;
+    }
+  }
+  if (given < dimensions) {
+    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
+    return 1;
+  }
+  if (given > dimensions) {
+    if (pass == 1) reportf(line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
+    given = dimensions;
+  }
+  if (appendCodeWord(context, variable->number) != 0) return 1;
+  if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
+
+  std::size_t itemStart = open + 1;
+  bool finished = itemStart == closing;
+  for (int i = 0; i < given; ++i) {
+    if (finished) return 1;
+    const std::size_t itemEnd = brackets.separator(itemStart, closing);
+    const std::string_view subscript = brackets.text().substr(itemStart, itemEnd - itemStart);
+    if (itemEnd == closing) {
+      finished = true;
+    } else {
+      itemStart = itemEnd + 1;
+      finished = itemStart == closing;
+    }
+    if (convertPart(context, nullptr, &brackets, subscript, line, pass) != 0) return 1;
+  }
+  return 0;
 }
 
 // Steps 1 to 8 of a conversion. The outermost conversion gets its text as
@@ -314,8 +393,9 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   bool failed = false;
   bool afterOperand = false;
   std::size_t pos = 0;
+  SubscriptSpan subscripts;
   while (!failed && pos < text.size()) {
-    cutToken(text, pos, token);
+    cutToken(text, *brackets, pos, token, subscripts);
     if (!token.empty()) {
       if (afterOperand) {
         report(line, InvalidOperator);
@@ -323,7 +403,9 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
         break;
       }
       afterOperand = true;
-      failed = compileOperand(context, token, line, pass) != 0;
+      failed = (subscripts.present()
+                    ? compileElementOperand(context, *brackets, text, token, subscripts, line, pass)
+                    : compileOperand(context, token, line, pass)) != 0;
       continue;
     }
 

@@ -1,6 +1,6 @@
-// Function calls inside function calls: the arguments of each call are parts
-// of the outermost expression text, split and closed as a scan of the
-// argument text alone would split and close them.
+// Function calls inside function calls and array elements in subscripts: the
+// arguments and subscripts are parts of the outermost expression text, split
+// and closed as a scan of their own text would split and close them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,13 +40,23 @@ Words deepLen(int depth) {
   return words;
 }
 
+// X(X(...X(1)...)): each level's number and count, the constant 1 (variable
+// 5), then the end word of every subscript and of the expression.
+Words deepElement(int depth) {
+  Words words;
+  for (int i = 0; i < depth; ++i) words.insert(words.end(), {4, 1});
+  words.insert(words.end(), {5, 0});
+  words.insert(words.end(), static_cast<std::size_t>(depth) + 1, 0);
+  return words;
+}
+
 class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
  protected:
   void SetUp() override {
     resetDiagnosticState();
     console().captureInto(&output);
     context.reset(1);
-    std::string list = "A,B,N";
+    std::string list = "A,B,N,X(9)";  // X is variable 4
     ASSERT_EQ(declareVariables(context, 4, list, 1, 1), 0);
   }
   void TearDown() override { console().captureInto(nullptr); }
@@ -99,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         NestedCase{"Deep", repeated("LEN(", 400) + "A" + repeated(")", 400), 0, deepLen(400), {}},
         // Commas and parentheses inside quotes neither split nor close.
         NestedCase{"QuotedSeparators", "MID(\"a,b\",LEN(\"(,)\"),ABS(B))", 0,
-                   {4, 0, 5, 0, -20, 2, 0, -137, -23, 0}, {}},
+                   {5, 0, 6, 0, -20, 2, 0, -137, -23, 0}, {}},
         // Surplus arguments of an inner call are warned about and converted.
         NestedCase{"InnerSurplus", "LEN(LEFT(A,B,N))", 0, {1, 0, 2, 0, 3, 0, -24, -20, 0}, {-TooManyArguments}},
         // A comma at the end of a call's arguments gives no empty item: the call fails.
@@ -114,6 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A closing parenthesis inside quotes does not close the call.
         NestedCase{"CloseInQuotes", "LEN(LEN(\")\")", 1, {}, {ClosingParenthesisNotFound, EndsWithOperator}},
         // Parentheses of the argument's own expression stay with it.
+        NestedCase{"DeepElement", repeated("X(", 300) + "1" + repeated(")", 300), 0, deepElement(300), {}},
+        // A comma inside quotes does not separate subscripts; a surplus one is dropped.
+        NestedCase{"SurplusSubscript", "X(1,\"a,b\")", 0, {4, 1, 5, 0, 0, 0}, {-TooManyArguments}},
+        NestedCase{"MissingSubscript", "LEN(X())", 1, {}, {NotEnoughArguments, EndsWithOperator}},
+        NestedCase{"ElementInCall", "MID(X(A),X(LEN(X(B))),1)", 0,
+                   {4, 1, 1, 0, 0, 4, 1, 4, 1, 2, 0, 0, -20, 0, 5, 0, -23, 0}, {}},
         NestedCase{"GroupedArgument", "ABS((A+B)*LEN(N))", 0, {1, 0, 2, 0, -8, 3, 0, -20, -5, -137, 0}, {}}),
     [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
 
