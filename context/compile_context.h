@@ -76,6 +76,9 @@ class CompileContext {
   std::optional<std::string> pendingRemainder;
   // Conditional calls in progress (nested single-line IF/WHILE on one line).
   int conditionDepth = 0;
+  // The statement text compileLine is handing to a compile routine, when it is
+  // the rest of a normalised, balanced line (see isNormalisedStatementText).
+  const std::string* normalisedStatementText = nullptr;
 };
 
 }  // namespace zolc

@@ -17,6 +17,10 @@
 
 namespace zolc {
 
+namespace {
+bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper);
+}  // namespace
+
 void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
   // One pass that writes the kept characters over the text: a dropped blank
   // costs nothing, however long the run of blanks.
@@ -91,7 +95,45 @@ int compileLine(CompileContext& context, std::string& text, int line, int pass) 
     unbalanced = true;
   }
   if (unbalanced) return 1;
+  return compileNormalisedLine(context, text, line, pass);
+}
 
+bool normalisingAgainChangesNothing() {
+  const std::array<unsigned char, 256>& upper = upperCaseTable();
+  // The answer for the table last asked about: the table rarely changes.
+  static std::array<unsigned char, 256> answeredFor{};
+  static bool answered = false;
+  static bool answer = false;
+  if (!answered || answeredFor != upper) {
+    answeredFor = upper;
+    answer = tableKeepsNormalisedText(upper);
+    answered = true;
+  }
+  return answer;
+}
+
+namespace {
+
+bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper) {
+  const auto special = [](unsigned char c) {
+    return c == '"' || c == '\t' || c == '\'' || c == ';' || c == '[' || c == '{' || c == ']' || c == '}';
+  };
+  if (upper[' '] != ' ' || upper['('] != '(' || upper[')'] != ')') return false;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (special(static_cast<unsigned char>(byte))) continue;
+    const unsigned char mapped = upper[byte];
+    if (special(mapped) || upper[mapped] != mapped) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isNormalisedStatementText(const CompileContext& context, const std::string& text) {
+  return context.normalisedStatementText == &text;
+}
+
+int compileNormalisedLine(CompileContext& context, std::string& text, int line, int pass) {
   if (text.front() == ':') {
     // A label line: the whole rest is the name; labels are entered in pass 1 only.
     if (pass != 1) return 0;
@@ -108,6 +150,14 @@ int compileLine(CompileContext& context, std::string& text, int line, int pass) 
   } else {
     rest = text.substr(entry->keyword.size());
   }
+  // The rest of a normalised, balanced line: the routine may hand its tail on
+  // without normalising it again (single-line IF and WHILE).
+  struct MarkNormalised {
+    CompileContext& context;
+    const std::string* previous;
+    ~MarkNormalised() { context.normalisedStatementText = previous; }
+  } mark{context, context.normalisedStatementText};
+  context.normalisedStatementText = &rest;
   if (compileRoutineOf(entry->routine)(context, *entry, rest, line, pass) == 0) return 0;
 
   if (context.codeSize == CodeBufferSize) {

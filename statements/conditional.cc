@@ -113,9 +113,19 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
   }
   std::string condition(inside.substr(0, closing));
   std::string afterText(inside.substr(closing + 1));
-  bool quoteOpen = false;
-  int parenBalance = 0;
-  normaliseLine(afterText, quoteOpen, parenBalance);
+  // The tail of a normalised, balanced line is normalised and balanced but
+  // for a leading blank: dropping that blank is all that normaliseLine would
+  // do, and a chain of single-line IFs costs no pass over the rest of the
+  // line at every level.
+  const bool tailOfNormalisedLine = isNormalisedStatementText(context, rest) && normalisingAgainChangesNothing();
+  if (tailOfNormalisedLine) {
+    afterText.erase(0, afterText.find_first_not_of(' '));
+    if (afterText.empty()) afterText = " ";
+  } else {
+    bool quoteOpen = false;
+    int parenBalance = 0;
+    normaliseLine(afterText, quoteOpen, parenBalance);
+  }
 
   if (convertExpression(context, condition, line, pass) != 0) return 1;
 
@@ -147,7 +157,8 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
 
   int result = 0;
   if (!blockForm) {
-    const int statementResult = compileLine(context, afterText, line, pass);
+    const int statementResult = tailOfNormalisedLine ? compileNormalisedLine(context, afterText, line, pass)
+                                                     : compileLine(context, afterText, line, pass);
     if (kind == ConditionKind::While) {
       const int loop = context.loopStack.pop();
       context.blockStack.pop();

@@ -1,0 +1,79 @@
+// The statement after a single-line IF or WHILE is the tail of a line that is
+// normalised already; it is handed on without a second normalisation and must
+// compile exactly as the same statement on a line of its own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "context/compile_context.h"
+#include "driver/console.h"
+#include "driver/country.h"
+#include "driver/diagnostics.h"
+#include "source/statement_dispatch.h"
+#include "statements/declaration.h"
+
+namespace zolc {
+namespace {
+
+using Words = std::vector<std::int16_t>;
+
+TEST(NormalisedText, EveryTableOfTheCountrySettingsKeepsNormalisedText) {
+  useDefaultCountry();
+  EXPECT_TRUE(normalisingAgainChangesNothing());
+  applyIdentityUpperHalf();
+  EXPECT_TRUE(normalisingAgainChangesNothing());
+  applyBuiltInAccentTable();
+  EXPECT_TRUE(normalisingAgainChangesNothing());
+  useDefaultCountry();
+}
+
+// The code words and console output of one text compiled in pass 1 of a fresh
+// context with the INTEGER variables A and B (1 and 2).
+struct Compiled {
+  int result;
+  Words words;
+  std::string console;
+};
+
+Compiled compile(std::string text) {
+  resetDiagnosticState();
+  Compiled compiled;
+  console().captureInto(&compiled.console);
+  CompileContext context;
+  context.reset(1);
+  std::string list = "A,B";
+  declareVariables(context, 4, list, 1, 1);
+  compiled.result = compileLine(context, text, 7, 1);
+  for (int i = 0; i + 1 < context.codeSize; i += 2) {
+    const auto low = static_cast<std::uint16_t>(context.codeBuffer[i]);
+    const auto high = static_cast<std::uint16_t>(context.codeBuffer[i + 1]);
+    compiled.words.push_back(static_cast<std::int16_t>(low | (high << 8)));
+  }
+  console().captureInto(nullptr);
+  return compiled;
+}
+
+TEST(NormalisedText, TheStatementOfASingleLineIfCompilesAsOnItsOwnLine) {
+  const std::vector<std::string> statements = {
+      "print  b ,\"x  y\"",  "B = [a]",           "b = {A} ' a comment", "PRINT \"a ; b\", \t A",
+      "IF (B) inc a",        "while (b) b = b-1", "PRINT LEN(\"(,)\")",  "B = C",
+      "GOTO nowhere",        "PRINT",             "   ",                 "B=A;comment",
+  };
+  // IF (A) compiles to 11, A, the end word, the target (0 in pass 1).
+  const Words ifWords = {11, 1, 0, 0, 0};
+  for (const std::string& statement : statements) {
+    SCOPED_TRACE(statement);
+    const Compiled alone = compile(statement);
+    const Compiled afterIf = compile("if ( a )  " + statement);
+    Words expected = ifWords;
+    expected.insert(expected.end(), alone.words.begin(), alone.words.end());
+    EXPECT_EQ(afterIf.words, expected);
+    EXPECT_EQ(afterIf.result, alone.result);
+    EXPECT_EQ(afterIf.console, alone.console);
+  }
+}
+
+}  // namespace
+}  // namespace zolc
