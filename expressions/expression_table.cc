@@ -5,6 +5,8 @@
 // findRow takes the first row that may stand at the place.
 #include "expressions/expression_table.h"
 
+#include <cstdint>
+
 namespace zolc {
 
 namespace {
@@ -223,12 +225,34 @@ constexpr bool functionNamesAreOrderedAndDistinctive() {
 }
 static_assert(functionNamesAreOrderedAndDistinctive());
 
+// For every first byte, the function rows whose name begins with it:
+// [first, last). Ascending order keeps them together.
+struct FunctionRanges {
+  std::array<std::uint8_t, 256> first{};
+  std::array<std::uint8_t, 256> last{};
+};
+
+constexpr FunctionRanges makeFunctionRanges() {
+  FunctionRanges ranges;
+  for (int row = FunctionCount; row-- > 0;) {
+    const auto byte = static_cast<unsigned char>(expressionTable[row].name.front());
+    if (ranges.last[byte] == 0) ranges.last[byte] = static_cast<std::uint8_t>(row + 1);
+    ranges.first[byte] = static_cast<std::uint8_t>(row);
+  }
+  return ranges;
+}
+
+constexpr FunctionRanges functionRanges = makeFunctionRanges();
+
 // The function row whose name begins text, or -1. Function names are in
 // ascending byte order, and at most one of them can begin a text: each ends
-// with its only "(", so no name begins another.
+// with its only "(", so no name begins another. Only the rows of text's first
+// byte can match; they are bisected.
 int functionRowAt(std::string_view text) {
-  int low = 0;
-  int high = FunctionCount - 1;
+  if (text.empty()) return -1;
+  const auto byte = static_cast<unsigned char>(text.front());
+  int low = functionRanges.first[byte];
+  int high = static_cast<int>(functionRanges.last[byte]) - 1;
   while (low <= high) {
     const int middle = low + (high - low) / 2;
     const int order = compareName(expressionTable[middle].name, text);

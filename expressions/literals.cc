@@ -50,9 +50,34 @@ constexpr std::array<PredefinedConstant, PredefinedConstantCount> predefinedCons
     {"YESNO", 16384},
 }};
 
+namespace {
+
+// For every first byte, the constants whose name begins with it: [first, last).
+struct ConstantRanges {
+  std::array<std::uint8_t, 256> first{};
+  std::array<std::uint8_t, 256> last{};
+};
+
+constexpr ConstantRanges makeConstantRanges() {
+  ConstantRanges ranges;
+  for (std::size_t i = PredefinedConstantCount; i-- > 0;) {
+    const auto byte = static_cast<unsigned char>(predefinedConstants[i].name.front());
+    if (ranges.last[byte] == 0) ranges.last[byte] = static_cast<std::uint8_t>(i + 1);
+    ranges.first[byte] = static_cast<std::uint8_t>(i);
+  }
+  return ranges;
+}
+
+constexpr ConstantRanges constantRanges = makeConstantRanges();
+
+}  // namespace
+
 int findConstant(std::string_view name) {
-  int low = 0;
-  int high = static_cast<int>(PredefinedConstantCount) - 1;
+  // The names are in ascending order, so those of one first byte stand together.
+  if (name.empty()) return 0;
+  const auto byte = static_cast<unsigned char>(name.front());
+  int low = constantRanges.first[byte];
+  int high = static_cast<int>(constantRanges.last[byte]) - 1;
   while (low <= high) {
     const int middle = low + (high - low) / 2;
     // string_view compares bytes as unsigned and orders a prefix first, as a
