@@ -120,7 +120,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
   const bool tailOfNormalisedLine = isNormalisedStatementText(context, rest) && normalisingAgainChangesNothing();
   if (tailOfNormalisedLine) {
     afterText.erase(0, afterText.find_first_not_of(' '));
-    if (afterText.empty()) afterText = " ";
+    if (afterText.empty()) afterText.push_back(' ');
   } else {
     bool quoteOpen = false;
     int parenBalance = 0;
