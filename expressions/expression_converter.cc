@@ -266,8 +266,8 @@ void cutToken(std::string_view text, Brackets& brackets, std::size_t& pos, std::
   bool inQuotes = false;
   while (pos < text.size()) {
     const char c = text[pos];
-    if (!inQuotes && startsOperatorOrFunction(text.substr(pos)) &&
-        (token.empty() || isOperatorCharacter(c))) {
+    // The table lookup last: inside a token only an operator character can end it.
+    if (!inQuotes && (token.empty() || isOperatorCharacter(c)) && startsOperatorOrFunction(text.substr(pos))) {
       break;
     }
     if (c == '"') inQuotes = !inQuotes;
