@@ -244,6 +244,23 @@ constexpr FunctionRanges makeFunctionRanges() {
 
 constexpr FunctionRanges functionRanges = makeFunctionRanges();
 
+// For every first byte, the operator rows whose name begins with it, in table order.
+struct OperatorRows {
+  std::array<std::uint8_t, 8> row{};
+  std::size_t count = 0;
+};
+
+constexpr std::array<OperatorRows, 256> makeOperatorRows() {
+  std::array<OperatorRows, 256> rows{};
+  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+    OperatorRows& entry = rows[static_cast<unsigned char>(expressionTable[row].name.front())];
+    entry.row[entry.count++] = static_cast<std::uint8_t>(row);
+  }
+  return rows;
+}
+
+constexpr std::array<OperatorRows, 256> operatorRowsByFirstByte = makeOperatorRows();
+
 // The function row whose name begins text, or -1. Function names are in
 // ascending byte order, and at most one of them can begin a text: each ends
 // with its only "(", so no name begins another. Only the rows of text's first
@@ -282,11 +299,15 @@ int findRow(std::string_view text, bool afterOperand) {
     const int row = functionRowAt(text);
     return row >= 0 ? row : FunctionTerminatorRow;
   }
-  for (int row = FirstOperatorRow;; ++row) {
-    const ExpressionRow& entry = expressionTable[row];
-    if (isTerminatorRow(row)) return row;
-    if (compareName(entry.name, text) == 0 && (afterOperand || !entry.infix)) return row;
+  // Only the operator rows of text's first byte can begin it; they are tried
+  // in table order, then comes the terminator.
+  if (text.empty()) return OperatorTerminatorRow;
+  const OperatorRows& rows = operatorRowsByFirstByte[static_cast<unsigned char>(text.front())];
+  for (std::size_t i = 0; i < rows.count; ++i) {
+    const ExpressionRow& entry = expressionTable[rows.row[i]];
+    if (compareName(entry.name, text) == 0 && (afterOperand || !entry.infix)) return rows.row[i];
   }
+  return OperatorTerminatorRow;
 }
 
 bool isTerminatorRow(int row) { return row == FunctionTerminatorRow || row == OperatorTerminatorRow; }
