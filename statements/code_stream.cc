@@ -13,7 +13,10 @@ int appendCodeWord(CompileContext& context, std::int16_t word) {
     context.codeSize = std::max(context.codeSize, CodeBufferSize);
     return 1;
   }
-  setCodeWordAt(context, context.codeWritePointer, word);
+  // In range: checked above.
+  const auto bits = static_cast<std::uint16_t>(word);
+  context.codeBuffer[context.codeWritePointer] = static_cast<std::uint8_t>(bits & 0xFFu);
+  context.codeBuffer[context.codeWritePointer + 1] = static_cast<std::uint8_t>(bits >> 8);
   context.codeWritePointer += 2;
   context.codeSize += 2;
   return 0;
