@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -28,7 +29,10 @@ template <class T>
 class CachedList {
  public:
   CachedList() = default;
-  virtual ~CachedList() { clear(); }
+  virtual ~CachedList() {
+    clear();
+    releaseSpareNodes();
+  }
 
   CachedList(const CachedList&) = delete;
   CachedList& operator=(const CachedList&) = delete;
@@ -48,7 +52,7 @@ class CachedList {
 
   // Releases every node and empties the cache; the list stays usable.
   void clear() {
-    while (head) detachHead();
+    while (head) recycle(detachHead());
     lookupCache.fill(nullptr);
   }
 
@@ -77,11 +81,31 @@ class CachedList {
  protected:
   // Takes item only once the node exists: on -1 the caller's item is untouched.
   int insertFront(T&& item) {
-    auto* node = new (std::nothrow) ListNode<T>{std::move(item), nullptr};
-    if (node == nullptr) return -1;
+    ListNode<T>* node = nullptr;
+    if (spareNodes_ != nullptr) {
+      node = spareNodes_.release();
+      spareNodes_ = std::move(node->next);
+      --spareCount_;
+      node->item = std::move(item);
+    } else {
+      node = new (std::nothrow) ListNode<T>{std::move(item), nullptr};
+      if (node == nullptr) return -1;
+    }
     node->next = std::move(head);
     head.reset(node);
     return 0;
+  }
+
+  // Takes a node that has left the list: its item is released at once (an
+  // owned element is destroyed), and the node is kept for the next insertion
+  // while fewer than MaxSpareNodes are kept. A stack that is pushed and
+  // popped all the time allocates nothing once it has reached its depth.
+  void recycle(std::unique_ptr<ListNode<T>> node) {
+    node->item = T{};
+    if (spareCount_ >= MaxSpareNodes) return;
+    node->next = std::move(spareNodes_);
+    spareNodes_ = std::move(node);
+    ++spareCount_;
   }
 
   // Unlinks the head node (which must exist) and hands it over; any cache slot
@@ -123,6 +147,17 @@ class CachedList {
   std::array<ListNode<T>*, 6> lookupCache{};
 
  private:
+  static constexpr std::size_t MaxSpareNodes = 64;
+
+  // One at a time, as the list's own nodes are.
+  void releaseSpareNodes() {
+    while (spareNodes_) spareNodes_ = std::move(spareNodes_->next);
+    spareCount_ = 0;
+  }
+
+  std::unique_ptr<ListNode<T>> spareNodes_;  // nodes kept for reuse, linked by next
+  std::size_t spareCount_ = 0;
+
   // Step 1 of the cached search: the first matching slot, nothing moved.
   template <class M>
   ListNode<T>* cachedNodeThat(M& matches) const {
@@ -149,7 +184,10 @@ class ValueStack : public CachedList<T> {
   // The top item, removed; T{} on an empty stack.
   T pop() {
     if (!this->head) return T{};
-    return std::move(this->detachHead()->item);
+    std::unique_ptr<ListNode<T>> node = this->detachHead();
+    T item = std::move(node->item);
+    this->recycle(std::move(node));
+    return item;
   }
 
   // The top item; T{} on an empty stack.
@@ -198,7 +236,10 @@ class PointerStack : public PointerList<T> {
   // The top element, removed (not deleted); null on an empty stack.
   T* pop() {
     if (!this->head) return nullptr;
-    return this->detachHead()->item;
+    std::unique_ptr<ListNode<T*>> node = this->detachHead();
+    T* element = node->item;
+    this->recycle(std::move(node));
+    return element;
   }
 
   T* peek() const { return this->head ? this->head->item : nullptr; }
@@ -283,7 +324,10 @@ class OwningStack : public OwningList<T> {
   // The top element, handed to the caller; null on an empty stack.
   std::unique_ptr<T> pop() {
     if (!this->head) return nullptr;
-    return std::move(this->detachHead()->item);
+    auto node = this->detachHead();
+    std::unique_ptr<T> element = std::move(node->item);
+    this->recycle(std::move(node));
+    return element;
   }
 
   T* peek() const { return this->head ? this->head->item.get() : nullptr; }
