@@ -51,6 +51,8 @@ class CompileContext {
   // stacks of the conversions that called it.
   std::unique_ptr<ValueStack<std::int16_t>> conversionStack;
   OwningStack<ValueStack<std::int16_t>> savedConversionStacks;
+  // Emptied operator stacks of finished conversions, reused by the next ones.
+  OwningStack<ValueStack<std::int16_t>> spareConversionStacks;
 
   // Work stacks of the constant-expression evaluator.
   OwningStack<std::int32_t> constValueStack;

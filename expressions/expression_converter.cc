@@ -33,14 +33,21 @@ bool pushesWithoutPopping(int row) { return !expressionTable[row].infix && !isFu
 class ConversionScope {
  public:
   explicit ConversionScope(CompileContext& context) : context_(context) {
-    std::unique_ptr<OperatorStack> own(new (std::nothrow) OperatorStack());
+    std::unique_ptr<OperatorStack> own = context_.spareConversionStacks.pop();
+    if (!own) own.reset(new (std::nothrow) OperatorStack());
     if (!own) return;
     if (context_.savedConversionStacks.push(std::move(context_.conversionStack)) != 0) return;
     context_.conversionStack = std::move(own);
     active_ = true;
   }
+  // The finished stack is emptied and kept for the next conversion (or
+  // destroyed when it cannot be kept).
   ~ConversionScope() {
-    if (active_) context_.conversionStack = context_.savedConversionStacks.pop();
+    if (!active_) return;
+    std::unique_ptr<OperatorStack> own = std::move(context_.conversionStack);
+    context_.conversionStack = context_.savedConversionStacks.pop();
+    own->clear();
+    context_.spareConversionStacks.push(std::move(own));
   }
   ConversionScope(const ConversionScope&) = delete;
   ConversionScope& operator=(const ConversionScope&) = delete;
