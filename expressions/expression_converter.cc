@@ -150,7 +150,9 @@ class Brackets {
   // (as countBracketedItems counts it), each opening quote the next quote.
   void build() {
     partner_.assign(text_.size(), None);
-    std::vector<std::size_t> open;
+    // The open parentheses form a stack chained through their own entries:
+    // each holds the one opened before it until its ")" is found.
+    std::size_t innermost = None;
     std::size_t quote = None;
     for (std::size_t i = 0; i < text_.size(); ++i) {
       const char c = text_[i];
@@ -162,11 +164,18 @@ class Brackets {
           quote = None;
         }
       } else if (quote == None && c == '(') {
-        open.push_back(i);
-      } else if (quote == None && c == ')' && !open.empty()) {
-        partner_[open.back()] = i;
-        open.pop_back();
+        partner_[i] = innermost;
+        innermost = i;
+      } else if (quote == None && c == ')' && innermost != None) {
+        const std::size_t outer = partner_[innermost];
+        partner_[innermost] = i;
+        innermost = outer;
       }
+    }
+    while (innermost != None) {  // never closed
+      const std::size_t outer = partner_[innermost];
+      partner_[innermost] = None;
+      innermost = outer;
     }
   }
 
