@@ -147,7 +147,7 @@ class CachedList {
   std::array<ListNode<T>*, 6> lookupCache{};
 
  private:
-  static constexpr std::size_t MaxSpareNodes = 64;
+  static constexpr std::size_t MaxSpareNodes = 4096;
 
   // One at a time, as the list's own nodes are.
   void releaseSpareNodes() {
