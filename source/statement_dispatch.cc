@@ -143,12 +143,12 @@ int compileNormalisedLine(CompileContext& context, std::string& text, int line, 
   if (text.size() <= 1) return 0;  // empty or comment only
 
   const StatementEntry* entry = findStatement(text);
-  std::string rest;
+  // The caller does not use text afterwards: its buffer becomes the rest.
+  std::string rest = std::move(text);
   if (entry == nullptr) {
     entry = &implicitAssignmentEntry;
-    rest = std::move(text);
   } else {
-    rest = text.substr(entry->keyword.size());
+    rest.erase(0, entry->keyword.size());
   }
   // The rest of a normalised, balanced line: the routine may hand its tail on
   // without normalising it again (single-line IF and WHILE).

@@ -112,12 +112,14 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     return 1;
   }
   std::string condition(inside.substr(0, closing));
-  std::string afterText(inside.substr(closing + 1));
   // The tail of a normalised, balanced line is normalised and balanced but
   // for a leading blank: dropping that blank is all that normaliseLine would
   // do, and a chain of single-line IFs costs no pass over the rest of the
   // line at every level.
   const bool tailOfNormalisedLine = isNormalisedStatementText(context, rest) && normalisingAgainChangesNothing();
+  // rest is not used again: its buffer keeps the text after the condition.
+  std::string afterText = std::move(rest);
+  afterText.erase(0, 1 + closing + 1);
   if (tailOfNormalisedLine) {
     afterText.erase(0, afterText.find_first_not_of(' '));
     if (afterText.empty()) afterText.push_back(' ');
