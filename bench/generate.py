@@ -303,7 +303,8 @@ def long_lines_program(divisor, rng):
 
 def blocks_program(divisor, rng):
     """Blocks nested as deep as the code buffer allows: IF, WHILE and FOR
-    blocks inside each other, each with a statement, closed in reverse."""
+    blocks inside each other (IF and WHILE with a statement inside), closed in
+    reverse."""
     opens, closes = [], []
     words = CODE_WORDS // divisor
     # IF ... THEN + statement + ENDIF: 20 words; WHILE ... DO + statement +

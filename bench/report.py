@@ -67,7 +67,8 @@ def main():
     runs = sorted({measurement(raw, "zolc-" + w["name"])["runs"] for w in workloads})
     lines.append("## zolc workloads")
     lines.append("")
-    lines.append(f"Median wall time over {runs[0]}-{runs[-1]} runs (hyperfine, at most {max_runs}); "
+    run_counts = f"{runs[0]}" if runs[0] == runs[-1] else f"{runs[0]}-{runs[-1]}"
+    lines.append(f"Median wall time over {run_counts} runs (hyperfine, at most {max_runs}); "
                  "instructions under callgrind; peak resident memory. Growth: the large size's "
                  "instructions divided by the small size's (the large size is 4 times the small); "
                  "net growth: the same after subtracting the empty source's instructions "
