@@ -156,6 +156,16 @@ bool isMoney(std::string_view text) {
 // upper-cased with the national table before they are checked and read.
 std::optional<std::int32_t> suffixedNumber(std::string_view text) {
   if (text.size() < 2) return std::nullopt;
+  // Most operands end in a digit or a letter that is no suffix: nothing to copy.
+  switch (toUpperCountry(static_cast<unsigned char>(text.back()))) {
+    case 'B':
+    case 'O':
+    case 'D':
+    case 'H':
+      break;
+    default:
+      return std::nullopt;
+  }
   std::string upper(text);
   for (char& c : upper) c = static_cast<char>(toUpperCountry(static_cast<unsigned char>(c)));
   int base = 0;
