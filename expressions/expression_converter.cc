@@ -71,10 +71,26 @@ std::string hiddenConstantName(CompileContext& context, const Literal& literal) 
 
 // A variable reference or a literal. A valid name is always a variable, even
 // when it would also read as a literal (FFH).
+// A variable without subscripts, as compileVariableReference compiles it:
+// its number and a count of 0, or message 15 for an array.
+int compileScalarReference(CompileContext& context, const VariableRecord& variable, int line) {
+  if (variable.dimensionCount > 0) {
+    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
+    return 1;
+  }
+  if (appendCodeWord(context, variable.number) != 0) return 1;
+  return appendCodeWord(context, 0);
+}
+
 int compileOperand(CompileContext& context, std::string& token, int line, int pass) {
   if (isValidName(token)) {
-    const std::string namePart = token.substr(0, token.find('('));
-    if (findVariable(namePart, line, /*quiet=*/false, context) == nullptr) return 1;
+    const std::size_t open = token.find('(');
+    const std::string_view namePart = std::string_view(token).substr(0, open);
+    VariableRecord* variable = findVariable(namePart, line, /*quiet=*/false, context);
+    if (variable == nullptr) return 1;
+    // Without subscripts the reference compiler would find the same record
+    // again (in the cache, which stays as it is) and append two words.
+    if (open == std::string::npos) return compileScalarReference(context, *variable, line);
     return compileVariableReference(context, token, line, pass, /*nameValidated=*/true);
   }
 
@@ -94,7 +110,10 @@ int compileOperand(CompileContext& context, std::string& token, int line, int pa
       return 1;
     }
   }
-  return compileVariableReference(context, hiddenName, line, pass, /*nameValidated=*/true);
+  // The reference compiler's lookup of the hidden name, then its two words.
+  VariableRecord* constant = findVariable(hiddenName, line, /*quiet=*/false, context);
+  if (constant == nullptr) return 1;
+  return compileScalarReference(context, *constant, line);
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
