@@ -4,6 +4,7 @@
 #include "source/statement_dispatch.h"
 
 #include <array>
+#include <string_view>
 
 #include "context/compile_context.h"
 #include "driver/country.h"
@@ -18,7 +19,22 @@
 namespace zolc {
 
 namespace {
+
 bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper);
+
+// The characters that the normaliser treats in their own way: quotes, the
+// comment characters, tab, blank, brackets, braces and parentheses.
+constexpr std::array<bool, 256> makePlainCharacters() {
+  std::array<bool, 256> plain{};
+  for (unsigned c = 0; c < 256; ++c) plain[c] = true;
+  for (const char c : std::string_view("\"';\t [{]}()")) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}
+
+constexpr std::array<bool, 256> plainCharacters = makePlainCharacters();
+
+bool isPlain(char c) { return plainCharacters[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
@@ -29,6 +45,14 @@ void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
   std::size_t out = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    // Most characters need nothing but the upper-case table.
+    if (!inQuotes && isPlain(c)) {
+      const char mapped = static_cast<char>(upper[static_cast<unsigned char>(c)]);
+      if (isPlain(mapped)) {
+        text[out++] = mapped;
+        continue;
+      }
+    }
     if (c == '"') {
       inQuotes = !inQuotes;
       text[out++] = c;
