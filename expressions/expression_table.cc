@@ -205,10 +205,19 @@ constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a
 
 }  // namespace
 
-bool isOperatorCharacter(char c) {
-  constexpr std::string_view operatorCharacters = "!%&()*+-/<>=^|";
-  return c != '\0' && operatorCharacters.find(c) != std::string_view::npos;
+namespace {
+
+constexpr std::array<bool, 256> makeOperatorCharacters() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("!%&()*+-/<>=^|")) table[static_cast<unsigned char>(c)] = true;
+  return table;
 }
+
+constexpr std::array<bool, 256> operatorCharacters = makeOperatorCharacters();
+
+}  // namespace
+
+bool isOperatorCharacter(char c) { return operatorCharacters[static_cast<unsigned char>(c)]; }
 
 namespace {
 
