@@ -52,18 +52,22 @@ class FileByteSource final : public ByteSource {
 };
 
 // One attempt to open name for reading: nullptr when it is missing, not
-// readable, a directory, or exclusively locked by another process.
+// readable, not a regular file, or exclusively locked by another process.
 std::unique_ptr<ByteSource> openSourceFile(const std::string& name) {
   const std::optional<std::string> path = resolveExistingPath(name);
   if (!path) return nullptr;
   int fd;
   do {
-    fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking only for the open itself, so that a FIFO cannot stall it.
+    fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return nullptr;
   auto source = std::make_unique<FileByteSource>(fd);
+  // Only a regular file has an end: a device or a pipe could feed lines forever.
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) return nullptr;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
   // Other readers are welcome, a writer holding an exclusive lock is not. A file
   // system that offers no locks at all does not keep the source from opening.
   if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return nullptr;

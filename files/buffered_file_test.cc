@@ -260,6 +260,18 @@ TEST_F(BufferedFileOnDisk, ExclusivelyLockedSourceDoesNotOpen) {
   ::close(other);
 }
 
+// A device or a pipe has no end of its own (/dev/zero would give empty lines
+// for ever, a FIFO would stall the open): only regular files open.
+TEST_F(BufferedFileOnDisk, OnlyRegularFilesOpen) {
+  const std::string fifo = directory + "/pipe.zos";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    BufferedFile file;
+    EXPECT_EQ(file.openBuffered(name), -1) << name;
+    EXPECT_FALSE(file.isOpen()) << name;
+  }
+}
+
 TEST_F(BufferedFileOnDisk, OpenSourceKeepsWritersOutUntilClosed) {
   const std::string path = write("held.zos", "X\r\n");
   BufferedFile file;

@@ -8,6 +8,7 @@
 #include "source/source_passes.h"
 
 #include <array>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -116,7 +117,7 @@ int runPass(int pass, CompileContext& context) {
       printText(SpinnerMarks.substr(spinnerIndex, 1));
       spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
     }
-    ++line;
+    if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
 
     do {
       if (pass == 1 && context.autoLabelPending && defineAutoLabel(context, line) != 0) {

@@ -30,7 +30,6 @@ namespace zolc {
 
 namespace {
 
-constexpr std::int16_t ConditionalJumpOpcode = 11;
 constexpr std::int16_t JumpOpcode = 7;
 
 std::string labelName(std::string_view family, int number) {
