@@ -19,24 +19,38 @@ namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Index of the first separating comma of text, scanned with a fresh quote flag
-// and depth 0, or npos.
-std::size_t firstSeparatingComma(std::string_view text) {
-  bool inQuotes = false;
-  int depth = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+// Reads a comma list one character at a time by the item boundary rule.
+class BoundaryScanner {
+ public:
+  enum class Mark { None, Separator, Closing };
+
+  // Separator: a comma that ends an item. Closing: the ')' that takes the depth
+  // below 0, which closes a bracketed list (plain lists read on past it).
+  Mark next(char c) {
     if (c == '"') {
-      inQuotes = !inQuotes;
-    } else if (!inQuotes) {
+      inQuotes_ = !inQuotes_;
+    } else if (!inQuotes_) {
       if (c == '(') {
-        ++depth;
+        ++depth_;
       } else if (c == ')') {
-        --depth;
-      } else if (c == ',' && depth <= 0) {
-        return i;
+        if (--depth_ == -1) return Mark::Closing;
+      } else if (c == ',' && depth_ <= 0) {
+        return Mark::Separator;
       }
     }
+    return Mark::None;
+  }
+
+ private:
+  bool inQuotes_ = false;
+  int depth_ = 0;
+};
+
+// Index of the first separating comma of text, or npos.
+std::size_t firstSeparatingComma(std::string_view text) {
+  BoundaryScanner scanner;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (scanner.next(text[i]) == BoundaryScanner::Mark::Separator) return i;
   }
   return std::string_view::npos;
 }
@@ -64,43 +78,26 @@ std::optional<std::string_view> ListCursor::nextListItem() {
 int countListItems(std::string_view text) {
   if (text.empty()) return 0;
   int count = 1;
-  bool inQuotes = false;
-  int depth = 0;
+  BoundaryScanner scanner;
   for (char c : text) {
-    if (c == '"') {
-      inQuotes = !inQuotes;
-    } else if (!inQuotes) {
-      if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        --depth;
-      } else if (c == ',' && depth <= 0) {
-        ++count;
-      }
-    }
+    if (scanner.next(c) == BoundaryScanner::Mark::Separator) ++count;
   }
   return count;
 }
 
 int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
   int count = (!text.empty() && text.front() == ')') ? 0 : 1;
-  bool inQuotes = false;
-  int depth = 0;
+  BoundaryScanner scanner;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"') {
-      inQuotes = !inQuotes;
-    } else if (!inQuotes) {
-      if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth == -1) {
-          if (closingIndex != nullptr) *closingIndex = i;
-          return count;
-        }
-      } else if (c == ',' && depth <= 0) {
+    switch (scanner.next(text[i])) {
+      case BoundaryScanner::Mark::Separator:
         ++count;
-      }
+        break;
+      case BoundaryScanner::Mark::Closing:
+        if (closingIndex != nullptr) *closingIndex = i;
+        return count;
+      case BoundaryScanner::Mark::None:
+        break;
     }
   }
   return -1;
