@@ -164,6 +164,40 @@ class Brackets {
     return end;
   }
 
+  // The items between the "(" at open and its ")" at closing: none for "()",
+  // else one more than the separating commas.
+  int itemCount(std::size_t open, std::size_t closing) const {
+    if (closing == open + 1) return 0;
+    int count = 1;
+    for (std::size_t comma = separator(open + 1, closing); comma < closing;
+         comma = separator(comma + 1, closing)) {
+      ++count;
+    }
+    return count;
+  }
+
+  // Hands the first count items between open and closing to convert, split as
+  // a list cursor splits them (a comma at the very end is not followed by an
+  // empty item). 1 when an item is missing or convert fails, else 0.
+  template <class Convert>
+  int forEachItem(std::size_t open, std::size_t closing, int count, Convert&& convert) const {
+    std::size_t itemStart = open + 1;
+    bool finished = itemStart == closing;
+    for (int i = 0; i < count; ++i) {
+      if (finished) return 1;
+      const std::size_t itemEnd = separator(itemStart, closing);
+      const std::string_view item = text_.substr(itemStart, itemEnd - itemStart);
+      if (itemEnd == closing) {
+        finished = true;
+      } else {
+        itemStart = itemEnd + 1;
+        finished = itemStart == closing;
+      }
+      if (convert(item) != 0) return 1;
+    }
+    return 0;
+  }
+
  private:
   // One scan: each "(" outside quotes gets the ")" that brings the depth back
   // (as countBracketedItems counts it), each opening quote the next quote.
@@ -219,15 +253,7 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
     reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
     return 1;
   }
-  // The items up to the closing ")": none for "()", else one more than the commas.
-  int given = 0;
-  if (closing != open + 1) {
-    given = 1;
-    for (std::size_t comma = brackets.separator(open + 1, closing); comma < closing;
-         comma = brackets.separator(comma + 1, closing)) {
-      ++given;
-    }
-  }
+  const int given = brackets.itemCount(open, closing);
   pos = closing - offset + 1;
 
   const int required = function.argumentCount;
@@ -242,26 +268,14 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
             function.name.data(), required, given);
   }
 
-  // The items as a list cursor splits them: a comma at the very end is not
-  // followed by an empty item.
-  std::size_t itemStart = open + 1;
-  bool finished = itemStart == closing;
-  const std::string_view whole = brackets.text();
-  for (int i = 0; i < given; ++i) {
-    if (finished) return 1;
-    const std::size_t itemEnd = brackets.separator(itemStart, closing);
-    const std::string_view argument = whole.substr(itemStart, itemEnd - itemStart);
-    if (itemEnd == closing) {
-      finished = true;
-    } else {
-      itemStart = itemEnd + 1;
-      finished = itemStart == closing;
-    }
+  const int converted = brackets.forEachItem(open, closing, given, [&](std::string_view argument) {
     if (convertPart(context, nullptr, &brackets, argument, line, pass) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
     context.codeWritePointer -= 2;
     context.codeSize -= 2;
-  }
+    return 0;
+  });
+  if (converted != 0) return 1;
   return appendCodeWord(context, function.opcode);
 }
 
@@ -359,40 +373,15 @@ int compileElementOperand(CompileContext& context, Brackets& brackets, std::stri
   const std::size_t open = offset + subscripts.open;
   const std::size_t closing = offset + subscripts.closing;
   const int dimensions = variable->dimensionCount;
-  int given = 0;
-  if (closing != open + 1) {
-    given = 1;
-    for (std::size_t comma = brackets.separator(open + 1, closing); comma < closing;
-         comma = brackets.separator(comma + 1, closing)) {
-      ++given;
-    }
-  }
-  if (given < dimensions) {
-    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
-    return 1;
-  }
-  if (given > dimensions) {
-    if (pass == 1) reportf(line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
-    given = dimensions;
-  }
+  int given = brackets.itemCount(open, closing);
+  given = subscriptsToCompile(dimensions, given, line, pass);
+  if (given < 0) return 1;
   if (appendCodeWord(context, variable->number) != 0) return 1;
   if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
 
-  std::size_t itemStart = open + 1;
-  bool finished = itemStart == closing;
-  for (int i = 0; i < given; ++i) {
-    if (finished) return 1;
-    const std::size_t itemEnd = brackets.separator(itemStart, closing);
-    const std::string_view subscript = brackets.text().substr(itemStart, itemEnd - itemStart);
-    if (itemEnd == closing) {
-      finished = true;
-    } else {
-      itemStart = itemEnd + 1;
-      finished = itemStart == closing;
-    }
-    if (convertPart(context, nullptr, &brackets, subscript, line, pass) != 0) return 1;
-  }
-  return 0;
+  return brackets.forEachItem(open, closing, given, [&](std::string_view subscript) {
+    return convertPart(context, nullptr, &brackets, subscript, line, pass);
+  });
 }
 
 // Steps 1 to 8 of a conversion. The outermost conversion gets its text as

@@ -143,6 +143,18 @@ VariableRecord* findVariable(std::string_view text, int line, bool quiet, Compil
   return record;
 }
 
+int subscriptsToCompile(int dimensions, int given, int line, int pass) {
+  if (given < dimensions) {
+    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
+    return -1;
+  }
+  if (given > dimensions) {
+    if (pass == 1) reportf(line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
+    return dimensions;
+  }
+  return given;
+}
+
 // NAME[(s1[,s2[,s3]])]  ->  number s expression(s1) ... expression(ss)
 int compileVariableReference(CompileContext& context, std::string& item, int line, int pass,
                              bool nameValidated) {
@@ -163,14 +175,8 @@ int compileVariableReference(CompileContext& context, std::string& item, int lin
     given = countBracketedItems(subscripts, &closing);
     if (given >= 0) subscripts.resize(closing);
   }
-  if (given < dimensions) {
-    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
-    return 1;
-  }
-  if (given > dimensions) {
-    if (pass == 1) reportf(line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
-    given = dimensions;
-  }
+  given = subscriptsToCompile(dimensions, given, line, pass);
+  if (given < 0) return 1;
   if (appendCodeWord(context, variable->number) != 0) return 1;
   if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
 
