@@ -35,7 +35,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LC_ALL=C
 
 # Seeds: every source of the tests and examples for the compiler; for the
-# decoder the shipped program files and the programs of those sources.
+# decoder the programs compiled from those sources.
 sources=(tests/cases/*.zos tests/data/*.zos examples/*.zos)
 prepareSeeds() {
   local target=$1 seeds="$build/seeds/$1"
@@ -44,7 +44,6 @@ prepareSeeds() {
   case "$target" in
     compile_fuzzer) cp "${sources[@]}" "$seeds/" ;;
     zoxdump_fuzzer)
-      cp examples/*.ZOX "$seeds/"
       local work="$build/seeds/work-$target" source
       for source in "${sources[@]}"; do
         rm -rf "$work" && mkdir -p "$work"
