@@ -25,22 +25,6 @@ namespace zolc {
 
 namespace {
 
-struct PredeclaredList {
-  TypeCode type;
-  std::string_view names;
-};
-
-// The user variables every program has, numbered 1 to 23 in this order.
-constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
-    {TypeCode::Boolean, "U_EXPERT,U_FSE,U_FSEP,U_CLS"},
-    {TypeCode::Date, "U_EXPDATE"},
-    {TypeCode::Integer, "U_SEC,U_PAGELEN,U_EXPSEC"},
-    {TypeCode::String, "U_CITY,U_BDPHONE,U_HVPHONE,U_TRANS,U_CMNT1,U_CMNT2,U_PWD"},
-    {TypeCode::Boolean, "U_SCROLL,U_LONGHDR,U_DEF79"},
-    {TypeCode::String, "U_ALIAS,U_VER,U_ADDR(5),U_NOTES(4)"},
-    {TypeCode::Date, "U_PWDEXP"},
-}};
-
 constexpr std::string_view SpinnerMarks = "/-\\|";
 // A spinner mark is shown before every 16th line.
 constexpr int LinesPerSpinnerMark = 16;

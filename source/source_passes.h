@@ -1,7 +1,11 @@
 // The two passes over a source file.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+
+#include "values/value.h"
 
 namespace zolc {
 
@@ -9,6 +13,24 @@ class CompileContext;
 
 // The longest line the reader hands to the dispatcher; longer lines are split.
 inline constexpr std::size_t LineBufferSize = 2048;
+
+// One list of predeclared user variables: names of one type, with shapes.
+struct PredeclaredList {
+  TypeCode type;
+  std::string_view names;
+};
+
+// The user variables every program has, declared at the start of pass 1 in
+// this order and so numbered 1 to 23.
+inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
+    {TypeCode::Boolean, "U_EXPERT,U_FSE,U_FSEP,U_CLS"},
+    {TypeCode::Date, "U_EXPDATE"},
+    {TypeCode::Integer, "U_SEC,U_PAGELEN,U_EXPSEC"},
+    {TypeCode::String, "U_CITY,U_BDPHONE,U_HVPHONE,U_TRANS,U_CMNT1,U_CMNT2,U_PWD"},
+    {TypeCode::Boolean, "U_SCROLL,U_LONGHDR,U_DEF79"},
+    {TypeCode::String, "U_ALIAS,U_VER,U_ADDR(5),U_NOTES(4)"},
+    {TypeCode::Date, "U_PWDEXP"},
+}};
 
 // Opens the source, runs pass 1 and (after a clean pass 1) pass 2, reports a
 // failed compile with message 0, closes the source, empties the label table and

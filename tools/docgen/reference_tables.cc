@@ -11,7 +11,9 @@
 #include "driver/diagnostics.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
+#include "source/source_passes.h"
 #include "source/statement_table.h"
+#include "values/value.h"
 
 namespace zolc::docgen {
 
@@ -266,6 +268,30 @@ std::string constantsTable() {
   return out.str();
 }
 
+// One row per predeclared user variable, numbered as pass 1 declares them.
+std::string predeclaredTable() {
+  std::ostringstream out;
+  out << "| Number | Variable | Type | Elements |\n|---|---|---|---|\n";
+  int number = 0;
+  for (const PredeclaredList& list : predeclaredUserVariables) {
+    std::string_view names = list.names;
+    while (!names.empty()) {
+      const std::size_t comma = names.find(',');
+      const std::string_view name = names.substr(0, comma);
+      names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+      std::string elements = "1";
+      const std::size_t open = name.find('(');
+      if (open != std::string_view::npos) {
+        const int bound = std::stoi(std::string(name.substr(open + 1)));
+        elements = std::to_string(bound + 1) + " (0 to " + std::to_string(bound) + ")";
+      }
+      out << "| " << ++number << " | " << code(name) << " | " << code(typeName(list.type))
+          << " | " << elements << " |\n";
+    }
+  }
+  return out.str();
+}
+
 enum class MessageKind { Error, Warning, Header, NotIssued };
 
 struct MessageUse {
@@ -378,6 +404,7 @@ std::map<std::string, std::string> referenceTables() {
       {"STATEMENTS", statementsTable()}, {"STRUCTURE", structureTable()},
       {"OPERATORS", operatorsTable()},   {"FUNCTIONS", functionsTable()},
       {"CONSTANTS", constantsTable()},   {"MESSAGES", messagesTable()},
+      {"PREDECLARED", predeclaredTable()},
   };
 }
 

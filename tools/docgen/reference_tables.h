@@ -8,7 +8,8 @@
 namespace zolc::docgen {
 
 // The generated Markdown for each placeholder of the reference template
-// ("STATEMENTS", "STRUCTURE", "OPERATORS", "FUNCTIONS", "CONSTANTS", "MESSAGES").
+// ("STATEMENTS", "STRUCTURE", "OPERATORS", "FUNCTIONS", "CONSTANTS", "MESSAGES",
+// "PREDECLARED").
 std::map<std::string, std::string> referenceTables();
 
 // The template with every line "@@NAME@@" replaced by the table NAME. Throws
