@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/console_capture.h"
+
 #include "driver/diagnostics.h"
 
 namespace zolc {
 namespace {
 
-class ConsoleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
-  }
-  void TearDown() override {
-    console().captureInto(nullptr);
-    resetDiagnosticState();
-  }
-  std::string output;
-};
+class ConsoleTest : public testing::ConsoleCaptureTest {};
 
 TEST_F(ConsoleTest, DisplayDropsColourCodesAndReplacesTheMarker) {
   struct Case {

@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/console_capture.h"
+
 #include "driver/console.h"
 
 namespace zolc {
 namespace {
 
-class DiagnosticsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
-  }
-  void TearDown() override {
-    console().captureInto(nullptr);
-    resetDiagnosticState();
-  }
-  std::string output;
-};
+class DiagnosticsTest : public testing::ConsoleCaptureTest {};
 
 TEST(MessageTable, HoldsTheSystemTexts) {
   ASSERT_EQ(messageTable.size(), 39u);

@@ -28,6 +28,7 @@
 #include "driver/entry_point.h"
 #include "tests/support/child_process.h"
 #include "tests/support/compile_harness.h"
+#include "tests/support/console_capture.h"
 
 namespace zolc::testing {
 namespace {
@@ -54,16 +55,6 @@ mode_t permissions(const std::string& path) {
   return status.st_mode & 07777;
 }
 
-// The spinner marks of a pass over lineCount lines.
-std::string spinnerOf(int lineCount) {
-  const std::string marks = "/-\\|";
-  std::string text;
-  for (int line = 0; line < lineCount; line += 16) {
-    text += '\b';
-    text += marks[static_cast<std::size_t>(line / 16 % 4)];
-  }
-  return text;
-}
 
 class DiskFaults : public ::testing::Test {
  protected:

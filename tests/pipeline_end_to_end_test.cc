@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/compile_harness.h"
+#include "tests/support/console_capture.h"
 
 namespace zolc::testing {
 namespace {
@@ -104,16 +105,6 @@ std::string repeated(const std::string& line, int count) {
   return text;
 }
 
-// The spinner marks of a pass over lineCount lines.
-std::string spinnerOf(int lineCount) {
-  const std::string marks = "/-\\|";
-  std::string text;
-  for (int line = 0; line < lineCount; line += 16) {
-    text += '\b';
-    text += marks[static_cast<std::size_t>(line / 16 % 4)];
-  }
-  return text;
-}
 
 TEST(PipelineEndToEnd, CodeFillsTheBufferExactlyWithTheEndWord) {
   const CompileOutcome outcome = compileText(repeated("BEEP\n", 16382));
