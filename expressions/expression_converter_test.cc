@@ -11,6 +11,7 @@
 #include "driver/console.h"
 #include "driver/diagnostics.h"
 #include "statements/declaration.h"
+#include "tests/support/code_words.h"
 
 namespace zolc {
 namespace {
@@ -63,15 +64,7 @@ class ConverterTest : public ::testing::Test {
     return convertExpression(context, text, Line, pass);
   }
 
-  Words words() const {
-    Words result;
-    for (int i = 0; i + 1 < context.codeSize; i += 2) {
-      const auto low = static_cast<std::uint16_t>(context.codeBuffer[i]);
-      const auto high = static_cast<std::uint16_t>(context.codeBuffer[i + 1]);
-      result.push_back(static_cast<std::int16_t>(low | (high << 8)));
-    }
-    return result;
-  }
+  Words words() const { return testing::codeWordsOf(context); }
 
   // The initial value of a hidden constant, which must exist.
   const Value& hidden(const std::string& name) {

@@ -13,6 +13,7 @@
 #include "driver/diagnostics.h"
 #include "expressions/expression_converter.h"
 #include "statements/declaration.h"
+#include "tests/support/code_words.h"
 
 namespace zolc {
 namespace {
@@ -61,15 +62,7 @@ class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
   }
   void TearDown() override { console().captureInto(nullptr); }
 
-  Words words() const {
-    Words result;
-    for (int i = 0; i + 1 < context.codeSize; i += 2) {
-      const auto low = static_cast<std::uint16_t>(context.codeBuffer[i]);
-      const auto high = static_cast<std::uint16_t>(context.codeBuffer[i + 1]);
-      result.push_back(static_cast<std::int16_t>(low | (high << 8)));
-    }
-    return result;
-  }
+  Words words() const { return testing::codeWordsOf(context); }
 
   // The message codes of the captured console, in order (warnings negative).
   std::vector<int> diagnostics() const {

@@ -13,6 +13,7 @@
 #include "driver/diagnostics.h"
 #include "source/statement_dispatch.h"
 #include "statements/declaration.h"
+#include "tests/support/code_words.h"
 
 namespace zolc {
 namespace {
@@ -46,11 +47,7 @@ Compiled compile(std::string text) {
   std::string list = "A,B";
   declareVariables(context, 4, list, 1, 1);
   compiled.result = compileLine(context, text, 7, 1);
-  for (int i = 0; i + 1 < context.codeSize; i += 2) {
-    const auto low = static_cast<std::uint16_t>(context.codeBuffer[i]);
-    const auto high = static_cast<std::uint16_t>(context.codeBuffer[i + 1]);
-    compiled.words.push_back(static_cast<std::int16_t>(low | (high << 8)));
-  }
+  compiled.words = testing::codeWordsOf(context);
   console().captureInto(nullptr);
   return compiled;
 }

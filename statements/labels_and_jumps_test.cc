@@ -11,6 +11,7 @@
 #include "driver/diagnostics.h"
 #include "source/statement_dispatch.h"
 #include "tests/support/compile_harness.h"
+#include "tests/support/code_words.h"
 
 namespace zolc {
 namespace {
@@ -125,14 +126,7 @@ class JumpPassTest : public ::testing::Test {
     return compileLine(context, text, line, pass);
   }
 
-  Words words() const {
-    Words result;
-    for (int i = 0; i + 1 < context.codeSize; i += 2) {
-      result.push_back(static_cast<std::int16_t>(context.codeBuffer[i] |
-                                                 (context.codeBuffer[i + 1] << 8)));
-    }
-    return result;
-  }
+  Words words() const { return testing::codeWordsOf(context); }
 
   CompileContext context;
   std::string output;

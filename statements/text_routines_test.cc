@@ -9,6 +9,7 @@
 #include "driver/console.h"
 #include "driver/diagnostics.h"
 #include "statements/declaration.h"
+#include "tests/support/code_words.h"
 
 namespace zolc {
 namespace {
@@ -157,14 +158,7 @@ class VariableReferenceTest : public ::testing::Test {
   }
   void TearDown() override { console().captureInto(nullptr); }
 
-  std::vector<std::int16_t> words() const {
-    std::vector<std::int16_t> result;
-    for (int i = 0; i + 1 < context.codeSize; i += 2) {
-      result.push_back(static_cast<std::int16_t>(context.codeBuffer[i] |
-                                                 (context.codeBuffer[i + 1] << 8)));
-    }
-    return result;
-  }
+  std::vector<std::int16_t> words() const { return testing::codeWordsOf(context); }
 
   CompileContext context;
   std::string output;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/country.h"
+#include "tests/support/host_date_order.h"
 
 namespace zolc {
 namespace {
@@ -15,22 +16,7 @@ namespace {
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
 
-// Sets the date order and separator for one test and puts the previous
-// settings back afterwards.
-class DateTimeMoneyHostOrder : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = countryInfo(); }
-  void TearDown() override { setCountryInfo(saved_); }
-  void use(std::uint16_t order, char separator) {
-    CountryInfo info = saved_;
-    info.dateOrder = order;
-    info.dateSeparator = separator;
-    setCountryInfo(info);
-  }
-
- private:
-  CountryInfo saved_;
-};
+class DateTimeMoneyHostOrder : public testing::HostDateOrderTest {};
 
 TEST(DateTimeMoneyDigits, IsAllDigits) {
   EXPECT_TRUE(isAllDigits("0"));

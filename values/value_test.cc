@@ -8,6 +8,7 @@
 
 #include "driver/country.h"
 #include "values/date_time_money.h"
+#include "tests/support/host_date_order.h"
 
 namespace zolc {
 namespace {
@@ -20,22 +21,9 @@ Value booleanOf(bool truth) {
   return value;
 }
 
-// Sets the date order and separator for one test and puts the previous
-// settings back afterwards.
-class ValueHostDate : public ::testing::Test {
+class ValueHostDate : public testing::HostDateOrderTest {
  protected:
-  void SetUp() override { saved_ = countryInfo(); }
-  void TearDown() override { setCountryInfo(saved_); }
-  void use(std::uint16_t order, char separator) {
-    CountryInfo info = saved_;
-    info.dateOrder = order;
-    info.dateSeparator = separator;
-    setCountryInfo(info);
-  }
   void useDefaults() { use(0, '/'); }
-
- private:
-  CountryInfo saved_;
 };
 
 TEST(ValueTypeCodes, ValidCodesNamesAndKindWords) {
