@@ -68,31 +68,28 @@ void printLine(std::string_view text) {
   newLine();
 }
 
-void display(std::string_view text) {
+std::string displayedText(std::string_view text, std::string_view substitution) {
   text = text.substr(0, text.find('\0'));  // a text ends at its NUL
-  std::size_t plainStart = 0;
+  std::string shown;
+  shown.reserve(text.size() + substitution.size());
   std::size_t pos = 0;
-  auto emitPlain = [&](std::size_t end) {
-    if (end > plainStart) printText(text.substr(plainStart, end - plainStart));
-  };
   while (pos < text.size()) {
     const std::string_view rest = text.substr(pos);
     if (isColourCode(rest)) {
-      emitPlain(pos);
       pos += 4;
-      plainStart = pos;
-    } else if (rest.substr(0, SubstitutionMarker.size()) == SubstitutionMarker) {
-      emitPlain(pos);
-      // The substitution text is printed as it is: codes and markers inside it stay literal.
-      printText(diagnosticState().opText);
+    } else if (rest.starts_with(SubstitutionMarker)) {
+      // The substitution text is shown as it is: codes and markers inside it stay literal.
+      shown.append(substitution);
       pos += SubstitutionMarker.size();
-      plainStart = pos;
     } else {
+      shown.push_back(text[pos]);
       ++pos;
     }
   }
-  emitPlain(pos);
+  return shown;
 }
+
+void display(std::string_view text) { printText(displayedText(text, diagnosticState().opText)); }
 
 bool isColourCode(std::string_view text) {
   if (text.size() < 1 || text[0] != '@') return false;

@@ -32,10 +32,22 @@ class Console {
 // The process's console.
 Console& console();
 
+// Sends the console's output into sink while it exists; standard output again afterwards.
+class ScopedConsoleCapture {
+ public:
+  explicit ScopedConsoleCapture(std::string* sink) { console().captureInto(sink); }
+  ~ScopedConsoleCapture() { console().captureInto(nullptr); }
+  ScopedConsoleCapture(const ScopedConsoleCapture&) = delete;
+  ScopedConsoleCapture& operator=(const ScopedConsoleCapture&) = delete;
+};
+
 void newLine();
 void printText(std::string_view text);
 void printLine(std::string_view text);
-// Writes text, dropping colour codes and replacing every "@OPTEXT@" by opText.
+// The text as the console shows it: up to its NUL, colour codes dropped, every
+// "@OPTEXT@" replaced by substitution.
+std::string displayedText(std::string_view text, std::string_view substitution);
+// Writes text as shown, with opText as the substitution.
 void display(std::string_view text);
 
 // True when a colour code begins at the start of text; looks no further than

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "driver/console.h"
 
@@ -100,6 +101,16 @@ void reportAndNotify(int line, int code, const std::string& substitution) {
 }
 
 }  // namespace
+
+ScopedDiagnosticObserver::ScopedDiagnosticObserver(DiagnosticObserver observer)
+    : previous_(std::exchange(diagnosticObserver(), std::move(observer))) {}
+
+ScopedDiagnosticObserver::~ScopedDiagnosticObserver() { diagnosticObserver() = std::move(previous_); }
+
+std::string renderedMessage(int code, std::string_view substitution) {
+  if (code < 0 || code >= MessageCount) return {};
+  return displayedText(messageText(code), substitution.substr(0, OpTextCapacity));
+}
 
 DiagnosticObserver& diagnosticObserver() {
   static DiagnosticObserver observer;

@@ -94,6 +94,23 @@ struct ReportedDiagnostic {
 using DiagnosticObserver = std::function<void(const ReportedDiagnostic&)>;
 DiagnosticObserver& diagnosticObserver();
 
+// Puts an observer in place while it exists; the previous one comes back afterwards.
+class ScopedDiagnosticObserver {
+ public:
+  explicit ScopedDiagnosticObserver(DiagnosticObserver observer);
+  ~ScopedDiagnosticObserver();
+  ScopedDiagnosticObserver(const ScopedDiagnosticObserver&) = delete;
+  ScopedDiagnosticObserver& operator=(const ScopedDiagnosticObserver&) = delete;
+
+ private:
+  DiagnosticObserver previous_;
+};
+
+// The message of code as the console shows it, without its frame and without
+// the newlines around it: colour codes dropped, every "@OPTEXT@" replaced by
+// the substitution text (cut as opText cuts it). Empty for an unknown code.
+std::string renderedMessage(int code, std::string_view substitution);
+
 // Prints one diagnostic. line is the 1-based source line or NoLineNumber; a
 // negative code is a warning (and sets warningsIssued).
 void report(int line, int code, std::string_view substitution = {});

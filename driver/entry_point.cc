@@ -100,13 +100,7 @@ RunResult runCaptured(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
 
   RunResult result{0, {}};
-  // Restores the console on every way out, exceptions included.
-  struct CaptureScope {
-    explicit CaptureScope(std::string* sink) { console().captureInto(sink); }
-    ~CaptureScope() { console().captureInto(nullptr); }
-    CaptureScope(const CaptureScope&) = delete;
-    CaptureScope& operator=(const CaptureScope&) = delete;
-  } scope(&result.console);
+  const ScopedConsoleCapture capture(&result.console);
   result.exitCode = runMain(static_cast<int>(words.size()), argv.data());
   return result;
 }

@@ -94,6 +94,13 @@ int BufferedFile::openBuffered(const std::string& name) {
   return 0;
 }
 
+long MemoryByteSource::read(char* destination, std::size_t count) {
+  const std::size_t n = std::min(count, bytes_.size() - position_);
+  bytes_.copy(destination, n, position_);
+  position_ += n;
+  return static_cast<long>(n);
+}
+
 int BufferedFile::openSource(std::unique_ptr<ByteSource> source) {
   closeBuffered();
   if (source == nullptr) return -1;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolc {
@@ -21,6 +22,22 @@ class ByteSource {
   virtual long read(char* destination, std::size_t count) = 0;
   // Goes back to the first byte; false on error.
   virtual bool rewind() = 0;
+};
+
+// Bytes held in memory (a buffer compiled without a file). The bytes must
+// outlive the source.
+class MemoryByteSource final : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
+  long read(char* destination, std::size_t count) override;
+  bool rewind() override {
+    position_ = 0;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
 };
 
 enum class LineResult {

@@ -42,22 +42,31 @@ int defineAutoLabel(CompileContext& context, int line) {
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context) {
+  if (context.codeBuffer.size() >= static_cast<std::size_t>(CodeBufferSize) &&
+      context.source.openBuffered(sourceName) != 0) {
+    context.source.closeBuffered();
+    context.labels.flush(FlushExplicit);
+    context.variables.dropNames();
+    return 1;
+  }
+  return compileOpenSource(context);
+}
+
+int compileOpenSource(CompileContext& context) {
   int result = 1;
   if (context.codeBuffer.size() < static_cast<std::size_t>(CodeBufferSize)) {
     report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
-  } else {
-    if (context.source.openBuffered(sourceName) == 0) {
-      context.reset(1);
-      result = runPass(1, context);
-      if (result == 0) {
-        context.source.rewindFile();
-        context.reset(2);
-        result = runPass(2, context);
-      }
-      if (result != 0) report(NoLineNumber, CompileAborted);
+  } else if (context.source.isOpen()) {
+    context.reset(1);
+    result = runPass(1, context);
+    if (result == 0) {
+      context.source.rewindFile();
+      context.reset(2);
+      result = runPass(2, context);
     }
-    context.source.closeBuffered();
+    if (result != 0) report(NoLineNumber, CompileAborted);
   }
+  context.source.closeBuffered();
   context.labels.flush(FlushExplicit);
   context.variables.dropNames();
   return result;

@@ -37,6 +37,10 @@ inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
 // drops the variable names. Returns 0 when both passes succeeded, else 1.
 int compileSource(const std::string& sourceName, CompileContext& context);
 
+// The same for a source already open in context.source (a buffer in memory,
+// say); the source is closed afterwards.
+int compileOpenSource(CompileContext& context);
+
 // One pass over the (open) source. Returns 0 or 1.
 int runPass(int pass, CompileContext& context);
 

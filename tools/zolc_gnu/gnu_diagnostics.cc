@@ -10,30 +10,9 @@ namespace zolc::gnu {
 
 namespace {
 
-constexpr std::string_view Marker = "@OPTEXT@";
 constexpr std::string_view UsageText = "usage: zolc-gnu SRCNAME[.EXT]";
 
 }  // namespace
-
-std::string messageText(int code, std::string_view substitution) {
-  if (code < 0 || code >= MessageCount) return {};
-  const std::string_view message = messageTable[static_cast<std::size_t>(code)];
-  substitution = substitution.substr(0, OpTextCapacity);
-  std::string text;
-  for (std::size_t i = 0; i < message.size();) {
-    const std::string_view rest = message.substr(i);
-    if (isColourCode(rest)) {
-      i += 4;
-    } else if (rest.starts_with(Marker)) {
-      text.append(substitution);
-      i += Marker.size();
-    } else {
-      text.push_back(message[i]);
-      ++i;
-    }
-  }
-  return text;
-}
 
 std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnostic) {
   std::string line(fileName);
@@ -42,7 +21,7 @@ std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnos
     line.append(std::to_string(diagnostic.line));
   }
   line.append(diagnostic.warning ? ": warning: " : ": error: ");
-  line.append(messageText(diagnostic.code, diagnostic.substitution));
+  line.append(renderedMessage(diagnostic.code, diagnostic.substitution));
   return line;
 }
 

@@ -15,10 +15,6 @@
 
 namespace zolc::gnu {
 
-// The message of code as the console shows it: colour codes dropped, every
-// "@OPTEXT@" replaced by the substitution text (cut as opText cuts it).
-std::string messageText(int code, std::string_view substitution);
-
 // "FILE:LINE: error: MESSAGE", "warning:" for a warning, and "FILE: error: MESSAGE"
 // for a diagnostic without a line number.
 std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnostic);

@@ -47,7 +47,7 @@ TEST(ZolcGnuMessageText, ShowsTheMessageAsTheConsoleDoes) {
       {16, std::string(100, 'A'), "Variable not found (" + std::string(OpTextCapacity, 'A') + ")"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(messageText(c.code, c.substitution), c.expected) << c.code;
+    EXPECT_EQ(renderedMessage(c.code, c.substitution), c.expected) << c.code;
   }
 }
 

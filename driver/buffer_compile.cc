@@ -1,0 +1,37 @@
+#include "driver/buffer_compile.h"
+
+#include <memory>
+#include <new>
+
+#include "context/compile_context.h"
+#include "driver/console.h"
+#include "driver/entry_point.h"
+#include "files/buffered_file.h"
+#include "files/program_writer.h"
+#include "source/source_passes.h"
+
+namespace zolc {
+
+BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_view sourceBytes) {
+  BufferCompileResult result;
+  resetDiagnosticState();
+  const ScopedConsoleCapture capture(&result.console);
+  const ScopedDiagnosticObserver observer([&result](const ReportedDiagnostic& reported) {
+    result.diagnostics.push_back(
+        Diagnostic{reported.line, reported.code, reported.warning, std::string(reported.substitution)});
+  });
+  try {
+    auto context = std::make_unique<CompileContext>();
+    context->source.openSource(std::make_unique<MemoryByteSource>(sourceBytes));
+    if (compileOpenSource(*context) == 0) {
+      result.program = programFileImage(*context);
+      result.exitCode = diagnosticState().warningsIssued ? ExitSuccessWithWarnings : ExitSuccess;
+    }
+  } catch (const std::bad_alloc&) {
+    result.program.reset();
+    result.exitCode = ExitFailed;
+  }
+  return result;
+}
+
+}  // namespace zolc

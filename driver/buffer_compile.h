@@ -1,0 +1,46 @@
+// Compiling a source held in memory.
+//
+// The same two passes as `zolc NAME`, over bytes a tool already holds (an
+// editor's buffer, standard input, a decompiled text): no file is read or
+// written, and every diagnostic comes back as a value instead of only as
+// console text. The console text is kept too, for tools that show it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/diagnostics.h"
+
+namespace zolc {
+
+// One report of a compile.
+struct Diagnostic {
+  // The line as the compiler counts it (a source line longer than 2048
+  // characters counts once per 2048-character piece), or NoLineNumber.
+  int line = NoLineNumber;
+  int code = 0;  // message number 0..38
+  bool warning = false;
+  std::string substitution;  // the text in place of "@OPTEXT@", as formatted
+
+  // The message as zolc shows it, without its frame.
+  std::string text() const { return renderedMessage(code, substitution); }
+  // The closing "compile aborted" summary of a failed compile, which tools
+  // that list diagnostics leave out.
+  bool isSummary() const { return code == CompileAborted; }
+};
+
+struct BufferCompileResult {
+  int exitCode = 4;  // as zolc's: 0 written, 1 written with warnings, 4 failed
+  std::vector<Diagnostic> diagnostics;               // every report, in order
+  std::optional<std::vector<std::uint8_t>> program;  // the program file's bytes, on success
+  std::string console;                               // what the passes printed
+};
+
+// Compiles sourceBytes as the source named sourceName. The country settings
+// in force (see country.h) upper-case the text, as for a file.
+BufferCompileResult compileBuffer(std::string_view sourceName, std::string_view sourceBytes);
+
+}  // namespace zolc

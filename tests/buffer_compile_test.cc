@@ -1,0 +1,77 @@
+// A source compiled from memory gives what `zolc NAME` gives for the same
+// bytes in a file: the same exit code, program bytes, console text of the
+// passes and one value per reported diagnostic.
+#include "driver/buffer_compile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/compile_harness.h"
+
+namespace zolc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> sampleSources() {
+  std::vector<fs::path> paths;
+  for (const char* folder : {"examples", "tests/cases", "tests/data"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(ZOLC_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() == ".zos") paths.push_back(entry.path());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> sources;
+  for (const fs::path& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    sources.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Failures of both passes, a warning, and a long line.
+  sources.emplace_back("PRINT CHOICE\r\nGOTO NOWHERE\r\n");
+  sources.emplace_back("BEEP 5\r\n");
+  sources.emplace_back("INTEGER A\r\nA = " + std::string(3000, '1') + "\r\nPRINT B\r\n");
+  return sources;
+}
+
+TEST(BufferCompile, AgreesWithTheFileCompile) {
+  for (const std::string& source : sampleSources()) {
+    const testing::CompileOutcome file = testing::compileText(source);
+    const BufferCompileResult buffer = compileBuffer("TEST.ZOS", source);
+    const std::string excerpt = source.substr(0, 60);
+    EXPECT_EQ(buffer.exitCode, file.exitCode) << excerpt;
+    EXPECT_EQ(buffer.program, file.program) << excerpt;
+    EXPECT_NE(file.console.find(buffer.console), std::string::npos) << excerpt;
+    // Every diagnostic shows up in the console as its message text.
+    std::size_t from = 0;
+    for (const Diagnostic& diagnostic : buffer.diagnostics) {
+      const std::size_t at = buffer.console.find(diagnostic.text(), from);
+      ASSERT_NE(at, std::string::npos) << excerpt << "\n" << diagnostic.text();
+      from = at;
+    }
+  }
+}
+
+TEST(BufferCompile, ReportsDiagnosticsAsValues) {
+  const BufferCompileResult result = compileBuffer("TEST.ZOS", "BEEP 5\r\nPRINT CHOICE\r\n");
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_FALSE(result.program.has_value());
+  ASSERT_EQ(result.diagnostics.size(), 3u);
+  EXPECT_EQ(result.diagnostics[0].line, 1);
+  EXPECT_TRUE(result.diagnostics[0].warning);
+  EXPECT_EQ(result.diagnostics[0].text(), "Too many arguments passed (BEEP:0:1)");
+  EXPECT_EQ(result.diagnostics[1].line, 2);
+  EXPECT_FALSE(result.diagnostics[1].warning);
+  EXPECT_EQ(result.diagnostics[1].code, VariableNotFound);
+  EXPECT_EQ(result.diagnostics[1].substitution, "CHOICE");
+  EXPECT_TRUE(result.diagnostics[2].isSummary());
+  EXPECT_EQ(result.diagnostics[2].line, NoLineNumber);
+}
+
+}  // namespace
+}  // namespace zolc

@@ -1,0 +1,85 @@
+#include "tools/common/source_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/buffered_file.h"
+#include "source/source_passes.h"
+
+namespace zolc::tools {
+namespace {
+
+// Every piece the compiler's reader returns lies on the line the map names:
+// each physical line is written in a letter of its own.
+TEST(SourceLineMap, NumbersPiecesAsTheReaderDoes) {
+  std::mt19937 random(7);
+  const std::vector<std::string> ends = {"\r\n", "\r", "\n"};
+  const std::size_t lengths[] = {0, 1, 2047, 2048, 2049, 4095, 4096, 4097, 5000};
+  for (int round = 0; round < 300; ++round) {
+    std::string source;
+    const int lines = static_cast<int>(random() % 6);
+    for (int i = 0; i < lines; ++i) {
+      const std::size_t length = lengths[random() % 9];
+      source.append(length, static_cast<char>('A' + i));
+      // (An empty line ended by LF right after a CR would be that CR's LF.)
+      const bool afterCarriageReturn = !source.empty() && source.back() == '\r';
+      if (i + 1 < lines || random() % 2 == 0) {
+        source.append(length == 0 && afterCarriageReturn ? ends[0] : ends[random() % 3]);
+      }
+    }
+    if (random() % 8 == 0) source.append("\x1a" "Z\r\n");
+
+    const SourceLineMap map(source);
+    BufferedFile reader;
+    reader.openSource(std::make_unique<MemoryByteSource>(source));
+    std::string piece;
+    int line = 0;
+    while (reader.readLine(piece, LineBufferSize + 1) != LineResult::EndOfFile) {
+      ++line;
+      const int physical = map.physicalLine(line);
+      const std::string_view text = map.lineText(physical);
+      ASSERT_EQ(std::string(text.substr(map.pieceOffset(line), piece.size())), piece) << round << " " << line;
+      if (!piece.empty()) {
+        ASSERT_EQ(piece[0], 'A' + physical - 1) << round << " " << line;
+      }
+    }
+    EXPECT_EQ(map.compilerLineCount(), line) << round;
+  }
+}
+
+TEST(SourceLineMap, LongLineShiftsTheLinesAfterIt) {
+  const std::string source = "BEEP\r\n" + std::string(5000, 'X') + "\r\nPRINT A\r\n";
+  const SourceLineMap map(source);
+  EXPECT_EQ(map.lineCount(), 3);
+  EXPECT_EQ(map.physicalLine(1), 1);
+  EXPECT_EQ(map.physicalLine(2), 2);
+  EXPECT_EQ(map.physicalLine(4), 2);
+  EXPECT_EQ(map.pieceOffset(4), 4096u);
+  EXPECT_EQ(map.physicalLine(5), 3);
+  EXPECT_EQ(map.lineText(3), "PRINT A");
+}
+
+TEST(LocateQuotedText, FindsTheExcerptInTheRawLine) {
+  struct Case {
+    std::string raw;
+    std::string quoted;
+    std::optional<std::size_t> offset;
+  };
+  const std::vector<Case> cases = {
+      {"  print choice", "CHOICE", 8},
+      {"x = len( a", "LEN(A", 4},
+      {"\tif (a  > 1) then", "(A>1)", 4},
+      {"goto [nowhere]", "(NOWHERE)", 5},
+      {"a = 1", "B", std::nullopt},
+      {"a = 1", "", std::nullopt},
+      {"print " + std::string(60, 'q'), std::string(37, 'Q') + "...", 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(locateQuotedText(c.raw, c.quoted), c.offset) << c.raw;
+}
+
+}  // namespace
+}  // namespace zolc::tools
