@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "statements/code_stream.h"
+#include "context/code_stream.h"
 
 namespace zolc {
 namespace {

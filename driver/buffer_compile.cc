@@ -3,11 +3,11 @@
 #include <memory>
 #include <new>
 
+#include "base/console.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
 #include "driver/entry_point.h"
 #include "files/buffered_file.h"
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 #include "source/source_passes.h"
 
 namespace zolc {

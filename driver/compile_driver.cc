@@ -4,11 +4,11 @@
 
 #include <new>
 
+#include "base/console.h"
+#include "base/country.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/country.h"
-#include "driver/diagnostics.h"
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 #include "source/source_passes.h"
 
 namespace zolc {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
-#include "driver/diagnostics.h"
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "driver/entry_point.h"
 
 namespace zolc {

@@ -3,10 +3,10 @@
 #include <clocale>
 #include <csignal>
 
+#include "base/console.h"
+#include "base/country.h"
+#include "base/diagnostics.h"
 #include "driver/compile_driver.h"
-#include "driver/console.h"
-#include "driver/country.h"
-#include "driver/diagnostics.h"
 #include "files/host_path.h"
 
 namespace zolc {

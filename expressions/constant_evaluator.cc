@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
 
 namespace zolc {
 

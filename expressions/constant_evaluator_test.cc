@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 
 namespace zolc {
 namespace {

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
+#include "context/variable_creation.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
-#include "statements/code_stream.h"
-#include "statements/declaration.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 #include "values/value.h"
 
 namespace zolc {
@@ -104,9 +105,7 @@ int compileOperand(CompileContext& context, std::string& token, int line, int pa
     const Value initial = literal.type == TypeCode::String
                               ? Value(TypeCode::String, std::string_view(literal.text))
                               : Value(TypeCode::Integer, literal.number);
-    std::string list = hiddenName;
-    if (declareVariables(context, static_cast<int>(literal.type), list, line, pass,
-                         /*generated=*/true, &initial) != 0) {
+    if (createVariable(context, hiddenName, static_cast<int>(literal.type), 0, {0, 0, 0}, &initial, line) != 0) {
       return 1;
     }
   }

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
 

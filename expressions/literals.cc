@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "values/date_time_money.h"
 
 namespace zolc {

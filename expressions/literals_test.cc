@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 
 namespace zolc {
 namespace {

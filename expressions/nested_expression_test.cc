@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 #include "expressions/expression_converter.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"

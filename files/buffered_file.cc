@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "files/host_path.h"
 
 namespace zolc {

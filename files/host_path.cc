@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 
 namespace zolc {
 

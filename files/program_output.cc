@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace zolc {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
-#include "source/statement_dispatch.h"
 #include "statements/declaration.h"
 #include "statements/labels_and_jumps.h"
+#include "statements/statement_dispatch.h"
 #include "values/value.h"
 
 namespace zolc {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
-#include "statements/code_stream.h"
 
 namespace zolc {
 namespace {

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "expressions/expression_converter.h"
-#include "statements/code_stream.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 
 namespace zolc {
 

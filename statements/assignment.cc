@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "context/code_stream.h"
 #include "context/compile_context.h"
 #include "expressions/expression_converter.h"
-#include "statements/code_stream.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 
 namespace zolc {
 

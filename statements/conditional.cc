@@ -16,15 +16,15 @@
 
 #include <string_view>
 
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
 #include "expressions/expression_converter.h"
 #include "expressions/expression_table.h"
-#include "source/statement_dispatch.h"
-#include "statements/code_stream.h"
+#include "expressions/text_routines.h"
 #include "statements/counted_loop.h"
 #include "statements/labels_and_jumps.h"
-#include "statements/text_routines.h"
+#include "statements/statement_dispatch.h"
 
 namespace zolc {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
-#include "source/statement_dispatch.h"
+#include "statements/statement_dispatch.h"
 
 namespace zolc {
 

@@ -9,20 +9,17 @@
 #include <memory>
 #include <optional>
 
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
+#include "context/variable_creation.h"
 #include "expressions/constant_evaluator.h"
 #include "expressions/literals.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 
 namespace zolc {
 
 namespace {
-
-// Variable numbers are 16-bit: the last one a program can have.
-constexpr int MaxVariableNumber = 32767;
-
-void reportOutOfMemory(int line) { report(line, OutOfMemory, "VARIABLE DECLARATION"); }
 
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
 int declareItem(CompileContext& context, int typeCode, std::string_view itemText, int line,
@@ -76,25 +73,7 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     return 1;
   }
 
-  if (context.variableCount >= MaxVariableNumber) {
-    reportOutOfMemory(line);
-    return 1;
-  }
-  ++context.variableCount;
-  auto record = std::make_unique<VariableRecord>(
-      std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
-      static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
-  if (!record->hasValues()) {
-    reportOutOfMemory(line);
-    return 1;
-  }
-  if (initialValue != nullptr &&
-      (typeCode == static_cast<int>(TypeCode::Integer) ||
-       typeCode == static_cast<int>(TypeCode::String))) {
-    record->element(0, 0, 0)->assignFrom(*initialValue);
-  }
-  if (context.variables.add(std::move(record)) != 0) return 1;
-  return 0;
+  return createVariable(context, std::move(name), typeCode, dimensionCount, bounds, initialValue, line);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 
 namespace zolc {
 namespace {

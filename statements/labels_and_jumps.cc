@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
-#include "statements/code_stream.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
 
 namespace zolc {
 

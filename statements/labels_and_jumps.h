@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 

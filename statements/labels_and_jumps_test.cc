@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
-#include "source/statement_dispatch.h"
-#include "tests/support/compile_harness.h"
+#include "statements/statement_dispatch.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_harness.h"
 
 namespace zolc {
 namespace {

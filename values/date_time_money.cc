@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 
 namespace zolc {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "tests/support/host_date_order.h"
 
 namespace zolc {

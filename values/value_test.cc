@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/country.h"
-#include "values/date_time_money.h"
+#include "base/country.h"
 #include "tests/support/host_date_order.h"
+#include "values/date_time_money.h"
 
 namespace zolc {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "expressions/expression_table.h"
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 #include "values/value.h"
 
 namespace zolc::zoxdump {

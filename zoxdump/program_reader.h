@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc::zoxdump {
 

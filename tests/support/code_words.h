@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "statements/code_stream.h"
 
 namespace zolc::testing {
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "driver/entry_point.h"
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 #include "zoxdump/program_checker.h"
 
 namespace zolc::testing {

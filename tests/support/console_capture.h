@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
-#include "driver/diagnostics.h"
+#include "base/console.h"
+#include "base/diagnostics.h"
 
 namespace zolc::testing {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/country.h"
+#include "base/country.h"
 
 namespace zolc::testing {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "source/source_passes.h"
 
 namespace zolc::tools {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/console.h"
+#include "base/console.h"
 #include "driver/entry_point.h"
 #include "files/host_path.h"
 

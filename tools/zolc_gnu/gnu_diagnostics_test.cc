@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/country.h"
+#include "base/console.h"
+#include "base/country.h"
 #include "driver/entry_point.h"
 #include "tests/support/compile_harness.h"
 

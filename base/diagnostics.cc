@@ -1,10 +1,10 @@
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace zolc {
 

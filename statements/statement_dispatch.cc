@@ -1,14 +1,14 @@
 // Statement dispatch: every piece of statement text the compiler compiles
 // passes through compileLine, which normalises it, treats label and empty
 // lines, and hands the rest to the compile routine of its keyword.
-#include "source/statement_dispatch.h"
+#include "statements/statement_dispatch.h"
 
 #include <array>
 #include <string_view>
 
+#include "base/country.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/country.h"
-#include "driver/diagnostics.h"
 #include "statements/argument_compiler.h"
 #include "statements/assignment.h"
 #include "statements/conditional.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 

@@ -1,5 +1,5 @@
-// Text routines shared by statements and expressions: comma lists, blanks,
-// names, variable lookups and variable references.
+// Text routines shared by statements and expressions: comma lists, blanks
+// and names.
 //
 // An item boundary is a comma outside double quotes at a parenthesis depth of
 // 0 or less ('(' +1, ')' -1, counted outside quotes).
@@ -11,9 +11,6 @@
 #include <string_view>
 
 namespace zolc {
-
-class CompileContext;
-class VariableRecord;
 
 // Only the first MaxNameLength characters of a name count.
 inline constexpr std::size_t MaxNameLength = 32;
@@ -49,19 +46,5 @@ void removeBlanks(std::string& text);
 // not a predefined constant. Changes text (blanks removed, name cut; on a
 // character-check failure the text stays cut at its '(').
 bool isValidName(std::string& text);
-
-// Looks up the variable named by text (the part before any '('). When missing
-// and not quiet, reports message 16 with the excerpt of the whole text.
-VariableRecord* findVariable(std::string_view text, int line, bool quiet, CompileContext& context);
-
-// The number of subscripts to compile for a variable of `dimensions`
-// dimensions when `given` are written: fewer fail with message 15, more warn
-// with 26 in pass 1 and are dropped. -1 after the failure is reported.
-int subscriptsToCompile(int dimensions, int given, int line, int pass);
-
-// Compiles a variable reference: number, subscript count, subscript
-// expressions. Returns 0 or 1.
-int compileVariableReference(CompileContext& context, std::string& item, int line, int pass,
-                             bool nameValidated);
 
 }  // namespace zolc

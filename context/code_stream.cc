@@ -1,4 +1,4 @@
-#include "statements/code_stream.h"
+#include "context/code_stream.h"
 
 #include <algorithm>
 

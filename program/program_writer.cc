@@ -5,7 +5,7 @@
 // The whole image is built in memory and handed to ProgramOutput, which puts
 // it in place only once every byte is written, so a failure leaves nothing
 // partial behind.
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The statement table. The keyword search takes the first row whose keyword
 // begins the text, so every keyword that begins with another row's keyword
 // stands before that row ("ELSE IF " before "ELSE ", "WAIT FOR " before "WAIT ").
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 

@@ -1,4 +1,4 @@
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 #include <gtest/gtest.h>
 

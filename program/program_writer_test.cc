@@ -1,4 +1,4 @@
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "statements/code_stream.h"
 #include "statements/declaration.h"
 #include "tests/support/compile_harness.h"
 

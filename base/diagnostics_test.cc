@@ -1,10 +1,10 @@
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/console_capture.h"
 
-#include "driver/console.h"
+#include "base/console.h"
 
 namespace zolc {
 namespace {

@@ -1,13 +1,14 @@
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
 

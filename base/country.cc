@@ -1,4 +1,4 @@
-#include "driver/country.h"
+#include "base/country.h"
 
 #include <cctype>
 #include <clocale>

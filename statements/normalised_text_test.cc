@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/country.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/country.h"
-#include "driver/diagnostics.h"
-#include "source/statement_dispatch.h"
 #include "statements/declaration.h"
+#include "statements/statement_dispatch.h"
 #include "tests/support/code_words.h"
 
 namespace zolc {

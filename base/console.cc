@@ -1,9 +1,9 @@
-#include "driver/console.h"
+#include "base/console.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace zolc {
 

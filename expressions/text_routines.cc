@@ -1,16 +1,13 @@
-// Text routines shared by statements and expressions.
+// Text routines shared by statements and expressions: comma lists, blanks
+// and names.
 //
 // Every comma-list routine uses the same item boundary: a comma outside double
 // quotes at a parenthesis depth of 0 or less. The depth rules are kept literal
 // (a ')' before its '(' drives the depth negative, and commas there still
 // separate), because the argument counts that statements check depend on them.
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
 
-#include "context/compile_context.h"
-#include "driver/diagnostics.h"
-#include "expressions/expression_converter.h"
 #include "expressions/literals.h"
-#include "statements/code_stream.h"
 
 namespace zolc {
 
@@ -132,62 +129,6 @@ bool isValidName(std::string& text) {
   if (text.size() > MaxNameLength) text.resize(MaxNameLength);
   text += subscripts;
   return findConstant(text) == 0;
-}
-
-VariableRecord* findVariable(std::string_view text, int line, bool quiet, CompileContext& context) {
-  std::string_view name = text.substr(0, text.find('('));
-  VariableRecord* record = context.variables.variableNamed(name);
-  if (record == nullptr && !quiet) {
-    reportf(line, VariableNotFound, "%s", excerpt(text).c_str());
-  }
-  return record;
-}
-
-int subscriptsToCompile(int dimensions, int given, int line, int pass) {
-  if (given < dimensions) {
-    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
-    return -1;
-  }
-  if (given > dimensions) {
-    if (pass == 1) reportf(line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
-    return dimensions;
-  }
-  return given;
-}
-
-// NAME[(s1[,s2[,s3]])]  ->  number s expression(s1) ... expression(ss)
-int compileVariableReference(CompileContext& context, std::string& item, int line, int pass,
-                             bool nameValidated) {
-  if (!nameValidated && !isValidName(item)) {
-    reportf(line, IllegalVariableName, "%s", excerpt(item).c_str());
-    return 1;
-  }
-  std::size_t open = item.find('(');
-  VariableRecord* variable = findVariable(item, line, false, context);
-  if (variable == nullptr) return 1;
-
-  const int dimensions = variable->dimensionCount;
-  std::string subscripts;
-  int given = 0;
-  if (open != std::string::npos) {
-    subscripts = item.substr(open + 1);
-    std::size_t closing = 0;
-    given = countBracketedItems(subscripts, &closing);
-    if (given >= 0) subscripts.resize(closing);
-  }
-  given = subscriptsToCompile(dimensions, given, line, pass);
-  if (given < 0) return 1;
-  if (appendCodeWord(context, variable->number) != 0) return 1;
-  if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
-
-  ListCursor cursor(subscripts);
-  for (int i = 0; i < given; ++i) {
-    std::optional<std::string_view> subscript = cursor.nextListItem();
-    if (!subscript) return 1;
-    std::string expression(*subscript);
-    if (convertExpression(context, expression, line, pass) != 0) return 1;
-  }
-  return 0;
 }
 
 }  // namespace zolc

@@ -1,14 +1,14 @@
-#include "source/statement_dispatch.h"
+#include "statements/statement_dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
-#include "statements/code_stream.h"
 #include "statements/declaration.h"
 
 namespace zolc {
