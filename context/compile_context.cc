@@ -1,23 +1,13 @@
 #include "context/compile_context.h"
 
-#include <algorithm>
-#include <new>
 
 namespace zolc {
 
-CompileContext::CompileContext() {
-  // Without a code buffer the context still exists; the pass step reports the
-  // shortage ("SCRIPT BUFFER") and compiles nothing.
-  try {
-    codeBuffer.assign(CodeBufferSize, 0);
-  } catch (const std::bad_alloc&) {
-    codeBuffer.clear();
-  }
-}
+// Without a code buffer the context still exists; the pass step reports the
+// shortage ("SCRIPT BUFFER") and compiles nothing.
+CompileContext::CompileContext() = default;
 
 CompileContext::~CompileContext() {
-  codeBuffer.clear();
-  codeBuffer.shrink_to_fit();
   labels.flush(FlushExplicit);
   variables.flush(FlushExplicit);
   // Suspended conversions: each saved work stack is destroyed in turn.
@@ -28,7 +18,6 @@ CompileContext::~CompileContext() {
 
 void CompileContext::reset(int pass) {
   if (pass == 1) {
-    std::fill(codeBuffer.begin(), codeBuffer.end(), std::uint8_t{0});
     labels.flush(FlushExplicit);
     variables.flush(FlushExplicit);
     variableCount = 0;
@@ -42,8 +31,7 @@ void CompileContext::reset(int pass) {
   loopCounter = 0;
   autoLabelCounter = 0;
   autoLabelPending = false;
-  codeWritePointer = 0;
-  codeSize = 0;
+  code.restart(pass == 1);
   // Leftovers of an interrupted line never reach the next pass.
   pendingRemainder.reset();
   conditionDepth = 0;

@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "context/code_stream.h"
 #include "context/label_table.h"
 #include "context/list_container.h"
 #include "context/variable_table.h"
 #include "files/buffered_file.h"
 
 namespace zolc {
-
-// The compiled code of a program holds at most this many bytes, END word included.
-inline constexpr int CodeBufferSize = 32766;
 
 // An open IF ('I'), WHILE ('W') or FOR ('F') block and the line that opened it.
 struct BlockEntry {
@@ -68,9 +66,7 @@ class CompileContext {
   OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
   int autoLabelCounter = 0;
 
-  std::vector<std::uint8_t> codeBuffer;  // CodeBufferSize bytes
-  std::size_t codeWritePointer = 0;      // byte index of the next code word
-  int codeSize = 0;                      // bytes written in this pass; 32767 once overflow is reported
+  CodeStream code;
 
   int fileVariableCount = 0;  // scratch of the program file writer
 

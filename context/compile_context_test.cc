@@ -30,14 +30,14 @@ void addVariable(CompileContext& context, const char* name) {
 void addLabel(CompileContext& context, const char* name) {
   auto entry = std::make_unique<LabelEntry>();
   entry->name = name;
-  entry->codePosition = static_cast<std::int16_t>(context.codeSize);
+  entry->codePosition = static_cast<std::int16_t>(context.code.position());
   ASSERT_EQ(context.labels.add(std::move(entry)), 0);
 }
 
 // Everything a pass leaves behind in the members that reset restarts.
 void dirtyPassState(CompileContext& context) {
-  ASSERT_EQ(appendCodeWord(context, 7), 0);
-  ASSERT_EQ(appendCodeWord(context, 12), 0);
+  ASSERT_TRUE(context.code.append(7));
+  ASSERT_TRUE(context.code.append(12));
   ASSERT_EQ(context.blockStack.push(BlockEntry{IfBlock, 3}), 0);
   ASSERT_EQ(context.destStack.push(1), 0);
   ASSERT_EQ(context.endStack.push(1), 0);
@@ -61,16 +61,15 @@ void expectPassStateRestarted(const CompileContext& context) {
   EXPECT_EQ(context.loopCounter, 0);
   EXPECT_EQ(context.autoLabelCounter, 0);
   EXPECT_FALSE(context.autoLabelPending);
-  EXPECT_EQ(context.codeWritePointer, 0u);
-  EXPECT_EQ(context.codeSize, 0);
+  EXPECT_EQ(context.code.position(), 0);
   EXPECT_FALSE(context.pendingRemainder.has_value());
   EXPECT_EQ(context.conditionDepth, 0);
 }
 
 TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
   CompileContext context;
-  ASSERT_EQ(context.codeBuffer.size(), static_cast<std::size_t>(CodeBufferSize));
-  EXPECT_TRUE(std::all_of(context.codeBuffer.begin(), context.codeBuffer.end(), [](std::uint8_t b) { return b == 0; }));
+  ASSERT_TRUE(context.code.allocated());
+  for (int position = 0; position < CodeBufferSize; position += 2) ASSERT_EQ(context.code.wordAt(position), 0);
   EXPECT_EQ(context.conversionStack, nullptr);
   EXPECT_EQ(context.fileVariableCount, 0);
   EXPECT_EQ(context.variables.ownership, OwnAlways);
@@ -90,7 +89,7 @@ TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {
   EXPECT_EQ(context.variables.variableNamed("A"), nullptr);  // no stale cache slot
   EXPECT_EQ(context.labels.labelNamed("TOP"), nullptr);
   EXPECT_EQ(context.variableCount, 0);
-  EXPECT_TRUE(std::all_of(context.codeBuffer.begin(), context.codeBuffer.end(), [](std::uint8_t b) { return b == 0; }));
+  for (int position = 0; position < CodeBufferSize; position += 2) ASSERT_EQ(context.code.wordAt(position), 0);
   expectPassStateRestarted(context);
 }
 
@@ -112,8 +111,8 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   ASSERT_NE(context.variables.variableNamed("B"), nullptr);
   EXPECT_EQ(context.variables.variableNamed("B")->number, 2);
   EXPECT_NE(context.labels.labelNamed("TOP"), nullptr);
-  EXPECT_EQ(codeWordAt(context, 0), 7);  // pass 2 writes over the pass-1 code
-  EXPECT_EQ(codeWordAt(context, 2), 12);
+  EXPECT_EQ(context.code.wordAt(0), 7);  // pass 2 writes over the pass-1 code
+  EXPECT_EQ(context.code.wordAt(2), 12);
   expectPassStateRestarted(context);
   // Members that reset leaves alone.
   EXPECT_FALSE(context.savedConversionStacks.empty());
@@ -146,11 +145,11 @@ TEST(CompileContextTest, DestructionReleasesSuspendedStacksAndForTexts) {
 
 TEST(CompileContextTest, ContextWithoutCodeBufferStillWorks) {
   CompileContext context;
-  context.codeBuffer.clear();  // as when its allocation failed
+  context.code = CodeStream(0);  // as when its allocation failed
   context.reset(1);
   context.reset(2);
-  EXPECT_EQ(appendCodeWord(context, 1), 1);
-  EXPECT_TRUE(context.codeBuffer.empty());
+  EXPECT_FALSE(context.code.append(1));
+  EXPECT_FALSE(context.code.allocated());
 }
 
 }  // namespace

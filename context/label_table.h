@@ -15,7 +15,7 @@ namespace zolc {
 
 struct LabelEntry {
   std::optional<std::string> name;
-  std::int16_t codePosition = 0;  // codeSize when the label was defined
+  std::int16_t codePosition = 0;  // the code position where the label was defined
 };
 
 // labelNamed is the list's cached search; a miss of the six cache slots is

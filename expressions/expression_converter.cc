@@ -79,8 +79,8 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
     reportf(line, NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
     return 1;
   }
-  if (appendCodeWord(context, variable.number) != 0) return 1;
-  return appendCodeWord(context, 0);
+  if (!context.code.append(variable.number)) return 1;
+  return context.code.append(0) ? 0 : 1;
 }
 
 int compileOperand(CompileContext& context, std::string& token, int line, int pass) {
@@ -124,7 +124,7 @@ int closeParenthesis(CompileContext& context, std::string_view text, int line) {
     }
     const int top = context.conversionStack->pop();
     if (top == OpenParenthesisRow) return 0;
-    if (appendCodeWord(context, expressionTable[top].opcode) != 0) return 1;
+    if (!context.code.append(expressionTable[top].opcode)) return 1;
   }
 }
 
@@ -270,12 +270,11 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   const int converted = brackets.forEachItem(open, closing, given, [&](std::string_view argument) {
     if (convertPart(context, nullptr, &brackets, argument, line, pass) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
-    context.codeWritePointer -= 2;
-    context.codeSize -= 2;
+    context.code.dropLast();
     return 0;
   });
   if (converted != 0) return 1;
-  return appendCodeWord(context, function.opcode);
+  return context.code.append(function.opcode) ? 0 : 1;
 }
 
 // An operator or "(": before a two-operand operator, the waiting rows that
@@ -285,7 +284,7 @@ int pushOperator(CompileContext& context, int row, int line) {
   if (!pushesWithoutPopping(row)) {
     const int precedence = expressionTable[row].precedence;
     while (!stack.empty() && expressionTable[stack.peek()].precedence >= precedence) {
-      if (appendCodeWord(context, expressionTable[stack.pop()].opcode) != 0) return 1;
+      if (!context.code.append(expressionTable[stack.pop()].opcode)) return 1;
     }
   }
   if (stack.push(static_cast<std::int16_t>(row)) != 0) {
@@ -375,8 +374,8 @@ int compileElementOperand(CompileContext& context, Brackets& brackets, std::stri
   int given = brackets.itemCount(open, closing);
   given = subscriptsToCompile(dimensions, given, line, pass);
   if (given < 0) return 1;
-  if (appendCodeWord(context, variable->number) != 0) return 1;
-  if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
+  if (!context.code.append(variable->number)) return 1;
+  if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
   return brackets.forEachItem(open, closing, given, [&](std::string_view subscript) {
     return convertPart(context, nullptr, &brackets, subscript, line, pass);
@@ -471,7 +470,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
         failed = true;
         break;
       }
-      if (appendCodeWord(context, expressionTable[row].opcode) != 0) {
+      if (!context.code.append(expressionTable[row].opcode)) {
         failed = true;
         break;
       }
@@ -479,7 +478,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   }
 
   if (failed) return 1;
-  return appendCodeWord(context, 0);
+  return context.code.append(0) ? 0 : 1;
 }
 
 }  // namespace

@@ -221,11 +221,10 @@ TEST_F(ConverterTest, ASuspendedStackIsRestored) {
 
 TEST_F(ConverterTest, EndWordThatDoesNotFitFailsWithoutMessage) {
   // Room for the reference of A but not for the end word.
-  context.codeSize = CodeBufferSize - 4;
-  context.codeWritePointer = static_cast<std::size_t>(CodeBufferSize - 4);
+  while (context.code.position() < CodeBufferSize - 4) ASSERT_TRUE(context.code.append(2));
   EXPECT_EQ(convert("A"), 1);
   EXPECT_EQ(output, "");
-  EXPECT_EQ(context.codeSize, CodeBufferSize);
+  EXPECT_TRUE(context.code.full());
 }
 
 TEST_F(ConverterTest, AHiddenConstantBeyondTheLastVariableNumberIsRefused) {

@@ -196,8 +196,7 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
   ASSERT_EQ(grid, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item + " pass " + std::to_string(c.pass));
-    context.codeSize = 0;  // a reset for pass 1 would drop the variables
-    context.codeWritePointer = 0;
+    context.code.restart(false);  // a reset for pass 1 would drop the variables
     output.clear();
     std::string item = c.item;
     EXPECT_EQ(compileVariableReference(context, item, 7, c.pass, false), c.result);

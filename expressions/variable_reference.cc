@@ -53,8 +53,8 @@ int compileVariableReference(CompileContext& context, std::string& item, int lin
   }
   given = subscriptsToCompile(dimensions, given, line, pass);
   if (given < 0) return 1;
-  if (appendCodeWord(context, variable->number) != 0) return 1;
-  if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
+  if (!context.code.append(variable->number)) return 1;
+  if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
   ListCursor cursor(subscripts);
   for (int i = 0; i < given; ++i) {

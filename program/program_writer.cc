@@ -7,8 +7,6 @@
 // partial behind.
 #include "program/program_writer.h"
 
-#include <algorithm>
-
 #include "context/compile_context.h"
 #include "files/host_path.h"
 #include "files/program_output.h"
@@ -70,16 +68,14 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context) {
     if (record.hasValues()) putRecord(image, record);
   });
 
-  putSignedWord(image, context.codeSize);
-  const std::size_t codeBytes =
-      std::min(static_cast<std::size_t>(std::max(context.codeSize, 0)), context.codeBuffer.size());
-  image.insert(image.end(), context.codeBuffer.begin(),
-               context.codeBuffer.begin() + static_cast<std::ptrdiff_t>(codeBytes));
+  const std::span<const std::uint8_t> code = context.code.bytes();
+  putSignedWord(image, static_cast<std::int32_t>(code.size()));
+  image.insert(image.end(), code.begin(), code.end());
   return image;
 }
 
 int writeProgramFile(const std::string& sourceName, CompileContext& context) {
-  if (context.codeBuffer.size() < static_cast<std::size_t>(CodeBufferSize)) return 1;
+  if (!context.code.allocated()) return 1;
   const std::vector<std::uint8_t> image = programFileImage(context);
   ProgramOutput output;
   if (!output.create(programFileHostPath(programFileName(sourceName)))) return 1;

@@ -50,10 +50,9 @@ TEST(ProgramFileImage, LaysOutHeaderRecordsNewestFirstAndCode) {
   ASSERT_EQ(declareVariables(context, 0, flags, 1, 1), 0);
   ASSERT_EQ(declareVariables(context, 4, number, 1, 1, true, &seven), 0);
   ASSERT_EQ(declareVariables(context, 7, text, 1, 1, true, &hello), 0);
-  ASSERT_EQ(appendCodeWord(context, 60), 0);
-  ASSERT_EQ(appendCodeWord(context, -2), 0);
-  context.codeBuffer[4] = 1;  // the END word, as the pass loop stores it
-  context.codeSize = 6;
+  ASSERT_TRUE(context.code.append(60));
+  ASSERT_TRUE(context.code.append(-2));
+  ASSERT_TRUE(context.code.appendEnd());
 
   std::vector<std::uint8_t> expected(ProgramFileHeader.begin(), ProgramFileHeader.end());
   ASSERT_EQ(expected.size(), 48u);
@@ -106,8 +105,7 @@ TEST(WriteProgramFile, WritesNextToTheSourceOrLeavesEverythingAsItWas) {
   testing::TemporaryDirectory directory;
   CompileContext context;
   context.reset(1);
-  context.codeBuffer[0] = 1;
-  context.codeSize = 2;
+  ASSERT_TRUE(context.code.appendEnd());
   const std::string source = directory.file("PROG.ZOS");
 
   EXPECT_EQ(writeProgramFile(source, context), 0);

@@ -28,8 +28,6 @@ namespace {
 constexpr std::string_view SpinnerMarks = "/-\\|";
 // A spinner mark is shown before every 16th line.
 constexpr int LinesPerSpinnerMark = 16;
-// The END word closes the code of every program.
-constexpr std::int16_t EndWord = 1;
 
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
 int defineAutoLabel(CompileContext& context, int line) {
@@ -42,8 +40,7 @@ int defineAutoLabel(CompileContext& context, int line) {
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context) {
-  if (context.codeBuffer.size() >= static_cast<std::size_t>(CodeBufferSize) &&
-      context.source.openBuffered(sourceName) != 0) {
+  if (context.code.allocated() && context.source.openBuffered(sourceName) != 0) {
     context.source.closeBuffered();
     context.labels.flush(FlushExplicit);
     context.variables.dropNames();
@@ -54,7 +51,7 @@ int compileSource(const std::string& sourceName, CompileContext& context) {
 
 int compileOpenSource(CompileContext& context) {
   int result = 1;
-  if (context.codeBuffer.size() < static_cast<std::size_t>(CodeBufferSize)) {
+  if (!context.code.allocated()) {
     report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
   } else if (context.source.isOpen()) {
     context.reset(1);
@@ -98,7 +95,7 @@ int runPass(int pass, CompileContext& context) {
   newLine();
   printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
-  while (context.codeSize < CodeBufferSize) {
+  while (!context.code.full()) {
     LineResult read = context.source.readLine(lineBuffer, LineBufferSize + 1);
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
@@ -129,11 +126,7 @@ int runPass(int pass, CompileContext& context) {
 
   if (pass == 1 && context.autoLabelPending && defineAutoLabel(context, line) != 0) result = 1;
 
-  if (result == 0 && context.codeSize <= CodeBufferSize - 2) {
-    // Stored without advancing: the size below counts it.
-    context.codeBuffer[context.codeWritePointer] = static_cast<std::uint8_t>(EndWord & 0xFF);
-    context.codeBuffer[context.codeWritePointer + 1] = static_cast<std::uint8_t>(EndWord >> 8);
-  }
+  if (result == 0 && !context.code.appendEnd()) result = 1;  // the code does not fit with it
 
   if (!context.blockStack.empty()) {
     result = 1;
@@ -143,8 +136,6 @@ int runPass(int pass, CompileContext& context) {
     }
   }
 
-  context.codeSize += 2;
-  if (context.codeSize > CodeBufferSize + 1) result = 1;
   return result;
 }
 

@@ -61,12 +61,11 @@ TEST_F(PassTest, PassOneDeclaresTheUserVariablesAndClosesTheCode) {
   EXPECT_EQ(context.variables.variableNamed("U_EXPERT")->number, 1);
   EXPECT_EQ(context.variables.variableNamed("U_ADDR")->bound1, 5);
   EXPECT_EQ(context.variables.variableNamed("U_PWDEXP")->number, 23);
-  // Two statements and the END word, counted but not passed by the write pointer.
-  EXPECT_EQ(context.codeSize, 6);
-  EXPECT_EQ(context.codeWritePointer, 4u);
-  EXPECT_EQ(codeWordAt(context, 0), 60);
-  EXPECT_EQ(codeWordAt(context, 2), 2);
-  EXPECT_EQ(codeWordAt(context, 4), 1);
+  // Two statements and the END word.
+  EXPECT_EQ(context.code.position(), 6);
+  EXPECT_EQ(context.code.wordAt(0), 60);
+  EXPECT_EQ(context.code.wordAt(2), 2);
+  EXPECT_EQ(context.code.wordAt(4), 1);
   EXPECT_EQ(output, "\n\nPass 1 ...  \b/\b ");
 }
 
@@ -85,8 +84,8 @@ TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
   EXPECT_EQ(runPass(1, context), 0);
   const LabelEntry* label = context.labels.labelNamed("~LABEL~1~");
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->codePosition, context.codeSize - 2);
-  EXPECT_EQ(codeWordAt(context, static_cast<std::size_t>(label->codePosition)), 1);
+  EXPECT_EQ(label->codePosition, context.code.position() - 2);
+  EXPECT_EQ(context.code.wordAt(label->codePosition), 1);
 }
 
 TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
@@ -95,7 +94,7 @@ TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
   context.autoLabelPending = true;
   EXPECT_EQ(runPass(1, context), 1);
   // No line was compiled, the spinner is not erased and no END word is counted.
-  EXPECT_EQ(context.codeSize, 0);
+  EXPECT_EQ(context.code.position(), 0);
   EXPECT_EQ(output, "\n\nPass 1 ...  \b/\n\nError in line number 1  \nLabel already used (~LABEL~1~)  ");
 }
 
@@ -119,7 +118,7 @@ TEST_F(PassTest, ReadErrorFailsThePass) {
   ASSERT_EQ(text.size(), ReadBufferSize);
   read(text, true);
   EXPECT_EQ(runPass(1, context), 1);
-  EXPECT_EQ(codeWordAt(context, 408 * 2), 60);
+  EXPECT_EQ(context.code.wordAt(408 * 2), 60);
   EXPECT_EQ(output.find("Error"), std::string::npos) << "the pass reports nothing itself";
 }
 
@@ -129,16 +128,16 @@ TEST_F(PassTest, SameTextWithoutReadErrorSucceeds) {
   text += "\n\n\n";
   read(text, false);
   EXPECT_EQ(runPass(1, context), 0);
-  EXPECT_EQ(context.codeSize, 410 * 2);
+  EXPECT_EQ(context.code.position(), 410 * 2);
 }
 
 TEST_F(PassTest, FailedStatementsLeaveOutTheEndWord) {
   read("PRINT\nBEEP\n");
   EXPECT_EQ(runPass(1, context), 1);
   // PRINT wrote its opcode before failing; BEEP follows; no END word.
-  EXPECT_EQ(codeWordAt(context, 2), 60);
-  EXPECT_EQ(codeWordAt(context, 4), 0);
-  EXPECT_EQ(context.codeSize, 6);
+  EXPECT_EQ(context.code.wordAt(2), 60);
+  EXPECT_EQ(context.code.wordAt(4), 0);
+  EXPECT_EQ(context.code.position(), 4);
 }
 
 TEST(CompileSource, WithoutCodeBufferNothingIsCompiled) {
@@ -146,7 +145,7 @@ TEST(CompileSource, WithoutCodeBufferNothingIsCompiled) {
   std::string output;
   console().captureInto(&output);
   CompileContext context;
-  context.codeBuffer.clear();
+  context.code = CodeStream(0);
   EXPECT_EQ(compileSource("NOWHERE.ZOS", context), 1);
   console().captureInto(nullptr);
   EXPECT_EQ(output, "\n\nUnable to allocate memory (SCRIPT BUFFER).  ");

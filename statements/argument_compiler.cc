@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "context/compile_context.h"
 #include "context/code_stream.h"
 #include "expressions/expression_converter.h"
 #include "expressions/text_routines.h"
@@ -42,7 +43,7 @@ void reportArgumentCount(int line, int code, const StatementEntry& entry, int gi
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
 int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
                      int line, int pass, ArgumentKind kind) {
-  if (appendCodeWord(context, entry.opcode) != 0) return 1;
+  if (!context.code.append(entry.opcode)) return 1;
 
   int count = countListItems(text);
   if (count < entry.argumentCount) {
@@ -53,7 +54,7 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
     reportArgumentCount(line, -TooManyArguments, entry, count);
   }
   if (entry.variadic) {
-    if (appendCodeWord(context, static_cast<std::int16_t>(count)) != 0) return 1;
+    if (!context.code.append(static_cast<std::int16_t>(count))) return 1;
   } else {
     count = entry.argumentCount;  // surplus arguments are ignored
   }

@@ -12,7 +12,7 @@ namespace zolc {
 
 int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
                int pass) {
-  if (appendCodeWord(context, entry.opcode) != 0) return 1;
+  if (!context.code.append(entry.opcode)) return 1;
 
   // Only the first '=' separates target and expression, wherever it stands:
   // X = A = B assigns the comparison.

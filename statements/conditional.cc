@@ -57,8 +57,8 @@ int generatedTarget(CompileContext& context, std::string_view family, int number
 }
 
 int appendJump(CompileContext& context, int target) {
-  if (appendCodeWord(context, JumpOpcode) != 0) return 1;
-  return appendCodeWord(context, static_cast<std::int16_t>(target));
+  if (!context.code.append(JumpOpcode)) return 1;
+  return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -96,7 +96,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     if (defineGeneratedLabel(context, "LOOP", loop, line, pass) != 0) return 1;
   }
 
-  if (appendCodeWord(context, entry.opcode) != 0) return 1;
+  if (!context.code.append(entry.opcode)) return 1;
 
   if (!startsWith(rest, "(")) {
     report(line, ConditionRequired);
@@ -134,8 +134,8 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
                          startsWith(afterText, "THEN ");
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
-    setCodeWordAt(context, static_cast<std::size_t>(context.codeSize - 2), NotOpcode);
-    if (appendCodeWord(context, 0) != 0) return 1;
+    context.code.patch(context.code.position() - 2, NotOpcode);
+    if (!context.code.append(0)) return 1;
     if (kind != ConditionKind::While) {
       const int dest = ++context.destCounter;
       if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return 1;
@@ -154,7 +154,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     target = findLabel(context, labelName("LABEL", context.autoLabelCounter), line, pass);
     if (target < 0) return 1;
   }
-  if (appendCodeWord(context, static_cast<std::int16_t>(target)) != 0) return 1;
+  if (!context.code.append(static_cast<std::int16_t>(target))) return 1;
 
   int result = 0;
   if (!blockForm) {

@@ -35,7 +35,7 @@ TEST_F(DeclarationTest, NumbersFollowTheOrderOfCreation) {
   EXPECT_EQ(context.variables.variableNamed("B")->number, 2);
   EXPECT_EQ(context.variables.variableNamed("X")->number, 3);
   EXPECT_EQ(context.variableCount, 3);
-  EXPECT_EQ(context.codeSize, 0);
+  EXPECT_EQ(context.code.position(), 0);
   EXPECT_EQ(output, "");
 }
 

@@ -35,7 +35,7 @@ int defineLabel(CompileContext& context, std::string& name, int line, bool gener
     report(line, OutOfMemory, "LABEL DEFINITION");
     return 1;
   }
-  entry->codePosition = static_cast<std::int16_t>(context.codeSize);
+  entry->codePosition = static_cast<std::int16_t>(context.code.position());
   if (context.labels.add(std::move(entry)) != 0) return 1;
   return 0;
 }
@@ -50,14 +50,14 @@ int findLabel(CompileContext& context, std::string_view name, int line, int pass
 
 int JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
                 int pass) {
-  if (appendCodeWord(context, entry.opcode) != 0) return 1;
+  if (!context.code.append(entry.opcode)) return 1;
   if (!isValidName(rest)) {
     reportf(line, IllegalLabel, "%s", excerpt(rest).c_str());
     return 1;
   }
   const int position = findLabel(context, rest, line, pass);
   if (position == -1) return 1;
-  return appendCodeWord(context, static_cast<std::int16_t>(position));
+  return context.code.append(static_cast<std::int16_t>(position)) ? 0 : 1;
 }
 
 }  // namespace zolc

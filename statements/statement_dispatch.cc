@@ -184,12 +184,9 @@ int compileNormalisedLine(CompileContext& context, std::string& text, int line, 
   context.normalisedStatementText = &rest;
   if (compileRoutineOf(entry->routine)(context, *entry, rest, line, pass) == 0) return 0;
 
-  if (context.codeSize == CodeBufferSize) {
-    // Raised past the buffer's size so that the overflow is reported only once
-    // and the pass loop reads no further line.
-    report(NoLineNumber, ZoxBufferOverflow);
-    context.codeSize = CodeBufferSize + 1;
-  }
+  // A full code stream fails every later statement too: the overflow is
+  // reported once, and the pass loop reads no further line.
+  if (context.code.firstOverflowNotice()) report(NoLineNumber, ZoxBufferOverflow);
   return 1;
 }
 

@@ -70,8 +70,7 @@ class DispatchTest : public ::testing::Test {
 
   // Compiles text as line 1 of a fresh piece of code and returns its words.
   std::vector<std::int16_t> compile(const std::string& line, int pass, int* result = nullptr) {
-    context.codeSize = 0;
-    context.codeWritePointer = 0;
+    context.code.restart(false);
     std::string text = line;
     int r = compileLine(context, text, 1, pass);
     if (result != nullptr) *result = r;
@@ -80,9 +79,7 @@ class DispatchTest : public ::testing::Test {
 
   std::vector<std::int16_t> words() const {
     std::vector<std::int16_t> result;
-    for (int i = 0; i + 1 < context.codeSize && i + 1 < CodeBufferSize; i += 2) {
-      result.push_back(codeWordAt(context, static_cast<std::size_t>(i)));
-    }
+    for (int i = 0; i + 1 < context.code.position(); i += 2) result.push_back(context.code.wordAt(i));
     return result;
   }
 
@@ -188,7 +185,7 @@ TEST_F(DispatchTest, UnbalancedLinesAreNotCompiled) {
 
 TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
   int result = -1;
-  context.codeSize = 6;  // a label takes the position of the next word
+  for (int word = 0; word < 3; ++word) ASSERT_TRUE(context.code.append(0));  // a label takes the position of the next word
   std::string text = "  :start";
   EXPECT_EQ(compileLine(context, text, 4, 1), 0);
   ASSERT_NE(context.labels.labelNamed("START"), nullptr);
@@ -204,16 +201,16 @@ TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
 }
 
 TEST_F(DispatchTest, BufferOverflowIsReportedOnce) {
-  while (context.codeSize < CodeBufferSize - 2) ASSERT_EQ(appendCodeWord(context, 2), 0);
+  while (context.code.position() < CodeBufferSize - 2) ASSERT_TRUE(context.code.append(2));
   std::string first = "PRINTLN";  // two words: only one fits
   EXPECT_EQ(compileLine(context, first, 9, 2), 1);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
-  EXPECT_EQ(context.codeSize, CodeBufferSize + 1);
+  EXPECT_TRUE(context.code.full());
 
   std::string second = "PRINTLN";
   EXPECT_EQ(compileLine(context, second, 10, 2), 1);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
-  EXPECT_EQ(context.codeSize, CodeBufferSize + 1);
+  EXPECT_TRUE(context.code.full());
 }
 
 TEST(CompileRoutineOf, EveryRoutineHasItsOwnCompiler) {

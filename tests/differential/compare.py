@@ -395,9 +395,13 @@ class Generator:
         if self.clean:
             closers = {"IF": "ENDIF", "WHILE": "ENDWHILE", "FOR": "NEXT"}
             lines += [closers[kind] for kind in reversed(self.blocks)]
-        if self.chance(0.01):
-            # Fills the code buffer: the overflow is reported once.
-            lines += ["PRINT A,B,C,A,B,C,A,B,C"] * r.randint(1500, 1700)
+        if self.chance(0.03):
+            # Fills the code buffer (29 words a line): the overflow is reported once,
+            # and may fall inside a single-line IF or WHILE or before a remainder.
+            filler = ["PRINT A,B,C,A,B,C,A,B,C"] * r.randint(560, 568)
+            filler += [self.pick(["IF (A) PRINT A,B,C", "WHILE (A) IF (B) THEN PRINT A", "FOR I = 1 TO 3",
+                                  "IF (A) ELSE PRINT B", "PRINT A,B,C"]) for _ in range(r.randint(1, 30))]
+            lines += filler
         ending = self.pick(["\r\n", "\n", "\r\n", "\r"])
         text = ending.join(lines) + (ending if self.chance(0.8) else "")
         if self.chance(0.02):
@@ -463,6 +467,8 @@ def check_batch(args):
                 new = run_one(new_binary, new_dir, source, locale)
                 runs += 1
                 exit_codes[old[0]] = exit_codes.get(old[0], 0) + 1
+                if b"ZOX buffer overflow" in old[1]:
+                    exit_codes["overflow"] = exit_codes.get("overflow", 0) + 1
                 if old != new:
                     differences.append((index, locale, describe(old, new)))
                     if keep:
@@ -513,7 +519,7 @@ def main():
     for index, locale, note in differences[:20]:
         print(f"source {index} (seed {args.seed}), LC_ALL={locale}: {note}")
     print(f"{args.count} sources, {runs} runs per binary in {len(locales)} locale(s) "
-          f"({', '.join(locales)}): {len(differences)} difference(s); exit codes of the first binary: "
+          f"({', '.join(locales)}): {len(differences)} difference(s); exit codes (and overflows) of the first binary: "
           + ", ".join(f"{code}: {n}" for code, n in sorted(exit_codes.items(), key=str)))
     return 1 if differences else 0
 
