@@ -16,7 +16,9 @@ CompileContext::~CompileContext() {
   while (!forIncrementStack.empty()) forIncrementStack.pop();
 }
 
-void CompileContext::reset(int pass) {
+void CompileContext::reset(int passNumber) {
+  pass = passNumber;
+  line = NoLineNumber;
   if (pass == 1) {
     labels.flush(FlushExplicit);
     variables.flush(FlushExplicit);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "context/code_stream.h"
 #include "context/label_table.h"
 #include "context/list_container.h"
@@ -38,6 +39,12 @@ class CompileContext {
   // Prepares pass 1 (empties the tables and zero-fills the code) or pass 2
   // (keeps tables and variables, rewrites the code from its start).
   void reset(int pass);
+
+  // Where the compile stands, for every routine to read: the pass (1 or 2,
+  // set by reset) and the source line whose texts are compiled (set by the
+  // pass loop; generated texts carry the line of the statement that made them).
+  int pass = 1;
+  int line = NoLineNumber;
 
   VariableTable variables;
   LabelTable labels;

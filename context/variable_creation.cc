@@ -9,9 +9,9 @@
 namespace zolc {
 
 int createVariable(CompileContext& context, std::string name, int typeCode, int dimensionCount,
-                   const std::array<std::int16_t, 3>& bounds, const Value* initialValue, int line) {
+                   const std::array<std::int16_t, 3>& bounds, const Value* initialValue) {
   if (context.variableCount >= MaxVariableNumber) {
-    report(line, OutOfMemory, "VARIABLE DECLARATION");
+    report(context.line, OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
   ++context.variableCount;
@@ -19,7 +19,7 @@ int createVariable(CompileContext& context, std::string name, int typeCode, int 
       std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
       static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
   if (!record->hasValues()) {
-    report(line, OutOfMemory, "VARIABLE DECLARATION");
+    report(context.line, OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
   if (initialValue != nullptr &&

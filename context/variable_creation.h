@@ -21,6 +21,6 @@ inline constexpr int MaxVariableNumber = 32767;
 // element 0 of an INTEGER or STRING variable. Reports message 1 ("VARIABLE
 // DECLARATION") when the numbers or the memory run out. Returns 0 or 1.
 [[nodiscard]] int createVariable(CompileContext& context, std::string name, int typeCode, int dimensionCount,
-                                 const std::array<std::int16_t, 3>& bounds, const Value* initialValue, int line);
+                                 const std::array<std::int16_t, 3>& bounds, const Value* initialValue);
 
 }  // namespace zolc

@@ -138,17 +138,17 @@ class ConstantEvaluation {
 
 }  // namespace
 
-int evaluateConstant(std::string_view text, int line, std::int16_t& result, CompileContext& context) {
+int evaluateConstant(CompileContext& context, std::string_view text, std::int16_t& result) {
   result = 0;
   bool succeeded = false;
   {
     ConstantEvaluation evaluation(context);
     std::int16_t value = 0;
-    succeeded = evaluation.scan(text, line) && evaluation.finish(value);
+    succeeded = evaluation.scan(text, context.line) && evaluation.finish(value);
     if (succeeded) result = value;
   }
   if (succeeded) return 0;
-  reportf(line, ConstantExpressionError, "%s", excerpt(text).c_str());
+  reportf(context.line, ConstantExpressionError, "%s", excerpt(text).c_str());
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -21,7 +22,7 @@ class ConstantEvaluator : public ::testing::Test {
   int evaluate(std::string_view text, int line, std::int16_t& result) {
     output_.clear();
     result = 12345;
-    const int status = evaluateConstant(text, line, result, context_);
+    const int status = evaluateConstant(testing::at(context_, line, context_.pass), text, result);
     EXPECT_TRUE(context_.constValueStack.empty()) << text;
     EXPECT_TRUE(context_.constOperatorStack.empty()) << text;
     return status;

@@ -83,36 +83,36 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   return context.code.append(0) ? 0 : 1;
 }
 
-int compileOperand(CompileContext& context, std::string& token, int line, int pass) {
+int compileOperand(CompileContext& context, std::string& token) {
   if (isValidName(token)) {
     const std::size_t open = token.find('(');
     const std::string_view namePart = std::string_view(token).substr(0, open);
-    VariableRecord* variable = findVariable(namePart, line, /*quiet=*/false, context);
+    VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
     if (variable == nullptr) return 1;
     // Without subscripts the reference compiler would find the same record
     // again (in the cache, which stays as it is) and append two words.
-    if (open == std::string::npos) return compileScalarReference(context, *variable, line);
-    return compileVariableReference(context, token, line, pass, /*nameValidated=*/true);
+    if (open == std::string::npos) return compileScalarReference(context, *variable, context.line);
+    return compileVariableReference(context, token, /*nameValidated=*/true);
   }
 
   Literal literal;
   if (!classifyLiteral(token, literal)) {
-    report(line, InvalidOperand);
+    report(context.line, InvalidOperand);
     return 1;
   }
   std::string hiddenName = hiddenConstantName(context, literal);
-  if (findVariable(hiddenName, line, /*quiet=*/true, context) == nullptr && pass == 1) {
+  if (findVariable(context, hiddenName, /*quiet=*/true) == nullptr && context.pass == 1) {
     const Value initial = literal.type == TypeCode::String
                               ? Value(TypeCode::String, std::string_view(literal.text))
                               : Value(TypeCode::Integer, literal.number);
-    if (createVariable(context, hiddenName, static_cast<int>(literal.type), 0, {0, 0, 0}, &initial, line) != 0) {
+    if (createVariable(context, hiddenName, static_cast<int>(literal.type), 0, {0, 0, 0}, &initial) != 0) {
       return 1;
     }
   }
   // The reference compiler's lookup of the hidden name, then its two words.
-  VariableRecord* constant = findVariable(hiddenName, line, /*quiet=*/false, context);
+  VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/false);
   if (constant == nullptr) return 1;
-  return compileScalarReference(context, *constant, line);
+  return compileScalarReference(context, *constant, context.line);
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
@@ -235,21 +235,20 @@ class Brackets {
   std::vector<std::size_t> partner_;  // None where nothing pairs
 };
 
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part,
-                int line, int pass);
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part);
 
 // A function call: its arguments, each converted on its own without its end
 // word, then the function's opcode. pos is the index in text just after the
 // function's "(" and moves past the closing ")". text is a part of the
 // brackets' text.
 int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string_view text, std::size_t& pos,
-                        int row, int line, int pass) {
+                        int row) {
   const ExpressionRow& function = expressionTable[row];
   const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
   const std::size_t open = offset + pos - 1;
   const std::size_t closing = brackets.closing(open);
   if (closing == Brackets::None) {
-    reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+    reportf(context.line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
     return 1;
   }
   const int given = brackets.itemCount(open, closing);
@@ -258,17 +257,17 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   const int required = function.argumentCount;
   const int nameLength = static_cast<int>(function.name.size()) - 1;  // without its "("
   if (given < required) {
-    reportf(line, NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
+    reportf(context.line, NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
             function.name.data(), required, given);
     return 1;
   }
-  if (given > required && pass == 1) {
-    reportf(line, -TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
+  if (given > required && context.pass == 1) {
+    reportf(context.line, -TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
             function.name.data(), required, given);
   }
 
   const int converted = brackets.forEachItem(open, closing, given, [&](std::string_view argument) {
-    if (convertPart(context, nullptr, &brackets, argument, line, pass) != 0) return 1;
+    if (convertPart(context, nullptr, &brackets, argument) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
     context.code.dropLast();
     return 0;
@@ -354,17 +353,17 @@ void cutToken(std::string_view text, Brackets& brackets, std::size_t& pos, std::
 // with the whole token NAME(...), with the subscripts counted, split and
 // converted as parts of the text instead of copies.
 int compileElementOperand(CompileContext& context, Brackets& brackets, std::string_view text,
-                          std::string& name, const SubscriptSpan& subscripts, int line, int pass) {
+                          std::string& name, const SubscriptSpan& subscripts) {
   // The name has no "(": checked with one, a valid name stays valid and is
   // cut to its length, as the name part of the whole token is.
   std::string probe = name + "(";
   if (!isValidName(probe)) {
     std::string token = name;
     token.append(text.substr(subscripts.open, subscripts.closing - subscripts.open + 1));
-    return compileOperand(context, token, line, pass);
+    return compileOperand(context, token);
   }
   probe.pop_back();
-  VariableRecord* variable = findVariable(probe, line, /*quiet=*/false, context);
+  VariableRecord* variable = findVariable(context, probe, /*quiet=*/false);
   if (variable == nullptr) return 1;
 
   const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
@@ -372,31 +371,30 @@ int compileElementOperand(CompileContext& context, Brackets& brackets, std::stri
   const std::size_t closing = offset + subscripts.closing;
   const int dimensions = variable->dimensionCount;
   int given = brackets.itemCount(open, closing);
-  given = subscriptsToCompile(dimensions, given, line, pass);
+  given = subscriptsToCompile(context, dimensions, given);
   if (given < 0) return 1;
   if (!context.code.append(variable->number)) return 1;
   if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
   return brackets.forEachItem(open, closing, given, [&](std::string_view subscript) {
-    return convertPart(context, nullptr, &brackets, subscript, line, pass);
+    return convertPart(context, nullptr, &brackets, subscript);
   });
 }
 
 // Steps 1 to 8 of a conversion. The outermost conversion gets its text as
 // outermost (blanks removed in place); the conversion of a function argument
 // gets its part of the outermost text, which has no blanks left to remove.
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part,
-                int line, int pass) {
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part) {
   ConversionScope scope(context);
   if (!scope.active()) {
-    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    report(context.line, OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
   std::string token;
   try {
     token.reserve((outermost != nullptr ? outermost->size() : part.size()) + 1);
   } catch (const std::bad_alloc&) {
-    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    report(context.line, OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
 
@@ -405,7 +403,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     part = *outermost;
   }
   if (part.empty()) {
-    report(line, NoExpression);
+    report(context.line, NoExpression);
     return 1;
   }
   std::optional<Brackets> ownBrackets;
@@ -420,35 +418,35 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     cutToken(text, *brackets, pos, token, subscripts);
     if (!token.empty()) {
       if (afterOperand) {
-        report(line, InvalidOperator);
+        report(context.line, InvalidOperator);
         failed = true;
         break;
       }
       afterOperand = true;
       failed = (subscripts.present()
-                    ? compileElementOperand(context, *brackets, text, token, subscripts, line, pass)
-                    : compileOperand(context, token, line, pass)) != 0;
+                    ? compileElementOperand(context, *brackets, text, token, subscripts)
+                    : compileOperand(context, token)) != 0;
       continue;
     }
 
     const int row = findRow(text.substr(pos), afterOperand);
     if (isTerminatorRow(row)) {
-      report(line, InvalidOperand);
+      report(context.line, InvalidOperand);
       failed = true;
       break;
     }
     pos += expressionTable[row].name.size();
     if (row == CloseParenthesisRow) {
-      failed = closeParenthesis(context, text, line) != 0;
+      failed = closeParenthesis(context, text, context.line) != 0;
       if (!failed) afterOperand = true;
     } else if (row == OpenParenthesisRow) {
-      failed = pushOperator(context, row, line) != 0;
+      failed = pushOperator(context, row, context.line) != 0;
       afterOperand = false;
     } else if (isFunctionRow(row)) {
-      failed = compileFunctionCall(context, *brackets, text, pos, row, line, pass) != 0;
+      failed = compileFunctionCall(context, *brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
-      failed = pushOperator(context, row, line) != 0;
+      failed = pushOperator(context, row, context.line) != 0;
       afterOperand = false;
     }
   }
@@ -457,7 +455,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   // Runs after an earlier failure too: a failure that left no operand at the
   // end is reported this way as well.
   if (!afterOperand) {
-    reportf(line, EndsWithOperator, "%s", excerpt(text).c_str());
+    reportf(context.line, EndsWithOperator, "%s", excerpt(text).c_str());
     failed = true;
   }
 
@@ -466,7 +464,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     while (!stack.empty()) {
       const int row = stack.pop();
       if (row == OpenParenthesisRow) {
-        reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+        reportf(context.line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
         failed = true;
         break;
       }
@@ -483,8 +481,8 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
 
 }  // namespace
 
-int convertExpression(CompileContext& context, std::string& text, int line, int pass) {
-  return convertPart(context, &text, nullptr, {}, line, pass);
+int convertExpression(CompileContext& context, std::string& text) {
+  return convertPart(context, &text, nullptr, {});
 }
 
 }  // namespace zolc

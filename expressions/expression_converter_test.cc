@@ -12,6 +12,7 @@
 #include "context/compile_context.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -57,11 +58,11 @@ class ConverterTest : public ::testing::Test {
   void TearDown() override { console().captureInto(nullptr); }
 
   void declare(int type, std::string list) {
-    ASSERT_EQ(declareVariables(context, type, list, 1, 1), 0) << list;
+    ASSERT_EQ(declareVariables(testing::at(context, 1, 1), type, list), 0) << list;
   }
 
   int convert(std::string text, int pass = 1) {
-    return convertExpression(context, text, Line, pass);
+    return convertExpression(testing::at(context, Line, pass), text);
   }
 
   Words words() const { return testing::codeWordsOf(context); }

@@ -14,6 +14,7 @@
 #include "expressions/expression_converter.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -58,7 +59,7 @@ class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
     console().captureInto(&output);
     context.reset(1);
     std::string list = "A,B,N,X(9)";  // X is variable 4
-    ASSERT_EQ(declareVariables(context, 4, list, 1, 1), 0);
+    ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 4, list), 0);
   }
   void TearDown() override { console().captureInto(nullptr); }
 
@@ -91,7 +92,7 @@ class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
 TEST_P(NestedExpressionTest, CompilesAsTheArgumentTextsAlone) {
   const NestedCase& c = GetParam();
   std::string text = c.expression;
-  EXPECT_EQ(convertExpression(context, text, 5, 1), c.result);
+  EXPECT_EQ(convertExpression(testing::at(context, 5, 1), text), c.result);
   EXPECT_EQ(words(), c.words);
   EXPECT_EQ(diagnostics(), c.diagnostics) << output;
 }

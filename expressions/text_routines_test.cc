@@ -11,6 +11,7 @@
 #include "context/compile_context.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -152,7 +153,7 @@ class VariableReferenceTest : public ::testing::Test {
     resetDiagnosticState();
     context.reset(1);
     std::string list = "A,GRID(2,3)";
-    ASSERT_EQ(declareVariables(context, 4, list, NoLineNumber, 1), 0);
+    ASSERT_EQ(declareVariables(testing::at(context, NoLineNumber, 1), 4, list), 0);
     a = context.variables.variableNamed("A")->number;
     grid = context.variables.variableNamed("GRID")->number;
     console().captureInto(&output);
@@ -199,7 +200,7 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
     context.code.restart(false);  // a reset for pass 1 would drop the variables
     output.clear();
     std::string item = c.item;
-    EXPECT_EQ(compileVariableReference(context, item, 7, c.pass, false), c.result);
+    EXPECT_EQ(compileVariableReference(testing::at(context, 7, c.pass), item, false), c.result);
     if (c.result == 0) {
       EXPECT_EQ(words(), c.words);
     }
@@ -208,10 +209,10 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
 }
 
 TEST_F(VariableReferenceTest, FindVariableLooksUpTheNamePartOnly) {
-  EXPECT_EQ(findVariable("GRID(1,2)", 3, false, context)->number, grid);
-  EXPECT_EQ(findVariable("grid", 3, true, context), nullptr);  // exact comparison
+  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass), "GRID(1,2)", false)->number, grid);
+  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass), "grid", true), nullptr);  // exact comparison
   EXPECT_EQ(output, "");
-  EXPECT_EQ(findVariable("NONE(1)", 3, false, context), nullptr);
+  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass), "NONE(1)", false), nullptr);
   EXPECT_EQ(output, "\n\nError in line number 3  \nVariable not found (NONE(1))  ");
 }
 

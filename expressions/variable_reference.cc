@@ -10,36 +10,36 @@
 
 namespace zolc {
 
-VariableRecord* findVariable(std::string_view text, int line, bool quiet, CompileContext& context) {
+VariableRecord* findVariable(CompileContext& context, std::string_view text, bool quiet) {
   std::string_view name = text.substr(0, text.find('('));
   VariableRecord* record = context.variables.variableNamed(name);
   if (record == nullptr && !quiet) {
-    reportf(line, VariableNotFound, "%s", excerpt(text).c_str());
+    reportf(context.line, VariableNotFound, "%s", excerpt(text).c_str());
   }
   return record;
 }
 
-int subscriptsToCompile(int dimensions, int given, int line, int pass) {
+int subscriptsToCompile(CompileContext& context, int dimensions, int given) {
   if (given < dimensions) {
-    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
+    reportf(context.line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
     return -1;
   }
   if (given > dimensions) {
-    if (pass == 1) reportf(line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
+    if (context.pass == 1) reportf(context.line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
     return dimensions;
   }
   return given;
 }
 
 // NAME[(s1[,s2[,s3]])]  ->  number s expression(s1) ... expression(ss)
-int compileVariableReference(CompileContext& context, std::string& item, int line, int pass,
+int compileVariableReference(CompileContext& context, std::string& item,
                              bool nameValidated) {
   if (!nameValidated && !isValidName(item)) {
-    reportf(line, IllegalVariableName, "%s", excerpt(item).c_str());
+    reportf(context.line, IllegalVariableName, "%s", excerpt(item).c_str());
     return 1;
   }
   std::size_t open = item.find('(');
-  VariableRecord* variable = findVariable(item, line, false, context);
+  VariableRecord* variable = findVariable(context, item, false);
   if (variable == nullptr) return 1;
 
   const int dimensions = variable->dimensionCount;
@@ -51,7 +51,7 @@ int compileVariableReference(CompileContext& context, std::string& item, int lin
     given = countBracketedItems(subscripts, &closing);
     if (given >= 0) subscripts.resize(closing);
   }
-  given = subscriptsToCompile(dimensions, given, line, pass);
+  given = subscriptsToCompile(context, dimensions, given);
   if (given < 0) return 1;
   if (!context.code.append(variable->number)) return 1;
   if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
@@ -61,7 +61,7 @@ int compileVariableReference(CompileContext& context, std::string& item, int lin
     std::optional<std::string_view> subscript = cursor.nextListItem();
     if (!subscript) return 1;
     std::string expression(*subscript);
-    if (convertExpression(context, expression, line, pass) != 0) return 1;
+    if (convertExpression(context, expression) != 0) return 1;
   }
   return 0;
 }

@@ -14,16 +14,16 @@ class VariableRecord;
 
 // Looks up the variable named by text (the part before any '('). When missing
 // and not quiet, reports message 16 with the excerpt of the whole text.
-VariableRecord* findVariable(std::string_view text, int line, bool quiet, CompileContext& context);
+VariableRecord* findVariable(CompileContext& context, std::string_view text, bool quiet);
 
 // The number of subscripts to compile for a variable of `dimensions`
 // dimensions when `given` are written: fewer fail with message 15, more warn
 // with 26 in pass 1 and are dropped. -1 after the failure is reported.
-int subscriptsToCompile(int dimensions, int given, int line, int pass);
+int subscriptsToCompile(CompileContext& context, int dimensions, int given);
 
 // Compiles a variable reference: number, subscript count, subscript
 // expressions. Returns 0 or 1.
-int compileVariableReference(CompileContext& context, std::string& item, int line, int pass,
+int compileVariableReference(CompileContext& context, std::string& item,
                              bool nameValidated);
 
 }  // namespace zolc

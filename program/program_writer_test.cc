@@ -13,6 +13,7 @@
 #include "context/compile_context.h"
 #include "statements/declaration.h"
 #include "tests/support/compile_harness.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -47,9 +48,9 @@ TEST(ProgramFileImage, LaysOutHeaderRecordsNewestFirstAndCode) {
   std::string flags = "FLAG(2,3)";
   std::string number = "~I~7~";
   std::string text = "~S~3~";
-  ASSERT_EQ(declareVariables(context, 0, flags, 1, 1), 0);
-  ASSERT_EQ(declareVariables(context, 4, number, 1, 1, true, &seven), 0);
-  ASSERT_EQ(declareVariables(context, 7, text, 1, 1, true, &hello), 0);
+  ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 0, flags), 0);
+  ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 4, number, true, &seven), 0);
+  ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 7, text, true, &hello), 0);
   ASSERT_TRUE(context.code.append(60));
   ASSERT_TRUE(context.code.append(-2));
   ASSERT_TRUE(context.code.appendEnd());

@@ -30,11 +30,11 @@ constexpr std::string_view SpinnerMarks = "/-\\|";
 constexpr int LinesPerSpinnerMark = 16;
 
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
-int defineAutoLabel(CompileContext& context, int line) {
+int defineAutoLabel(CompileContext& context) {
   ++context.autoLabelCounter;
   std::string name = "~LABEL~" + std::to_string(context.autoLabelCounter) + "~";
   context.autoLabelPending = false;
-  return defineLabel(context, name, line, true);
+  return defineLabel(context, name, true);
 }
 
 }  // namespace
@@ -55,11 +55,11 @@ int compileOpenSource(CompileContext& context) {
     report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
   } else if (context.source.isOpen()) {
     context.reset(1);
-    result = runPass(1, context);
+    result = runPass(context);
     if (result == 0) {
       context.source.rewindFile();
       context.reset(2);
-      result = runPass(2, context);
+      result = runPass(context);
     }
     if (result != 0) report(NoLineNumber, CompileAborted);
   }
@@ -69,7 +69,8 @@ int compileOpenSource(CompileContext& context) {
   return result;
 }
 
-int runPass(int pass, CompileContext& context) {
+int runPass(CompileContext& context) {
+  const int pass = context.pass;
   std::string lineBuffer;
   try {
     lineBuffer.reserve(LineBufferSize + 1);
@@ -82,7 +83,7 @@ int runPass(int pass, CompileContext& context) {
   if (pass == 1) {
     for (const PredeclaredList& list : predeclaredUserVariables) {
       std::string names(list.names);
-      if (declareVariables(context, static_cast<int>(list.type), names, NoLineNumber, pass) != 0) {
+      if (declareVariables(context, static_cast<int>(list.type), names) != 0) {
         result = 1;
         break;
       }
@@ -108,12 +109,13 @@ int runPass(int pass, CompileContext& context) {
       spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
     }
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
+    context.line = line;
 
     do {
-      if (pass == 1 && context.autoLabelPending && defineAutoLabel(context, line) != 0) {
+      if (pass == 1 && context.autoLabelPending && defineAutoLabel(context) != 0) {
         return 1;  // the pass ends at once, without its closing checks
       }
-      if (compileLine(context, lineBuffer, line, pass) != 0) result = 1;
+      if (compileLine(context, lineBuffer) != 0) result = 1;
       if (context.pendingRemainder) {
         lineBuffer = std::move(*context.pendingRemainder);
       } else {
@@ -124,7 +126,7 @@ int runPass(int pass, CompileContext& context) {
   }
   printText("\b ");
 
-  if (pass == 1 && context.autoLabelPending && defineAutoLabel(context, line) != 0) result = 1;
+  if (pass == 1 && context.autoLabelPending && defineAutoLabel(context) != 0) result = 1;
 
   if (result == 0 && !context.code.appendEnd()) result = 1;  // the code does not fit with it
 

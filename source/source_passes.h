@@ -41,7 +41,7 @@ int compileSource(const std::string& sourceName, CompileContext& context);
 // say); the source is closed afterwards.
 int compileOpenSource(CompileContext& context);
 
-// One pass over the (open) source. Returns 0 or 1.
-int runPass(int pass, CompileContext& context);
+// One pass (context.pass, as reset made it) over the open source. Returns 0 or 1.
+int runPass(CompileContext& context);
 
 }  // namespace zolc

@@ -56,7 +56,7 @@ class PassTest : public ::testing::Test {
 
 TEST_F(PassTest, PassOneDeclaresTheUserVariablesAndClosesTheCode) {
   read("BEEP\r\nCLS\r\n");
-  EXPECT_EQ(runPass(1, context), 0);
+  EXPECT_EQ(runPass(context), 0);
   EXPECT_EQ(context.variableCount, 23);
   EXPECT_EQ(context.variables.variableNamed("U_EXPERT")->number, 1);
   EXPECT_EQ(context.variables.variableNamed("U_ADDR")->bound1, 5);
@@ -72,7 +72,7 @@ TEST_F(PassTest, PassOneDeclaresTheUserVariablesAndClosesTheCode) {
 TEST_F(PassTest, PendingAutoLabelFallsBeforeTheNextStatementText) {
   read("BEEP\n");
   context.autoLabelPending = true;
-  EXPECT_EQ(runPass(1, context), 0);
+  EXPECT_EQ(runPass(context), 0);
   ASSERT_NE(context.labels.labelNamed("~LABEL~1~"), nullptr);
   EXPECT_EQ(context.labels.labelNamed("~LABEL~1~")->codePosition, 0);
   EXPECT_FALSE(context.autoLabelPending);
@@ -81,7 +81,7 @@ TEST_F(PassTest, PendingAutoLabelFallsBeforeTheNextStatementText) {
 
 TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
   read("BEEP\nIF (U_SEC) BEEP\n");
-  EXPECT_EQ(runPass(1, context), 0);
+  EXPECT_EQ(runPass(context), 0);
   const LabelEntry* label = context.labels.labelNamed("~LABEL~1~");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->codePosition, context.code.position() - 2);
@@ -92,7 +92,7 @@ TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
   read("BEEP\nCLS\n");
   context.labels.add(std::make_unique<LabelEntry>(LabelEntry{std::string("~LABEL~1~"), 0}));
   context.autoLabelPending = true;
-  EXPECT_EQ(runPass(1, context), 1);
+  EXPECT_EQ(runPass(context), 1);
   // No line was compiled, the spinner is not erased and no END word is counted.
   EXPECT_EQ(context.code.position(), 0);
   EXPECT_EQ(output, "\n\nPass 1 ...  \b/\n\nError in line number 1  \nLabel already used (~LABEL~1~)  ");
@@ -102,7 +102,8 @@ TEST_F(PassTest, OpenBlocksAreReportedInnermostFirst) {
   read("BEEP\n");
   context.blockStack.push(BlockEntry{IfBlock, 3});
   context.blockStack.push(BlockEntry{WhileBlock, 7});
-  EXPECT_EQ(runPass(2, context), 1);
+  context.pass = 2;  // blocks left open, as at the end of a pass 2
+  EXPECT_EQ(runPass(context), 1);
   EXPECT_TRUE(context.blockStack.empty());
   EXPECT_EQ(output,
             "\n\nPass 2 ...  \b/\b "
@@ -117,7 +118,7 @@ TEST_F(PassTest, ReadErrorFailsThePass) {
   text += "\n\n\n";
   ASSERT_EQ(text.size(), ReadBufferSize);
   read(text, true);
-  EXPECT_EQ(runPass(1, context), 1);
+  EXPECT_EQ(runPass(context), 1);
   EXPECT_EQ(context.code.wordAt(408 * 2), 60);
   EXPECT_EQ(output.find("Error"), std::string::npos) << "the pass reports nothing itself";
 }
@@ -127,13 +128,13 @@ TEST_F(PassTest, SameTextWithoutReadErrorSucceeds) {
   for (int i = 0; i < 409; ++i) text += "BEEP\n";
   text += "\n\n\n";
   read(text, false);
-  EXPECT_EQ(runPass(1, context), 0);
+  EXPECT_EQ(runPass(context), 0);
   EXPECT_EQ(context.code.position(), 410 * 2);
 }
 
 TEST_F(PassTest, FailedStatementsLeaveOutTheEndWord) {
   read("PRINT\nBEEP\n");
-  EXPECT_EQ(runPass(1, context), 1);
+  EXPECT_EQ(runPass(context), 1);
   // PRINT wrote its opcode before failing; BEEP follows; no END word.
   EXPECT_EQ(context.code.wordAt(2), 60);
   EXPECT_EQ(context.code.wordAt(4), 0);

@@ -41,17 +41,16 @@ void reportArgumentCount(int line, int code, const StatementEntry& entry, int gi
 }  // namespace
 
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
-int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
-                     int line, int pass, ArgumentKind kind) {
+int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text, ArgumentKind kind) {
   if (!context.code.append(entry.opcode)) return 1;
 
   int count = countListItems(text);
   if (count < entry.argumentCount) {
-    reportArgumentCount(line, NotEnoughArguments, entry, count);
+    reportArgumentCount(context.line, NotEnoughArguments, entry, count);
     return 1;
   }
-  if (count > entry.argumentCount && !entry.variadic && pass == 1) {
-    reportArgumentCount(line, -TooManyArguments, entry, count);
+  if (count > entry.argumentCount && !entry.variadic && context.pass == 1) {
+    reportArgumentCount(context.line, -TooManyArguments, entry, count);
   }
   if (entry.variadic) {
     if (!context.code.append(static_cast<std::int16_t>(count))) return 1;
@@ -65,29 +64,27 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
     if (!item) return 1;  // fewer items than counted: no message of its own
     std::string argument(*item);
     int failed = isVariableReference(kind, i)
-                     ? compileVariableReference(context, argument, line, pass, false)
-                     : convertExpression(context, argument, line, pass);
+                     ? compileVariableReference(context, argument, false)
+                     : convertExpression(context, argument);
     if (failed != 0) return 1;
   }
   return 0;
 }
 
 // KEYWORD e1, e2, ...  ->  opcode [n] e1 e2 ...
-int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                        int line, int pass) {
-  return compileArguments(context, entry, rest, line, pass, ArgumentKind::Expressions);
+int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return compileArguments(context, entry, rest, ArgumentKind::Expressions);
 }
 
 // KEYWORD e1, v2, e3, ...  ->  opcode [n] e1 reference(v2) e3 ...
 int ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
-                            std::string& rest, int line, int pass) {
-  return compileArguments(context, entry, rest, line, pass, ArgumentKind::ResultVariable);
+                            std::string& rest) {
+  return compileArguments(context, entry, rest, ArgumentKind::ResultVariable);
 }
 
 // KEYWORD v1, v2, ...  ->  opcode [n] reference(v1) reference(v2) ...
-int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                      int line, int pass) {
-  return compileArguments(context, entry, rest, line, pass, ArgumentKind::Variables);
+int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return compileArguments(context, entry, rest, ArgumentKind::Variables);
 }
 
 }  // namespace zolc

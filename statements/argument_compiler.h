@@ -18,14 +18,11 @@ enum class ArgumentKind {
   Variables,        // every argument a variable reference
 };
 
-int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
-                     int line, int pass, ArgumentKind kind);
+int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text, ArgumentKind kind);
 
-int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                        int line, int pass);
+int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
 int ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
-                            std::string& rest, int line, int pass);
-int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                      int line, int pass);
+                            std::string& rest);
+int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -10,8 +10,7 @@
 
 namespace zolc {
 
-int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-               int pass) {
+int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   if (!context.code.append(entry.opcode)) return 1;
 
   // Only the first '=' separates target and expression, wherever it stands:
@@ -26,10 +25,10 @@ int Assignment(CompileContext& context, const StatementEntry& entry, std::string
     expression = rest.substr(equals + 1);
   }
 
-  if (compileVariableReference(context, target, line, pass, /*nameValidated=*/false) != 0) {
+  if (compileVariableReference(context, target, /*nameValidated=*/false) != 0) {
     return 1;
   }
-  return convertExpression(context, expression, line, pass);
+  return convertExpression(context, expression);
 }
 
 }  // namespace zolc

@@ -11,7 +11,6 @@ namespace zolc {
 
 class CompileContext;
 
-int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-               int pass);
+int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -42,18 +42,16 @@ std::string labelName(std::string_view family, int number) {
 }
 
 // Defines a generated label at the current code position (pass 1 only).
-int defineGeneratedLabel(CompileContext& context, std::string_view family, int number, int line,
-                         int pass) {
-  if (pass != 1) return 0;
+int defineGeneratedLabel(CompileContext& context, std::string_view family, int number) {
+  if (context.pass != 1) return 0;
   std::string name = labelName(family, number);
-  return defineLabel(context, name, line, true);
+  return defineLabel(context, name, true);
 }
 
 // The target of a generated label: 0 in pass 1, the position in pass 2, -1 when missing.
-int generatedTarget(CompileContext& context, std::string_view family, int number, int line,
-                    int pass) {
-  if (pass == 1) return 0;
-  return findLabel(context, labelName(family, number), line, pass);
+int generatedTarget(CompileContext& context, std::string_view family, int number) {
+  if (context.pass == 1) return 0;
+  return findLabel(context, labelName(family, number));
 }
 
 int appendJump(CompileContext& context, int target) {
@@ -85,21 +83,20 @@ void reportBadStructureEnd(int line, const char* blockName, const StatementEntry
 }
 
 // Steps 2 to 13 of a Conditional call; the caller keeps conditionDepth.
-int compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                     int line, int pass) {
+int compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
     const int loop = ++context.loopCounter;
     if (context.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return 1;
-    if (context.blockStack.push(BlockEntry{WhileBlock, line}) != 0) return 1;
-    if (defineGeneratedLabel(context, "LOOP", loop, line, pass) != 0) return 1;
+    if (context.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return 1;
+    if (defineGeneratedLabel(context, "LOOP", loop) != 0) return 1;
   }
 
   if (!context.code.append(entry.opcode)) return 1;
 
   if (!startsWith(rest, "(")) {
-    report(line, ConditionRequired);
+    report(context.line, ConditionRequired);
     return 1;
   }
   // The condition is the whole first parenthesised group; what follows it is
@@ -107,7 +104,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
   std::string_view inside = std::string_view(rest).substr(1);
   std::size_t closing = 0;
   if (countBracketedItems(inside, &closing) != 1) {
-    report(line, StatementRequired);
+    report(context.line, StatementRequired);
     return 1;
   }
   std::string condition(inside.substr(0, closing));
@@ -128,7 +125,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     normaliseLine(afterText, quoteOpen, parenBalance);
   }
 
-  if (convertExpression(context, condition, line, pass) != 0) return 1;
+  if (convertExpression(context, condition) != 0) return 1;
 
   const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, "DO ") ||
                          startsWith(afterText, "THEN ");
@@ -143,35 +140,35 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     if (kind == ConditionKind::If) {
       const int end = ++context.endCounter;
       if (context.endStack.push(static_cast<std::int16_t>(end)) != 0) return 1;
-      if (context.blockStack.push(BlockEntry{IfBlock, line}) != 0) return 1;
+      if (context.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return 1;
     }
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
-  if (pass != 1) {
+  if (context.pass != 1) {
     if (context.conditionDepth == 1) ++context.autoLabelCounter;
-    target = findLabel(context, labelName("LABEL", context.autoLabelCounter), line, pass);
+    target = findLabel(context, labelName("LABEL", context.autoLabelCounter));
     if (target < 0) return 1;
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return 1;
 
   int result = 0;
   if (!blockForm) {
-    const int statementResult = tailOfNormalisedLine ? compileNormalisedLine(context, afterText, line, pass)
-                                                     : compileLine(context, afterText, line, pass);
+    const int statementResult = tailOfNormalisedLine ? compileNormalisedLine(context, afterText)
+                                                     : compileLine(context, afterText);
     if (kind == ConditionKind::While) {
       const int loop = context.loopStack.pop();
       context.blockStack.pop();
-      const int loopStart = generatedTarget(context, "LOOP", loop, line, pass);
+      const int loopStart = generatedTarget(context, "LOOP", loop);
       if (statementResult == 0 && loopStart >= 0) result = appendJump(context, loopStart);
       if (loopStart < 0) result = 1;
     }
     if (statementResult != 0) result = 1;
   } else {
     const int exit = kind == ConditionKind::While
-                         ? generatedTarget(context, "ENDLOOP", context.loopCounter, line, pass)
-                         : generatedTarget(context, "DEST", context.destCounter, line, pass);
+                         ? generatedTarget(context, "ENDLOOP", context.loopCounter)
+                         : generatedTarget(context, "DEST", context.destCounter);
     result = exit < 0 ? 1 : appendJump(context, exit);
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
@@ -179,7 +176,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     context.pendingRemainder = std::string(blockStart);
   }
 
-  if (pass == 1) context.autoLabelPending = true;
+  if (context.pass == 1) context.autoLabelPending = true;
   return result;
 }
 
@@ -190,10 +187,9 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
 // IF (cond) THEN [stmt]   ->  11 cond -16 0 target(~LABEL~n~) 7 target(~DEST~d~)
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
-int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass) {
+int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   ++context.conditionDepth;
-  const int result = compileCondition(context, entry, rest, line, pass);
+  const int result = compileCondition(context, entry, rest);
   --context.conditionDepth;
   return result;
 }
@@ -203,11 +199,10 @@ int Conditional(CompileContext& context, const StatementEntry& entry, std::strin
 // ENDIF, END IF      ->  no words; ~DEST~d~ and ~END~m~ here
 // ENDWHILE, END WHILE ->  7 target(~LOOP~k~); ~ENDLOOP~k~ after it
 // NEXT, END FOR, ENDFOR  ->  closeCountedLoop
-int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-             int pass) {
+int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const std::string_view keyword = entry.keyword;
   if (keyword == "NEXT " || keyword == "END FOR " || keyword == "ENDFOR ") {
-    return closeCountedLoop(context, entry, rest, line, pass);
+    return closeCountedLoop(context, entry, rest);
   }
 
   const bool elseIf = keyword == "ELSEIF " || keyword == "ELSE IF ";
@@ -216,40 +211,40 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
 
   if (elseIf || elseBranch) {
     if (context.endStack.empty()) {
-      report(line, BlockEndBeforeStart);
+      report(context.line, BlockEndBeforeStart);
       return 1;
     }
-    const int end = generatedTarget(context, "END", context.endStack.peek(), line, pass);
+    const int end = generatedTarget(context, "END", context.endStack.peek());
     if (end < 0) return 1;
     if (appendJump(context, end) != 0) return 1;
   }
 
   if (elseIf || elseBranch || endIf) {
     if (context.destStack.empty()) {
-      report(line, BlockEndBeforeStart);
+      report(context.line, BlockEndBeforeStart);
       return 1;
     }
     const int dest = context.destStack.pop();
-    if (defineGeneratedLabel(context, "DEST", dest, line, pass) != 0) return 1;
+    if (defineGeneratedLabel(context, "DEST", dest) != 0) return 1;
   }
 
   if (endIf) {
     // An open IF is found through the number stacks: the block stack only
     // tells whether something else is open inside it.
     if (context.endStack.empty()) {
-      report(line, BlockEndBeforeStart);
+      report(context.line, BlockEndBeforeStart);
       return 1;
     }
     const BlockEntry block = context.blockStack.pop();
     if (block.kind != IfBlock) {
-      reportBadStructureEnd(line, block.kind == ForBlock ? "FOR" : "WHILE", entry);
+      reportBadStructureEnd(context.line, block.kind == ForBlock ? "FOR" : "WHILE", entry);
       return 1;
     }
     const int end = context.endStack.pop();
-    return defineGeneratedLabel(context, "END", end, line, pass);
+    return defineGeneratedLabel(context, "END", end);
   }
 
-  if (elseIf) return Conditional(context, entry, rest, line, pass);
+  if (elseIf) return Conditional(context, entry, rest);
 
   if (elseBranch) {
     // ENDIF defines this branch's ~DEST~ label (where no ELSE follows).
@@ -261,18 +256,18 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
 
   // END WHILE and ENDWHILE; any text after them is ignored.
   if (context.blockStack.empty()) {
-    report(line, BlockEndBeforeStart);
+    report(context.line, BlockEndBeforeStart);
     return 1;
   }
   const BlockEntry block = context.blockStack.pop();
   if (block.kind != WhileBlock) {
-    reportBadStructureEnd(line, block.kind == ForBlock ? "FOR" : "IF", entry);
+    reportBadStructureEnd(context.line, block.kind == ForBlock ? "FOR" : "IF", entry);
     return 1;
   }
   const int loop = context.loopStack.pop();
-  const int loopStart = generatedTarget(context, "LOOP", loop, line, pass);
+  const int loopStart = generatedTarget(context, "LOOP", loop);
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
-  if (defineGeneratedLabel(context, "ENDLOOP", loop, line, pass) != 0) return 1;
+  if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return 1;
   return result;
 }
 

@@ -18,8 +18,7 @@
 namespace zolc {
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
-int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest,
-                int line, int pass) {
+int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
   const std::string_view text = rest;
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return 1;
@@ -49,8 +48,8 @@ int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::s
   std::string assignment = "LET " + v + "=" + a + " ";
   std::string loopTest = "WHILE (((" + s + "<0)&(" + v + ">=" + b + "))|((" + s + ">=0)&(" + v +
                          "<=" + b + "))) DO ";
-  int result = compileLine(context, assignment, line, pass);
-  if (result == 0) result = compileLine(context, loopTest, line, pass);
+  int result = compileLine(context, assignment);
+  if (result == 0) result = compileLine(context, loopTest);
 
   // Normally the loop test's 'W' entry; after a failed assignment the entry
   // of an enclosing block (the pass has failed already).
@@ -65,17 +64,16 @@ int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::s
 }
 
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)
-int closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& /*rest*/,
-                     int line, int pass) {
+int closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& /*rest*/) {
   if (context.blockStack.empty()) {
-    report(line, BlockEndBeforeStart);
+    report(context.line, BlockEndBeforeStart);
     return 1;
   }
   const BlockEntry block = context.blockStack.pop();
   if (block.kind != ForBlock) {
     const std::string_view keyword = keywordWithoutBlank(entry);
     const int width = static_cast<int>(keyword.size());
-    reportf(line, BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
+    reportf(context.line, BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
             width, keyword.data());
     return 1;
   }
@@ -84,10 +82,10 @@ int closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::
   const std::unique_ptr<std::string> increment = context.forIncrementStack.pop();
   if (!increment) return 1;
   std::string statement = *increment;
-  int result = compileLine(context, statement, line, pass);
+  int result = compileLine(context, statement);
   if (result == 0) {
     std::string loopEnd = "ENDWHILE ";
-    result = compileLine(context, loopEnd, line, pass);
+    result = compileLine(context, loopEnd);
   }
   return result != 0 ? 1 : 0;
 }

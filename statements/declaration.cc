@@ -22,12 +22,11 @@ namespace zolc {
 namespace {
 
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
-int declareItem(CompileContext& context, int typeCode, std::string_view itemText, int line,
-                bool generated, const Value* initialValue) {
+int declareItem(CompileContext& context, int typeCode, std::string_view itemText, bool generated, const Value* initialValue) {
   // A constant name is reserved only as written: "TRUE " (with a blank) is left
   // to the name check, which reports it as an illegal name.
   if (findConstant(itemText) != 0) {
-    reportf(line, ReservedConstantName, "%s", excerpt(itemText).c_str());
+    reportf(context.line, ReservedConstantName, "%s", excerpt(itemText).c_str());
     return 1;
   }
 
@@ -41,15 +40,15 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     std::size_t closing = 0;
     dimensionCount = countBracketedItems(dimensionList, &closing);
     if (dimensionCount < 0) {
-      reportf(line, ClosingParenthesisNotFound, "%s", excerpt(dimensionList).c_str());
+      reportf(context.line, ClosingParenthesisNotFound, "%s", excerpt(dimensionList).c_str());
       return 1;
     }
     if (dimensionCount == 0) {
-      report(line, NotEnoughArguments, "ARRAY:1:0");
+      report(context.line, NotEnoughArguments, "ARRAY:1:0");
       return 1;
     }
     if (dimensionCount > 3) {
-      reportf(line, -TooManyArguments, "ARRAY:3:%d", dimensionCount);
+      reportf(context.line, -TooManyArguments, "ARRAY:3:%d", dimensionCount);
       dimensionCount = 3;
     }
     dimensionList.resize(closing);
@@ -57,46 +56,45 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     for (int d = 0; d < dimensionCount; ++d) {
       std::optional<std::string_view> bound = cursor.nextListItem();
       if (!bound) return 1;
-      if (evaluateConstant(*bound, line, bounds[d], context) != 0) return 1;
+      if (evaluateConstant(context, *bound, bounds[d]) != 0) return 1;
     }
   }
 
   bool valid = generated || isValidName(name);
-  VariableRecord* existing = valid ? findVariable(name, line, true, context) : nullptr;
+  VariableRecord* existing = valid ? findVariable(context, name, true) : nullptr;
   if (!valid || existing != nullptr) {
     if (name.empty()) {
-      report(line, MissingVariableNames);
+      report(context.line, MissingVariableNames);
     } else {
-      reportf(line, valid ? VariableNameAlreadyUsed : IllegalVariableName, "%s",
+      reportf(context.line, valid ? VariableNameAlreadyUsed : IllegalVariableName, "%s",
               excerpt(name).c_str());
     }
     return 1;
   }
 
-  return createVariable(context, std::move(name), typeCode, dimensionCount, bounds, initialValue, line);
+  return createVariable(context, std::move(name), typeCode, dimensionCount, bounds, initialValue);
 }
 
 }  // namespace
 
-int declareVariables(CompileContext& context, int typeCode, std::string& list, int line, int pass,
+int declareVariables(CompileContext& context, int typeCode, std::string& list,
                      bool generated, const Value* initialValue) {
-  if (pass == 2) return 0;
+  if (context.pass == 2) return 0;
   ListCursor cursor(list);
   std::optional<std::string_view> item = cursor.nextListItem();
   if (!item) {
-    report(line, MissingVariableNames);
+    report(context.line, MissingVariableNames);
     return 1;
   }
   for (; item; item = cursor.nextListItem()) {
-    if (declareItem(context, typeCode, *item, line, generated, initialValue) != 0) return 1;
+    if (declareItem(context, typeCode, *item, generated, initialValue) != 0) return 1;
   }
   return 0;
 }
 
 // TYPE name[(b1[,b2[,b3]])], ...  ->  no code; the type code is minus the opcode
-int Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass) {
-  return declareVariables(context, -entry.opcode, rest, line, pass);
+int Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return declareVariables(context, -entry.opcode, rest);
 }
 
 }  // namespace zolc

@@ -7,6 +7,7 @@
 #include "base/console.h"
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -22,7 +23,7 @@ class DeclarationTest : public ::testing::Test {
 
   int declare(int type, std::string list, int pass = 1, bool generated = false,
               const Value* initial = nullptr) {
-    return declareVariables(context, type, list, 5, pass, generated, initial);
+    return declareVariables(testing::at(context, 5, pass), type, list, generated, initial);
   }
 
   CompileContext context;

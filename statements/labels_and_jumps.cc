@@ -11,18 +11,18 @@
 
 namespace zolc {
 
-int defineLabel(CompileContext& context, std::string& name, int line, bool generated) {
+int defineLabel(CompileContext& context, std::string& name, bool generated) {
   // Generated names begin with '~', which no source label can, and skip the checks.
   const bool valid = generated || isValidName(name);
   if (!valid || context.labels.labelNamed(name) != nullptr) {
     std::string bare = name;
     removeBlanks(bare);
     if (bare.empty()) {
-      report(line, MissingLabel);
+      report(context.line, MissingLabel);
     } else if (!valid) {
-      reportf(line, IllegalLabel, "%s", excerpt(name).c_str());
+      reportf(context.line, IllegalLabel, "%s", excerpt(name).c_str());
     } else {
-      reportf(line, LabelAlreadyUsed, "%s", excerpt(name).c_str());
+      reportf(context.line, LabelAlreadyUsed, "%s", excerpt(name).c_str());
     }
     return 1;
   }
@@ -32,7 +32,7 @@ int defineLabel(CompileContext& context, std::string& name, int line, bool gener
     entry = std::make_unique<LabelEntry>();
     entry->name = name;
   } catch (const std::bad_alloc&) {
-    report(line, OutOfMemory, "LABEL DEFINITION");
+    report(context.line, OutOfMemory, "LABEL DEFINITION");
     return 1;
   }
   entry->codePosition = static_cast<std::int16_t>(context.code.position());
@@ -40,22 +40,21 @@ int defineLabel(CompileContext& context, std::string& name, int line, bool gener
   return 0;
 }
 
-int findLabel(CompileContext& context, std::string_view name, int line, int pass) {
+int findLabel(CompileContext& context, std::string_view name) {
   // Pass 1 only needs the jump's length; the labels further down are not known yet.
-  if (pass == 1) return 0;
+  if (context.pass == 1) return 0;
   if (const LabelEntry* entry = context.labels.labelNamed(name)) return entry->codePosition;
-  if (pass == 2) reportf(line, LabelNotFound, "%s", excerpt(name).c_str());
+  if (context.pass == 2) reportf(context.line, LabelNotFound, "%s", excerpt(name).c_str());
   return -1;
 }
 
-int JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass) {
+int JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   if (!context.code.append(entry.opcode)) return 1;
   if (!isValidName(rest)) {
-    reportf(line, IllegalLabel, "%s", excerpt(rest).c_str());
+    reportf(context.line, IllegalLabel, "%s", excerpt(rest).c_str());
     return 1;
   }
-  const int position = findLabel(context, rest, line, pass);
+  const int position = findLabel(context, rest);
   if (position == -1) return 1;
   return context.code.append(static_cast<std::int16_t>(position)) ? 0 : 1;
 }

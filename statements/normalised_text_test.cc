@@ -14,6 +14,7 @@
 #include "statements/declaration.h"
 #include "statements/statement_dispatch.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -45,8 +46,8 @@ Compiled compile(std::string text) {
   CompileContext context;
   context.reset(1);
   std::string list = "A,B";
-  declareVariables(context, 4, list, 1, 1);
-  compiled.result = compileLine(context, text, 7, 1);
+  declareVariables(testing::at(context, 1, 1), 4, list);
+  compiled.result = compileLine(testing::at(context, 7, 1), text);
   compiled.words = testing::codeWordsOf(context);
   console().captureInto(nullptr);
   return compiled;

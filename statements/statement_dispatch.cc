@@ -104,22 +104,22 @@ void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
   quoteOpen = inQuotes;
 }
 
-int compileLine(CompileContext& context, std::string& text, int line, int pass) {
+int compileLine(CompileContext& context, std::string& text) {
   bool quoteOpen = false;
   int parenBalance = 0;
   normaliseLine(text, quoteOpen, parenBalance);
   bool unbalanced = false;
   if (quoteOpen) {
-    reportf(line, ClosingQuoteNotFound, "%s", excerpt(text).c_str());
+    reportf(context.line, ClosingQuoteNotFound, "%s", excerpt(text).c_str());
     unbalanced = true;
   }
   if (parenBalance != 0) {
-    reportf(line, parenBalance > 0 ? ClosingParenthesisNotFound : TooManyClosingParentheses, "%s",
+    reportf(context.line, parenBalance > 0 ? ClosingParenthesisNotFound : TooManyClosingParentheses, "%s",
             excerpt(text).c_str());
     unbalanced = true;
   }
   if (unbalanced) return 1;
-  return compileNormalisedLine(context, text, line, pass);
+  return compileNormalisedLine(context, text);
 }
 
 bool normalisingAgainChangesNothing() {
@@ -157,12 +157,12 @@ bool isNormalisedStatementText(const CompileContext& context, const std::string&
   return context.normalisedStatementText == &text;
 }
 
-int compileNormalisedLine(CompileContext& context, std::string& text, int line, int pass) {
+int compileNormalisedLine(CompileContext& context, std::string& text) {
   if (text.front() == ':') {
     // A label line: the whole rest is the name; labels are entered in pass 1 only.
-    if (pass != 1) return 0;
+    if (context.pass != 1) return 0;
     std::string name = text.substr(1);
-    return defineLabel(context, name, line, false) != 0 ? 1 : 0;
+    return defineLabel(context, name, false) != 0 ? 1 : 0;
   }
   if (text.size() <= 1) return 0;  // empty or comment only
 
@@ -182,7 +182,7 @@ int compileNormalisedLine(CompileContext& context, std::string& text, int line, 
     ~MarkNormalised() { context.normalisedStatementText = previous; }
   } mark{context, context.normalisedStatementText};
   context.normalisedStatementText = &rest;
-  if (compileRoutineOf(entry->routine)(context, *entry, rest, line, pass) == 0) return 0;
+  if (compileRoutineOf(entry->routine)(context, *entry, rest) == 0) return 0;
 
   // A full code stream fails every later statement too: the overflow is
   // reported once, and the pass loop reads no further line.

@@ -16,7 +16,7 @@ class CompileContext;
 void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance);
 
 // Normalises and compiles one statement text. Returns 0 or 1.
-int compileLine(CompileContext& context, std::string& text, int line, int pass);
+int compileLine(CompileContext& context, std::string& text);
 
 // True when normaliseLine leaves its own output unchanged with the current
 // upper-case table: every byte it upper-cases maps to a byte that maps to
@@ -31,7 +31,7 @@ bool isNormalisedStatementText(const CompileContext& context, const std::string&
 
 // compileLine for a text that needs no normalisation: normaliseLine would
 // leave it as it is, and its quotes and parentheses are balanced.
-int compileNormalisedLine(CompileContext& context, std::string& text, int line, int pass);
+int compileNormalisedLine(CompileContext& context, std::string& text);
 
 // The compile routine of a statement kind.
 StatementCompiler compileRoutineOf(StatementRoutine routine);

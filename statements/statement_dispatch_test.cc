@@ -10,6 +10,7 @@
 #include "context/code_stream.h"
 #include "context/compile_context.h"
 #include "statements/declaration.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -63,7 +64,7 @@ class DispatchTest : public ::testing::Test {
     resetDiagnosticState();
     context.reset(1);
     std::string list = "X";
-    ASSERT_EQ(declareVariables(context, 4, list, NoLineNumber, 1), 0);
+    ASSERT_EQ(declareVariables(testing::at(context, NoLineNumber, 1), 4, list), 0);
     console().captureInto(&output);
   }
   void TearDown() override { console().captureInto(nullptr); }
@@ -72,7 +73,7 @@ class DispatchTest : public ::testing::Test {
   std::vector<std::int16_t> compile(const std::string& line, int pass, int* result = nullptr) {
     context.code.restart(false);
     std::string text = line;
-    int r = compileLine(context, text, 1, pass);
+    int r = compileLine(testing::at(context, 1, pass), text);
     if (result != nullptr) *result = r;
     return words();
   }
@@ -187,7 +188,7 @@ TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
   int result = -1;
   for (int word = 0; word < 3; ++word) ASSERT_TRUE(context.code.append(0));  // a label takes the position of the next word
   std::string text = "  :start";
-  EXPECT_EQ(compileLine(context, text, 4, 1), 0);
+  EXPECT_EQ(compileLine(testing::at(context, 4, 1), text), 0);
   ASSERT_NE(context.labels.labelNamed("START"), nullptr);
   EXPECT_EQ(context.labels.labelNamed("START")->codePosition, 6);
 
@@ -203,12 +204,12 @@ TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
 TEST_F(DispatchTest, BufferOverflowIsReportedOnce) {
   while (context.code.position() < CodeBufferSize - 2) ASSERT_TRUE(context.code.append(2));
   std::string first = "PRINTLN";  // two words: only one fits
-  EXPECT_EQ(compileLine(context, first, 9, 2), 1);
+  EXPECT_EQ(compileLine(testing::at(context, 9, 2), first), 1);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
   EXPECT_TRUE(context.code.full());
 
   std::string second = "PRINTLN";
-  EXPECT_EQ(compileLine(context, second, 10, 2), 1);
+  EXPECT_EQ(compileLine(testing::at(context, 10, 2), second), 1);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
   EXPECT_TRUE(context.code.full());
 }

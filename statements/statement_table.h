@@ -47,6 +47,6 @@ std::string_view routineName(StatementRoutine routine);
 // Signature of every statement compile routine: rest is the text after the
 // keyword (modifiable); returns 0 or 1 after reporting.
 using StatementCompiler = int (*)(CompileContext& context, const StatementEntry& entry,
-                                  std::string& rest, int line, int pass);
+                                  std::string& rest);
 
 }  // namespace zolc
