@@ -32,10 +32,7 @@ void CompileContext::reset(int passNumber) {
   endCounter = 0;
   loopCounter = 0;
   autoLabelCounter = 0;
-  autoLabelPending = false;
   code.restart(pass == 1);
-  // Leftovers of an interrupted line never reach the next pass.
-  pendingRemainder.reset();
   conditionDepth = 0;
 }
 

@@ -50,7 +50,6 @@ class CompileContext {
   LabelTable labels;
   BufferedFile source;
   int variableCount = 0;  // number of the last variable created
-  bool autoLabelPending = false;
 
   // The expression converter's current operator stack, and the suspended
   // stacks of the conversions that called it.
@@ -77,13 +76,8 @@ class CompileContext {
 
   int fileVariableCount = 0;  // scratch of the program file writer
 
-  // Statement text left after THEN, DO or ELSE, compiled next under the same line number.
-  std::optional<std::string> pendingRemainder;
   // Conditional calls in progress (nested single-line IF/WHILE on one line).
   int conditionDepth = 0;
-  // The statement text compileLine is handing to a compile routine, when it is
-  // the rest of a normalised, balanced line (see isNormalisedStatementText).
-  const std::string* normalisedStatementText = nullptr;
 };
 
 }  // namespace zolc

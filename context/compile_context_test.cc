@@ -46,8 +46,6 @@ void dirtyPassState(CompileContext& context) {
   context.endCounter = 5;
   context.loopCounter = 6;
   context.autoLabelCounter = 7;
-  context.autoLabelPending = true;
-  context.pendingRemainder = "PRINT A";
   context.conditionDepth = 2;
 }
 
@@ -60,16 +58,14 @@ void expectPassStateRestarted(const CompileContext& context) {
   EXPECT_EQ(context.endCounter, 0);
   EXPECT_EQ(context.loopCounter, 0);
   EXPECT_EQ(context.autoLabelCounter, 0);
-  EXPECT_FALSE(context.autoLabelPending);
   EXPECT_EQ(context.code.position(), 0);
-  EXPECT_FALSE(context.pendingRemainder.has_value());
   EXPECT_EQ(context.conditionDepth, 0);
 }
 
 TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
   CompileContext context;
   ASSERT_TRUE(context.code.allocated());
-  for (int position = 0; position < CodeBufferSize; position += 2) ASSERT_EQ(context.code.wordAt(position), 0);
+  for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
   EXPECT_EQ(context.conversionStack, nullptr);
   EXPECT_EQ(context.fileVariableCount, 0);
   EXPECT_EQ(context.variables.ownership, OwnAlways);
@@ -89,7 +85,7 @@ TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {
   EXPECT_EQ(context.variables.variableNamed("A"), nullptr);  // no stale cache slot
   EXPECT_EQ(context.labels.labelNamed("TOP"), nullptr);
   EXPECT_EQ(context.variableCount, 0);
-  for (int position = 0; position < CodeBufferSize; position += 2) ASSERT_EQ(context.code.wordAt(position), 0);
+  for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
   expectPassStateRestarted(context);
 }
 

@@ -19,11 +19,11 @@ VariableRecord* findVariable(CompileContext& context, std::string_view text, boo
 // The number of subscripts to compile for a variable of `dimensions`
 // dimensions when `given` are written: fewer fail with message 15, more warn
 // with 26 in pass 1 and are dropped. -1 after the failure is reported.
-int subscriptsToCompile(CompileContext& context, int dimensions, int given);
+[[nodiscard]] int subscriptsToCompile(CompileContext& context, int dimensions, int given);
 
 // Compiles a variable reference: number, subscript count, subscript
 // expressions. Returns 0 or 1.
-int compileVariableReference(CompileContext& context, std::string& item,
+[[nodiscard]] int compileVariableReference(CompileContext& context, std::string& item,
                              bool nameValidated);
 
 }  // namespace zolc

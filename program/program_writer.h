@@ -23,6 +23,6 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context);
 
 // Writes the program file next to the source. Returns 0, or non-zero when it
 // could not be written completely (nothing partial is left behind).
-int writeProgramFile(const std::string& sourceName, CompileContext& context);
+[[nodiscard]] int writeProgramFile(const std::string& sourceName, CompileContext& context);
 
 }  // namespace zolc

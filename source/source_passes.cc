@@ -1,10 +1,10 @@
 // The two passes over a source file.
 //
 // Both passes compile every line; pass 1 also creates the variables and the
-// labels, so pass 2 finds every jump target already recorded. Block statements
-// talk to the pass loop through autoLabelPending (define the next generated
-// label before the next statement text) and pendingRemainder (compile this
-// text next, under the same line number).
+// labels, so pass 2 finds every jump target already recorded. What a
+// statement leaves (see StatementResult) is carried out here: the next
+// generated label is defined before the next statement text, and a remainder
+// is compiled next, under the same line number.
 #include "source/source_passes.h"
 
 #include <array>
@@ -33,7 +33,6 @@ constexpr int LinesPerSpinnerMark = 16;
 int defineAutoLabel(CompileContext& context) {
   ++context.autoLabelCounter;
   std::string name = "~LABEL~" + std::to_string(context.autoLabelCounter) + "~";
-  context.autoLabelPending = false;
   return defineLabel(context, name, true);
 }
 
@@ -91,6 +90,8 @@ int runPass(CompileContext& context) {
   }
 
   int line = 0;  // never 16-bit: sources of any length keep true line numbers
+  // A statement asked for the next generated label before the next text.
+  bool labelPending = false;
   std::size_t spinnerIndex = 0;
   newLine();
   newLine();
@@ -112,21 +113,24 @@ int runPass(CompileContext& context) {
     context.line = line;
 
     do {
-      if (pass == 1 && context.autoLabelPending && defineAutoLabel(context) != 0) {
-        return 1;  // the pass ends at once, without its closing checks
+      if (labelPending) {
+        labelPending = false;
+        if (defineAutoLabel(context) != 0) return 1;  // the pass ends at once, without its closing checks
       }
-      if (compileLine(context, lineBuffer) != 0) result = 1;
-      if (context.pendingRemainder) {
-        lineBuffer = std::move(*context.pendingRemainder);
+      StatementResult compiled = compileLine(context, lineBuffer);
+      if (compiled.failed) result = 1;
+      // Generated labels are entered in pass 1 only.
+      labelPending = compiled.labelNext && pass == 1;
+      if (compiled.remainder) {
+        lineBuffer = std::move(*compiled.remainder);
       } else {
         lineBuffer.clear();
       }
-      context.pendingRemainder.reset();
     } while (!lineBuffer.empty());
   }
   printText("\b ");
 
-  if (pass == 1 && context.autoLabelPending && defineAutoLabel(context) != 0) result = 1;
+  if (labelPending && defineAutoLabel(context) != 0) result = 1;
 
   if (result == 0 && !context.code.appendEnd()) result = 1;  // the code does not fit with it
 

@@ -70,12 +70,12 @@ TEST_F(PassTest, PassOneDeclaresTheUserVariablesAndClosesTheCode) {
 }
 
 TEST_F(PassTest, PendingAutoLabelFallsBeforeTheNextStatementText) {
-  read("BEEP\n");
-  context.autoLabelPending = true;
+  // The block IF (8 words) leaves BEEP as its remainder, which the label precedes.
+  read("IF (U_SEC) THEN BEEP\nENDIF\n");
   EXPECT_EQ(runPass(context), 0);
   ASSERT_NE(context.labels.labelNamed("~LABEL~1~"), nullptr);
-  EXPECT_EQ(context.labels.labelNamed("~LABEL~1~")->codePosition, 0);
-  EXPECT_FALSE(context.autoLabelPending);
+  EXPECT_EQ(context.labels.labelNamed("~LABEL~1~")->codePosition, 16);
+  EXPECT_EQ(context.code.wordAt(16), 60);
   EXPECT_EQ(context.autoLabelCounter, 1);
 }
 
@@ -89,13 +89,12 @@ TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
 }
 
 TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
-  read("BEEP\nCLS\n");
-  context.labels.add(std::make_unique<LabelEntry>(LabelEntry{std::string("~LABEL~1~"), 0}));
-  context.autoLabelPending = true;
+  read("IF (U_SEC) BEEP\nCLS\n");
+  ASSERT_EQ(context.labels.add(std::make_unique<LabelEntry>(LabelEntry{std::string("~LABEL~1~"), 0})), 0);
   EXPECT_EQ(runPass(context), 1);
-  // No line was compiled, the spinner is not erased and no END word is counted.
-  EXPECT_EQ(context.code.position(), 0);
-  EXPECT_EQ(output, "\n\nPass 1 ...  \b/\n\nError in line number 1  \nLabel already used (~LABEL~1~)  ");
+  // Line 2 is not compiled, the spinner is not erased and no END word is written.
+  EXPECT_EQ(context.code.position(), 12);
+  EXPECT_EQ(output, "\n\nPass 1 ...  \b/\n\nError in line number 2  \nLabel already used (~LABEL~1~)  ");
 }
 
 TEST_F(PassTest, OpenBlocksAreReportedInnermostFirst) {

@@ -41,7 +41,8 @@ void reportArgumentCount(int line, int code, const StatementEntry& entry, int gi
 }  // namespace
 
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
-int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text, ArgumentKind kind) {
+int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
+                     ArgumentKind kind) {
   if (!context.code.append(entry.opcode)) return 1;
 
   int count = countListItems(text);
@@ -72,19 +73,19 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
 }
 
 // KEYWORD e1, e2, ...  ->  opcode [n] e1 e2 ...
-int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  return compileArguments(context, entry, rest, ArgumentKind::Expressions);
+StatementResult ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return StatementResult::fromStatus(compileArguments(context, entry, rest, ArgumentKind::Expressions));
 }
 
 // KEYWORD e1, v2, e3, ...  ->  opcode [n] e1 reference(v2) e3 ...
-int ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
+StatementResult ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
                             std::string& rest) {
-  return compileArguments(context, entry, rest, ArgumentKind::ResultVariable);
+  return StatementResult::fromStatus(compileArguments(context, entry, rest, ArgumentKind::ResultVariable));
 }
 
 // KEYWORD v1, v2, ...  ->  opcode [n] reference(v1) reference(v2) ...
-int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  return compileArguments(context, entry, rest, ArgumentKind::Variables);
+StatementResult VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return StatementResult::fromStatus(compileArguments(context, entry, rest, ArgumentKind::Variables));
 }
 
 }  // namespace zolc

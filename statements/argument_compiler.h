@@ -18,11 +18,12 @@ enum class ArgumentKind {
   Variables,        // every argument a variable reference
 };
 
-int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text, ArgumentKind kind);
+[[nodiscard]] int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
+                                   ArgumentKind kind);
 
-int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
-int ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
+StatementResult ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
                             std::string& rest);
-int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

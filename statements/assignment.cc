@@ -10,8 +10,8 @@
 
 namespace zolc {
 
-int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  if (!context.code.append(entry.opcode)) return 1;
+StatementResult Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  if (!context.code.append(entry.opcode)) return StatementResult::failure();
 
   // Only the first '=' separates target and expression, wherever it stands:
   // X = A = B assigns the comparison.
@@ -26,9 +26,9 @@ int Assignment(CompileContext& context, const StatementEntry& entry, std::string
   }
 
   if (compileVariableReference(context, target, /*nameValidated=*/false) != 0) {
-    return 1;
+    return StatementResult::failure();
   }
-  return convertExpression(context, expression);
+  return StatementResult::fromStatus(convertExpression(context, expression));
 }
 
 }  // namespace zolc

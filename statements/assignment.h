@@ -11,6 +11,6 @@ namespace zolc {
 
 class CompileContext;
 
-int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

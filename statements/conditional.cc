@@ -4,7 +4,7 @@
 // target when the expression is false) and the jump 7, so every block is
 // rewritten into jumps to generated labels:
 //   ~LABEL~n~    start of the statement text after an IF/WHILE/ELSEIF line,
-//                defined by the pass loop (pass 1) when autoLabelPending is set
+//                defined by the pass loop (pass 1) at the routine's labelNext
 //   ~DEST~d~     where a false block condition continues (ELSE, ELSEIF, ENDIF)
 //   ~END~m~      the end of a whole IF ... ENDIF
 //   ~LOOP~k~     the first word of a WHILE;  ~ENDLOOP~k~ after its ENDWHILE
@@ -83,21 +83,21 @@ void reportBadStructureEnd(int line, const char* blockName, const StatementEntry
 }
 
 // Steps 2 to 13 of a Conditional call; the caller keeps conditionDepth.
-int compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+StatementResult compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
     const int loop = ++context.loopCounter;
-    if (context.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return 1;
-    if (context.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return 1;
-    if (defineGeneratedLabel(context, "LOOP", loop) != 0) return 1;
+    if (context.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
+    if (context.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
+    if (defineGeneratedLabel(context, "LOOP", loop) != 0) return StatementResult::failure();
   }
 
-  if (!context.code.append(entry.opcode)) return 1;
+  if (!context.code.append(entry.opcode)) return StatementResult::failure();
 
   if (!startsWith(rest, "(")) {
     report(context.line, ConditionRequired);
-    return 1;
+    return StatementResult::failure();
   }
   // The condition is the whole first parenthesised group; what follows it is
   // the statement (single-line form) or THEN/DO and the block's first statement.
@@ -105,14 +105,14 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
   std::size_t closing = 0;
   if (countBracketedItems(inside, &closing) != 1) {
     report(context.line, StatementRequired);
-    return 1;
+    return StatementResult::failure();
   }
   std::string condition(inside.substr(0, closing));
   // The tail of a normalised, balanced line is normalised and balanced but
   // for a leading blank: dropping that blank is all that normaliseLine would
   // do, and a chain of single-line IFs costs no pass over the rest of the
   // line at every level.
-  const bool tailOfNormalisedLine = isNormalisedStatementText(context, rest) && normalisingAgainChangesNothing();
+  const bool tailOfNormalisedLine = normalisingAgainChangesNothing();
   // rest is not used again: its buffer keeps the text after the condition.
   std::string afterText = std::move(rest);
   afterText.erase(0, 1 + closing + 1);
@@ -125,22 +125,22 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     normaliseLine(afterText, quoteOpen, parenBalance);
   }
 
-  if (convertExpression(context, condition) != 0) return 1;
+  if (convertExpression(context, condition) != 0) return StatementResult::failure();
 
   const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, "DO ") ||
                          startsWith(afterText, "THEN ");
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
     context.code.patch(context.code.position() - 2, NotOpcode);
-    if (!context.code.append(0)) return 1;
+    if (!context.code.append(0)) return StatementResult::failure();
     if (kind != ConditionKind::While) {
       const int dest = ++context.destCounter;
-      if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return 1;
+      if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
     }
     if (kind == ConditionKind::If) {
       const int end = ++context.endCounter;
-      if (context.endStack.push(static_cast<std::int16_t>(end)) != 0) return 1;
-      if (context.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return 1;
+      if (context.endStack.push(static_cast<std::int16_t>(end)) != 0) return StatementResult::failure();
+      if (context.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return StatementResult::failure();
     }
   }
 
@@ -149,34 +149,37 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
   if (context.pass != 1) {
     if (context.conditionDepth == 1) ++context.autoLabelCounter;
     target = findLabel(context, labelName("LABEL", context.autoLabelCounter));
-    if (target < 0) return 1;
+    if (target < 0) return StatementResult::failure();
   }
-  if (!context.code.append(static_cast<std::int16_t>(target))) return 1;
+  if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
-  int result = 0;
+  StatementResult result;
   if (!blockForm) {
-    const int statementResult = tailOfNormalisedLine ? compileNormalisedLine(context, afterText)
+    StatementResult statement = tailOfNormalisedLine ? compileNormalisedLine(context, afterText)
                                                      : compileLine(context, afterText);
+    const bool statementFailed = statement.failed;
+    result.takeWhatIsLeft(std::move(statement));
     if (kind == ConditionKind::While) {
       const int loop = context.loopStack.pop();
       context.blockStack.pop();
       const int loopStart = generatedTarget(context, "LOOP", loop);
-      if (statementResult == 0 && loopStart >= 0) result = appendJump(context, loopStart);
-      if (loopStart < 0) result = 1;
+      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart) != 0;
+      if (loopStart < 0) result.failed = true;
     }
-    if (statementResult != 0) result = 1;
+    if (statementFailed) result.failed = true;
   } else {
     const int exit = kind == ConditionKind::While
                          ? generatedTarget(context, "ENDLOOP", context.loopCounter)
                          : generatedTarget(context, "DEST", context.destCounter);
-    result = exit < 0 ? 1 : appendJump(context, exit);
+    result.failed = exit < 0 || appendJump(context, exit) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
     if (startsWith(blockStart, "THEN ")) blockStart.remove_prefix(5);
-    context.pendingRemainder = std::string(blockStart);
+    result.remainder = std::string(blockStart);
   }
 
-  if (context.pass == 1) context.autoLabelPending = true;
+  // The generated label falls where the code of the next text begins.
+  result.labelNext = true;
   return result;
 }
 
@@ -187,9 +190,9 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
 // IF (cond) THEN [stmt]   ->  11 cond -16 0 target(~LABEL~n~) 7 target(~DEST~d~)
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
-int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   ++context.conditionDepth;
-  const int result = compileCondition(context, entry, rest);
+  StatementResult result = compileCondition(context, entry, rest);
   --context.conditionDepth;
   return result;
 }
@@ -199,7 +202,7 @@ int Conditional(CompileContext& context, const StatementEntry& entry, std::strin
 // ENDIF, END IF      ->  no words; ~DEST~d~ and ~END~m~ here
 // ENDWHILE, END WHILE ->  7 target(~LOOP~k~); ~ENDLOOP~k~ after it
 // NEXT, END FOR, ENDFOR  ->  closeCountedLoop
-int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const std::string_view keyword = entry.keyword;
   if (keyword == "NEXT " || keyword == "END FOR " || keyword == "ENDFOR ") {
     return closeCountedLoop(context, entry, rest);
@@ -212,20 +215,20 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
   if (elseIf || elseBranch) {
     if (context.endStack.empty()) {
       report(context.line, BlockEndBeforeStart);
-      return 1;
+      return StatementResult::failure();
     }
     const int end = generatedTarget(context, "END", context.endStack.peek());
-    if (end < 0) return 1;
-    if (appendJump(context, end) != 0) return 1;
+    if (end < 0) return StatementResult::failure();
+    if (appendJump(context, end) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
     if (context.destStack.empty()) {
       report(context.line, BlockEndBeforeStart);
-      return 1;
+      return StatementResult::failure();
     }
     const int dest = context.destStack.pop();
-    if (defineGeneratedLabel(context, "DEST", dest) != 0) return 1;
+    if (defineGeneratedLabel(context, "DEST", dest) != 0) return StatementResult::failure();
   }
 
   if (endIf) {
@@ -233,15 +236,15 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
     // tells whether something else is open inside it.
     if (context.endStack.empty()) {
       report(context.line, BlockEndBeforeStart);
-      return 1;
+      return StatementResult::failure();
     }
     const BlockEntry block = context.blockStack.pop();
     if (block.kind != IfBlock) {
       reportBadStructureEnd(context.line, block.kind == ForBlock ? "FOR" : "WHILE", entry);
-      return 1;
+      return StatementResult::failure();
     }
     const int end = context.endStack.pop();
-    return defineGeneratedLabel(context, "END", end);
+    return StatementResult::fromStatus(defineGeneratedLabel(context, "END", end));
   }
 
   if (elseIf) return Conditional(context, entry, rest);
@@ -249,26 +252,27 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
   if (elseBranch) {
     // ENDIF defines this branch's ~DEST~ label (where no ELSE follows).
     const int dest = ++context.destCounter;
-    if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return 1;
-    context.pendingRemainder = rest;
-    return 0;
+    if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
+    StatementResult result;
+    result.remainder = std::move(rest);
+    return result;
   }
 
   // END WHILE and ENDWHILE; any text after them is ignored.
   if (context.blockStack.empty()) {
     report(context.line, BlockEndBeforeStart);
-    return 1;
+    return StatementResult::failure();
   }
   const BlockEntry block = context.blockStack.pop();
   if (block.kind != WhileBlock) {
     reportBadStructureEnd(context.line, block.kind == ForBlock ? "FOR" : "IF", entry);
-    return 1;
+    return StatementResult::failure();
   }
   const int loop = context.loopStack.pop();
   const int loopStart = generatedTarget(context, "LOOP", loop);
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
-  if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return 1;
-  return result;
+  if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return StatementResult::failure();
+  return StatementResult::fromStatus(result);
 }
 
 }  // namespace zolc

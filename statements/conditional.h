@@ -10,9 +10,9 @@ namespace zolc {
 
 class CompileContext;
 
-int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest);
 // ELSE IF, ELSE, ELSEIF, END IF, ENDIF, END WHILE, ENDWHILE; NEXT, END FOR and
 // ENDFOR are handed to closeCountedLoop.
-int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -12,8 +12,8 @@ namespace zolc {
 
 class CompileContext;
 
-int CountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult CountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest);
 // NEXT, END FOR and ENDFOR (reached through BlockEnd).
-int closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -22,7 +22,8 @@ namespace zolc {
 namespace {
 
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
-int declareItem(CompileContext& context, int typeCode, std::string_view itemText, bool generated, const Value* initialValue) {
+int declareItem(CompileContext& context, int typeCode, std::string_view itemText, bool generated,
+                const Value* initialValue) {
   // A constant name is reserved only as written: "TRUE " (with a blank) is left
   // to the name check, which reports it as an illegal name.
   if (findConstant(itemText) != 0) {
@@ -93,8 +94,8 @@ int declareVariables(CompileContext& context, int typeCode, std::string& list,
 }
 
 // TYPE name[(b1[,b2[,b3]])], ...  ->  no code; the type code is minus the opcode
-int Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  return declareVariables(context, -entry.opcode, rest);
+StatementResult Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return StatementResult::fromStatus(declareVariables(context, -entry.opcode, rest));
 }
 
 }  // namespace zolc

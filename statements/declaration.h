@@ -15,8 +15,9 @@ class CompileContext;
 // Declares every item of list (pass 1 only). generated: the names are hidden
 // constant names and skip the name checks. initialValue, when given, is
 // assigned to element 0 of an INTEGER or STRING variable. Returns 0 or 1.
-int declareVariables(CompileContext& context, int typeCode, std::string& list, bool generated = false, const Value* initialValue = nullptr);
+[[nodiscard]] int declareVariables(CompileContext& context, int typeCode, std::string& list,
+                                   bool generated = false, const Value* initialValue = nullptr);
 
-int Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -48,15 +48,16 @@ int findLabel(CompileContext& context, std::string_view name) {
   return -1;
 }
 
-int JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  if (!context.code.append(entry.opcode)) return 1;
+StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  if (!context.code.append(entry.opcode)) return StatementResult::failure();
   if (!isValidName(rest)) {
     reportf(context.line, IllegalLabel, "%s", excerpt(rest).c_str());
-    return 1;
+    return StatementResult::failure();
   }
   const int position = findLabel(context, rest);
-  if (position == -1) return 1;
-  return context.code.append(static_cast<std::int16_t>(position)) ? 0 : 1;
+  if (position == -1) return StatementResult::failure();
+  if (!context.code.append(static_cast<std::int16_t>(position))) return StatementResult::failure();
+  return StatementResult::succeeded();
 }
 
 }  // namespace zolc

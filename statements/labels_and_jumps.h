@@ -15,12 +15,12 @@ class CompileContext;
 
 // Defines a label at the current code position (pass 1). A generated name
 // skips the name checks. Returns 0 or 1.
-int defineLabel(CompileContext& context, std::string& name, bool generated);
+[[nodiscard]] int defineLabel(CompileContext& context, std::string& name, bool generated);
 
 // The label's code position: 0 in pass 1 without searching; in pass 2 the
 // recorded position, or -1 after reporting message 20.
-int findLabel(CompileContext& context, std::string_view name);
+[[nodiscard]] int findLabel(CompileContext& context, std::string_view name);
 
-int JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -124,7 +124,7 @@ class JumpPassTest : public ::testing::Test {
   void TearDown() override { console().captureInto(nullptr); }
 
   int compile(std::string text, int line, int pass) {
-    return compileLine(testing::at(context, line, pass), text);
+    return compileLine(testing::at(context, line, pass), text).failed ? 1 : 0;
   }
 
   Words words() const { return testing::codeWordsOf(context); }

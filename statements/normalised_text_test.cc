@@ -46,8 +46,8 @@ Compiled compile(std::string text) {
   CompileContext context;
   context.reset(1);
   std::string list = "A,B";
-  declareVariables(testing::at(context, 1, 1), 4, list);
-  compiled.result = compileLine(testing::at(context, 7, 1), text);
+  EXPECT_EQ(declareVariables(testing::at(context, 1, 1), 4, list), 0);
+  compiled.result = compileLine(testing::at(context, 7, 1), text).failed ? 1 : 0;
   compiled.words = testing::codeWordsOf(context);
   console().captureInto(nullptr);
   return compiled;

@@ -104,7 +104,7 @@ void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
   quoteOpen = inQuotes;
 }
 
-int compileLine(CompileContext& context, std::string& text) {
+StatementResult compileLine(CompileContext& context, std::string& text) {
   bool quoteOpen = false;
   int parenBalance = 0;
   normaliseLine(text, quoteOpen, parenBalance);
@@ -118,7 +118,7 @@ int compileLine(CompileContext& context, std::string& text) {
             excerpt(text).c_str());
     unbalanced = true;
   }
-  if (unbalanced) return 1;
+  if (unbalanced) return StatementResult::failure();
   return compileNormalisedLine(context, text);
 }
 
@@ -153,18 +153,14 @@ bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper) {
 
 }  // namespace
 
-bool isNormalisedStatementText(const CompileContext& context, const std::string& text) {
-  return context.normalisedStatementText == &text;
-}
-
-int compileNormalisedLine(CompileContext& context, std::string& text) {
+StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
   if (text.front() == ':') {
     // A label line: the whole rest is the name; labels are entered in pass 1 only.
-    if (context.pass != 1) return 0;
+    if (context.pass != 1) return StatementResult::succeeded();
     std::string name = text.substr(1);
-    return defineLabel(context, name, false) != 0 ? 1 : 0;
+    return StatementResult::fromStatus(defineLabel(context, name, false));
   }
-  if (text.size() <= 1) return 0;  // empty or comment only
+  if (text.size() <= 1) return StatementResult::succeeded();  // empty or comment only
 
   const StatementEntry* entry = findStatement(text);
   // The caller does not use text afterwards: its buffer becomes the rest.
@@ -174,20 +170,11 @@ int compileNormalisedLine(CompileContext& context, std::string& text) {
   } else {
     rest.erase(0, entry->keyword.size());
   }
-  // The rest of a normalised, balanced line: the routine may hand its tail on
-  // without normalising it again (single-line IF and WHILE).
-  struct MarkNormalised {
-    CompileContext& context;
-    const std::string* previous;
-    ~MarkNormalised() { context.normalisedStatementText = previous; }
-  } mark{context, context.normalisedStatementText};
-  context.normalisedStatementText = &rest;
-  if (compileRoutineOf(entry->routine)(context, *entry, rest) == 0) return 0;
-
+  StatementResult result = compileRoutineOf(entry->routine)(context, *entry, rest);
   // A full code stream fails every later statement too: the overflow is
   // reported once, and the pass loop reads no further line.
-  if (context.code.firstOverflowNotice()) report(NoLineNumber, ZoxBufferOverflow);
-  return 1;
+  if (result.failed && context.code.firstOverflowNotice()) report(NoLineNumber, ZoxBufferOverflow);
+  return result;
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {

@@ -15,8 +15,8 @@ class CompileContext;
 // the caller's (set them to false/0 first).
 void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance);
 
-// Normalises and compiles one statement text. Returns 0 or 1.
-int compileLine(CompileContext& context, std::string& text);
+// Normalises and compiles one statement text at the context's line and pass.
+StatementResult compileLine(CompileContext& context, std::string& text);
 
 // True when normaliseLine leaves its own output unchanged with the current
 // upper-case table: every byte it upper-cases maps to a byte that maps to
@@ -24,14 +24,9 @@ int compileLine(CompileContext& context, std::string& text);
 // country settings make has this property.)
 bool normalisingAgainChangesNothing();
 
-// True while text is the statement text that compileLine hands to a compile
-// routine, the rest of a normalised line whose quotes and parentheses are
-// balanced.
-bool isNormalisedStatementText(const CompileContext& context, const std::string& text);
-
 // compileLine for a text that needs no normalisation: normaliseLine would
 // leave it as it is, and its quotes and parentheses are balanced.
-int compileNormalisedLine(CompileContext& context, std::string& text);
+StatementResult compileNormalisedLine(CompileContext& context, std::string& text);
 
 // The compile routine of a statement kind.
 StatementCompiler compileRoutineOf(StatementRoutine routine);

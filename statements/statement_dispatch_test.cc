@@ -73,7 +73,7 @@ class DispatchTest : public ::testing::Test {
   std::vector<std::int16_t> compile(const std::string& line, int pass, int* result = nullptr) {
     context.code.restart(false);
     std::string text = line;
-    int r = compileLine(testing::at(context, 1, pass), text);
+    int r = compileLine(testing::at(context, 1, pass), text).failed ? 1 : 0;
     if (result != nullptr) *result = r;
     return words();
   }
@@ -186,9 +186,10 @@ TEST_F(DispatchTest, UnbalancedLinesAreNotCompiled) {
 
 TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
   int result = -1;
-  for (int word = 0; word < 3; ++word) ASSERT_TRUE(context.code.append(0));  // a label takes the position of the next word
+  // A label takes the position of the next word.
+  for (int word = 0; word < 3; ++word) ASSERT_TRUE(context.code.append(0));
   std::string text = "  :start";
-  EXPECT_EQ(compileLine(testing::at(context, 4, 1), text), 0);
+  EXPECT_FALSE(compileLine(testing::at(context, 4, 1), text).failed);
   ASSERT_NE(context.labels.labelNamed("START"), nullptr);
   EXPECT_EQ(context.labels.labelNamed("START")->codePosition, 6);
 
@@ -204,12 +205,12 @@ TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
 TEST_F(DispatchTest, BufferOverflowIsReportedOnce) {
   while (context.code.position() < CodeBufferSize - 2) ASSERT_TRUE(context.code.append(2));
   std::string first = "PRINTLN";  // two words: only one fits
-  EXPECT_EQ(compileLine(testing::at(context, 9, 2), first), 1);
+  EXPECT_TRUE(compileLine(testing::at(context, 9, 2), first).failed);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
   EXPECT_TRUE(context.code.full());
 
   std::string second = "PRINTLN";
-  EXPECT_EQ(compileLine(testing::at(context, 10, 2), second), 1);
+  EXPECT_TRUE(compileLine(testing::at(context, 10, 2), second).failed);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
   EXPECT_TRUE(context.code.full());
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "statements/statement_result.h"
+
 namespace zolc {
 
 class CompileContext;
@@ -45,8 +47,9 @@ std::string_view keywordWithoutBlank(const StatementEntry& entry);
 std::string_view routineName(StatementRoutine routine);
 
 // Signature of every statement compile routine: rest is the text after the
-// keyword (modifiable); returns 0 or 1 after reporting.
-using StatementCompiler = int (*)(CompileContext& context, const StatementEntry& entry,
-                                  std::string& rest);
+// keyword of a normalised text whose quotes and parentheses balance
+// (modifiable). A failure is reported before the routine returns.
+using StatementCompiler = StatementResult (*)(CompileContext& context, const StatementEntry& entry,
+                                              std::string& rest);
 
 }  // namespace zolc
