@@ -103,8 +103,4 @@ int colourCodeValue(std::string_view text) {
   return colourDigitValue(text[2]) * 16 + colourDigitValue(text[3]);
 }
 
-int ioRetryHook(int /*previousAnswer*/, std::string_view /*fileName*/, std::string_view /*operation*/) {
-  return -1;
-}
-
 }  // namespace zolc

@@ -57,8 +57,4 @@ bool isColourCode(std::string_view text);
 // of text (which must satisfy isColourCode).
 int colourCodeValue(std::string_view text);
 
-// Asked by the file layer whether a failed operation is to be tried again.
-// Returns -1 (give up) always, and prints nothing.
-int ioRetryHook(int previousAnswer, std::string_view fileName, std::string_view operation);
-
 }  // namespace zolc

@@ -82,12 +82,5 @@ TEST(ColourCode, ValueReadsTheTwoHexadecimalDigits) {
   EXPECT_EQ(colourCodeValue("@XFF and more"), 255);
 }
 
-TEST_F(ConsoleTest, RetryHookGivesUpSilently) {
-  EXPECT_EQ(ioRetryHook(0, "HELLO.ZOS", "Opening"), -1);
-  EXPECT_EQ(ioRetryHook(5, "HELLO.ZOS", "Reading"), -1);
-  EXPECT_EQ(ioRetryHook(0, "HELLO.ZOX", "Writing"), -1);
-  EXPECT_EQ(output, "");
-}
-
 }  // namespace
 }  // namespace zolc

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/console.h"
 #include "files/host_path.h"
 
 namespace zolc {
@@ -81,16 +80,8 @@ BufferedFile::~BufferedFile() { closeBuffered(); }
 int BufferedFile::openBuffered(const std::string& name) {
   closeBuffered();
   std::unique_ptr<ByteSource> source = openSourceFile(name);
-  // Then once more through the retry loop, which goes on for as long as the hook asks for it.
-  int answer = 0;
-  while (source == nullptr) {
-    source = openSourceFile(name);
-    if (source != nullptr) break;
-    answer = ioRetryHook(answer, name, "Opening");
-    if (answer == -1) return -1;
-  }
+  if (source == nullptr) return -1;
   openSource(std::move(source));
-  name_ = name;
   return 0;
 }
 
@@ -112,16 +103,10 @@ int BufferedFile::openSource(std::unique_ptr<ByteSource> source) {
 bool BufferedFile::fill() {
   readPos_ = 0;
   fillCount_ = 0;
-  long count = -1;
-  int answer = 0;
-  for (;;) {
-    count = source_->read(buffer_.data(), buffer_.size());
-    if (count >= 0) break;
-    answer = ioRetryHook(answer, name_, "Reading");
-    if (answer == -1) {
-      readFailed_ = true;
-      return false;
-    }
+  const long count = source_->read(buffer_.data(), buffer_.size());
+  if (count < 0) {
+    readFailed_ = true;
+    return false;
   }
   std::size_t kept = std::min(static_cast<std::size_t>(count), buffer_.size());
   if (const void* controlZ = kept > 0 ? std::memchr(buffer_.data(), ControlZ, kept) : nullptr) {
@@ -223,7 +208,6 @@ void BufferedFile::rewindFile() {
 
 int BufferedFile::closeBuffered() {
   source_.reset();
-  name_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
   readPos_ = 0;

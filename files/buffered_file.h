@@ -77,7 +77,6 @@ class BufferedFile {
   bool fill();  // false when no byte could be read (end or error)
 
   std::unique_ptr<ByteSource> source_;
-  std::string name_;  // as opened; handed to the retry hook
   std::vector<char> buffer_;
   std::size_t readPos_ = 0;
   std::size_t fillCount_ = 0;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/console.h"
 
 namespace zolc {
 
@@ -74,14 +73,9 @@ bool ProgramOutput::create(const std::string& path) {
   discard();
   failed_ = false;
   target_ = path;
-  int answer = 0;
-  for (;;) {
-    if (targetMayBeReplaced(path)) {
-      fd_ = createTemporaryFile(path, temporary_);
-      if (fd_ >= 0) return true;
-    }
-    answer = ioRetryHook(answer, path, "Opening");
-    if (answer == -1) break;
+  if (targetMayBeReplaced(path)) {
+    fd_ = createTemporaryFile(path, temporary_);
+    if (fd_ >= 0) return true;
   }
   target_.clear();
   return false;
@@ -90,13 +84,9 @@ bool ProgramOutput::create(const std::string& path) {
 bool ProgramOutput::write(const void* data, std::size_t count) {
   if (fd_ < 0 || failed_) return false;
   const char* bytes = static_cast<const char*>(data);
-  int answer = 0;
-  while (!writeAll(fd_, bytes, count)) {
-    answer = ioRetryHook(answer, target_, "Writing");
-    if (answer == -1) {
-      failed_ = true;
-      return false;
-    }
+  if (!writeAll(fd_, bytes, count)) {
+    failed_ = true;
+    return false;
   }
   return true;
 }
