@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "base/diagnostics.h"
 
 namespace zolc {
 
@@ -54,20 +53,6 @@ void Console::captureInto(std::string* sink) {
   capture_ = sink;
 }
 
-Console& console() {
-  static Console theConsole;
-  return theConsole;
-}
-
-void newLine() { console().write("\n"); }
-
-void printText(std::string_view text) { console().write(text); }
-
-void printLine(std::string_view text) {
-  printText(text);
-  newLine();
-}
-
 std::string displayedText(std::string_view text, std::string_view substitution) {
   text = text.substr(0, text.find('\0'));  // a text ends at its NUL
   std::string shown;
@@ -89,7 +74,9 @@ std::string displayedText(std::string_view text, std::string_view substitution) 
   return shown;
 }
 
-void display(std::string_view text) { printText(displayedText(text, diagnosticState().opText)); }
+void Console::display(std::string_view text, std::string_view substitution) {
+  write(displayedText(text, substitution));
+}
 
 bool isColourCode(std::string_view text) {
   if (text.size() < 1 || text[0] != '@') return false;

@@ -2,8 +2,8 @@
 //
 // Texts of the bulletin-board system carry its display conventions: "@X" and two
 // upper-case hexadecimal digits is a colour code, "@OPTEXT@" stands for the
-// current substitution text. The console has no colours, so `display` drops the
-// codes and expands the marker; `printText` writes bytes unchanged.
+// substitution text of a message. The console has no colours, so `display`
+// drops the codes and expands the marker; `printText` writes bytes unchanged.
 //
 // Output is buffered and goes to standard output (newline is LF), or into a
 // string that a test or tool has asked to capture.
@@ -16,6 +16,11 @@ namespace zolc {
 
 class Console {
  public:
+  Console() = default;
+  ~Console() { flush(); }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
   // Appends bytes to the current sink.
   void write(std::string_view bytes);
   // Writes buffered bytes to standard output (no effect while capturing).
@@ -24,31 +29,23 @@ class Console {
   // when sink is null. Buffered standard-output bytes are flushed first.
   void captureInto(std::string* sink);
 
+  void newLine() { write("\n"); }
+  void printText(std::string_view text) { write(text); }
+  void printLine(std::string_view text) {
+    write(text);
+    newLine();
+  }
+  // Writes text as shown (see displayedText) with substitution for "@OPTEXT@".
+  void display(std::string_view text, std::string_view substitution);
+
  private:
   std::string pending_;
   std::string* capture_ = nullptr;
 };
 
-// The process's console.
-Console& console();
-
-// Sends the console's output into sink while it exists; standard output again afterwards.
-class ScopedConsoleCapture {
- public:
-  explicit ScopedConsoleCapture(std::string* sink) { console().captureInto(sink); }
-  ~ScopedConsoleCapture() { console().captureInto(nullptr); }
-  ScopedConsoleCapture(const ScopedConsoleCapture&) = delete;
-  ScopedConsoleCapture& operator=(const ScopedConsoleCapture&) = delete;
-};
-
-void newLine();
-void printText(std::string_view text);
-void printLine(std::string_view text);
 // The text as the console shows it: up to its NUL, colour codes dropped, every
 // "@OPTEXT@" replaced by substitution.
 std::string displayedText(std::string_view text, std::string_view substitution);
-// Writes text as shown, with opText as the substitution.
-void display(std::string_view text);
 
 // True when a colour code begins at the start of text; looks no further than
 // the first character that fails.

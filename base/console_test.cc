@@ -37,29 +37,27 @@ TEST_F(ConsoleTest, DisplayDropsColourCodesAndReplacesTheMarker) {
   };
   for (const Case& c : cases) {
     output.clear();
-    diagnosticState().opText = c.opText;
-    display(c.text);
+    environment.console.display(c.text, c.opText);
     EXPECT_EQ(output, c.shown) << "text: " << c.text;
   }
 }
 
 TEST_F(ConsoleTest, PrintTextWritesBytesUnchanged) {
-  diagnosticState().opText = "SUBST";
-  printText("@X0C@OPTEXT@");
-  newLine();
-  printLine("\b/ tab\there");
+  environment.console.printText("@X0C@OPTEXT@");
+  environment.console.newLine();
+  environment.console.printLine("\b/ tab\there");
   EXPECT_EQ(output, "@X0C@OPTEXT@\n\b/ tab\there\n");
 }
 
 TEST_F(ConsoleTest, CaptureEndsWhenTheSinkIsCleared) {
-  printText("kept");
-  console().flush();  // no effect on a capture
+  environment.console.printText("kept");
+  environment.console.flush();  // no effect on a capture
   std::string second;
-  console().captureInto(&second);
-  printText("other");
+  environment.console.captureInto(&second);
+  environment.console.printText("other");
   EXPECT_EQ(output, "kept");
   EXPECT_EQ(second, "other");
-  console().captureInto(&output);
+  environment.console.captureInto(&output);
 }
 
 TEST(ColourCode, RecognisesOnlyCompleteUpperCaseCodes) {

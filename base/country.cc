@@ -24,35 +24,31 @@ constexpr AccentMapping BuiltInAccentTable[] = {
     {0x98, 0x59}, {0xA0, 0x41}, {0xA1, 0x49}, {0xA2, 0x4F}, {0xA3, 0x55}, {0xA4, 0xA5},
 };
 
-struct CountryState {
-  CountryInfo info;
-  std::array<unsigned char, 256> upperCase{};
-};
-
 void applyAsciiRule(std::array<unsigned char, 256>& table) {
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<unsigned char>(i);
   for (unsigned char c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 'A');
 }
 
-void applyIdentityUpperHalf(std::array<unsigned char, 256>& table) {
+void mapUpperHalfToItself(std::array<unsigned char, 256>& table) {
   for (std::size_t i = 128; i < table.size(); ++i) table[i] = static_cast<unsigned char>(i);
 }
 
 void applyAccentTable(std::array<unsigned char, 256>& table) {
-  applyIdentityUpperHalf(table);
+  mapUpperHalfToItself(table);
   for (const AccentMapping& mapping : BuiltInAccentTable) table[mapping.lower] = mapping.upper;
 }
 
-CountryState makeDefaultState() {
-  CountryState state;
-  applyAsciiRule(state.upperCase);
-  applyAccentTable(state.upperCase);
-  return state;
-}
-
-CountryState& countryState() {
-  static CountryState state = makeDefaultState();
-  return state;
+bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper) {
+  const auto special = [](unsigned char c) {
+    return c == '"' || c == '\t' || c == '\'' || c == ';' || c == '[' || c == '{' || c == ']' || c == '}';
+  };
+  if (upper[' '] != ' ' || upper['('] != '(' || upper[')'] != ')') return false;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (special(static_cast<unsigned char>(byte))) continue;
+    const unsigned char mapped = upper[byte];
+    if (special(mapped) || upper[mapped] != mapped) return false;
+  }
+  return true;
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -83,10 +79,6 @@ bool isFieldModifier(char c) {
 }
 
 }  // namespace
-
-const CountryInfo& countryInfo() { return countryState().info; }
-
-void setCountryInfo(const CountryInfo& info) { countryState().info = info; }
 
 CountryInfo countryFromDateFormat(std::string_view dateFormat) {
   CountryInfo info;
@@ -126,45 +118,54 @@ CountryInfo countryFromDateFormat(std::string_view dateFormat) {
   return info;
 }
 
-void initCountry(int /*country*/, int /*codePage*/) {
-  CountryState& state = countryState();
-  applyAsciiRule(state.upperCase);
+Country::Country() {
+  applyAsciiRule(upperCase_);
+  applyAccentTable(upperCase_);
+  tableChanged();
+}
+
+Country Country::fromLocale() {
+  Country country;
+  applyAsciiRule(country.upperCase_);
 
   const bool multibyte = MB_CUR_MAX > 1;
   const char* dateFormat = nl_langinfo(D_FMT);
   CountryInfo info = countryFromDateFormat(dateFormat != nullptr ? dateFormat : "");
   // In a multibyte codeset a byte above 127 is only part of a character, never a separator.
   if (multibyte && static_cast<unsigned char>(info.dateSeparator) >= 0x80) info.dateSeparator = '/';
-  state.info = info;
+  country.info_ = info;
 
   const char* codeset = nl_langinfo(CODESET);
   if (usesBuiltInAccentTable(codeset != nullptr ? codeset : "")) {
-    applyAccentTable(state.upperCase);
+    applyAccentTable(country.upperCase_);
   } else if (!multibyte) {
     for (int byte = 128; byte < 256; ++byte) {
       const int upper = std::toupper(byte);
-      state.upperCase[static_cast<std::size_t>(byte)] =
+      country.upperCase_[static_cast<std::size_t>(byte)] =
           static_cast<unsigned char>(upper >= 0 && upper < 256 ? upper : byte);
     }
   } else {
-    applyIdentityUpperHalf(state.upperCase);
+    mapUpperHalfToItself(country.upperCase_);
   }
+  country.tableChanged();
+  return country;
 }
 
-void useDefaultCountry() { countryState() = makeDefaultState(); }
+void Country::applyBuiltInAccentTable() {
+  applyAccentTable(upperCase_);
+  tableChanged();
+}
 
-const std::array<unsigned char, 256>& upperCaseTable() { return countryState().upperCase; }
+void Country::applyIdentityUpperHalf() {
+  mapUpperHalfToItself(upperCase_);
+  tableChanged();
+}
 
-void applyBuiltInAccentTable() { applyAccentTable(countryState().upperCase); }
-
-void applyIdentityUpperHalf() { applyIdentityUpperHalf(countryState().upperCase); }
-
-unsigned char toUpperCountry(unsigned char byte) { return countryState().upperCase[byte]; }
-
-std::string& upperCaseString(std::string& text) {
-  const auto& table = countryState().upperCase;
-  for (char& c : text) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+std::string& Country::upperCase(std::string& text) const {
+  for (char& c : text) c = static_cast<char>(upperCase_[static_cast<unsigned char>(c)]);
   return text;
 }
+
+void Country::tableChanged() { keepsNormalisedText_ = tableKeepsNormalisedText(upperCase_); }
 
 }  // namespace zolc

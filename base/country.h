@@ -1,8 +1,9 @@
 // Country settings and the upper-case table.
 //
-// Filled once at start-up from the C library locale; every upper-casing of
-// source text and file names goes through toUpperCountry / upperCaseString, and
-// date texts follow dateOrder and dateSeparator.
+// Made from the C library locale by the entry point (or with the defaults by
+// a tool or test); every upper-casing of source text and file names goes
+// through toUpper / upperCase, and date texts follow the date order and
+// separator.
 #pragma once
 
 #include <array>
@@ -17,34 +18,47 @@ struct CountryInfo {
   char dateSeparator = '/';
 };
 
-// The current settings (defaults until initCountry or setCountryInfo runs).
-const CountryInfo& countryInfo();
-// Replaces the settings (used by tests and by initCountry).
-void setCountryInfo(const CountryInfo& info);
-
 // The date order and separator that a C library date format (the locale's
 // D_FMT, such as "%d.%m.%Y") gives: the first of the month, day and year fields
 // decides the order, the character right after it is the separator. A format
 // without such a field gives the defaults.
 CountryInfo countryFromDateFormat(std::string_view dateFormat);
 
-// Reads the locale (setlocale(LC_ALL, "") must have run) and fills the country
-// settings and the upper-case table. Country 0 and code page 0 mean "current".
-void initCountry(int country = 0, int codePage = 0);
+class Country {
+ public:
+  // The defaults: month-day-year, '/', the ASCII rule plus the built-in accent
+  // table for bytes 128..255.
+  Country();
+  // The settings of the locale in force (setlocale(LC_ALL, "") must have run).
+  static Country fromLocale();
 
-// Resets to the defaults: month-day-year, '/', ASCII rule plus the built-in
-// accent table for bytes 128..255.
-void useDefaultCountry();
+  const CountryInfo& info() const { return info_; }
+  void setInfo(const CountryInfo& info) { info_ = info; }
 
-// The 256-entry upper-case table.
-const std::array<unsigned char, 256>& upperCaseTable();
-// Replaces entries 128..255 by the built-in code page 437 accent table.
-void applyBuiltInAccentTable();
-// Maps entries 128..255 to themselves.
-void applyIdentityUpperHalf();
+  // The 256-entry upper-case table.
+  const std::array<unsigned char, 256>& upperCaseTable() const { return upperCase_; }
+  // Replaces entries 128..255 by the built-in code page 437 accent table.
+  void applyBuiltInAccentTable();
+  // Maps entries 128..255 to themselves.
+  void applyIdentityUpperHalf();
 
-unsigned char toUpperCountry(unsigned char byte);
-// Upper-cases every byte in place with the table; returns text.
-std::string& upperCaseString(std::string& text);
+  unsigned char toUpper(unsigned char byte) const { return upperCase_[byte]; }
+  // Upper-cases every byte in place with the table; returns text.
+  std::string& upperCase(std::string& text) const;
+
+  // True when upper-casing twice gives what upper-casing once gives, and no
+  // byte is upper-cased to or from a character with a meaning of its own to
+  // the statement normaliser (quote, comment characters, tab, blank,
+  // brackets, braces, parentheses): normalised text then stays as it is when
+  // normalised again. Every table made here has this property.
+  bool keepsNormalisedText() const { return keepsNormalisedText_; }
+
+ private:
+  void tableChanged();
+
+  CountryInfo info_;
+  std::array<unsigned char, 256> upperCase_{};
+  bool keepsNormalisedText_ = false;
+};
 
 }  // namespace zolc

@@ -10,10 +10,7 @@ namespace {
 
 class CountryTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    std::setlocale(LC_ALL, "C");
-    useDefaultCountry();
-  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
   // Switches to the first locale of names that this system has; false when none.
   static bool useLocale(std::initializer_list<const char*> names) {
     for (const char* name : names) {
@@ -23,14 +20,14 @@ class CountryTest : public ::testing::Test {
   }
 };
 
-void expectAsciiRule() {
+void expectAsciiRule(const Country& country) {
   for (int byte = 0; byte < 128; ++byte) {
     const int expected = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
-    ASSERT_EQ(toUpperCountry(static_cast<unsigned char>(byte)), expected) << byte;
+    ASSERT_EQ(country.toUpper(static_cast<unsigned char>(byte)), expected) << byte;
   }
 }
 
-void expectBuiltInAccentTable() {
+void expectBuiltInAccentTable(const Country& country) {
   struct Case {
     unsigned char byte;
     unsigned char upper;
@@ -40,26 +37,32 @@ void expectBuiltInAccentTable() {
       {0xA0, 'A'},  {0xA3, 'U'},  {0xA4, 0xA5}, {0x80, 0x80}, {0x9A, 0x9A}, {0x99, 0x99}, {0xA5, 0xA5},
       {0x8E, 0x8E}, {0xE9, 0xE9}, {0xFF, 0xFF},
   };
-  for (const Case& c : cases) EXPECT_EQ(toUpperCountry(c.byte), c.upper) << int(c.byte);
+  for (const Case& c : cases) EXPECT_EQ(country.toUpper(c.byte), c.upper) << int(c.byte);
 }
 
 TEST_F(CountryTest, DefaultsAreMonthDayYearAndTheBuiltInTable) {
-  useDefaultCountry();
-  EXPECT_EQ(countryInfo().dateOrder, 0);
-  EXPECT_EQ(countryInfo().dateSeparator, '/');
-  expectAsciiRule();
-  expectBuiltInAccentTable();
+  const Country country;
+  EXPECT_EQ(country.info().dateOrder, 0);
+  EXPECT_EQ(country.info().dateSeparator, '/');
+  expectAsciiRule(country);
+  expectBuiltInAccentTable(country);
+  EXPECT_TRUE(country.keepsNormalisedText());
 }
 
 TEST_F(CountryTest, UpperCaseStringUsesTheTable) {
+  Country country;
   std::string name = "hello_1.zos";
-  EXPECT_EQ(&upperCaseString(name), &name);
+  EXPECT_EQ(&country.upperCase(name), &name);
   EXPECT_EQ(name, "HELLO_1.ZOS");
   std::string accented = "\x87\x81\x80z";
-  EXPECT_EQ(upperCaseString(accented), "\x80\x9A\x80Z");
-  applyIdentityUpperHalf();
+  EXPECT_EQ(country.upperCase(accented), "\x80\x9A\x80Z");
+  country.applyIdentityUpperHalf();
+  EXPECT_TRUE(country.keepsNormalisedText());
   std::string kept = "\x87q";
-  EXPECT_EQ(upperCaseString(kept), "\x87Q");
+  EXPECT_EQ(country.upperCase(kept), "\x87Q");
+  country.applyBuiltInAccentTable();
+  EXPECT_TRUE(country.keepsNormalisedText());
+  EXPECT_EQ(country.toUpper(0x87), 0x80);
 }
 
 TEST(CountryFromDateFormat, TheFirstFieldGivesOrderAndSeparator) {
@@ -84,42 +87,42 @@ TEST(CountryFromDateFormat, TheFirstFieldGivesOrderAndSeparator) {
 
 TEST_F(CountryTest, CLocaleGivesTheDefaults) {
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-  setCountryInfo(CountryInfo{1, '.'});
-  applyIdentityUpperHalf();
-  initCountry(0, 0);
-  EXPECT_EQ(countryInfo().dateOrder, 0);
-  EXPECT_EQ(countryInfo().dateSeparator, '/');
-  expectAsciiRule();
-  expectBuiltInAccentTable();
+  const Country country = Country::fromLocale();
+  EXPECT_EQ(country.info().dateOrder, 0);
+  EXPECT_EQ(country.info().dateSeparator, '/');
+  expectAsciiRule(country);
+  expectBuiltInAccentTable(country);
 }
 
 TEST_F(CountryTest, MultibyteLocaleKeepsTheUpperHalf) {
   if (!useLocale({"C.UTF-8", "C.utf8", "en_US.UTF-8"})) GTEST_SKIP() << "no UTF-8 locale";
   const CountryInfo expected = countryFromDateFormat(nl_langinfo(D_FMT));
-  initCountry(0, 0);
-  EXPECT_EQ(countryInfo().dateOrder, expected.dateOrder);
-  EXPECT_EQ(countryInfo().dateSeparator, expected.dateSeparator);
-  expectAsciiRule();
+  const Country country = Country::fromLocale();
+  EXPECT_EQ(country.info().dateOrder, expected.dateOrder);
+  EXPECT_EQ(country.info().dateSeparator, expected.dateSeparator);
+  expectAsciiRule(country);
   for (int byte = 128; byte < 256; ++byte) {
-    EXPECT_EQ(toUpperCountry(static_cast<unsigned char>(byte)), byte) << byte;
+    EXPECT_EQ(country.toUpper(static_cast<unsigned char>(byte)), byte) << byte;
   }
+  EXPECT_TRUE(country.keepsNormalisedText());
 }
 
 TEST_F(CountryTest, SingleByteLocaleUsesItsOwnUpperCase) {
   if (!useLocale({"en_US.ISO-8859-1", "de_DE.ISO-8859-1", "fr_FR.ISO-8859-1", "en_US.iso88591"})) {
     GTEST_SKIP() << "no ISO-8859-1 locale";
   }
-  initCountry(0, 0);
-  expectAsciiRule();
-  EXPECT_EQ(toUpperCountry(0xE9), 0xC9);  // e acute
-  EXPECT_EQ(toUpperCountry(0x87), 0x87);
+  const Country country = Country::fromLocale();
+  expectAsciiRule(country);
+  EXPECT_EQ(country.toUpper(0xE9), 0xC9);  // e acute
+  EXPECT_EQ(country.toUpper(0x87), 0x87);
+  EXPECT_TRUE(country.keepsNormalisedText());
 }
 
 TEST_F(CountryTest, DayFirstLocaleGivesDayMonthYear) {
   if (!useLocale({"de_DE.UTF-8", "de_DE.utf8"})) GTEST_SKIP() << "no German locale";
-  initCountry(0, 0);
-  EXPECT_EQ(countryInfo().dateOrder, 1);
-  EXPECT_EQ(countryInfo().dateSeparator, '.');
+  const Country country = Country::fromLocale();
+  EXPECT_EQ(country.info().dateOrder, 1);
+  EXPECT_EQ(country.info().dateSeparator, '.');
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "base/console.h"
-
 namespace zolc {
 
 const std::array<std::string_view, MessageCount> messageTable = {
@@ -79,83 +77,57 @@ std::string_view messageText(int code) {
   return messageTable[static_cast<std::size_t>(code)];
 }
 
+}  // namespace
+
 // Steps 1 to 5 of reporting, once the substitution text is formed.
-void reportFormatted(int line, int code, const std::string& substitution) {
+void Diagnostics::reportFormatted(int line, int code, const std::string& substitution) {
   const bool warning = code < 0;
   const int messageCode = warning ? -code : code;
   if (line != NoLineNumber) {
     reportFormatted(NoLineNumber, warning ? WarningLineHeader : ErrorLineHeader, std::to_string(line));
   } else {
-    newLine();
+    console_.newLine();
   }
-  showMessage(messageCode, substitution);
-  if (warning) diagnosticState().warningsIssued = true;
+  showMessage(console_, messageCode, substitution);
+  if (warning) warningsIssued_ = true;
 }
-
-// A report seen from outside: the console first, then the observer.
-void reportAndNotify(int line, int code, const std::string& substitution) {
-  reportFormatted(line, code, substitution);
-  if (const DiagnosticObserver& observer = diagnosticObserver()) {
-    observer(ReportedDiagnostic{line, code < 0 ? -code : code, code < 0, substitution});
-  }
-}
-
-}  // namespace
-
-ScopedDiagnosticObserver::ScopedDiagnosticObserver(DiagnosticObserver observer)
-    : previous_(std::exchange(diagnosticObserver(), std::move(observer))) {}
-
-ScopedDiagnosticObserver::~ScopedDiagnosticObserver() { diagnosticObserver() = std::move(previous_); }
 
 std::string renderedMessage(int code, std::string_view substitution) {
   if (code < 0 || code >= MessageCount) return {};
   return displayedText(messageText(code), substitution.substr(0, OpTextCapacity));
 }
 
-DiagnosticObserver& diagnosticObserver() {
-  static DiagnosticObserver observer;
-  return observer;
-}
-
-DiagnosticState& diagnosticState() {
-  static DiagnosticState state;
-  return state;
-}
-
-void resetDiagnosticState() {
-  DiagnosticState& state = diagnosticState();
-  state.opText.clear();
-  state.excerptBuffer.clear();
-  state.warningsIssued = false;
-}
-
-void report(int line, int code, std::string_view substitution) {
-  // Copied first: the text may live in opText or the excerpt buffer, which the
-  // line header overwrites. Like a "%s" argument it ends at its NUL.
+void Diagnostics::report(int line, int code, std::string_view substitution) {
+  // Copied first, cut at its NUL as a "%s" argument would be.
   const std::string text(substitution.substr(0, substitution.find('\0')));
-  reportAndNotify(line, code, text);
+  reportFormatted(line, code, text);
+  if (observer_) observer_(ReportedDiagnostic{line, code < 0 ? -code : code, code < 0, text});
 }
 
-void reportf(int line, int code, const char* format, ...) {
+void Diagnostics::reportf(int line, int code, const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  const std::string text = vformatText(format, arguments);
+  vreportf(line, code, format, arguments);
   va_end(arguments);
-  reportAndNotify(line, code, text);
 }
 
-void showMessage(int code, std::string_view text) {
-  std::string& opText = diagnosticState().opText;
-  opText.assign(text.substr(0, OpTextCapacity));
-  newLine();
-  display(FrameStart);
-  display(messageText(code));
-  display(FrameEnd);
+void Diagnostics::vreportf(int line, int code, const char* format, std::va_list arguments) {
+  const std::string text = vformatText(format, arguments);
+  reportFormatted(line, code, text);
+  if (observer_) observer_(ReportedDiagnostic{line, code < 0 ? -code : code, code < 0, text});
 }
 
-const std::string& excerpt(std::string_view text) {
+void showMessage(Console& console, int code, std::string_view text) {
+  const std::string_view shown = text.substr(0, OpTextCapacity);
+  console.newLine();
+  console.display(FrameStart, shown);
+  console.display(messageText(code), shown);
+  console.display(FrameEnd, shown);
+}
+
+std::string excerpt(std::string_view text) {
   text = text.substr(0, text.find('\0'));
-  std::string& buffer = diagnosticState().excerptBuffer;
+  std::string buffer;
   if (text.size() > ExcerptWidth) {
     buffer.assign(text.substr(0, ExcerptCutWidth));
     buffer.append("...");
@@ -164,10 +136,7 @@ const std::string& excerpt(std::string_view text) {
     buffer.append(ExcerptWidth - text.size(), ' ');
   }
   const std::size_t first = buffer.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    buffer.clear();
-    return buffer;
-  }
+  if (first == std::string::npos) return {};
   buffer.erase(0, first);
   buffer.erase(buffer.find_last_not_of(' ') + 1);
   return buffer;

@@ -43,31 +43,28 @@ TEST_F(DiagnosticsTest, ReportFormats) {
       {NoLineNumber, IllegalLabel, "@X0C@OPTEXT@", "\n\nIllegal label (@X0C@OPTEXT@)  ", false},
   };
   for (const Case& c : cases) {
-    resetDiagnosticState();
-    output.clear();
-    report(c.line, c.code, c.substitution);
-    EXPECT_EQ(output, c.printed) << "code " << c.code;
-    EXPECT_EQ(diagnosticState().warningsIssued, c.warning) << "code " << c.code;
-    // The substitution buffer keeps the text, shown or not, and not the line header's number.
-    EXPECT_EQ(diagnosticState().opText, c.substitution) << "code " << c.code;
+    testing::CapturedEnvironment run;
+    run.environment.diagnostics.report(c.line, c.code, c.substitution);
+    EXPECT_EQ(run.output, c.printed) << "code " << c.code;
+    EXPECT_EQ(run.environment.diagnostics.warningsIssued(), c.warning) << "code " << c.code;
   }
 }
 
 TEST_F(DiagnosticsTest, WarningFlagStaysSetByLaterErrors) {
-  report(1, -TooManyArguments, "A");
-  report(2, VariableNotFound, "B");
-  EXPECT_TRUE(diagnosticState().warningsIssued);
+  environment.diagnostics.report(1, -TooManyArguments, "A");
+  environment.diagnostics.report(2, VariableNotFound, "B");
+  EXPECT_TRUE(environment.diagnostics.warningsIssued());
 }
 
 TEST_F(DiagnosticsTest, ConsecutiveReportsAreSeparatedByABlankLine) {
-  report(NoLineNumber, MissingLabel);
-  report(NoLineNumber, CompileAborted);
+  environment.diagnostics.report(NoLineNumber, MissingLabel);
+  environment.diagnostics.report(NoLineNumber, CompileAborted);
   EXPECT_EQ(output, "\n\nMissing label  \n\nError(s) encountered, compile aborted...  ");
 }
 
 TEST_F(DiagnosticsTest, ReportfFormatsTheSubstitution) {
-  reportf(7, InvalidOperand, "%s", "unused");
-  reportf(NoLineNumber, OutOfMemory, "ARRAY:%d:%d", 2, 30);
+  environment.diagnostics.reportf(7, InvalidOperand, "%s", "unused");
+  environment.diagnostics.reportf(NoLineNumber, OutOfMemory, "ARRAY:%d:%d", 2, 30);
   EXPECT_EQ(output,
             "\n\nError in line number 7  \nInvalid/Missing Variable/Constant in expression  "
             "\n\nUnable to allocate memory (ARRAY:2:30).  ");
@@ -75,14 +72,13 @@ TEST_F(DiagnosticsTest, ReportfFormatsTheSubstitution) {
 
 TEST_F(DiagnosticsTest, LongSubstitutionsAreCutAt79Characters) {
   const std::string longText(500, 'Q');
-  reportf(NoLineNumber, IllegalLabel, "%s%s", longText.c_str(), longText.c_str());
-  EXPECT_EQ(diagnosticState().opText, std::string(OpTextCapacity, 'Q'));
+  environment.diagnostics.reportf(NoLineNumber, IllegalLabel, "%s%s", longText.c_str(), longText.c_str());
   EXPECT_EQ(output, "\n\nIllegal label (" + std::string(79, 'Q') + ")  ");
 }
 
 TEST_F(DiagnosticsTest, ReportingAnExcerptOrTheSubstitutionItself) {
-  report(4, VariableNotFound, excerpt("   NAME   "));
-  report(5, LabelNotFound, diagnosticState().opText);
+  environment.diagnostics.report(4, VariableNotFound, excerpt("   NAME   "));
+  environment.diagnostics.report(5, LabelNotFound, std::string_view("NAME\0REST", 9));  // ends at its NUL
   EXPECT_EQ(output,
             "\n\nError in line number 4  \nVariable not found (NAME)  "
             "\n\nError in line number 5  \nLabel not found (NAME)  ");
@@ -115,7 +111,6 @@ TEST(Excerpt, CutsTo40CharactersAndTrimsBlanks) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(excerpt(c.text), c.expected) << "[" << c.text << "]";
-    EXPECT_EQ(diagnosticState().excerptBuffer, c.expected);
   }
 }
 

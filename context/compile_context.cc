@@ -1,11 +1,20 @@
 #include "context/compile_context.h"
 
+#include <cstdarg>
+
 
 namespace zolc {
 
 // Without a code buffer the context still exists; the pass step reports the
 // shortage ("SCRIPT BUFFER") and compiles nothing.
-CompileContext::CompileContext() = default;
+CompileContext::CompileContext(Environment& environment) : environment(environment) {}
+
+void CompileContext::reportf(int code, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  environment.diagnostics.vreportf(line, code, format, arguments);
+  va_end(arguments);
+}
 
 CompileContext::~CompileContext() {
   labels.flush(FlushExplicit);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/label_table.h"
 #include "context/list_container.h"
@@ -31,7 +32,9 @@ inline constexpr char ForBlock = 'F';
 
 class CompileContext {
  public:
-  CompileContext();
+  // A context reports, prints and upper-cases through the environment given,
+  // which outlives it.
+  explicit CompileContext(Environment& environment);
   ~CompileContext();
   CompileContext(const CompileContext&) = delete;
   CompileContext& operator=(const CompileContext&) = delete;
@@ -45,6 +48,13 @@ class CompileContext {
   // pass loop; generated texts carry the line of the statement that made them).
   int pass = 1;
   int line = NoLineNumber;
+
+  Environment& environment;
+  // Reports at the current line (see Diagnostics::report).
+  void report(int code, std::string_view substitution = {}) { environment.diagnostics.report(line, code, substitution); }
+  void reportf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  Diagnostics& diagnostics() { return environment.diagnostics; }
+  const Country& country() const { return environment.country; }
 
   VariableTable variables;
   LabelTable labels;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/environment.h"
 #include "context/code_stream.h"
 
 namespace zolc {
@@ -63,7 +64,8 @@ void expectPassStateRestarted(const CompileContext& context) {
 }
 
 TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
-  CompileContext context;
+  Environment environment;
+  CompileContext context{environment};
   ASSERT_TRUE(context.code.allocated());
   for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
   EXPECT_EQ(context.conversionStack, nullptr);
@@ -73,7 +75,8 @@ TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
 }
 
 TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {
-  CompileContext context;
+  Environment environment;
+  CompileContext context{environment};
   context.reset(1);
   addVariable(context, "A");
   addLabel(context, "TOP");
@@ -90,7 +93,8 @@ TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {
 }
 
 TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
-  CompileContext context;
+  Environment environment;
+  CompileContext context{environment};
   context.reset(1);
   addVariable(context, "A");
   addVariable(context, "B");
@@ -120,7 +124,8 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
 TEST(CompileContextTest, DestructionReleasesSuspendedStacksAndForTexts) {
   int destroyed = 0;
   {
-    CompileContext context;
+    Environment environment;
+    CompileContext context{environment};
     context.reset(1);
     addVariable(context, "A");
     addLabel(context, "TOP");
@@ -140,7 +145,8 @@ TEST(CompileContextTest, DestructionReleasesSuspendedStacksAndForTexts) {
 }
 
 TEST(CompileContextTest, ContextWithoutCodeBufferStillWorks) {
-  CompileContext context;
+  Environment environment;
+  CompileContext context{environment};
   context.code = CodeStream(0);  // as when its allocation failed
   context.reset(1);
   context.reset(2);

@@ -11,7 +11,7 @@ namespace zolc {
 int createVariable(CompileContext& context, std::string name, int typeCode, int dimensionCount,
                    const std::array<std::int16_t, 3>& bounds, const Value* initialValue) {
   if (context.variableCount >= MaxVariableNumber) {
-    report(context.line, OutOfMemory, "VARIABLE DECLARATION");
+    context.report(OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
   ++context.variableCount;
@@ -19,13 +19,13 @@ int createVariable(CompileContext& context, std::string name, int typeCode, int 
       std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
       static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
   if (!record->hasValues()) {
-    report(context.line, OutOfMemory, "VARIABLE DECLARATION");
+    context.report(OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
   if (initialValue != nullptr &&
       (typeCode == static_cast<int>(TypeCode::Integer) ||
        typeCode == static_cast<int>(TypeCode::String))) {
-    record->element(0, 0, 0)->assignFrom(*initialValue);
+    record->element(0, 0, 0)->assignFrom(*initialValue, context.country().info());
   }
   if (context.variables.add(std::move(record)) != 0) return 1;
   return 0;

@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
 #include "tests/support/compile_position.h"
 
@@ -15,8 +16,7 @@ namespace {
 
 class ConstantEvaluator : public ::testing::Test {
  protected:
-  void SetUp() override { console().captureInto(&output_); }
-  void TearDown() override { console().captureInto(nullptr); }
+  void SetUp() override { environment.console.captureInto(&output_); }
 
   // Evaluates text and checks that both work stacks are left empty.
   int evaluate(std::string_view text, int line, std::int16_t& result) {
@@ -28,8 +28,9 @@ class ConstantEvaluator : public ::testing::Test {
     return status;
   }
 
-  CompileContext context_;
   std::string output_;
+  Environment environment;
+  CompileContext context_{environment};
 };
 
 TEST_F(ConstantEvaluator, Values) {

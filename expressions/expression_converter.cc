@@ -74,9 +74,9 @@ std::string hiddenConstantName(CompileContext& context, const Literal& literal) 
 // when it would also read as a literal (FFH).
 // A variable without subscripts, as compileVariableReference compiles it:
 // its number and a count of 0, or message 15 for an array.
-int compileScalarReference(CompileContext& context, const VariableRecord& variable, int line) {
+int compileScalarReference(CompileContext& context, const VariableRecord& variable) {
   if (variable.dimensionCount > 0) {
-    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
+    context.reportf(NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
     return 1;
   }
   if (!context.code.append(variable.number)) return 1;
@@ -91,13 +91,13 @@ int compileOperand(CompileContext& context, std::string& token) {
     if (variable == nullptr) return 1;
     // Without subscripts the reference compiler would find the same record
     // again (in the cache, which stays as it is) and append two words.
-    if (open == std::string::npos) return compileScalarReference(context, *variable, context.line);
+    if (open == std::string::npos) return compileScalarReference(context, *variable);
     return compileVariableReference(context, token, /*nameValidated=*/true);
   }
 
   Literal literal;
-  if (!classifyLiteral(token, literal)) {
-    report(context.line, InvalidOperand);
+  if (!classifyLiteral(token, context.country(), literal)) {
+    context.report(InvalidOperand);
     return 1;
   }
   std::string hiddenName = hiddenConstantName(context, literal);
@@ -112,14 +112,14 @@ int compileOperand(CompileContext& context, std::string& token) {
   // The reference compiler's lookup of the hidden name, then its two words.
   VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/false);
   if (constant == nullptr) return 1;
-  return compileScalarReference(context, *constant, context.line);
+  return compileScalarReference(context, *constant);
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
-int closeParenthesis(CompileContext& context, std::string_view text, int line) {
+int closeParenthesis(CompileContext& context, std::string_view text) {
   while (true) {
     if (context.conversionStack->empty()) {
-      reportf(line, TooManyClosingParentheses, "%s", excerpt(text).c_str());
+      context.reportf(TooManyClosingParentheses, "%s", excerpt(text).c_str());
       return 1;
     }
     const int top = context.conversionStack->pop();
@@ -248,7 +248,7 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   const std::size_t open = offset + pos - 1;
   const std::size_t closing = brackets.closing(open);
   if (closing == Brackets::None) {
-    reportf(context.line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+    context.reportf(ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
     return 1;
   }
   const int given = brackets.itemCount(open, closing);
@@ -257,12 +257,12 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   const int required = function.argumentCount;
   const int nameLength = static_cast<int>(function.name.size()) - 1;  // without its "("
   if (given < required) {
-    reportf(context.line, NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
+    context.reportf(NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
             function.name.data(), required, given);
     return 1;
   }
   if (given > required && context.pass == 1) {
-    reportf(context.line, -TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
+    context.reportf(-TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
             function.name.data(), required, given);
   }
 
@@ -278,7 +278,7 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
 
 // An operator or "(": before a two-operand operator, the waiting rows that
 // bind at least as tightly go first.
-int pushOperator(CompileContext& context, int row, int line) {
+int pushOperator(CompileContext& context, int row) {
   OperatorStack& stack = *context.conversionStack;
   if (!pushesWithoutPopping(row)) {
     const int precedence = expressionTable[row].precedence;
@@ -287,7 +287,7 @@ int pushOperator(CompileContext& context, int row, int line) {
     }
   }
   if (stack.push(static_cast<std::int16_t>(row)) != 0) {
-    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
   return 0;
@@ -387,14 +387,14 @@ int compileElementOperand(CompileContext& context, Brackets& brackets, std::stri
 int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part) {
   ConversionScope scope(context);
   if (!scope.active()) {
-    report(context.line, OutOfMemory, "CONVERTING EXPRESSION");
+    context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
   std::string token;
   try {
     token.reserve((outermost != nullptr ? outermost->size() : part.size()) + 1);
   } catch (const std::bad_alloc&) {
-    report(context.line, OutOfMemory, "CONVERTING EXPRESSION");
+    context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
 
@@ -403,7 +403,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     part = *outermost;
   }
   if (part.empty()) {
-    report(context.line, NoExpression);
+    context.report(NoExpression);
     return 1;
   }
   std::optional<Brackets> ownBrackets;
@@ -418,7 +418,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     cutToken(text, *brackets, pos, token, subscripts);
     if (!token.empty()) {
       if (afterOperand) {
-        report(context.line, InvalidOperator);
+        context.report(InvalidOperator);
         failed = true;
         break;
       }
@@ -431,22 +431,22 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
 
     const int row = findRow(text.substr(pos), afterOperand);
     if (isTerminatorRow(row)) {
-      report(context.line, InvalidOperand);
+      context.report(InvalidOperand);
       failed = true;
       break;
     }
     pos += expressionTable[row].name.size();
     if (row == CloseParenthesisRow) {
-      failed = closeParenthesis(context, text, context.line) != 0;
+      failed = closeParenthesis(context, text) != 0;
       if (!failed) afterOperand = true;
     } else if (row == OpenParenthesisRow) {
-      failed = pushOperator(context, row, context.line) != 0;
+      failed = pushOperator(context, row) != 0;
       afterOperand = false;
     } else if (isFunctionRow(row)) {
       failed = compileFunctionCall(context, *brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
-      failed = pushOperator(context, row, context.line) != 0;
+      failed = pushOperator(context, row) != 0;
       afterOperand = false;
     }
   }
@@ -455,7 +455,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   // Runs after an earlier failure too: a failure that left no operand at the
   // end is reported this way as well.
   if (!afterOperand) {
-    reportf(context.line, EndsWithOperator, "%s", excerpt(text).c_str());
+    context.reportf(EndsWithOperator, "%s", excerpt(text).c_str());
     failed = true;
   }
 
@@ -464,7 +464,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     while (!stack.empty()) {
       const int row = stack.pop();
       if (row == OpenParenthesisRow) {
-        reportf(context.line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+        context.reportf(ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
         failed = true;
         break;
       }

@@ -9,6 +9,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
@@ -50,12 +51,10 @@ std::string consoleFor(const std::vector<Diagnostic>& diagnostics) {
 class ConverterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
     context.reset(1);
     declare(4, "A,B,N");
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   void declare(int type, std::string list) {
     ASSERT_EQ(declareVariables(testing::at(context, 1, 1), type, list), 0) << list;
@@ -75,7 +74,9 @@ class ConverterTest : public ::testing::Test {
     return record != nullptr ? record->initialValue() : none;
   }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 
@@ -196,15 +197,12 @@ TEST_F(ConverterTest, SurplusFunctionArgumentsWarnInPassOneAndAreConverted) {
   ASSERT_EQ(convert("DATE(1)", 1), 0);
   EXPECT_EQ(words(), (Words{4, 0, -36, 0}));
   EXPECT_EQ(output, consoleFor({{-26, "DATE:0:1"}}));
-  EXPECT_TRUE(diagnosticState().warningsIssued);
-
-  resetDiagnosticState();
+  EXPECT_TRUE(environment.diagnostics.warningsIssued());
   output.clear();
   context.reset(2);
   ASSERT_EQ(convert("DATE(1)", 2), 0);
   EXPECT_EQ(words(), (Words{4, 0, -36, 0}));
-  EXPECT_EQ(output, "");
-  EXPECT_FALSE(diagnosticState().warningsIssued);
+  EXPECT_EQ(output, "");  // no second warning
 }
 
 TEST_F(ConverterTest, ASuspendedStackIsRestored) {

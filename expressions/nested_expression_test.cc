@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
 #include "expressions/expression_converter.h"
 #include "statements/declaration.h"
@@ -55,13 +56,11 @@ Words deepElement(int depth) {
 class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
     context.reset(1);
     std::string list = "A,B,N,X(9)";  // X is variable 4
     ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 4, list), 0);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   Words words() const { return testing::codeWordsOf(context); }
 
@@ -85,7 +84,9 @@ class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
     return codes;
   }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 

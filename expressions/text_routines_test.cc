@@ -8,6 +8,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
@@ -150,19 +151,19 @@ TEST(IsValidName, ChecksAndRewritesTheName) {
 class VariableReferenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
     context.reset(1);
     std::string list = "A,GRID(2,3)";
     ASSERT_EQ(declareVariables(testing::at(context, NoLineNumber, 1), 4, list), 0);
     a = context.variables.variableNamed("A")->number;
     grid = context.variables.variableNamed("GRID")->number;
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   std::vector<std::int16_t> words() const { return testing::codeWordsOf(context); }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
   std::int16_t a = 0;
   std::int16_t grid = 0;

@@ -14,18 +14,18 @@ VariableRecord* findVariable(CompileContext& context, std::string_view text, boo
   std::string_view name = text.substr(0, text.find('('));
   VariableRecord* record = context.variables.variableNamed(name);
   if (record == nullptr && !quiet) {
-    reportf(context.line, VariableNotFound, "%s", excerpt(text).c_str());
+    context.reportf(VariableNotFound, "%s", excerpt(text).c_str());
   }
   return record;
 }
 
 int subscriptsToCompile(CompileContext& context, int dimensions, int given) {
   if (given < dimensions) {
-    reportf(context.line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
+    context.reportf(NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
     return -1;
   }
   if (given > dimensions) {
-    if (context.pass == 1) reportf(context.line, -TooManyArguments, "ARRAY:%d:%d", dimensions, given);
+    if (context.pass == 1) context.reportf(-TooManyArguments, "ARRAY:%d:%d", dimensions, given);
     return dimensions;
   }
   return given;
@@ -35,7 +35,7 @@ int subscriptsToCompile(CompileContext& context, int dimensions, int given) {
 int compileVariableReference(CompileContext& context, std::string& item,
                              bool nameValidated) {
   if (!nameValidated && !isValidName(item)) {
-    reportf(context.line, IllegalVariableName, "%s", excerpt(item).c_str());
+    context.reportf(IllegalVariableName, "%s", excerpt(item).c_str());
     return 1;
   }
   std::size_t open = item.find('(');

@@ -52,8 +52,8 @@ class FileByteSource final : public ByteSource {
 
 // One attempt to open name for reading: nullptr when it is missing, not
 // readable, not a regular file, or exclusively locked by another process.
-std::unique_ptr<ByteSource> openSourceFile(const std::string& name) {
-  const std::optional<std::string> path = resolveExistingPath(name);
+std::unique_ptr<ByteSource> openSourceFile(const std::string& name, const Country& country) {
+  const std::optional<std::string> path = resolveExistingPath(name, country);
   if (!path) return nullptr;
   int fd;
   do {
@@ -77,9 +77,9 @@ std::unique_ptr<ByteSource> openSourceFile(const std::string& name) {
 
 BufferedFile::~BufferedFile() { closeBuffered(); }
 
-int BufferedFile::openBuffered(const std::string& name) {
+int BufferedFile::openBuffered(const std::string& name, const Country& country) {
   closeBuffered();
-  std::unique_ptr<ByteSource> source = openSourceFile(name);
+  std::unique_ptr<ByteSource> source = openSourceFile(name, country);
   if (source == nullptr) return -1;
   openSource(std::move(source));
   return 0;

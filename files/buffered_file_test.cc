@@ -221,7 +221,7 @@ class BufferedFileOnDisk : public ::testing::Test {
 TEST_F(BufferedFileOnDisk, OpensTheLowerCaseFileByItsUpperCaseName) {
   write("hello.zos", "PRINT A\r\nEND\n");
   BufferedFile file;
-  ASSERT_EQ(file.openBuffered(directory + "/HELLO.ZOS"), 0);
+  ASSERT_EQ(file.openBuffered(directory + "/HELLO.ZOS", Country()), 0);
   EXPECT_EQ(readAll(file), (std::vector<Line>{{Ended, "PRINT A"}, {Ended, "END"}, {Eof, ""}}));
   file.rewindFile();
   std::string text;
@@ -233,16 +233,16 @@ TEST_F(BufferedFileOnDisk, ReadOnlyFileOpens) {
   const std::string path = write("ro.zos", "X\r\n");
   ::chmod(path.c_str(), 0444);
   BufferedFile file;
-  EXPECT_EQ(file.openBuffered(path), 0);
+  EXPECT_EQ(file.openBuffered(path, Country()), 0);
 }
 
 TEST_F(BufferedFileOnDisk, MissingFileAndDirectoryDoNotOpen) {
   std::filesystem::create_directory(directory + "/dir.zos");
   BufferedFile file;
-  EXPECT_EQ(file.openBuffered(directory + "/MISSING.ZOS"), -1);
+  EXPECT_EQ(file.openBuffered(directory + "/MISSING.ZOS", Country()), -1);
   EXPECT_FALSE(file.isOpen());
-  EXPECT_EQ(file.openBuffered(directory + "/dir.zos"), -1);
-  EXPECT_EQ(file.openBuffered(directory + "/DIR.ZOS"), -1);
+  EXPECT_EQ(file.openBuffered(directory + "/dir.zos", Country()), -1);
+  EXPECT_EQ(file.openBuffered(directory + "/DIR.ZOS", Country()), -1);
   EXPECT_FALSE(file.isOpen());
 }
 
@@ -252,11 +252,11 @@ TEST_F(BufferedFileOnDisk, ExclusivelyLockedSourceDoesNotOpen) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   BufferedFile file;
-  EXPECT_EQ(file.openBuffered(path), -1);
+  EXPECT_EQ(file.openBuffered(path, Country()), -1);
   EXPECT_FALSE(file.isOpen());
   ::flock(other, LOCK_UN);
   ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);  // other readers are welcome
-  EXPECT_EQ(file.openBuffered(path), 0);
+  EXPECT_EQ(file.openBuffered(path, Country()), 0);
   ::close(other);
 }
 
@@ -267,7 +267,7 @@ TEST_F(BufferedFileOnDisk, OnlyRegularFilesOpen) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
     BufferedFile file;
-    EXPECT_EQ(file.openBuffered(name), -1) << name;
+    EXPECT_EQ(file.openBuffered(name, Country()), -1) << name;
     EXPECT_FALSE(file.isOpen()) << name;
   }
 }
@@ -275,7 +275,7 @@ TEST_F(BufferedFileOnDisk, OnlyRegularFilesOpen) {
 TEST_F(BufferedFileOnDisk, OpenSourceKeepsWritersOutUntilClosed) {
   const std::string path = write("held.zos", "X\r\n");
   BufferedFile file;
-  ASSERT_EQ(file.openBuffered(path), 0);
+  ASSERT_EQ(file.openBuffered(path, Country()), 0);
   const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0);

@@ -76,9 +76,9 @@ TEST_F(HostPathTest, ResolvesExactlyFirstThenIgnoringCase) {
       {"hello.zos/X", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(resolveExistingPath(c.name), c.path) << c.name;
-  EXPECT_EQ(resolveExistingPath(directory + "/SUB/MENU.ZOS"), directory + "/Sub/Menu.zos");
-  EXPECT_EQ(resolveExistingPath("/"), "/");
+  for (const Case& c : cases) EXPECT_EQ(resolveExistingPath(c.name, Country()), c.path) << c.name;
+  EXPECT_EQ(resolveExistingPath(directory + "/SUB/MENU.ZOS", Country()), directory + "/Sub/Menu.zos");
+  EXPECT_EQ(resolveExistingPath("/", Country()), "/");
 }
 
 TEST_F(HostPathTest, SourceExistsForFilesAndPatternsButNotDirectories) {
@@ -92,8 +92,8 @@ TEST_F(HostPathTest, SourceExistsForFilesAndPatternsButNotDirectories) {
       {"?ELLO.ZOS", true},    {"h*.z?s", true},        {"SUB/*", true},         {"PROG*", false},
       {"*.NONE", false},      {"NODIR/*.ZOS", false},  {"OUT/D*", false},       {"TWIN\\H?LLO.ZOS", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(sourceExists(c.name), c.exists) << c.name;
-  EXPECT_TRUE(sourceExists(directory + "/HELLO.ZOS"));
+  for (const Case& c : cases) EXPECT_EQ(sourceExists(c.name, Country()), c.exists) << c.name;
+  EXPECT_TRUE(sourceExists(directory + "/HELLO.ZOS", Country()));
 }
 
 TEST_F(HostPathTest, ProgramFileReusesTheSpellingOfAnExistingEntry) {
@@ -111,8 +111,8 @@ TEST_F(HostPathTest, ProgramFileReusesTheSpellingOfAnExistingEntry) {
       {"OUT/DIR.ZOX", "out/DIR.ZOX"},
       {"NODIR/X.ZOX", "NODIR/X.ZOX"},
   };
-  for (const Case& c : cases) EXPECT_EQ(programFileHostPath(c.name), c.path) << c.name;
-  EXPECT_EQ(programFileHostPath(directory + "/OUT/HELLO.ZOX"), directory + "/out/hello.zox");
+  for (const Case& c : cases) EXPECT_EQ(programFileHostPath(c.name, Country()), c.path) << c.name;
+  EXPECT_EQ(programFileHostPath(directory + "/OUT/HELLO.ZOX", Country()), directory + "/out/hello.zox");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ int writeProgramFile(const std::string& sourceName, CompileContext& context) {
   if (!context.code.allocated()) return 1;
   const std::vector<std::uint8_t> image = programFileImage(context);
   ProgramOutput output;
-  if (!output.create(programFileHostPath(programFileName(sourceName)))) return 1;
+  if (!output.create(programFileHostPath(programFileName(sourceName), context.country()))) return 1;
   if (!output.write(image.data(), image.size())) return 1;
   return output.commit() ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
 #include "statements/declaration.h"
@@ -41,7 +42,8 @@ void putWord(std::vector<std::uint8_t>& out, int word) {
 }
 
 TEST(ProgramFileImage, LaysOutHeaderRecordsNewestFirstAndCode) {
-  CompileContext context;
+  Environment environment;
+  CompileContext context{environment};
   context.reset(1);
   const Value seven(TypeCode::Integer, 7);
   const Value hello(TypeCode::String, std::string_view("HI"));
@@ -104,7 +106,8 @@ std::string contentOf(const std::string& path) {
 
 TEST(WriteProgramFile, WritesNextToTheSourceOrLeavesEverythingAsItWas) {
   testing::TemporaryDirectory directory;
-  CompileContext context;
+  Environment environment;
+  CompileContext context{environment};
   context.reset(1);
   ASSERT_TRUE(context.code.appendEnd());
   const std::string source = directory.file("PROG.ZOS");

@@ -39,7 +39,7 @@ int defineAutoLabel(CompileContext& context) {
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context) {
-  if (context.code.allocated() && context.source.openBuffered(sourceName) != 0) {
+  if (context.code.allocated() && context.source.openBuffered(sourceName, context.country()) != 0) {
     context.source.closeBuffered();
     context.labels.flush(FlushExplicit);
     context.variables.dropNames();
@@ -51,7 +51,7 @@ int compileSource(const std::string& sourceName, CompileContext& context) {
 int compileOpenSource(CompileContext& context) {
   int result = 1;
   if (!context.code.allocated()) {
-    report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
+    context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
   } else if (context.source.isOpen()) {
     context.reset(1);
     result = runPass(context);
@@ -60,7 +60,7 @@ int compileOpenSource(CompileContext& context) {
       context.reset(2);
       result = runPass(context);
     }
-    if (result != 0) report(NoLineNumber, CompileAborted);
+    if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
   context.source.closeBuffered();
   context.labels.flush(FlushExplicit);
@@ -74,7 +74,7 @@ int runPass(CompileContext& context) {
   try {
     lineBuffer.reserve(LineBufferSize + 1);
   } catch (const std::bad_alloc&) {
-    report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
+    context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
     return 1;
   }
   int result = 0;
@@ -93,9 +93,9 @@ int runPass(CompileContext& context) {
   // A statement asked for the next generated label before the next text.
   bool labelPending = false;
   std::size_t spinnerIndex = 0;
-  newLine();
-  newLine();
-  printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
+  context.environment.console.newLine();
+  context.environment.console.newLine();
+  context.environment.console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
   while (!context.code.full()) {
     LineResult read = context.source.readLine(lineBuffer, LineBufferSize + 1);
@@ -105,8 +105,8 @@ int runPass(CompileContext& context) {
       break;
     }
     if (line % LinesPerSpinnerMark == 0) {
-      printText("\b");
-      printText(SpinnerMarks.substr(spinnerIndex, 1));
+      context.environment.console.printText("\b");
+      context.environment.console.printText(SpinnerMarks.substr(spinnerIndex, 1));
       spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
     }
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
@@ -128,7 +128,7 @@ int runPass(CompileContext& context) {
       }
     } while (!lineBuffer.empty());
   }
-  printText("\b ");
+  context.environment.console.printText("\b ");
 
   if (labelPending && defineAutoLabel(context) != 0) result = 1;
 
@@ -138,7 +138,7 @@ int runPass(CompileContext& context) {
     result = 1;
     while (!context.blockStack.empty()) {
       BlockEntry block = context.blockStack.pop();
-      report(block.line, NoBlockEnd);
+      context.diagnostics().report(block.line, NoBlockEnd);
     }
   }
 

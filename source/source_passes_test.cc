@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
 
@@ -40,17 +41,17 @@ class TextSource : public ByteSource {
 class PassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   void read(const std::string& text, bool failAtEnd = false) {
     context.source.openSource(std::make_unique<TextSource>(text, failAtEnd));
     context.reset(1);
   }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 
@@ -141,23 +142,21 @@ TEST_F(PassTest, FailedStatementsLeaveOutTheEndWord) {
 }
 
 TEST(CompileSource, WithoutCodeBufferNothingIsCompiled) {
-  resetDiagnosticState();
   std::string output;
-  console().captureInto(&output);
-  CompileContext context;
+  Environment environment;
+  environment.console.captureInto(&output);
+  CompileContext context{environment};
   context.code = CodeStream(0);
   EXPECT_EQ(compileSource("NOWHERE.ZOS", context), 1);
-  console().captureInto(nullptr);
   EXPECT_EQ(output, "\n\nUnable to allocate memory (SCRIPT BUFFER).  ");
 }
 
 TEST(CompileSource, SourceThatDoesNotOpenFailsSilently) {
-  resetDiagnosticState();
   std::string output;
-  console().captureInto(&output);
-  CompileContext context;
+  Environment environment;
+  environment.console.captureInto(&output);
+  CompileContext context{environment};
   EXPECT_EQ(compileSource("/NO/SUCH/DIRECTORY/X.ZOS", context), 1);
-  console().captureInto(nullptr);
   EXPECT_EQ(output, "");
 }
 

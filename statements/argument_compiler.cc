@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
-#include "context/compile_context.h"
 #include "context/code_stream.h"
+#include "context/compile_context.h"
 #include "expressions/expression_converter.h"
 #include "expressions/text_routines.h"
 #include "expressions/variable_reference.h"
@@ -32,10 +32,10 @@ bool isVariableReference(ArgumentKind kind, int index) {
 }
 
 // "KEYWORD:expected:given", the text of the argument-count messages.
-void reportArgumentCount(int line, int code, const StatementEntry& entry, int given) {
+void reportArgumentCount(CompileContext& context, int code, const StatementEntry& entry, int given) {
   std::string_view keyword = keywordWithoutBlank(entry);
   const int width = static_cast<int>(keyword.size());
-  reportf(line, code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
+  context.reportf(code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
 }
 
 }  // namespace
@@ -47,11 +47,11 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
 
   int count = countListItems(text);
   if (count < entry.argumentCount) {
-    reportArgumentCount(context.line, NotEnoughArguments, entry, count);
+    reportArgumentCount(context, NotEnoughArguments, entry, count);
     return 1;
   }
   if (count > entry.argumentCount && !entry.variadic && context.pass == 1) {
-    reportArgumentCount(context.line, -TooManyArguments, entry, count);
+    reportArgumentCount(context, -TooManyArguments, entry, count);
   }
   if (entry.variadic) {
     if (!context.code.append(static_cast<std::int16_t>(count))) return 1;

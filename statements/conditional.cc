@@ -76,10 +76,10 @@ ConditionKind conditionKindOf(const StatementEntry& entry) {
   }
 }
 
-void reportBadStructureEnd(int line, const char* blockName, const StatementEntry& entry) {
+void reportBadStructureEnd(CompileContext& context, const char* blockName, const StatementEntry& entry) {
   const std::string_view keyword = keywordWithoutBlank(entry);
   const int width = static_cast<int>(keyword.size());
-  reportf(line, BadStructureEnd, "%s-%*.*s", blockName, width, width, keyword.data());
+  context.reportf(BadStructureEnd, "%s-%*.*s", blockName, width, width, keyword.data());
 }
 
 // Steps 2 to 13 of a Conditional call; the caller keeps conditionDepth.
@@ -96,7 +96,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   if (!context.code.append(entry.opcode)) return StatementResult::failure();
 
   if (!startsWith(rest, "(")) {
-    report(context.line, ConditionRequired);
+    context.report(ConditionRequired);
     return StatementResult::failure();
   }
   // The condition is the whole first parenthesised group; what follows it is
@@ -104,7 +104,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   std::string_view inside = std::string_view(rest).substr(1);
   std::size_t closing = 0;
   if (countBracketedItems(inside, &closing) != 1) {
-    report(context.line, StatementRequired);
+    context.report(StatementRequired);
     return StatementResult::failure();
   }
   std::string condition(inside.substr(0, closing));
@@ -112,7 +112,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   // for a leading blank: dropping that blank is all that normaliseLine would
   // do, and a chain of single-line IFs costs no pass over the rest of the
   // line at every level.
-  const bool tailOfNormalisedLine = normalisingAgainChangesNothing();
+  const bool tailOfNormalisedLine = context.country().keepsNormalisedText();
   // rest is not used again: its buffer keeps the text after the condition.
   std::string afterText = std::move(rest);
   afterText.erase(0, 1 + closing + 1);
@@ -122,7 +122,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   } else {
     bool quoteOpen = false;
     int parenBalance = 0;
-    normaliseLine(afterText, quoteOpen, parenBalance);
+    normaliseLine(afterText, context.country(), quoteOpen, parenBalance);
   }
 
   if (convertExpression(context, condition) != 0) return StatementResult::failure();
@@ -214,7 +214,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
 
   if (elseIf || elseBranch) {
     if (context.endStack.empty()) {
-      report(context.line, BlockEndBeforeStart);
+      context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
     const int end = generatedTarget(context, "END", context.endStack.peek());
@@ -224,7 +224,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
 
   if (elseIf || elseBranch || endIf) {
     if (context.destStack.empty()) {
-      report(context.line, BlockEndBeforeStart);
+      context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
     const int dest = context.destStack.pop();
@@ -235,12 +235,12 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
     // An open IF is found through the number stacks: the block stack only
     // tells whether something else is open inside it.
     if (context.endStack.empty()) {
-      report(context.line, BlockEndBeforeStart);
+      context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
     const BlockEntry block = context.blockStack.pop();
     if (block.kind != IfBlock) {
-      reportBadStructureEnd(context.line, block.kind == ForBlock ? "FOR" : "WHILE", entry);
+      reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "WHILE", entry);
       return StatementResult::failure();
     }
     const int end = context.endStack.pop();
@@ -260,12 +260,12 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
 
   // END WHILE and ENDWHILE; any text after them is ignored.
   if (context.blockStack.empty()) {
-    report(context.line, BlockEndBeforeStart);
+    context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
   const BlockEntry block = context.blockStack.pop();
   if (block.kind != WhileBlock) {
-    reportBadStructureEnd(context.line, block.kind == ForBlock ? "FOR" : "IF", entry);
+    reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "IF", entry);
     return StatementResult::failure();
   }
   const int loop = context.loopStack.pop();

@@ -69,14 +69,14 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
 StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry,
                                  std::string& /*rest*/) {
   if (context.blockStack.empty()) {
-    report(context.line, BlockEndBeforeStart);
+    context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
   const BlockEntry block = context.blockStack.pop();
   if (block.kind != ForBlock) {
     const std::string_view keyword = keywordWithoutBlank(entry);
     const int width = static_cast<int>(keyword.size());
-    reportf(context.line, BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
+    context.reportf(BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
             width, keyword.data());
     return StatementResult::failure();
   }

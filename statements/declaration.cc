@@ -27,7 +27,7 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
   // A constant name is reserved only as written: "TRUE " (with a blank) is left
   // to the name check, which reports it as an illegal name.
   if (findConstant(itemText) != 0) {
-    reportf(context.line, ReservedConstantName, "%s", excerpt(itemText).c_str());
+    context.reportf(ReservedConstantName, "%s", excerpt(itemText).c_str());
     return 1;
   }
 
@@ -41,15 +41,15 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     std::size_t closing = 0;
     dimensionCount = countBracketedItems(dimensionList, &closing);
     if (dimensionCount < 0) {
-      reportf(context.line, ClosingParenthesisNotFound, "%s", excerpt(dimensionList).c_str());
+      context.reportf(ClosingParenthesisNotFound, "%s", excerpt(dimensionList).c_str());
       return 1;
     }
     if (dimensionCount == 0) {
-      report(context.line, NotEnoughArguments, "ARRAY:1:0");
+      context.report(NotEnoughArguments, "ARRAY:1:0");
       return 1;
     }
     if (dimensionCount > 3) {
-      reportf(context.line, -TooManyArguments, "ARRAY:3:%d", dimensionCount);
+      context.reportf(-TooManyArguments, "ARRAY:3:%d", dimensionCount);
       dimensionCount = 3;
     }
     dimensionList.resize(closing);
@@ -65,9 +65,9 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
   VariableRecord* existing = valid ? findVariable(context, name, true) : nullptr;
   if (!valid || existing != nullptr) {
     if (name.empty()) {
-      report(context.line, MissingVariableNames);
+      context.report(MissingVariableNames);
     } else {
-      reportf(context.line, valid ? VariableNameAlreadyUsed : IllegalVariableName, "%s",
+      context.reportf(valid ? VariableNameAlreadyUsed : IllegalVariableName, "%s",
               excerpt(name).c_str());
     }
     return 1;
@@ -84,7 +84,7 @@ int declareVariables(CompileContext& context, int typeCode, std::string& list,
   ListCursor cursor(list);
   std::optional<std::string_view> item = cursor.nextListItem();
   if (!item) {
-    report(context.line, MissingVariableNames);
+    context.report(MissingVariableNames);
     return 1;
   }
   for (; item; item = cursor.nextListItem()) {

@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
 #include "tests/support/compile_position.h"
 
@@ -15,18 +16,18 @@ namespace {
 class DeclarationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
     context.reset(1);
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   int declare(int type, std::string list, int pass = 1, bool generated = false,
               const Value* initial = nullptr) {
     return declareVariables(testing::at(context, 5, pass), type, list, generated, initial);
   }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 

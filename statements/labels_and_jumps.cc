@@ -18,11 +18,11 @@ int defineLabel(CompileContext& context, std::string& name, bool generated) {
     std::string bare = name;
     removeBlanks(bare);
     if (bare.empty()) {
-      report(context.line, MissingLabel);
+      context.report(MissingLabel);
     } else if (!valid) {
-      reportf(context.line, IllegalLabel, "%s", excerpt(name).c_str());
+      context.reportf(IllegalLabel, "%s", excerpt(name).c_str());
     } else {
-      reportf(context.line, LabelAlreadyUsed, "%s", excerpt(name).c_str());
+      context.reportf(LabelAlreadyUsed, "%s", excerpt(name).c_str());
     }
     return 1;
   }
@@ -32,7 +32,7 @@ int defineLabel(CompileContext& context, std::string& name, bool generated) {
     entry = std::make_unique<LabelEntry>();
     entry->name = name;
   } catch (const std::bad_alloc&) {
-    report(context.line, OutOfMemory, "LABEL DEFINITION");
+    context.report(OutOfMemory, "LABEL DEFINITION");
     return 1;
   }
   entry->codePosition = static_cast<std::int16_t>(context.code.position());
@@ -44,14 +44,14 @@ int findLabel(CompileContext& context, std::string_view name) {
   // Pass 1 only needs the jump's length; the labels further down are not known yet.
   if (context.pass == 1) return 0;
   if (const LabelEntry* entry = context.labels.labelNamed(name)) return entry->codePosition;
-  if (context.pass == 2) reportf(context.line, LabelNotFound, "%s", excerpt(name).c_str());
+  if (context.pass == 2) context.reportf(LabelNotFound, "%s", excerpt(name).c_str());
   return -1;
 }
 
 StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   if (!context.code.append(entry.opcode)) return StatementResult::failure();
   if (!isValidName(rest)) {
-    reportf(context.line, IllegalLabel, "%s", excerpt(rest).c_str());
+    context.reportf(IllegalLabel, "%s", excerpt(rest).c_str());
     return StatementResult::failure();
   }
   const int position = findLabel(context, rest);

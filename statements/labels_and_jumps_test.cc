@@ -8,6 +8,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
 #include "statements/statement_dispatch.h"
 #include "tests/support/code_words.h"
@@ -117,11 +118,9 @@ TEST(LabelsAndJumpsTest, ReportsBadLabelsAndJumps) {
 class JumpPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
     context.reset(1);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   int compile(std::string text, int line, int pass) {
     return compileLine(testing::at(context, line, pass), text).failed ? 1 : 0;
@@ -129,7 +128,9 @@ class JumpPassTest : public ::testing::Test {
 
   Words words() const { return testing::codeWordsOf(context); }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 

@@ -10,6 +10,7 @@
 #include "base/console.h"
 #include "base/country.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
 #include "statements/declaration.h"
 #include "statements/statement_dispatch.h"
@@ -22,13 +23,12 @@ namespace {
 using Words = std::vector<std::int16_t>;
 
 TEST(NormalisedText, EveryTableOfTheCountrySettingsKeepsNormalisedText) {
-  useDefaultCountry();
-  EXPECT_TRUE(normalisingAgainChangesNothing());
-  applyIdentityUpperHalf();
-  EXPECT_TRUE(normalisingAgainChangesNothing());
-  applyBuiltInAccentTable();
-  EXPECT_TRUE(normalisingAgainChangesNothing());
-  useDefaultCountry();
+  Country country;
+  EXPECT_TRUE(country.keepsNormalisedText());
+  country.applyIdentityUpperHalf();
+  EXPECT_TRUE(country.keepsNormalisedText());
+  country.applyBuiltInAccentTable();
+  EXPECT_TRUE(country.keepsNormalisedText());
 }
 
 // The code words and console output of one text compiled in pass 1 of a fresh
@@ -40,16 +40,15 @@ struct Compiled {
 };
 
 Compiled compile(std::string text) {
-  resetDiagnosticState();
   Compiled compiled;
-  console().captureInto(&compiled.console);
-  CompileContext context;
+  Environment environment;
+  environment.console.captureInto(&compiled.console);
+  CompileContext context{environment};
   context.reset(1);
   std::string list = "A,B";
   EXPECT_EQ(declareVariables(testing::at(context, 1, 1), 4, list), 0);
   compiled.result = compileLine(testing::at(context, 7, 1), text).failed ? 1 : 0;
   compiled.words = testing::codeWordsOf(context);
-  console().captureInto(nullptr);
   return compiled;
 }
 

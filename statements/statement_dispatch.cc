@@ -6,7 +6,6 @@
 #include <array>
 #include <string_view>
 
-#include "base/country.h"
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
 #include "statements/argument_compiler.h"
@@ -19,8 +18,6 @@
 namespace zolc {
 
 namespace {
-
-bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper);
 
 // The characters that the normaliser treats in their own way: quotes, the
 // comment characters, tab, blank, brackets, braces and parentheses.
@@ -37,10 +34,10 @@ bool isPlain(char c) { return plainCharacters[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
+void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, int& parenBalance) {
   // One pass that writes the kept characters over the text: a dropped blank
   // costs nothing, however long the run of blanks.
-  const std::array<unsigned char, 256>& upper = upperCaseTable();
+  const std::array<unsigned char, 256>& upper = country.upperCaseTable();
   bool inQuotes = false;
   std::size_t out = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -107,51 +104,20 @@ void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance) {
 StatementResult compileLine(CompileContext& context, std::string& text) {
   bool quoteOpen = false;
   int parenBalance = 0;
-  normaliseLine(text, quoteOpen, parenBalance);
+  normaliseLine(text, context.country(), quoteOpen, parenBalance);
   bool unbalanced = false;
   if (quoteOpen) {
-    reportf(context.line, ClosingQuoteNotFound, "%s", excerpt(text).c_str());
+    context.reportf(ClosingQuoteNotFound, "%s", excerpt(text).c_str());
     unbalanced = true;
   }
   if (parenBalance != 0) {
-    reportf(context.line, parenBalance > 0 ? ClosingParenthesisNotFound : TooManyClosingParentheses, "%s",
+    context.reportf(parenBalance > 0 ? ClosingParenthesisNotFound : TooManyClosingParentheses, "%s",
             excerpt(text).c_str());
     unbalanced = true;
   }
   if (unbalanced) return StatementResult::failure();
   return compileNormalisedLine(context, text);
 }
-
-bool normalisingAgainChangesNothing() {
-  const std::array<unsigned char, 256>& upper = upperCaseTable();
-  // The answer for the table last asked about: the table rarely changes.
-  static std::array<unsigned char, 256> answeredFor{};
-  static bool answered = false;
-  static bool answer = false;
-  if (!answered || answeredFor != upper) {
-    answeredFor = upper;
-    answer = tableKeepsNormalisedText(upper);
-    answered = true;
-  }
-  return answer;
-}
-
-namespace {
-
-bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper) {
-  const auto special = [](unsigned char c) {
-    return c == '"' || c == '\t' || c == '\'' || c == ';' || c == '[' || c == '{' || c == ']' || c == '}';
-  };
-  if (upper[' '] != ' ' || upper['('] != '(' || upper[')'] != ')') return false;
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    if (special(static_cast<unsigned char>(byte))) continue;
-    const unsigned char mapped = upper[byte];
-    if (special(mapped) || upper[mapped] != mapped) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
   if (text.front() == ':') {
@@ -173,7 +139,7 @@ StatementResult compileNormalisedLine(CompileContext& context, std::string& text
   StatementResult result = compileRoutineOf(entry->routine)(context, *entry, rest);
   // A full code stream fails every later statement too: the overflow is
   // reported once, and the pass loop reads no further line.
-  if (result.failed && context.code.firstOverflowNotice()) report(NoLineNumber, ZoxBufferOverflow);
+  if (result.failed && context.code.firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);
   return result;
 }
 

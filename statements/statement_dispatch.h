@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/country.h"
 #include "statements/statement_table.h"
 
 namespace zolc {
@@ -13,16 +14,10 @@ class CompileContext;
 // parentheses, comments cut and runs of blanks folded outside double quotes;
 // no leading blank, exactly one trailing blank. quoteOpen and parenBalance are
 // the caller's (set them to false/0 first).
-void normaliseLine(std::string& text, bool& quoteOpen, int& parenBalance);
+void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, int& parenBalance);
 
 // Normalises and compiles one statement text at the context's line and pass.
 StatementResult compileLine(CompileContext& context, std::string& text);
-
-// True when normaliseLine leaves its own output unchanged with the current
-// upper-case table: every byte it upper-cases maps to a byte that maps to
-// itself and has no meaning of its own to the normaliser. (Every table the
-// country settings make has this property.)
-bool normalisingAgainChangesNothing();
 
 // compileLine for a text that needs no normalisation: normaliseLine would
 // leave it as it is, and its quotes and parentheses are balanced.

@@ -7,6 +7,7 @@
 
 #include "base/console.h"
 #include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
 #include "statements/declaration.h"
@@ -49,7 +50,7 @@ TEST(NormaliseLine, RewritesOutsideQuotesOnly) {
     std::string text = c.text;
     bool quoteOpen = false;
     int parenBalance = 0;
-    normaliseLine(text, quoteOpen, parenBalance);
+    normaliseLine(text, Country(), quoteOpen, parenBalance);
     EXPECT_EQ(text, c.normalised);
     EXPECT_EQ(quoteOpen, c.quoteOpen);
     EXPECT_EQ(parenBalance, c.parenBalance);
@@ -61,13 +62,11 @@ TEST(NormaliseLine, RewritesOutsideQuotesOnly) {
 class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
     context.reset(1);
     std::string list = "X";
     ASSERT_EQ(declareVariables(testing::at(context, NoLineNumber, 1), 4, list), 0);
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   // Compiles text as line 1 of a fresh piece of code and returns its words.
   std::vector<std::int16_t> compile(const std::string& line, int pass, int* result = nullptr) {
@@ -84,7 +83,9 @@ class DispatchTest : public ::testing::Test {
     return result;
   }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 

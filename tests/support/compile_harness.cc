@@ -53,7 +53,7 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
   // The directory holds only the source, so the program file gets the
   // upper-cased name (TEST.ZOX).
   std::string programName = programFileName(fileName);
-  upperCaseString(programName);
+  Country().upperCase(programName);
   outcome.program = readFile(directory.file(programName));
   // Every program a test makes the compiler write must pass the independent checker.
   if (outcome.program) {
