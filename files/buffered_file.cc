@@ -124,6 +124,7 @@ bool BufferedFile::fill() {
     endOfFileSeen_ = true;
   }
   fillCount_ = kept;
+  digest_.add(buffer_.data(), kept);
   return kept > 0;
 }
 
@@ -212,6 +213,7 @@ void BufferedFile::rewindFile() {
   fillCount_ = 0;
   endOfFileSeen_ = false;
   pendingLineFeedSkip_ = false;
+  digest_ = ReadDigest{};
 }
 
 int BufferedFile::closeBuffered() {
@@ -224,6 +226,7 @@ int BufferedFile::closeBuffered() {
   endOfFileSeen_ = false;
   readFailed_ = false;
   pendingLineFeedSkip_ = false;
+  digest_ = ReadDigest{};
   return 0;
 }
 

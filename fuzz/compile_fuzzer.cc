@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "driver/entry_point.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 
 namespace {
 

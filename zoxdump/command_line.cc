@@ -8,9 +8,9 @@
 #include <iterator>
 #include <optional>
 
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 #include "zoxdump/program_listing.h"
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 #ifndef ZOXDUMP_VERSION
 #define ZOXDUMP_VERSION "unknown"

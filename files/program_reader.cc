@@ -2,7 +2,7 @@
 // input, and nested expressions are decoded with an explicit stack, so any
 // byte sequence ends in a structure or a located failure, never in a crash, a
 // hang or a deep recursion.
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 #include <algorithm>
 #include <map>

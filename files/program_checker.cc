@@ -1,7 +1,7 @@
 // The rules a program file must meet before the host runs it. The checks
 // work on the decoded structure, so each finding carries the offset of the
 // byte or word it is about.
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 
 #include <algorithm>
 #include <cstdio>
