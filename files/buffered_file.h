@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,11 @@ enum class LineResult {
 inline constexpr std::size_t ReadBufferSize = 2048;
 
 // What a reader has taken from its source since it opened or rewound: the
-// number of bytes and their FNV-1a 64-bit hash. Two passes that read the same
-// bytes have equal digests; a source rewritten in between almost surely not.
+// number of bytes and an FNV-1a 64-bit hash of them, taken a whole 8-byte word
+// at a time (one step costs what one byte of the byte-wise hash does) and the
+// last bytes of each piece one by one. Two passes over the same source read it
+// in the same pieces, so equal bytes give equal digests; a source rewritten in
+// between almost surely gives another.
 struct ReadDigest {
   static constexpr std::uint64_t OffsetBasis = 0xcbf29ce484222325u;
   static constexpr std::uint64_t Prime = 0x100000001b3u;
@@ -43,9 +47,13 @@ struct ReadDigest {
   std::uint64_t hash = OffsetBasis;
 
   void add(const char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      hash = (hash ^ static_cast<unsigned char>(bytes[i])) * Prime;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      hash = (hash ^ word) * Prime;
     }
+    for (; i < count; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * Prime;
     length += count;
   }
   bool operator==(const ReadDigest&) const = default;

@@ -184,7 +184,8 @@ TEST(ReadLine, RewindStartsOver) {
 }
 
 // The digest covers the bytes the fills handed out (up to a Ctrl-Z), so two
-// passes over other bytes, even of the same length, tell apart.
+// passes over other bytes, even of the same length or differing in one byte
+// of a whole word, tell apart.
 TEST(ReadLine, ReadDigestCoversTheBytesReadBeforeControlZ) {
   const auto digestOf = [](std::string bytes) {
     BufferedFile file;
@@ -198,6 +199,7 @@ TEST(ReadLine, ReadDigestCoversTheBytesReadBeforeControlZ) {
   EXPECT_EQ(digestOf("A\r\n\x1a" "after"), digestOf("A\r\n\x1a" "other"));
   EXPECT_NE(digestOf("GOTO L1\r\n"), digestOf("GOTO L2\r\n"));
   EXPECT_NE(digestOf("A\r\n"), digestOf("A\r\nB\r\n"));
+  EXPECT_NE(digestOf(run('a', 4000) + "b" + run('a', 999)), digestOf(run('a', 4000) + "c" + run('a', 999)));
   EXPECT_EQ(digestOf("a").hash, 0xaf63dc4c8601ec8cu);  // FNV-1a 64 of "a"
 }
 
