@@ -45,6 +45,12 @@ class Country {
   unsigned char toUpper(unsigned char byte) const { return upperCase_[byte]; }
   // Upper-cases every byte in place with the table; returns text.
   std::string& upperCase(std::string& text) const;
+  // Upper-cases a file name in place; returns it. Each component between '\\' or
+  // '/' goes through the table, except one that is valid UTF-8 and holds bytes
+  // above 127: such a name is meant as UTF-8 text, and the table (written for a
+  // single-byte code page) would garble its characters, so only its ASCII
+  // letters are upper-cased ("b\xC3\xA4r" gives "B\xC3\xA4R").
+  std::string& upperCaseFileName(std::string& name) const;
 
   // True when upper-casing twice gives what upper-casing once gives, and no
   // byte is upper-cased to or from a character with a meaning of its own to

@@ -74,8 +74,11 @@ int CompileDriver::runCompile(std::string& sourceName) {
 }
 
 int CompileDriver::compileAndSave(std::string& sourceName, CompileContext& context) {
-  environment_.country.upperCase(sourceName);
-  const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(sourceName, context);
+  // The file opened is the one the existence test found for the name as typed;
+  // the upper-cased name forms the program file's name and shows in messages.
+  const std::string typedName = sourceName;
+  environment_.country.upperCaseFileName(sourceName);
+  const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context);
   if (compiled != 0) return compiled;
   const int saved = steps_.save ? steps_.save(sourceName) : writeProgramFile(sourceName, context);
   if (saved != 0) {

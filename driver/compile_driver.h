@@ -50,7 +50,8 @@ class CompileDriver {
   std::size_t parkedContextCount() const { return parked_.size(); }
 
  private:
-  // Upper-cases the name, compiles, saves; message 24 when the save fails.
+  // Compiles the source the name as typed stands for, upper-cases the name in
+  // place and saves the program file under it; message 24 when the save fails.
   // 0 on success, non-zero on failure.
   int compileAndSave(std::string& sourceName, CompileContext& context);
   // Destroys the active context and brings back the most recently parked one.

@@ -116,6 +116,7 @@ bool BufferedFile::fill() {
     endOfFileSeen_ = true;
   }
   fillCount_ = kept;
+  digest_.add(buffer_.data(), kept);
   return kept > 0;
 }
 
@@ -204,6 +205,7 @@ void BufferedFile::rewindFile() {
   fillCount_ = 0;
   endOfFileSeen_ = false;
   pendingLineFeedSkip_ = false;
+  digest_ = ReadDigest{};
 }
 
 int BufferedFile::closeBuffered() {
@@ -215,6 +217,7 @@ int BufferedFile::closeBuffered() {
   endOfFileSeen_ = false;
   readFailed_ = false;
   pendingLineFeedSkip_ = false;
+  digest_ = ReadDigest{};
   return 0;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string upperCased(std::string_view name, const Country& country) {
   std::string text(name);
-  return country.upperCase(text);
+  return country.upperCaseFileName(text);
 }
 
 // Names of the entries of directory (empty: the current directory), or nullopt

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,26 @@
 #include "statements/declaration.h"
 #include "tests/support/compile_harness.h"
 #include "tests/support/compile_position.h"
+
+namespace {
+
+// Allocations of at least this many bytes fail while a test arms it.
+std::size_t failingAllocationsFrom = SIZE_MAX;
+
+}  // namespace
+
+// Behaves as the standard allocation unless a test asks for large ones to fail.
+// (The pair is malloc and free, which the compiler cannot tell from a mismatch.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (size >= failingAllocationsFrom) throw std::bad_alloc();
+  if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace zolc {
 namespace {
@@ -130,6 +151,52 @@ TEST(WriteProgramFile, WritesNextToTheSourceOrLeavesEverythingAsItWas) {
   // A program file name that is a directory cannot be written.
   std::filesystem::create_directory(directory.file("DIR.ZOX"));
   EXPECT_NE(writeProgramFile(directory.file("DIR.ZOS"), context), 0);
+}
+
+// The image is checked before it is written: one the checker rejects is not
+// written, and the previous program stays.
+TEST(WriteProgramFile, ImageThatFailsTheCheckIsNotWritten) {
+  testing::TemporaryDirectory directory;
+  Environment environment;
+  CompileContext context{environment};
+  context.reset(1);
+  // GOTO 3 (an odd target), END
+  for (const std::int16_t word : {7, 3}) ASSERT_TRUE(context.code.append(word));
+  ASSERT_TRUE(context.code.appendEnd());
+  std::ofstream(directory.file("PROG.ZOX"), std::ios::binary) << "old";
+
+  EXPECT_NE(writeProgramFile(directory.file("PROG.ZOS"), context), 0);
+  EXPECT_EQ(contentOf(directory.file("PROG.ZOX")), "old");
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"PROG.ZOX"});
+}
+
+// Memory that runs out while the image is built is reported as message 1,
+// like every other allocation failure, and nothing is written.
+TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
+  testing::TemporaryDirectory directory;
+  Environment environment;
+  std::string output;
+  environment.console.captureInto(&output);
+  CompileContext context{environment};
+  context.reset(1);
+  std::string names = "BIG";
+  ASSERT_EQ(declareVariables(testing::at(context, 1, 1), static_cast<int>(TypeCode::String), names), 0);
+  constexpr std::size_t TextSize = 8 << 20;
+  context.variables.forEach([&](VariableRecord& record) {
+    if (Value* initial = record.element(0, 0, 0)) *initial = Value(TypeCode::String, std::string(TextSize, 'x'));
+  });
+  ASSERT_TRUE(context.code.appendEnd());
+
+  failingAllocationsFrom = TextSize;
+  const int result = writeProgramFile(directory.file("PROG.ZOS"), context);
+  failingAllocationsFrom = SIZE_MAX;
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(output, "\n\nUnable to allocate memory (PROGRAM FILE).  ");
+  EXPECT_FALSE(std::filesystem::exists(directory.file("PROG.ZOX")));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/console.h"
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "files/buffered_file.h"
 #include "statements/declaration.h"
 #include "statements/labels_and_jumps.h"
 #include "statements/statement_dispatch.h"
@@ -56,9 +57,14 @@ int compileOpenSource(CompileContext& context) {
     context.reset(1);
     result = runPass(context);
     if (result == 0) {
+      const ReadDigest firstPass = context.source.readDigest();
       context.source.rewindFile();
       context.reset(2);
       result = runPass(context);
+      // Pass 2 resolves jumps by the label positions of pass 1, which hold
+      // only for the same bytes: a source rewritten between or during the
+      // passes fails like a read error.
+      if (result == 0 && context.source.readDigest() != firstPass) result = 1;
     }
     if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }

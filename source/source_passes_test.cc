@@ -91,7 +91,7 @@ TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
 
 TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
   read("IF (U_SEC) BEEP\nCLS\n");
-  ASSERT_EQ(context.labels.add(std::make_unique<LabelEntry>(LabelEntry{std::string("~LABEL~1~"), 0})), 0);
+  context.labels.add("~LABEL~1~", 0, 1, true);
   EXPECT_EQ(runPass(context), 1);
   // Line 2 is not compiled, the spinner is not erased and no END word is written.
   EXPECT_EQ(context.code.position(), 12);

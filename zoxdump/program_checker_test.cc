@@ -1,4 +1,4 @@
-#include "zoxdump/program_checker.h"
+#include "program/program_checker.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include "base/country.h"
 #include "driver/entry_point.h"
+#include "program/program_checker.h"
 #include "program/program_writer.h"
-#include "zoxdump/program_checker.h"
 
 namespace zolc::testing {
 
