@@ -31,8 +31,10 @@ TEST(LabelTableTest, FindsLabelsByExactName) {
 
 TEST(LabelTableTest, LabelsPushedOutOfTheCacheAreStillFound) {
   LabelTable labels;
-  for (int n = 1; n <= 8; ++n) ASSERT_EQ(labels.add(entry("L" + std::to_string(n), 2 * n)), 0);
-  for (int n = 1; n <= 8; ++n) ASSERT_NE(labels.labelNamed("L" + std::to_string(n)), nullptr);
+  // Appended: GCC 12 warns falsely (-Wrestrict) on "L" + text.
+  const auto name = [](int n) { return std::string("L").append(std::to_string(n)); };
+  for (int n = 1; n <= 8; ++n) ASSERT_EQ(labels.add(entry(name(n), 2 * n)), 0);
+  for (int n = 1; n <= 8; ++n) ASSERT_NE(labels.labelNamed(name(n)), nullptr);
   EXPECT_EQ(labels.labelNamed("L1")->codePosition, 2);
 
   labels.flush(FlushExplicit);

@@ -64,7 +64,15 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-std::string variableName(int number) { return "V" + std::to_string(number); }
+// A name made of a letter and a number (V12, L166). Appended rather than
+// written "V" + text: GCC 12 warns falsely (-Wrestrict) on that form.
+std::string letterAndNumber(char letter, long long number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
+std::string variableName(int number) { return letterAndNumber('V', number); }
 
 std::uint16_t dayNumberOf(const VariableRecordImage& record) {
   return static_cast<std::uint16_t>(record.payload[0] | (record.payload[1] << 8));
@@ -263,7 +271,7 @@ bool isValidTarget(const ProgramImage& image, int target) {
 }
 
 std::string targetText(const ProgramImage& image, int target) {
-  return (isValidTarget(image, target) ? "L" : "?") + std::to_string(target);
+  return letterAndNumber(isValidTarget(image, target) ? 'L' : '?', target);
 }
 
 std::string wordsText(const ProgramImage& image, std::size_t first, std::size_t end) {
@@ -416,7 +424,7 @@ std::string formatListing(const ProgramImage& image, const std::vector<ProgramPr
     for (const Statement& statement : image.statements) {
       cursor.flushBefore(image.wordOffset(statement.firstWord));
       if (labels.contains(statement.position())) {
-        out += "L" + std::to_string(statement.position()) + ":\n";
+        out += letterAndNumber('L', statement.position()) + ":\n";
       }
       char position[16];
       std::snprintf(position, sizeof position, "  %5d  ", statement.position());
@@ -484,7 +492,7 @@ std::string formatJson(const ProgramImage& image, const std::vector<ProgramProbl
   std::vector<std::string> labels;
   for (const int position : labelPositions(image)) {
     labels.push_back(JsonObject()
-                         .string("name", "L" + std::to_string(position))
+                         .string("name", letterAndNumber('L', position))
                          .number("position", position)
                          .str());
   }

@@ -147,14 +147,14 @@ void vimKeywordLines(std::ostringstream& out, std::string_view group, const std:
   std::string line = start;
   for (const std::string& word : words) {
     if (line.size() + 1 + word.size() + (options.empty() ? 0 : 1 + options.size()) > 78 && line != start) {
-      if (!options.empty()) line += " " + std::string(options);
+      if (!options.empty()) line.append(" ").append(options);
       out << line << "\n";
       line = start;
     }
     line += " " + word;
   }
   if (line != start) {
-    if (!options.empty()) line += " " + std::string(options);
+    if (!options.empty()) line.append(" ").append(options);
     out << line << "\n";
   }
 }
