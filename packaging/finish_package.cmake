@@ -2,7 +2,8 @@
 # package carries.
 #  - The programs lose the .comment and .note sections that plain stripping
 #    keeps (the tool chain's version strings).
-#  - Lintian's overrides for the two checks that do not apply to this package.
+#  - Lintian's overrides for the checks that do not apply to this package (one
+#    of them only while zolc is a static PIE).
 set(staging "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 if(NOT IS_DIRECTORY "${staging}/usr/bin")
   message(FATAL_ERROR "no staged programs under ${staging}/usr/bin")
@@ -16,5 +17,10 @@ foreach(program IN LISTS programs)
   endif()
 endforeach()
 file(MAKE_DIRECTORY "${staging}/usr/share/lintian/overrides")
-file(COPY_FILE "${CPACK_ZOLC_LINTIAN_OVERRIDES}" "${staging}/usr/share/lintian/overrides/zolc")
+file(READ "${CPACK_ZOLC_LINTIAN_OVERRIDES}" overrides)
+if(CPACK_ZOLC_STATIC_PIE)
+  file(READ "${CPACK_ZOLC_LINTIAN_OVERRIDES}-static-pie" static_pie_overrides)
+  string(APPEND overrides "${static_pie_overrides}")
+endif()
+file(WRITE "${staging}/usr/share/lintian/overrides/zolc" "${overrides}")
 file(CHMOD "${staging}/usr/share/lintian/overrides/zolc" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
