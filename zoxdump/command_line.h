@@ -22,20 +22,6 @@ class CommandStreams {
   virtual void err(std::string_view text) = 0;
 };
 
-// Both streams kept in strings, for tests.
-class CapturedStreams final : public CommandStreams {
- public:
-  void out(std::string_view text) override { out_ += text; }
-  void err(std::string_view text) override { err_ += text; }
-  const std::string& outText() const { return out_; }
-  const std::string& errText() const { return err_; }
-  void clear() { out_.clear(), err_.clear(); }
-
- private:
-  std::string out_;
-  std::string err_;
-};
-
 // Runs zoxdump with the arguments after the program name. Returns the exit
 // code; with several files (--check) the highest of theirs.
 int runZoxdump(const std::vector<std::string>& arguments, CommandStreams& streams);

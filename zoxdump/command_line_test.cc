@@ -18,6 +18,21 @@ namespace {
 using testing::Bytes;
 using testing::sampleProgram;
 
+// Both streams kept in strings.
+class CapturedStreams final : public CommandStreams {
+ public:
+  void out(std::string_view text) override { out_ += text; }
+  void err(std::string_view text) override { err_ += text; }
+  const std::string& outText() const { return out_; }
+  const std::string& errText() const { return err_; }
+  void clear() { out_.clear(), err_.clear(); }
+
+ private:
+  std::string out_;
+  std::string err_;
+};
+
+
 // A folder with a valid program GOOD.ZOX, an invalid one BAD.ZOX (an odd jump
 // target), a folder DIR, and no MISSING.ZOX.
 class ZoxdumpCommand : public ::testing::Test {
