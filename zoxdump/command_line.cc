@@ -122,9 +122,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       default: {
         const char* word = argv[static_cast<std::size_t>(optind - 1)];
         const std::string name = optionWord(word, optopt);
-        const bool known =
-            std::any_of(std::begin(LongOptions), std::end(LongOptions) - 1,
-                        [&](const option& candidate) { return name == std::string("--").append(candidate.name); });
+        const bool known = std::any_of(std::begin(LongOptions), std::end(LongOptions) - 1,
+                                       [&](const option& candidate) {
+                                         return name == std::string("--").append(candidate.name);
+                                       });
         error = known && std::string_view(word).find('=') != std::string_view::npos
                     ? "option '" + name + "' takes no value"
                     : "unknown option '" + name + "'";
