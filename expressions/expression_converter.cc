@@ -89,8 +89,8 @@ int compileOperand(CompileContext& context, std::string& token) {
     const std::string_view namePart = std::string_view(token).substr(0, open);
     VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
     if (variable == nullptr) return 1;
-    // Without subscripts the reference compiler would find the same record
-    // again (in the cache, which stays as it is) and append two words.
+    // Without subscripts the general reference path would only find the same
+    // record again (in the cache, which stays as it is) and append two words.
     if (open == std::string::npos) return compileScalarReference(context, *variable);
     return compileVariableReference(context, token, /*nameValidated=*/true);
   }
@@ -109,7 +109,7 @@ int compileOperand(CompileContext& context, std::string& token) {
       return 1;
     }
   }
-  // The reference compiler's lookup of the hidden name, then its two words.
+  // The hidden name is looked up again (reported if missing), then its two words.
   VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/false);
   if (constant == nullptr) return 1;
   return compileScalarReference(context, *constant);
