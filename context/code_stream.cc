@@ -26,14 +26,9 @@ void CodeStream::restart(bool zeroFill) {
   overflowNoticed_ = false;
 }
 
-bool CodeStream::append(std::int16_t word) {
-  if (static_cast<int>(buffer_.size()) - size_ < 2) {
-    size_ = std::max(size_, CodeBufferSize);
-    return false;
-  }
-  patch(size_, word);
-  size_ += 2;
-  return true;
+bool CodeStream::refuse() {
+  size_ = std::max(size_, CodeBufferSize);
+  return false;
 }
 
 void CodeStream::dropLast() {

@@ -32,7 +32,15 @@ class CodeStream {
 
   // Appends one word. false when fewer than 2 bytes remain: nothing is
   // written and the stream is full.
-  [[nodiscard]] bool append(std::int16_t word);
+  [[nodiscard]] bool append(std::int16_t word) {
+    // Most words of a compile come through here: the check and the store stay inline.
+    if (static_cast<int>(buffer_.size()) - size_ < 2) return refuse();
+    const auto bits = static_cast<std::uint16_t>(word);
+    buffer_[static_cast<std::size_t>(size_)] = static_cast<std::uint8_t>(bits & 0xFFu);
+    buffer_[static_cast<std::size_t>(size_) + 1] = static_cast<std::uint8_t>(bits >> 8);
+    size_ += 2;
+    return true;
+  }
   // Takes back the last word appended.
   void dropLast();
   // Rewrites the word at a position already written.
@@ -56,6 +64,9 @@ class CodeStream {
   }
 
  private:
+  // An append without room: the stream is full from now on.
+  bool refuse();
+
   std::vector<std::uint8_t> buffer_;
   int size_ = 0;
   bool overflowNoticed_ = false;
