@@ -12,6 +12,7 @@
 #include "base/diagnostics.h"
 #include "driver/entry_point.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/compile_harness.h"
 
 namespace zolc {
 namespace {
@@ -22,18 +23,15 @@ const std::string BannerText = "\nZOLC Version 1.00 - Korvane Programming Langua
 class CompileDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-driver-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
     previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     std::ofstream("hello.zos") << "PRINT A\r\n";
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
   }
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
   std::filesystem::path previous;
 };
 

@@ -70,8 +70,6 @@ std::string hiddenConstantName(CompileContext& context, const Literal& literal) 
   return "~I~" + std::to_string(literal.number) + "~";
 }
 
-// A variable reference or a literal. A valid name is always a variable, even
-// when it would also read as a literal (FFH).
 // A variable without subscripts, as compileVariableReference compiles it:
 // its number and a count of 0, or message 15 for an array.
 int compileScalarReference(CompileContext& context, const VariableRecord& variable) {
@@ -83,6 +81,8 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   return context.code.append(0) ? 0 : 1;
 }
 
+// A variable reference or a literal. A valid name is always a variable, even
+// when it would also read as a literal (FFH).
 int compileOperand(CompileContext& context, std::string& token) {
   if (isValidName(token)) {
     const std::size_t open = token.find('(');

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/compile_harness.h"
+
 namespace zolc {
 namespace {
 
@@ -226,18 +228,13 @@ TEST(ReadLine, ClosedFileHoldsNothing) {
 
 class BufferedFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-buffered-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory); }
   std::string write(const std::string& name, const std::string& bytes) {
     const std::string path = directory + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
 };
 
 TEST_F(BufferedFileOnDisk, OpensTheLowerCaseFileByItsUpperCaseName) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/compile_harness.h"
+
 namespace zolc {
 namespace {
 
@@ -30,9 +32,6 @@ TEST(HostPath, FileNamePartStartsAfterEitherSeparator) {
 class HostPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-path-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
     previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     for (const char* name : {"hello.zos", "Sub/Menu.zos", "twin/hello.zos", "twin/Hello.zos", "C:DRIVE.ZOS",
@@ -47,9 +46,9 @@ class HostPathTest : public ::testing::Test {
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
   }
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
   std::filesystem::path previous;
 };
 
