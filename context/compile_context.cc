@@ -17,8 +17,8 @@ void CompileContext::reportf(int code, const char* format, ...) {
 }
 
 CompileContext::~CompileContext() {
-  labels.flush(FlushExplicit);
-  variables.flush(FlushExplicit);
+  labels.flush();
+  variables.flush();
   // Suspended conversions: each saved work stack is destroyed in turn.
   while (!savedConversionStacks.empty()) conversionStack = savedConversionStacks.pop();
   conversionStack.reset();
@@ -29,8 +29,8 @@ void CompileContext::reset(int passNumber) {
   pass = passNumber;
   line = NoLineNumber;
   if (pass == 1) {
-    labels.flush(FlushExplicit);
-    variables.flush(FlushExplicit);
+    labels.flush();
+    variables.flush();
     variableCount = 0;
   }
   blockStack.clear();

@@ -67,7 +67,6 @@ TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
   for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
   EXPECT_EQ(context.conversionStack, nullptr);
   EXPECT_EQ(context.fileVariableCount, 0);
-  EXPECT_EQ(context.variables.ownership, OwnAlways);
 }
 
 TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {

@@ -38,7 +38,7 @@ class LabelTable {
   const LabelEntry* labelNamed(std::string_view name) const;
   std::string_view nameOf(const LabelEntry& entry) const;
   // Deletes every entry and releases the memory.
-  void flush(FlushMode mode);
+  void flush();
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
 

@@ -25,7 +25,7 @@ int createVariable(CompileContext& context, std::string name, int typeCode, int 
   if (initialValue != nullptr &&
       (typeCode == static_cast<int>(TypeCode::Integer) ||
        typeCode == static_cast<int>(TypeCode::String))) {
-    record->element(0, 0, 0)->assignFrom(*initialValue, context.country().info());
+    record->initialElement()->assignFrom(*initialValue, context.country().info());
   }
   if (context.variables.add(std::move(record)) != 0) return 1;
   return 0;

@@ -187,7 +187,7 @@ TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
   ASSERT_EQ(declareVariables(testing::at(context, 1, 1), static_cast<int>(TypeCode::String), names), 0);
   constexpr std::size_t TextSize = 8 << 20;
   context.variables.forEach([&](VariableRecord& record) {
-    if (Value* initial = record.element(0, 0, 0)) *initial = Value(TypeCode::String, std::string(TextSize, 'x'));
+    if (Value* initial = record.initialElement()) *initial = Value(TypeCode::String, std::string(TextSize, 'x'));
   });
   ASSERT_TRUE(context.code.appendEnd());
 

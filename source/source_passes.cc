@@ -42,7 +42,7 @@ int defineAutoLabel(CompileContext& context) {
 int compileSource(const std::string& sourceName, CompileContext& context) {
   if (context.code.allocated() && context.source.openBuffered(sourceName, context.country()) != 0) {
     context.source.closeBuffered();
-    context.labels.flush(FlushExplicit);
+    context.labels.flush();
     context.variables.dropNames();
     return 1;
   }
@@ -69,7 +69,7 @@ int compileOpenSource(CompileContext& context) {
     if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
   context.source.closeBuffered();
-  context.labels.flush(FlushExplicit);
+  context.labels.flush();
   context.variables.dropNames();
   return result;
 }
