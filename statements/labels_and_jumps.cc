@@ -35,9 +35,7 @@ int defineLabel(CompileContext& context, std::string& name, bool generated) {
   return 0;
 }
 
-int findLabel(CompileContext& context, std::string_view name) {
-  // Pass 1 only needs the jump's length; the labels further down are not known yet.
-  if (context.pass == 1) return 0;
+int findRecordedLabel(CompileContext& context, std::string_view name) {
   if (const LabelEntry* entry = context.labels.labelNamed(name)) return entry->codePosition;
   if (context.pass == 2) context.reportf(LabelNotFound, "%s", excerpt(name).c_str());
   return -1;

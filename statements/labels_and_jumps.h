@@ -7,19 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "context/compile_context.h"
 #include "statements/statement_table.h"
 
 namespace zolc {
-
-class CompileContext;
 
 // Defines a label at the current code position (pass 1). A generated name
 // skips the name checks. Returns 0 or 1.
 [[nodiscard]] int defineLabel(CompileContext& context, std::string& name, bool generated);
 
-// The label's code position: 0 in pass 1 without searching; in pass 2 the
-// recorded position, or -1 after reporting message 20.
-[[nodiscard]] int findLabel(CompileContext& context, std::string_view name);
+// The label's recorded code position, or -1 after reporting message 20.
+[[nodiscard]] int findRecordedLabel(CompileContext& context, std::string_view name);
+
+// The label's code position: 0 in pass 1 without searching (pass 1 only
+// needs the jump's length; the labels further down are not known yet); in
+// pass 2 the recorded position, or -1 after reporting message 20.
+[[nodiscard]] inline int findLabel(CompileContext& context, std::string_view name) {
+  return context.pass == 1 ? 0 : findRecordedLabel(context, name);
+}
 
 StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
