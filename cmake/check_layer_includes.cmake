@@ -4,10 +4,10 @@
 # LAYERS lists each layer with the layers it links directly; tests (*_test.cc)
 # may use any layer and are not checked.
 cmake_minimum_required(VERSION 3.20)
-string(REPLACE "," ";" layer_specs "${LAYERS}")
+string(REPLACE "," ";" layer_links "${LAYERS}")
 set(layer_names)
-foreach(spec IN LISTS layer_specs)
-  string(REPLACE ":" ";" parts "${spec}")
+foreach(link IN LISTS layer_links)
+  string(REPLACE ":" ";" parts "${link}")
   list(GET parts 0 name)
   list(LENGTH parts count)
   set(direct_${name})
