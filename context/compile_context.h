@@ -84,7 +84,6 @@ class CompileContext {
 
   CodeStream code;
 
-  int fileVariableCount = 0;  // scratch of the program file writer
 
   // Conditional calls in progress (nested single-line IF/WHILE on one line).
   int conditionDepth = 0;

@@ -66,7 +66,6 @@ TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
   ASSERT_TRUE(context.code.allocated());
   for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
   EXPECT_EQ(context.conversionStack, nullptr);
-  EXPECT_EQ(context.fileVariableCount, 0);
 }
 
 TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {
@@ -99,7 +98,6 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   ASSERT_EQ(context.savedConversionStacks.push(std::move(saved)), 0);
   ASSERT_EQ(context.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
   ASSERT_EQ(context.constValueStack.push(std::make_unique<std::int32_t>(5)), 0);
-  context.fileVariableCount = 9;
 
   context.reset(2);
   EXPECT_EQ(context.variableCount, 2);
@@ -113,7 +111,6 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   EXPECT_FALSE(context.savedConversionStacks.empty());
   EXPECT_EQ(*context.forIncrementStack.peek(), "I=I+1");
   EXPECT_EQ(*context.constValueStack.peek(), 5);
-  EXPECT_EQ(context.fileVariableCount, 9);
 }
 
 TEST(CompileContextTest, DestructionReleasesSuspendedStacksAndForTexts) {

@@ -65,12 +65,12 @@ std::string programFileName(std::string_view sourceName) {
 std::vector<std::uint8_t> programFileImage(CompileContext& context) {
   std::vector<std::uint8_t> image(ProgramFileHeader.begin(), ProgramFileHeader.end());
 
-  context.fileVariableCount = 0;
   // Every record of the table has its values; the test keeps N and the records in step.
+  int recordCount = 0;
   context.variables.forEach([&](VariableRecord& record) {
-    if (record.hasValues()) ++context.fileVariableCount;
+    if (record.hasValues()) ++recordCount;
   });
-  putSignedWord(image, context.fileVariableCount);
+  putSignedWord(image, recordCount);
   context.variables.forEach([&](VariableRecord& record) {
     if (record.hasValues()) putRecord(image, record);
   });

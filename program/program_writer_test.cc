@@ -13,6 +13,7 @@
 #include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
+#include "context/variable_creation.h"
 #include "statements/declaration.h"
 #include "tests/support/compile_harness.h"
 #include "tests/support/compile_position.h"
@@ -72,8 +73,8 @@ TEST(ProgramFileImage, LaysOutHeaderRecordsNewestFirstAndCode) {
   std::string number = "~I~7~";
   std::string text = "~S~3~";
   ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 0, flags), 0);
-  ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 4, number, true, &seven), 0);
-  ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 7, text, true, &hello), 0);
+  ASSERT_EQ(createVariable(context, number, 4, 0, {0, 0, 0}, &seven), 0);
+  ASSERT_EQ(createVariable(context, text, 7, 0, {0, 0, 0}, &hello), 0);
   ASSERT_TRUE(context.code.append(60));
   ASSERT_TRUE(context.code.append(-2));
   ASSERT_TRUE(context.code.appendEnd());
@@ -117,7 +118,6 @@ TEST(ProgramFileImage, LaysOutHeaderRecordsNewestFirstAndCode) {
   putWord(expected, 1);
 
   EXPECT_EQ(programFileImage(context), expected);
-  EXPECT_EQ(context.fileVariableCount, 3);
 }
 
 std::string contentOf(const std::string& path) {

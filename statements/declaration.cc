@@ -2,7 +2,8 @@
 //
 // Declarations act in pass 1 only and write no code: each item of the list
 // becomes one VariableRecord, numbered in order of creation. The same routine
-// makes the predeclared user variables and the hidden constants of literals.
+// makes the predeclared user variables; the hidden constants of literals are
+// created by the converter through the same createVariable.
 #include "statements/declaration.h"
 
 #include <array>
@@ -22,8 +23,7 @@ namespace zolc {
 namespace {
 
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
-int declareItem(CompileContext& context, int typeCode, std::string_view itemText, bool generated,
-                const Value* initialValue) {
+int declareItem(CompileContext& context, int typeCode, std::string_view itemText) {
   // A constant name is reserved only as written: "TRUE " (with a blank) is left
   // to the name check, which reports it as an illegal name.
   if (findConstant(itemText) != 0) {
@@ -61,7 +61,7 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     }
   }
 
-  bool valid = generated || isValidName(name);
+  const bool valid = isValidName(name);
   VariableRecord* existing = valid ? findVariable(context, name, true) : nullptr;
   if (!valid || existing != nullptr) {
     if (name.empty()) {
@@ -73,13 +73,12 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     return 1;
   }
 
-  return createVariable(context, std::move(name), typeCode, dimensionCount, bounds, initialValue);
+  return createVariable(context, std::move(name), typeCode, dimensionCount, bounds, nullptr);
 }
 
 }  // namespace
 
-int declareVariables(CompileContext& context, int typeCode, std::string& list,
-                     bool generated, const Value* initialValue) {
+int declareVariables(CompileContext& context, int typeCode, std::string& list) {
   if (context.pass == 2) return 0;
   ListCursor cursor(list);
   std::optional<std::string_view> item = cursor.nextListItem();
@@ -88,7 +87,7 @@ int declareVariables(CompileContext& context, int typeCode, std::string& list,
     return 1;
   }
   for (; item; item = cursor.nextListItem()) {
-    if (declareItem(context, typeCode, *item, generated, initialValue) != 0) return 1;
+    if (declareItem(context, typeCode, *item) != 0) return 1;
   }
   return 0;
 }

@@ -12,11 +12,8 @@ namespace zolc {
 
 class CompileContext;
 
-// Declares every item of list (pass 1 only). generated: the names are hidden
-// constant names and skip the name checks. initialValue, when given, is
-// assigned to element 0 of an INTEGER or STRING variable. Returns 0 or 1.
-[[nodiscard]] int declareVariables(CompileContext& context, int typeCode, std::string& list,
-                                   bool generated = false, const Value* initialValue = nullptr);
+// Declares every item of list (pass 1 only). Returns 0 or 1.
+[[nodiscard]] int declareVariables(CompileContext& context, int typeCode, std::string& list);
 
 StatementResult Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
