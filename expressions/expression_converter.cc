@@ -175,9 +175,9 @@ class Brackets {
     return count;
   }
 
-  // Hands the first count items between open and closing to convert, split as
-  // a list cursor splits them (a comma at the very end is not followed by an
-  // empty item). 1 when an item is missing or convert fails, else 0.
+  // Hands the first count items between open and closing to convert(begin,
+  // end), split as a list cursor splits them (a comma at the very end is not
+  // followed by an empty item). 1 when an item is missing or convert fails, else 0.
   template <class Convert>
   int forEachItem(std::size_t open, std::size_t closing, int count, Convert&& convert) const {
     std::size_t itemStart = open + 1;
@@ -185,14 +185,14 @@ class Brackets {
     for (int i = 0; i < count; ++i) {
       if (finished) return 1;
       const std::size_t itemEnd = separator(itemStart, closing);
-      const std::string_view item = text_.substr(itemStart, itemEnd - itemStart);
+      const std::size_t begin = itemStart;
       if (itemEnd == closing) {
         finished = true;
       } else {
         itemStart = itemEnd + 1;
         finished = itemStart == closing;
       }
-      if (convert(item) != 0) return 1;
+      if (convert(begin, itemEnd) != 0) return 1;
     }
     return 0;
   }
@@ -235,24 +235,28 @@ class Brackets {
   std::vector<std::size_t> partner_;  // None where nothing pairs
 };
 
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part);
+// A part of the outermost text: [begin, end) of the brackets' text.
+struct Part {
+  std::size_t begin;
+  std::size_t end;
+};
+
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, Part part);
 
 // A function call: its arguments, each converted on its own without its end
-// word, then the function's opcode. pos is the index in text just after the
-// function's "(" and moves past the closing ")". text is a part of the
-// brackets' text.
+// word, then the function's opcode. pos is the index just after the
+// function's "(" and moves past the closing ")"; text is the part's text.
 int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string_view text, std::size_t& pos,
                         int row) {
   const ExpressionRow& function = expressionTable[row];
-  const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
-  const std::size_t open = offset + pos - 1;
+  const std::size_t open = pos - 1;
   const std::size_t closing = brackets.closing(open);
   if (closing == Brackets::None) {
     context.reportf(ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
     return 1;
   }
   const int given = brackets.itemCount(open, closing);
-  pos = closing - offset + 1;
+  pos = closing + 1;
 
   const int required = function.argumentCount;
   const int nameLength = static_cast<int>(function.name.size()) - 1;  // without its "("
@@ -266,8 +270,8 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
             function.name.data(), required, given);
   }
 
-  const int converted = brackets.forEachItem(open, closing, given, [&](std::string_view argument) {
-    if (convertPart(context, nullptr, &brackets, argument) != 0) return 1;
+  const int converted = brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
+    if (convertPart(context, nullptr, &brackets, Part{begin, end}) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
     context.code.dropLast();
     return 0;
@@ -293,52 +297,60 @@ int pushOperator(CompileContext& context, int row) {
   return 0;
 }
 
-// The subscripts of an array element cut as a span of the text, not copied.
-struct SubscriptSpan {
-  std::size_t open = std::string_view::npos;  // index of the "(" in the part
-  std::size_t closing = 0;                    // index of its ")"
-  bool present() const { return open != std::string_view::npos; }
+// The next token of a part, by where it lies in the outermost text: an
+// operand (a name or a literal), an array element (a name followed by a "("
+// that the bracket structure pairs, when the name holds no quote), or none,
+// where an operator, a parenthesis or a function call begins and the table
+// reads it. An operand followed by a "(" that cannot be paired that way takes
+// everything up to the ")" that brings its own count back to 0 (or the end
+// of the part), for the operand check to reject as a whole.
+struct Token {
+  enum class Kind { None, Operand, Element };
+  Kind kind = Kind::None;
+  std::size_t start = 0;
+  std::size_t end = 0;   // one past the token (an element: past its ")")
+  std::size_t open = 0;  // an element: its "("
 };
 
-// Cuts the next token at pos: an operand, or empty when an operator, a
-// parenthesis or a function call begins there. text is a part of the
-// brackets' text. A name followed by "(" is an array element: when the name
-// holds no quote and the "(" is closed, the subscripts are left in the text as
-// a span; otherwise they are copied into the token along with the name.
-void cutToken(std::string_view text, Brackets& brackets, std::size_t& pos, std::string& token,
-              SubscriptSpan& subscripts) {
-  token.clear();
-  subscripts = SubscriptSpan{};
+Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
+  const std::string_view text = brackets.text();
+  Token token;
+  token.start = pos;
   bool inQuotes = false;
-  while (pos < text.size()) {
-    const char c = text[pos];
+  bool quoted = false;
+  std::size_t i = pos;
+  while (i < partEnd) {
+    const char c = text[i];
     // The table lookup last: inside a token only an operator character can end it.
-    if (!inQuotes && (token.empty() || isOperatorCharacter(c)) && startsOperatorOrFunction(text.substr(pos))) {
+    if (!inQuotes && (i == pos || isOperatorCharacter(c)) &&
+        startsOperatorOrFunction(text.substr(i, partEnd - i))) {
       break;
     }
-    if (c == '"') inQuotes = !inQuotes;
-    token += c;
-    ++pos;
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      quoted = true;
+    }
+    ++i;
   }
-  if (token.empty() || pos >= text.size() || text[pos] != '(') return;
+  token.end = i;
+  if (i == pos) return token;
+  token.kind = Token::Kind::Operand;
+  if (i >= partEnd || text[i] != '(') return token;
 
-  if (token.find('"') == std::string::npos) {
-    const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
-    const std::size_t closing = brackets.closing(offset + pos);
+  if (!quoted) {
+    const std::size_t closing = brackets.closing(i);
     if (closing != Brackets::None) {
-      subscripts.open = pos;
-      subscripts.closing = closing - offset;
-      pos = subscripts.closing + 1;
-      return;
+      token.kind = Token::Kind::Element;
+      token.open = i;
+      token.end = closing + 1;
+      return token;
     }
   }
-
   int depth = 0;
   inQuotes = false;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    token += c;
-    ++pos;
+  while (i < partEnd) {
+    const char c = text[i];
+    ++i;
     if (c == '"') {
       inQuotes = !inQuotes;
     } else if (!inQuotes && c == '(') {
@@ -347,28 +359,29 @@ void cutToken(std::string_view text, Brackets& brackets, std::size_t& pos, std::
       break;
     }
   }
+  token.end = i;
+  return token;
 }
 
-// An operand whose subscripts were left in the text: what compileOperand does
-// with the whole token NAME(...), with the subscripts counted, split and
-// converted as parts of the text instead of copies.
-int compileElementOperand(CompileContext& context, Brackets& brackets, std::string_view text,
-                          std::string& name, const SubscriptSpan& subscripts) {
+// An array element: what compileOperand does with the whole token NAME(...),
+// with the subscripts counted, split and converted as parts of the text
+// instead of copies. name holds the element's name; the part ends at partEnd.
+int compileElementOperand(CompileContext& context, Brackets& brackets, const Token& element, std::size_t partEnd,
+                          std::string& name) {
   // The name has no "(": checked with one, a valid name stays valid and is
   // cut to its length, as the name part of the whole token is.
   std::string probe = name + "(";
   if (!isValidName(probe)) {
     std::string token = name;
-    token.append(text.substr(subscripts.open, subscripts.closing - subscripts.open + 1));
+    token.append(brackets.text().substr(element.open, std::min(element.end, partEnd) - element.open));
     return compileOperand(context, token);
   }
   probe.pop_back();
   VariableRecord* variable = findVariable(context, probe, /*quiet=*/false);
   if (variable == nullptr) return 1;
 
-  const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
-  const std::size_t open = offset + subscripts.open;
-  const std::size_t closing = offset + subscripts.closing;
+  const std::size_t open = element.open;
+  const std::size_t closing = element.end - 1;
   const int dimensions = variable->dimensionCount;
   int given = brackets.itemCount(open, closing);
   given = subscriptsToCompile(context, dimensions, given);
@@ -376,15 +389,15 @@ int compileElementOperand(CompileContext& context, Brackets& brackets, std::stri
   if (!context.code.append(variable->number)) return 1;
   if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
-  return brackets.forEachItem(open, closing, given, [&](std::string_view subscript) {
-    return convertPart(context, nullptr, &brackets, subscript);
+  return brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
+    return convertPart(context, nullptr, &brackets, Part{begin, end});
   });
 }
 
 // Steps 1 to 8 of a conversion. The outermost conversion gets its text as
 // outermost (blanks removed in place); the conversion of a function argument
 // gets its part of the outermost text, which has no blanks left to remove.
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part) {
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, Part part) {
   ConversionScope scope(context);
   if (!scope.active()) {
     context.report(OutOfMemory, "CONVERTING EXPRESSION");
@@ -392,7 +405,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   }
   std::string token;
   try {
-    token.reserve((outermost != nullptr ? outermost->size() : part.size()) + 1);
+    token.reserve((outermost != nullptr ? outermost->size() : part.end - part.begin) + 1);
   } catch (const std::bad_alloc&) {
     context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
@@ -400,36 +413,41 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
 
   if (outermost != nullptr) {
     removeBlanks(*outermost);
-    part = *outermost;
+    part = Part{0, outermost->size()};
   }
-  if (part.empty()) {
+  if (part.begin == part.end) {
     context.report(NoExpression);
     return 1;
   }
   std::optional<Brackets> ownBrackets;
-  if (brackets == nullptr) brackets = &ownBrackets.emplace(part);
-  const std::string_view text = part;
+  if (brackets == nullptr) brackets = &ownBrackets.emplace(*outermost);
+  const std::string_view full = brackets->text();
+  const std::string_view text = full.substr(part.begin, part.end - part.begin);
 
   bool failed = false;
   bool afterOperand = false;
-  std::size_t pos = 0;
-  SubscriptSpan subscripts;
-  while (!failed && pos < text.size()) {
-    cutToken(text, *brackets, pos, token, subscripts);
-    if (!token.empty()) {
+  std::size_t pos = part.begin;
+  while (!failed && pos < part.end) {
+    const Token next = nextToken(*brackets, pos, part.end);
+    if (next.kind != Token::Kind::None) {
+      pos = next.end;
       if (afterOperand) {
         context.report(InvalidOperator);
         failed = true;
         break;
       }
       afterOperand = true;
-      failed = (subscripts.present()
-                    ? compileElementOperand(context, *brackets, text, token, subscripts)
-                    : compileOperand(context, token)) != 0;
+      if (next.kind == Token::Kind::Element) {
+        token.assign(full.substr(next.start, next.open - next.start));
+        failed = compileElementOperand(context, *brackets, next, part.end, token) != 0;
+      } else {
+        token.assign(full.substr(next.start, next.end - next.start));
+        failed = compileOperand(context, token) != 0;
+      }
       continue;
     }
 
-    const int row = findRow(text.substr(pos), afterOperand);
+    const int row = findRow(full.substr(pos, part.end - pos), afterOperand);
     if (isTerminatorRow(row)) {
       context.report(InvalidOperand);
       failed = true;
@@ -482,7 +500,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
 }  // namespace
 
 int convertExpression(CompileContext& context, std::string& text) {
-  return convertPart(context, &text, nullptr, {});
+  return convertPart(context, &text, nullptr, Part{0, 0});
 }
 
 }  // namespace zolc

@@ -127,7 +127,10 @@ class Generator:
         if kind == 8:
             return str(r.randint(-5, 5))
         if kind == 9:
-            return self.pick(["FFH", "12Q", "9B", "$", "$1.", "1.5", "0X10", "--1", "99999999999", "@X"])
+            return self.pick(["FFH", "12Q", "9B", "$", "$1.", "1.5", "0X10", "--1", "99999999999", "@X",
+                              # operands followed by "(" that no array element pairs
+                              'X"Y(1)', '"a"(1)', 'B"(1', "1(2)", "$1.50(2)", 'LEN(A"(B)', 'G"(1,2)',
+                              "LEN(X(1)", "MID(S,(1,2),3)", 'G(1,"),(")', "X(1)(2)"])
         if kind == 10:
             return f'"{r.randint(1, 12)}/{r.randint(1, 31)}/{r.randint(0, 99)}"'
         return str(r.randint(0, 40000))
