@@ -22,7 +22,19 @@ CompileContext::~CompileContext() {
   // Suspended conversions: each saved work stack is destroyed in turn.
   while (!savedConversionStacks.empty()) conversionStack = savedConversionStacks.pop();
   conversionStack.reset();
-  while (!forIncrementStack.empty()) forIncrementStack.pop();
+  while (!blocks.forIncrementStack.empty()) blocks.forIncrementStack.pop();
+}
+
+void BlockState::restart() {
+  blockStack.clear();
+  destStack.clear();
+  endStack.clear();
+  loopStack.clear();
+  destCounter = 0;
+  endCounter = 0;
+  loopCounter = 0;
+  autoLabelCounter = 0;
+  conditionDepth = 0;
 }
 
 void CompileContext::reset(int passNumber) {
@@ -33,16 +45,8 @@ void CompileContext::reset(int passNumber) {
     variables.flush();
     variableCount = 0;
   }
-  blockStack.clear();
-  destStack.clear();
-  endStack.clear();
-  loopStack.clear();
-  destCounter = 0;
-  endCounter = 0;
-  loopCounter = 0;
-  autoLabelCounter = 0;
+  blocks.restart();
   code.restart(pass == 1);
-  conditionDepth = 0;
 }
 
 }  // namespace zolc

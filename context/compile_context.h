@@ -30,6 +30,28 @@ inline constexpr char IfBlock = 'I';
 inline constexpr char WhileBlock = 'W';
 inline constexpr char ForBlock = 'F';
 
+// The blocks of a pass, kept by the block statements (IF, ELSEIF, ELSE, ENDIF,
+// WHILE, ENDWHILE, FOR, NEXT) and checked by the pass loop at its end: the
+// open blocks, the numbers of their generated labels, and the counters that
+// number those labels in the same order in both passes.
+struct BlockState {
+  ValueStack<BlockEntry> blockStack;
+  ValueStack<std::int16_t> destStack;  // ~DEST~d~ of every open IF branch
+  int destCounter = 0;
+  ValueStack<std::int16_t> endStack;  // ~END~m~ of every open IF
+  int endCounter = 0;
+  ValueStack<std::int16_t> loopStack;  // ~LOOP~k~ of every open WHILE
+  int loopCounter = 0;
+  OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
+  int autoLabelCounter = 0;                    // the last ~LABEL~n~
+  // Conditional calls in progress (nested single-line IF/WHILE on one line).
+  int conditionDepth = 0;
+
+  // Starts a pass: no block open, every counter at 0. The FOR steps stay
+  // (after a clean pass none is left).
+  void restart();
+};
+
 class CompileContext {
  public:
   // A context reports, prints and upper-cases through the environment given,
@@ -72,21 +94,8 @@ class CompileContext {
   OwningStack<std::int32_t> constValueStack;
   OwningStack<char> constOperatorStack;
 
-  ValueStack<std::int16_t> destStack;
-  int destCounter = 0;
-  ValueStack<BlockEntry> blockStack;
-  ValueStack<std::int16_t> endStack;
-  int endCounter = 0;
-  ValueStack<std::int16_t> loopStack;
-  int loopCounter = 0;
-  OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
-  int autoLabelCounter = 0;
-
+  BlockState blocks;
   CodeStream code;
-
-
-  // Conditional calls in progress (nested single-line IF/WHILE on one line).
-  int conditionDepth = 0;
 };
 
 }  // namespace zolc

@@ -36,28 +36,28 @@ void addLabel(CompileContext& context, const char* name) {
 void dirtyPassState(CompileContext& context) {
   ASSERT_TRUE(context.code.append(7));
   ASSERT_TRUE(context.code.append(12));
-  ASSERT_EQ(context.blockStack.push(BlockEntry{IfBlock, 3}), 0);
-  ASSERT_EQ(context.destStack.push(1), 0);
-  ASSERT_EQ(context.endStack.push(1), 0);
-  ASSERT_EQ(context.loopStack.push(2), 0);
-  context.destCounter = 4;
-  context.endCounter = 5;
-  context.loopCounter = 6;
-  context.autoLabelCounter = 7;
-  context.conditionDepth = 2;
+  ASSERT_EQ(context.blocks.blockStack.push(BlockEntry{IfBlock, 3}), 0);
+  ASSERT_EQ(context.blocks.destStack.push(1), 0);
+  ASSERT_EQ(context.blocks.endStack.push(1), 0);
+  ASSERT_EQ(context.blocks.loopStack.push(2), 0);
+  context.blocks.destCounter = 4;
+  context.blocks.endCounter = 5;
+  context.blocks.loopCounter = 6;
+  context.blocks.autoLabelCounter = 7;
+  context.blocks.conditionDepth = 2;
 }
 
 void expectPassStateRestarted(const CompileContext& context) {
-  EXPECT_TRUE(context.blockStack.empty());
-  EXPECT_TRUE(context.destStack.empty());
-  EXPECT_TRUE(context.endStack.empty());
-  EXPECT_TRUE(context.loopStack.empty());
-  EXPECT_EQ(context.destCounter, 0);
-  EXPECT_EQ(context.endCounter, 0);
-  EXPECT_EQ(context.loopCounter, 0);
-  EXPECT_EQ(context.autoLabelCounter, 0);
+  EXPECT_TRUE(context.blocks.blockStack.empty());
+  EXPECT_TRUE(context.blocks.destStack.empty());
+  EXPECT_TRUE(context.blocks.endStack.empty());
+  EXPECT_TRUE(context.blocks.loopStack.empty());
+  EXPECT_EQ(context.blocks.destCounter, 0);
+  EXPECT_EQ(context.blocks.endCounter, 0);
+  EXPECT_EQ(context.blocks.loopCounter, 0);
+  EXPECT_EQ(context.blocks.autoLabelCounter, 0);
   EXPECT_EQ(context.code.position(), 0);
-  EXPECT_EQ(context.conditionDepth, 0);
+  EXPECT_EQ(context.blocks.conditionDepth, 0);
 }
 
 TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
@@ -96,7 +96,7 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   dirtyPassState(context);
   auto saved = std::make_unique<ValueStack<std::int16_t>>();
   ASSERT_EQ(context.savedConversionStacks.push(std::move(saved)), 0);
-  ASSERT_EQ(context.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
+  ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
   ASSERT_EQ(context.constValueStack.push(std::make_unique<std::int32_t>(5)), 0);
 
   context.reset(2);
@@ -109,7 +109,7 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   expectPassStateRestarted(context);
   // Members that reset leaves alone.
   EXPECT_FALSE(context.savedConversionStacks.empty());
-  EXPECT_EQ(*context.forIncrementStack.peek(), "I=I+1");
+  EXPECT_EQ(*context.blocks.forIncrementStack.peek(), "I=I+1");
   EXPECT_EQ(*context.constValueStack.peek(), 5);
 }
 
@@ -128,8 +128,8 @@ TEST(CompileContextTest, DestructionReleasesSuspendedStacksAndForTexts) {
     }
     ASSERT_EQ(context.savedConversionStacks.push(nullptr), 0);  // the outermost conversion saved none
     context.conversionStack = std::make_unique<WatchedStack>(&destroyed);
-    ASSERT_EQ(context.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
-    ASSERT_EQ(context.forIncrementStack.push(std::make_unique<std::string>(2000, 'X')), 0);
+    ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
+    ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>(2000, 'X')), 0);
     ASSERT_EQ(context.constValueStack.push(std::make_unique<std::int32_t>(1)), 0);
     ASSERT_EQ(context.constOperatorStack.push(std::make_unique<char>('+')), 0);
   }

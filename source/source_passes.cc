@@ -32,8 +32,8 @@ constexpr int LinesPerSpinnerMark = 16;
 
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
 int defineAutoLabel(CompileContext& context) {
-  ++context.autoLabelCounter;
-  std::string name = "~LABEL~" + std::to_string(context.autoLabelCounter) + "~";
+  ++context.blocks.autoLabelCounter;
+  std::string name = "~LABEL~" + std::to_string(context.blocks.autoLabelCounter) + "~";
   return defineLabel(context, name, true);
 }
 
@@ -140,10 +140,10 @@ int runPass(CompileContext& context) {
 
   if (result == 0 && !context.code.appendEnd()) result = 1;  // the code does not fit with it
 
-  if (!context.blockStack.empty()) {
+  if (!context.blocks.blockStack.empty()) {
     result = 1;
-    while (!context.blockStack.empty()) {
-      BlockEntry block = context.blockStack.pop();
+    while (!context.blocks.blockStack.empty()) {
+      BlockEntry block = context.blocks.blockStack.pop();
       context.diagnostics().report(block.line, NoBlockEnd);
     }
   }

@@ -77,7 +77,7 @@ TEST_F(PassTest, PendingAutoLabelFallsBeforeTheNextStatementText) {
   ASSERT_NE(context.labels.labelNamed("~LABEL~1~"), nullptr);
   EXPECT_EQ(context.labels.labelNamed("~LABEL~1~")->codePosition, 16);
   EXPECT_EQ(context.code.wordAt(16), 60);
-  EXPECT_EQ(context.autoLabelCounter, 1);
+  EXPECT_EQ(context.blocks.autoLabelCounter, 1);
 }
 
 TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
@@ -100,11 +100,11 @@ TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
 
 TEST_F(PassTest, OpenBlocksAreReportedInnermostFirst) {
   read("BEEP\n");
-  context.blockStack.push(BlockEntry{IfBlock, 3});
-  context.blockStack.push(BlockEntry{WhileBlock, 7});
+  context.blocks.blockStack.push(BlockEntry{IfBlock, 3});
+  context.blocks.blockStack.push(BlockEntry{WhileBlock, 7});
   context.pass = 2;  // blocks left open, as at the end of a pass 2
   EXPECT_EQ(runPass(context), 1);
-  EXPECT_TRUE(context.blockStack.empty());
+  EXPECT_TRUE(context.blocks.blockStack.empty());
   EXPECT_EQ(output,
             "\n\nPass 2 ...  \b/\b "
             "\n\nError in line number 7  \nNo end found for block control statement (IF/WHILE/FOR)  "

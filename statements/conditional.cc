@@ -87,9 +87,9 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
-    const int loop = ++context.loopCounter;
-    if (context.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
-    if (context.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
+    const int loop = ++context.blocks.loopCounter;
+    if (context.blocks.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
+    if (context.blocks.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
     if (defineGeneratedLabel(context, "LOOP", loop) != 0) return StatementResult::failure();
   }
 
@@ -134,21 +134,21 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     context.code.patch(context.code.position() - 2, NotOpcode);
     if (!context.code.append(0)) return StatementResult::failure();
     if (kind != ConditionKind::While) {
-      const int dest = ++context.destCounter;
-      if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
+      const int dest = ++context.blocks.destCounter;
+      if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
     }
     if (kind == ConditionKind::If) {
-      const int end = ++context.endCounter;
-      if (context.endStack.push(static_cast<std::int16_t>(end)) != 0) return StatementResult::failure();
-      if (context.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return StatementResult::failure();
+      const int end = ++context.blocks.endCounter;
+      if (context.blocks.endStack.push(static_cast<std::int16_t>(end)) != 0) return StatementResult::failure();
+      if (context.blocks.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return StatementResult::failure();
     }
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
   if (context.pass != 1) {
-    if (context.conditionDepth == 1) ++context.autoLabelCounter;
-    target = findLabel(context, labelName("LABEL", context.autoLabelCounter));
+    if (context.blocks.conditionDepth == 1) ++context.blocks.autoLabelCounter;
+    target = findLabel(context, labelName("LABEL", context.blocks.autoLabelCounter));
     if (target < 0) return StatementResult::failure();
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
@@ -160,8 +160,8 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     const bool statementFailed = statement.failed;
     result.takeWhatIsLeft(std::move(statement));
     if (kind == ConditionKind::While) {
-      const int loop = context.loopStack.pop();
-      context.blockStack.pop();
+      const int loop = context.blocks.loopStack.pop();
+      context.blocks.blockStack.pop();
       const int loopStart = generatedTarget(context, "LOOP", loop);
       if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart) != 0;
       if (loopStart < 0) result.failed = true;
@@ -169,8 +169,8 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (statementFailed) result.failed = true;
   } else {
     const int exit = kind == ConditionKind::While
-                         ? generatedTarget(context, "ENDLOOP", context.loopCounter)
-                         : generatedTarget(context, "DEST", context.destCounter);
+                         ? generatedTarget(context, "ENDLOOP", context.blocks.loopCounter)
+                         : generatedTarget(context, "DEST", context.blocks.destCounter);
     result.failed = exit < 0 || appendJump(context, exit) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
@@ -191,9 +191,9 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  ++context.conditionDepth;
+  ++context.blocks.conditionDepth;
   StatementResult result = compileCondition(context, entry, rest);
-  --context.conditionDepth;
+  --context.blocks.conditionDepth;
   return result;
 }
 
@@ -213,37 +213,37 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   const bool endIf = keyword == "ENDIF " || keyword == "END IF ";
 
   if (elseIf || elseBranch) {
-    if (context.endStack.empty()) {
+    if (context.blocks.endStack.empty()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int end = generatedTarget(context, "END", context.endStack.peek());
+    const int end = generatedTarget(context, "END", context.blocks.endStack.peek());
     if (end < 0) return StatementResult::failure();
     if (appendJump(context, end) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
-    if (context.destStack.empty()) {
+    if (context.blocks.destStack.empty()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int dest = context.destStack.pop();
+    const int dest = context.blocks.destStack.pop();
     if (defineGeneratedLabel(context, "DEST", dest) != 0) return StatementResult::failure();
   }
 
   if (endIf) {
     // An open IF is found through the number stacks: the block stack only
     // tells whether something else is open inside it.
-    if (context.endStack.empty()) {
+    if (context.blocks.endStack.empty()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const BlockEntry block = context.blockStack.pop();
+    const BlockEntry block = context.blocks.blockStack.pop();
     if (block.kind != IfBlock) {
       reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "WHILE", entry);
       return StatementResult::failure();
     }
-    const int end = context.endStack.pop();
+    const int end = context.blocks.endStack.pop();
     return StatementResult::fromStatus(defineGeneratedLabel(context, "END", end));
   }
 
@@ -251,24 +251,24 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
 
   if (elseBranch) {
     // ENDIF defines this branch's ~DEST~ label (where no ELSE follows).
-    const int dest = ++context.destCounter;
-    if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
+    const int dest = ++context.blocks.destCounter;
+    if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
     StatementResult result;
     result.remainder = std::move(rest);
     return result;
   }
 
   // END WHILE and ENDWHILE; any text after them is ignored.
-  if (context.blockStack.empty()) {
+  if (context.blocks.blockStack.empty()) {
     context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
-  const BlockEntry block = context.blockStack.pop();
+  const BlockEntry block = context.blocks.blockStack.pop();
   if (block.kind != WhileBlock) {
     reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "IF", entry);
     return StatementResult::failure();
   }
-  const int loop = context.loopStack.pop();
+  const int loop = context.blocks.loopStack.pop();
   const int loopStart = generatedTarget(context, "LOOP", loop);
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
   if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return StatementResult::failure();

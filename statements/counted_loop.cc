@@ -55,24 +55,24 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
 
   // Normally the loop test's 'W' entry; after a failed assignment the entry
   // of an enclosing block (the pass has failed already).
-  if (!context.blockStack.empty()) {
-    const BlockEntry block = context.blockStack.pop();
-    if (context.blockStack.push(BlockEntry{ForBlock, block.line}) != 0) result.failed = true;
+  if (!context.blocks.blockStack.empty()) {
+    const BlockEntry block = context.blocks.blockStack.pop();
+    if (context.blocks.blockStack.push(BlockEntry{ForBlock, block.line}) != 0) result.failed = true;
   }
 
   auto increment = std::make_unique<std::string>("LET " + v + "=" + v + "+" + s + " ");
-  if (context.forIncrementStack.push(std::move(increment)) != 0) result.failed = true;
+  if (context.blocks.forIncrementStack.push(std::move(increment)) != 0) result.failed = true;
   return result;
 }
 
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)
 StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry,
                                  std::string& /*rest*/) {
-  if (context.blockStack.empty()) {
+  if (context.blocks.blockStack.empty()) {
     context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
-  const BlockEntry block = context.blockStack.pop();
+  const BlockEntry block = context.blocks.blockStack.pop();
   if (block.kind != ForBlock) {
     const std::string_view keyword = keywordWithoutBlank(entry);
     const int width = static_cast<int>(keyword.size());
@@ -80,9 +80,9 @@ StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& 
             width, keyword.data());
     return StatementResult::failure();
   }
-  if (context.blockStack.push(BlockEntry{WhileBlock, block.line}) != 0) return StatementResult::failure();
+  if (context.blocks.blockStack.push(BlockEntry{WhileBlock, block.line}) != 0) return StatementResult::failure();
 
-  const std::unique_ptr<std::string> increment = context.forIncrementStack.pop();
+  const std::unique_ptr<std::string> increment = context.blocks.forIncrementStack.pop();
   if (!increment) return StatementResult::failure();
   std::string statement = *increment;
   StatementResult result = compileLine(context, statement);
