@@ -73,7 +73,9 @@ class CompileContext {
 
   Environment& environment;
   // Reports at the current line (see Diagnostics::report).
-  void report(int code, std::string_view substitution = {}) { environment.diagnostics.report(line, code, substitution); }
+  void report(int code, std::string_view substitution = {}) {
+    environment.diagnostics.report(line, code, substitution);
+  }
   void reportf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
   Diagnostics& diagnostics() { return environment.diagnostics; }
   const Country& country() const { return environment.country; }

@@ -262,12 +262,12 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   const int nameLength = static_cast<int>(function.name.size()) - 1;  // without its "("
   if (given < required) {
     context.reportf(NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
-            function.name.data(), required, given);
+                    function.name.data(), required, given);
     return 1;
   }
   if (given > required && context.pass == 1) {
     context.reportf(-TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
-            function.name.data(), required, given);
+                    function.name.data(), required, given);
   }
 
   const int converted = brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {

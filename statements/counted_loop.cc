@@ -77,7 +77,7 @@ StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& 
     const std::string_view keyword = keywordWithoutBlank(entry);
     const int width = static_cast<int>(keyword.size());
     context.reportf(BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
-            width, keyword.data());
+                    width, keyword.data());
     return StatementResult::failure();
   }
   if (context.blocks.blockStack.push(BlockEntry{WhileBlock, block.line}) != 0) return StatementResult::failure();

@@ -68,7 +68,7 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
       context.report(MissingVariableNames);
     } else {
       context.reportf(valid ? VariableNameAlreadyUsed : IllegalVariableName, "%s",
-              excerpt(name).c_str());
+                      excerpt(name).c_str());
     }
     return 1;
   }

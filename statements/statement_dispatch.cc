@@ -112,7 +112,7 @@ StatementResult compileLine(CompileContext& context, std::string& text) {
   }
   if (parenBalance != 0) {
     context.reportf(parenBalance > 0 ? ClosingParenthesisNotFound : TooManyClosingParentheses, "%s",
-            excerpt(text).c_str());
+                    excerpt(text).c_str());
     unbalanced = true;
   }
   if (unbalanced) return StatementResult::failure();
