@@ -37,6 +37,9 @@ int defineAutoLabel(CompileContext& context) {
   return defineLabel(context, name, true);
 }
 
+// One pass; plan as the public runPass overloads describe it, or null.
+int passOverSource(CompileContext& context, PassTwoPlan* plan);
+
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context) {
@@ -54,13 +57,14 @@ int compileOpenSource(CompileContext& context) {
   if (!context.code.allocated()) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
   } else if (context.source.isOpen()) {
+    PassTwoPlan plan;
     context.reset(1);
-    result = runPass(context);
+    result = runPass(context, plan);
     if (result == 0) {
       const ReadDigest firstPass = context.source.readDigest();
       context.source.rewindFile();
       context.reset(2);
-      result = runPass(context);
+      result = runPass(context, plan);
       // Pass 2 resolves jumps by the label positions of pass 1, which hold
       // only for the same bytes: a source rewritten between or during the
       // passes fails like a read error.
@@ -74,8 +78,19 @@ int compileOpenSource(CompileContext& context) {
   return result;
 }
 
-int runPass(CompileContext& context) {
+int runPass(CompileContext& context) { return passOverSource(context, nullptr); }
+
+int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(context, &plan); }
+
+namespace {
+
+int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   const int pass = context.pass;
+  // Pass 1 fills the plan; pass 2 follows it when it is complete.
+  PassTwoPlan* recording = pass == 1 ? plan : nullptr;
+  if (recording != nullptr) *recording = PassTwoPlan{};
+  const PassTwoPlan* const following = pass == 2 && plan != nullptr && plan->complete ? plan : nullptr;
+  std::size_t nextPlanned = 0;
   std::string lineBuffer;
   try {
     lineBuffer.reserve(LineBufferSize + 1);
@@ -96,6 +111,7 @@ int runPass(CompileContext& context) {
   }
 
   int line = 0;  // never 16-bit: sources of any length keep true line numbers
+  std::size_t linesRead = 0;  // the plan's count, which no length of source stops
   // A statement asked for the next generated label before the next text.
   bool labelPending = false;
   std::size_t spinnerIndex = 0;
@@ -117,7 +133,18 @@ int runPass(CompileContext& context) {
     }
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
     context.line = line;
+    ++linesRead;
 
+    if (following != nullptr) {
+      if (nextPlanned == following->lines.size() || following->lines[nextPlanned].line != linesRead) {
+        lineBuffer.clear();
+        continue;
+      }
+      if (!context.code.keepWrittenUpTo(following->lines[nextPlanned].codePosition)) result = 1;
+      ++nextPlanned;
+    }
+    const int lineStart = context.code.position();
+    bool compiledAgain = false;
     do {
       if (labelPending) {
         labelPending = false;
@@ -127,13 +154,24 @@ int runPass(CompileContext& context) {
       if (compiled.failed) result = 1;
       // Generated labels are entered in pass 1 only.
       labelPending = compiled.labelNext && pass == 1;
+      compiledAgain = compiledAgain || compiled.passTwoCompiles;
       if (compiled.remainder) {
         lineBuffer = std::move(*compiled.remainder);
       } else {
         lineBuffer.clear();
       }
     } while (!lineBuffer.empty());
+    if (recording != nullptr && compiledAgain) {
+      try {
+        recording->lines.push_back(PassTwoLine{linesRead, lineStart});
+      } catch (const std::bad_alloc&) {
+        recording->complete = false;  // pass 2 compiles every line, as without a plan
+        recording = nullptr;
+      }
+    }
   }
+  if (recording != nullptr) recording->endPosition = context.code.position();
+  if (following != nullptr && !context.code.keepWrittenUpTo(following->endPosition)) result = 1;
   context.environment.console.printText("\b ");
 
   if (labelPending && defineAutoLabel(context) != 0) result = 1;
@@ -150,5 +188,7 @@ int runPass(CompileContext& context) {
 
   return result;
 }
+
+}  // namespace
 
 }  // namespace zolc

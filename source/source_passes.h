@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "source/pass_two_plan.h"
 #include "values/value.h"
 
 namespace zolc {
@@ -41,7 +42,12 @@ inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
 // say); the source is closed afterwards.
 [[nodiscard]] int compileOpenSource(CompileContext& context);
 
-// One pass (context.pass, as reset made it) over the open source. Returns 0 or 1.
+// One pass (context.pass, as reset made it) over the open source, compiling
+// every line. Returns 0 or 1.
 [[nodiscard]] int runPass(CompileContext& context);
+
+// The same, with the plan: pass 1 records in it which lines pass 2 compiles
+// again; pass 2 compiles only those and keeps pass 1's code of the others.
+[[nodiscard]] int runPass(CompileContext& context, PassTwoPlan& plan);
 
 }  // namespace zolc
