@@ -34,6 +34,7 @@ void BlockState::restart() {
   endCounter = 0;
   loopCounter = 0;
   autoLabelCounter = 0;
+  conditionLabelCounter = 0;
   conditionDepth = 0;
 }
 
@@ -42,6 +43,7 @@ void CompileContext::reset(int passNumber) {
   line = NoLineNumber;
   if (pass == 1) {
     labels.flush();
+    labelTargets.clear();
     variables.flush();
     variableCount = 0;
   }

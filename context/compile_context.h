@@ -14,6 +14,7 @@
 #include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/label_table.h"
+#include "context/label_targets.h"
 #include "context/list_container.h"
 #include "context/variable_table.h"
 #include "files/buffered_file.h"
@@ -43,7 +44,8 @@ struct BlockState {
   ValueStack<std::int16_t> loopStack;  // ~LOOP~k~ of every open WHILE
   int loopCounter = 0;
   OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
-  int autoLabelCounter = 0;                    // the last ~LABEL~n~
+  int autoLabelCounter = 0;                    // the last ~LABEL~n~ defined (pass 1)
+  int conditionLabelCounter = 0;               // the ~LABEL~n~ of the latest outermost condition
   // Conditional calls in progress (nested single-line IF/WHILE on one line).
   int conditionDepth = 0;
 
@@ -82,6 +84,7 @@ class CompileContext {
 
   VariableTable variables;
   LabelTable labels;
+  LabelTargets labelTargets;  // pass 1's label targets
   BufferedFile source;
   int variableCount = 0;  // number of the last variable created
 

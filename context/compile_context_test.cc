@@ -44,6 +44,7 @@ void dirtyPassState(CompileContext& context) {
   context.blocks.endCounter = 5;
   context.blocks.loopCounter = 6;
   context.blocks.autoLabelCounter = 7;
+  context.blocks.conditionLabelCounter = 3;
   context.blocks.conditionDepth = 2;
 }
 
@@ -56,6 +57,7 @@ void expectPassStateRestarted(const CompileContext& context) {
   EXPECT_EQ(context.blocks.endCounter, 0);
   EXPECT_EQ(context.blocks.loopCounter, 0);
   EXPECT_EQ(context.blocks.autoLabelCounter, 0);
+  EXPECT_EQ(context.blocks.conditionLabelCounter, 0);
   EXPECT_EQ(context.code.position(), 0);
   EXPECT_EQ(context.blocks.conditionDepth, 0);
 }

@@ -3,8 +3,10 @@
 // Only statements with label targets or block state (jumps, IF, WHILE, FOR
 // and their ends) come out of pass 2 differently from pass 1; the code of
 // every other line stays in the code buffer as pass 1 wrote it, and pass 2
-// moves the code position over it. Pass 2 still reads every line, for the
-// line numbers, the spinner and the check that it reads the same bytes.
+// moves the code position over it. When every label pass 1 jumps to exists,
+// pass 2 compiles no line at all and writes the label targets that pass 1
+// recorded (see LabelTargets). Pass 2 still reads every line, for the line
+// numbers, the spinner and the check that it reads the same bytes.
 #pragma once
 
 #include <cstddef>

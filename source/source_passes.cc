@@ -74,6 +74,7 @@ int compileOpenSource(CompileContext& context) {
   }
   context.source.closeBuffered();
   context.labels.flush();
+  context.labelTargets.clear();
   context.variables.dropNames();
   return result;
 }
@@ -90,6 +91,9 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   PassTwoPlan* recording = pass == 1 ? plan : nullptr;
   if (recording != nullptr) *recording = PassTwoPlan{};
   const PassTwoPlan* const following = pass == 2 && plan != nullptr && plan->complete ? plan : nullptr;
+  // When pass 1 knew every label it jumps to, the label targets are all that
+  // pass 2 would write differently: it compiles no line.
+  const bool targetsOnly = following != nullptr && context.labelTargets.allFoundIn(context.labels);
   std::size_t nextPlanned = 0;
   std::string lineBuffer;
   try {
@@ -135,6 +139,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
     context.line = line;
     ++linesRead;
 
+    if (targetsOnly) continue;
     if (following != nullptr) {
       if (nextPlanned == following->lines.size() || following->lines[nextPlanned].line != linesRead) {
         lineBuffer.clear();
@@ -172,6 +177,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   }
   if (recording != nullptr) recording->endPosition = context.code.position();
   if (following != nullptr && !context.code.keepWrittenUpTo(following->endPosition)) result = 1;
+  if (targetsOnly) context.labelTargets.writeInto(context.code, context.labels);
   context.environment.console.printText("\b ");
 
   if (labelPending && defineAutoLabel(context) != 0) result = 1;

@@ -169,7 +169,7 @@ TwoPassOutcome compileBothPasses(const std::string& text, bool withPlan) {
   return outcome;
 }
 
-TEST(PassTwoPlan, KeepsPassOneCodeOfLinesWithoutLabelsOrBlocks) {
+TEST(PassTwoPlan, AgreesWithCompilingEveryLineInPassTwo) {
   const char* const sources[] = {
       // forward jumps between plain statements
       "INTEGER I\nI = 1\nGOTO LATER\nPRINTLN I + 2\n:LATER\nPRINT \"X\", I\nGOSUB LATER\n",

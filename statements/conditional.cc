@@ -54,8 +54,10 @@ int generatedTarget(CompileContext& context, std::string_view family, int number
   return findLabel(context, labelName(family, number));
 }
 
-int appendJump(CompileContext& context, int target) {
+// A jump to target, the position of the generated label family~number~.
+int appendJump(CompileContext& context, int target, std::string_view family, int number) {
   if (!context.code.append(JumpOpcode)) return 1;
+  if (context.pass == 1) context.labelTargets.record(context.code.position(), labelName(family, number));
   return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
@@ -146,10 +148,13 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
+  if (context.blocks.conditionDepth == 1) ++context.blocks.conditionLabelCounter;
+  const std::string label = labelName("LABEL", context.blocks.conditionLabelCounter);
   if (context.pass != 1) {
-    if (context.blocks.conditionDepth == 1) ++context.blocks.autoLabelCounter;
-    target = findLabel(context, labelName("LABEL", context.blocks.autoLabelCounter));
+    target = findLabel(context, label);
     if (target < 0) return StatementResult::failure();
+  } else {
+    context.labelTargets.record(context.code.position(), label);
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
@@ -163,15 +168,15 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
       const int loop = context.blocks.loopStack.pop();
       context.blocks.blockStack.pop();
       const int loopStart = generatedTarget(context, "LOOP", loop);
-      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart) != 0;
+      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "LOOP", loop) != 0;
       if (loopStart < 0) result.failed = true;
     }
     if (statementFailed) result.failed = true;
   } else {
-    const int exit = kind == ConditionKind::While
-                         ? generatedTarget(context, "ENDLOOP", context.blocks.loopCounter)
-                         : generatedTarget(context, "DEST", context.blocks.destCounter);
-    result.failed = exit < 0 || appendJump(context, exit) != 0;
+    const std::string_view exitFamily = kind == ConditionKind::While ? "ENDLOOP" : "DEST";
+    const int exitNumber = kind == ConditionKind::While ? context.blocks.loopCounter : context.blocks.destCounter;
+    const int exit = generatedTarget(context, exitFamily, exitNumber);
+    result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
     if (startsWith(blockStart, "THEN ")) blockStart.remove_prefix(5);
@@ -217,9 +222,10 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int end = generatedTarget(context, "END", context.blocks.endStack.peek());
+    const int endNumber = context.blocks.endStack.peek();
+    const int end = generatedTarget(context, "END", endNumber);
     if (end < 0) return StatementResult::failure();
-    if (appendJump(context, end) != 0) return StatementResult::failure();
+    if (appendJump(context, end, "END", endNumber) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
@@ -270,7 +276,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   }
   const int loop = context.blocks.loopStack.pop();
   const int loopStart = generatedTarget(context, "LOOP", loop);
-  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
+  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "LOOP", loop);
   if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return StatementResult::failure();
   return StatementResult::fromStatus(result);
 }
