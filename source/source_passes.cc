@@ -124,7 +124,12 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   context.environment.console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
   while (!context.code.full()) {
-    LineResult read = context.source.readLine(lineBuffer, LineBufferSize + 1);
+    // A line pass 2 keeps from pass 1 is read past, its text not kept.
+    const bool keptFromPassOne =
+        targetsOnly || (following != nullptr && (nextPlanned == following->lines.size() ||
+                                                  following->lines[nextPlanned].line != linesRead + 1));
+    LineResult read = keptFromPassOne ? context.source.skipLine(LineBufferSize + 1)
+                                      : context.source.readLine(lineBuffer, LineBufferSize + 1);
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
       result = 1;  // a damaged read never passes for a short source
@@ -139,12 +144,8 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
     context.line = line;
     ++linesRead;
 
-    if (targetsOnly) continue;
+    if (keptFromPassOne) continue;
     if (following != nullptr) {
-      if (nextPlanned == following->lines.size() || following->lines[nextPlanned].line != linesRead) {
-        lineBuffer.clear();
-        continue;
-      }
       if (!context.code.keepWrittenUpTo(following->lines[nextPlanned].codePosition)) result = 1;
       ++nextPlanned;
     }
