@@ -101,17 +101,20 @@ int compileOperand(CompileContext& context, std::string& token) {
     return 1;
   }
   std::string hiddenName = hiddenConstantName(context, literal);
-  if (findVariable(context, hiddenName, /*quiet=*/true) == nullptr && context.pass == 1) {
-    const Value initial = literal.type == TypeCode::String
-                              ? Value(TypeCode::String, std::string_view(literal.text))
-                              : Value(TypeCode::Integer, literal.number);
-    if (createVariable(context, hiddenName, static_cast<int>(literal.type), 0, {0, 0, 0}, &initial) != 0) {
-      return 1;
+  VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/true);
+  if (constant == nullptr) {
+    if (context.pass == 1) {
+      const Value initial = literal.type == TypeCode::String
+                                ? Value(TypeCode::String, std::string_view(literal.text))
+                                : Value(TypeCode::Integer, literal.number);
+      if (createVariable(context, hiddenName, static_cast<int>(literal.type), 0, {0, 0, 0}, &initial) != 0) {
+        return 1;
+      }
     }
+    // The new constant is looked up (reported if still missing).
+    constant = findVariable(context, hiddenName, /*quiet=*/false);
+    if (constant == nullptr) return 1;
   }
-  // The hidden name is looked up again (reported if missing), then its two words.
-  VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/false);
-  if (constant == nullptr) return 1;
   return compileScalarReference(context, *constant);
 }
 
