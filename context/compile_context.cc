@@ -19,9 +19,6 @@ void CompileContext::reportf(int code, const char* format, ...) {
 CompileContext::~CompileContext() {
   labels.flush();
   variables.flush();
-  // Suspended conversions: each saved work stack is destroyed in turn.
-  while (!savedConversionStacks.empty()) conversionStack = savedConversionStacks.pop();
-  conversionStack.reset();
   while (!blocks.forIncrementStack.empty()) blocks.forIncrementStack.pop();
 }
 

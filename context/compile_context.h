@@ -88,12 +88,10 @@ class CompileContext {
   BufferedFile source;
   int variableCount = 0;  // number of the last variable created
 
-  // The expression converter's current operator stack, and the suspended
-  // stacks of the conversions that called it.
-  std::unique_ptr<ValueStack<std::int16_t>> conversionStack;
-  OwningStack<ValueStack<std::int16_t>> savedConversionStacks;
-  // Emptied operator stacks of finished conversions, reused by the next ones.
-  OwningStack<ValueStack<std::int16_t>> spareConversionStacks;
+  // The expression converter's waiting operator rows, top last. A conversion
+  // started inside another one (a subscript, an argument) works above the
+  // rows of its caller and leaves them as they were.
+  std::vector<std::int16_t> operatorStack;
 
   // Work stacks of the constant-expression evaluator.
   OwningStack<std::int32_t> constValueStack;

@@ -186,7 +186,9 @@ TEST(PassTwoPlan, AgreesWithCompilingEveryLineInPassTwo) {
     const TwoPassOutcome full = compileBothPasses(source, false);
     EXPECT_EQ(planned.result, full.result) << source;
     // A failed pass 2 writes no program: its code may differ where a label was missing.
-    if (full.result == 0) EXPECT_EQ(planned.code, full.code) << source;
+    if (full.result == 0) {
+      EXPECT_EQ(planned.code, full.code) << source;
+    }
     EXPECT_EQ(planned.console, full.console) << source;
   }
 }
