@@ -87,14 +87,11 @@ namespace {
 
 int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   const int pass = context.pass;
-  // Pass 1 fills the plan; pass 2 follows it when it is complete.
-  PassTwoPlan* recording = pass == 1 ? plan : nullptr;
-  if (recording != nullptr) *recording = PassTwoPlan{};
-  const PassTwoPlan* const following = pass == 2 && plan != nullptr && plan->complete ? plan : nullptr;
+  PassTwoPlan* const recording = pass == 1 ? plan : nullptr;
   // When pass 1 knew every label it jumps to, the label targets are all that
   // pass 2 would write differently: it compiles no line.
-  const bool targetsOnly = following != nullptr && context.labelTargets.allFoundIn(context.labels);
-  std::size_t nextPlanned = 0;
+  const bool targetsOnly = pass == 2 && plan != nullptr && plan->recorded &&
+                           context.labelTargets.allFoundIn(context.labels);
   std::string lineBuffer;
   try {
     lineBuffer.reserve(LineBufferSize + 1);
@@ -115,7 +112,6 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   }
 
   int line = 0;  // never 16-bit: sources of any length keep true line numbers
-  std::size_t linesRead = 0;  // the plan's count, which no length of source stops
   // A statement asked for the next generated label before the next text.
   bool labelPending = false;
   std::size_t spinnerIndex = 0;
@@ -125,11 +121,8 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
 
   while (!context.code.full()) {
     // A line pass 2 keeps from pass 1 is read past, its text not kept.
-    const bool keptFromPassOne =
-        targetsOnly || (following != nullptr && (nextPlanned == following->lines.size() ||
-                                                  following->lines[nextPlanned].line != linesRead + 1));
-    LineResult read = keptFromPassOne ? context.source.skipLine(LineBufferSize + 1)
-                                      : context.source.readLine(lineBuffer, LineBufferSize + 1);
+    LineResult read = targetsOnly ? context.source.skipLine(LineBufferSize + 1)
+                                  : context.source.readLine(lineBuffer, LineBufferSize + 1);
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
       result = 1;  // a damaged read never passes for a short source
@@ -142,15 +135,8 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
     }
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
     context.line = line;
-    ++linesRead;
 
-    if (keptFromPassOne) continue;
-    if (following != nullptr) {
-      if (!context.code.keepWrittenUpTo(following->lines[nextPlanned].codePosition)) result = 1;
-      ++nextPlanned;
-    }
-    const int lineStart = context.code.position();
-    bool compiledAgain = false;
+    if (targetsOnly) continue;
     do {
       if (labelPending) {
         labelPending = false;
@@ -160,25 +146,21 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
       if (compiled.failed) result = 1;
       // Generated labels are entered in pass 1 only.
       labelPending = compiled.labelNext && pass == 1;
-      compiledAgain = compiledAgain || compiled.passTwoCompiles;
       if (compiled.remainder) {
-        lineBuffer = std::move(*compiled.remainder);
+        lineBuffer.assign(*compiled.remainder);  // the line buffer keeps its room for the next line
       } else {
         lineBuffer.clear();
       }
     } while (!lineBuffer.empty());
-    if (recording != nullptr && compiledAgain) {
-      try {
-        recording->lines.push_back(PassTwoLine{linesRead, lineStart});
-      } catch (const std::bad_alloc&) {
-        recording->complete = false;  // pass 2 compiles every line, as without a plan
-        recording = nullptr;
-      }
-    }
   }
-  if (recording != nullptr) recording->endPosition = context.code.position();
-  if (following != nullptr && !context.code.keepWrittenUpTo(following->endPosition)) result = 1;
-  if (targetsOnly) context.labelTargets.writeInto(context.code, context.labels);
+  if (recording != nullptr) {
+    recording->recorded = true;
+    recording->endPosition = context.code.position();
+  }
+  if (targetsOnly) {
+    if (!context.code.keepWrittenUpTo(plan->endPosition)) result = 1;
+    context.labelTargets.writeInto(context.code, context.labels);
+  }
   context.environment.console.printText("\b ");
 
   if (labelPending && defineAutoLabel(context) != 0) result = 1;

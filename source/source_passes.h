@@ -46,8 +46,9 @@ inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
 // every line. Returns 0 or 1.
 [[nodiscard]] int runPass(CompileContext& context);
 
-// The same, with the plan: pass 1 records in it which lines pass 2 compiles
-// again; pass 2 compiles only those and keeps pass 1's code of the others.
+// The same, with the plan: pass 1 records in it where its code ends; pass 2
+// compiles no line when the label targets of pass 1 all resolve (see
+// PassTwoPlan), and every line otherwise.
 [[nodiscard]] int runPass(CompileContext& context, PassTwoPlan& plan);
 
 }  // namespace zolc

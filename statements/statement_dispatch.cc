@@ -33,26 +33,6 @@ constexpr std::array<bool, 256> plainCharacters = makePlainCharacters();
 
 bool isPlain(char c) { return plainCharacters[static_cast<unsigned char>(c)]; }
 
-// Jumps append label targets, which pass 1 does not know yet; blocks and
-// counted loops take generated labels and change the block state that later
-// statements of pass 2 read.
-bool compiledAgainInPassTwo(StatementRoutine routine) {
-  switch (routine) {
-    case StatementRoutine::JumpToLabel:
-    case StatementRoutine::Conditional:
-    case StatementRoutine::BlockEnd:
-    case StatementRoutine::CountedLoop:
-      return true;
-    case StatementRoutine::ExpressionArguments:
-    case StatementRoutine::ResultVariableArguments:
-    case StatementRoutine::VariableArguments:
-    case StatementRoutine::Assignment:
-    case StatementRoutine::Declaration:
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, int& parenBalance) {
@@ -163,7 +143,6 @@ StatementResult compileNormalisedLine(CompileContext& context, std::string& text
     rest.erase(0, entry->keyword.size());
   }
   StatementResult result = compileRoutineOf(entry->routine)(context, *entry, rest);
-  if (compiledAgainInPassTwo(entry->routine)) result.passTwoCompiles = true;
   // A full code stream fails every later statement too: the overflow is
   // reported once, and the pass loop reads no further line.
   if (result.failed && context.code.firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);

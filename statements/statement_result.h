@@ -17,15 +17,11 @@ struct [[nodiscard]] StatementResult {
   bool failed = false;
   std::optional<std::string> remainder;
   bool labelNext = false;
-  // The statement's code holds label targets or its compile changes the block
-  // state: pass 2 compiles it again. The code of any other statement comes out
-  // of pass 2 word for word as pass 1 wrote it.
-  bool passTwoCompiles = false;
 
   static StatementResult succeeded() { return StatementResult{}; }
-  static StatementResult failure() { return StatementResult{true, std::nullopt, false, false}; }
+  static StatementResult failure() { return StatementResult{true, std::nullopt, false}; }
   // 0 succeeded, anything else failed: the result of a routine that leaves nothing.
-  static StatementResult fromStatus(int status) { return StatementResult{status != 0, std::nullopt, false, false}; }
+  static StatementResult fromStatus(int status) { return StatementResult{status != 0, std::nullopt, false}; }
 
   // Takes over what a text compiled on the way leaves, not whether it failed.
   void takeWhatIsLeft(StatementResult&& nested) {
