@@ -85,6 +85,16 @@ const DecodingTables& decodingTables() {
   return tables;
 }
 
+std::uint16_t wordAt(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  } else {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  }
+}
+
 class LeanCheck {
  public:
   explicit LeanCheck(std::span<const std::uint8_t> bytes) : bytes_(bytes), tables_(decodingTables()) {}
@@ -103,10 +113,11 @@ class LeanCheck {
     std::int32_t values = 0;
     std::int32_t remainingSubscripts = -1;
   };
-  // A jump target judged after the walk, when every statement start is known.
+  // A jump target judged after the walk, when every statement start is known
+  // (word indexes: the code has at most 16383 words).
   struct PendingTarget {
-    std::size_t argumentWord = 0;
-    std::size_t targetWord = 0;
+    std::uint16_t argumentWord = 0;
+    std::uint16_t targetWord = 0;
   };
 
   bool available(std::size_t offset, std::size_t count) const {
@@ -114,15 +125,7 @@ class LeanCheck {
   }
 
   // The little-endian word at offset; callers have checked that it is there.
-  std::uint16_t word(std::size_t offset) const {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::uint16_t value;
-      std::memcpy(&value, bytes_.data() + offset, sizeof value);
-      return value;
-    } else {
-      return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
-    }
-  }
+  std::uint16_t word(std::size_t offset) const { return wordAt(bytes_.data() + offset); }
 
   std::size_t clipped(std::size_t offset) const { return std::min(offset, bytes_.size()); }
 
@@ -232,181 +235,194 @@ class LeanCheck {
 
   std::size_t wordOffset(std::size_t index) const { return codeOffset_ + index * 2; }
 
-  std::int16_t codeWord(std::size_t index) const {
-    return static_cast<std::int16_t>(word(wordOffset(index)));
-  }
-
-  // The next code word, or a failure where the code ends.
-  bool take(std::int16_t& value) {
-    if (next_ >= words_) return fail(wordOffset(words_));
-    value = codeWord(next_++);
-    return true;
-  }
-
-  bool fail(std::size_t offset) {
-    failure_ = offset;
-    return false;
-  }
-
-  // Problems inside a statement are found in the order of their offsets.
-  void note(std::size_t offset) {
-    if (statementProblem_ == NoProblem) statementProblem_ = offset;
-  }
-
+  // The walk over the code words, in one function so that its state stays in
+  // registers: the position, the open expression's value count, the first
+  // problem of the statement being decoded.
   std::size_t checkCode() {
-    const std::size_t codeEnd = wordOffset(words_);
-    const std::size_t trailing = codeEnd < bytes_.size() ? codeEnd : NoProblem;
-    statementStarts_.assign((words_ + 63) / 64, 0);
+    const std::uint8_t* const code = bytes_.data() + codeOffset_;
+    const std::size_t words = words_;
+    const std::uint8_t* const dimensionsOf = dimensionsOfNumber_.data();
+    const std::size_t numbers = dimensionsOfNumber_.size();
+    const auto codeWord = [code](std::size_t index) {
+      return static_cast<std::int16_t>(wordAt(code + 2 * index));
+    };
+    std::vector<std::uint64_t> starts((words + 63) / 64, 0);  // one bit per code word
+    std::vector<PendingTarget> targets;
+    targets.reserve(words / 2);  // a jump takes two words at least
+    std::vector<Frame> frames;
+
+    std::size_t at = 0;                 // the next word
+    std::size_t failure = NoProblem;    // where decoding stopped
+    std::size_t problem = NoProblem;    // the first of the statement being decoded
+    // Problems inside a statement are found in the order of their offsets.
+    const auto note = [&problem](std::size_t offset) {
+      if (problem == NoProblem) problem = offset;
+    };
+    const auto fail = [&failure](std::size_t offset) {
+      failure = offset;
+      return false;
+    };
+
+    // One expression (ending with its 0) or one variable reference. frames
+    // holds the expressions that enclose a variable whose subscripts are read.
+    const auto item = [&](bool reference) {
+      frames.clear();
+      Frame open;                    // the innermost open expression
+      bool inside = !reference;      // whether an expression is open
+      bool numberFirst = reference;  // a reference reads its first word as a variable number
+      for (;;) {
+        if (at >= words) return fail(wordOffset(words));
+        const std::size_t wordIndex = at++;
+        const std::int16_t w = codeWord(wordIndex);
+        if (w > 0 || numberFirst) {
+          numberFirst = false;
+          if (at >= words) return fail(wordOffset(words));
+          const std::size_t countAt = at++;
+          const std::int16_t count = codeWord(countAt);
+          if (count < 0) return fail(wordOffset(countAt));
+          // Every record passed, so every record number is positive.
+          const auto slot = static_cast<std::size_t>(static_cast<std::uint16_t>(w));
+          const std::uint8_t dimensions = slot < numbers ? dimensionsOf[slot] : 0;
+          if (dimensions == 0) {
+            note(wordOffset(wordIndex));  // the number has no record
+          } else if (count != dimensions - 1) {
+            note(wordOffset(countAt));
+          }
+          if (count > 0) {
+            if (inside) frames.push_back(open);
+            inside = true;
+            open = Frame{0, count - 1};
+          } else if (inside) {
+            ++open.values;
+          } else {
+            return true;  // the reference is a scalar
+          }
+        } else if (w == 0) {
+          if (open.values == 0) note(wordOffset(wordIndex));  // the expression leaves no value
+          if (open.remainingSubscripts > 0) {
+            open = Frame{0, open.remainingSubscripts - 1};
+          } else if (open.remainingSubscripts < 0 || frames.empty()) {
+            return true;  // the whole expression, or the reference's last subscript
+          } else {
+            // The last subscript: the variable is one value of the enclosing expression.
+            open = frames.back();
+            frames.pop_back();
+            ++open.values;
+          }
+        } else {
+          const int needed = tables_.operandsOf(w);
+          if (needed < 0) {
+            note(wordOffset(wordIndex));  // an unknown operator or function
+          } else if (open.values < needed) {
+            note(wordOffset(wordIndex));
+            open.values = 0;
+          } else {
+            open.values -= needed;
+          }
+          ++open.values;
+        }
+      }
+    };
+
+    const auto target = [&] {
+      if (at >= words) return fail(wordOffset(words));
+      const std::size_t argumentWord = at++;
+      const std::int16_t position = codeWord(argumentWord);
+      if (position % 2 != 0 || position < 0 || static_cast<std::size_t>(position) >= words * 2) {
+        note(wordOffset(argumentWord));
+      } else {
+        targets.push_back(PendingTarget{static_cast<std::uint16_t>(argumentWord),
+                                        static_cast<std::uint16_t>(position / 2)});
+      }
+      return true;
+    };
+
+    // The arguments in the reader's order: the items (variable references
+    // where the routine takes them), then a target where it takes one.
+    const auto arguments = [&](const StatementEntry& entry) {
+      int items = 0;
+      bool allVariables = false;
+      unsigned variableItems = 0;  // bit i: item i is a variable reference
+      bool endsWithTarget = false;
+      switch (entry.routine) {
+        case StatementRoutine::ExpressionArguments:
+        case StatementRoutine::ResultVariableArguments:
+        case StatementRoutine::VariableArguments:
+          items = entry.argumentCount;
+          if (entry.variadic) {
+            if (at >= words) return fail(wordOffset(words));
+            const std::size_t countWord = at++;
+            const std::int16_t given = codeWord(countWord);
+            if (given < 0) return fail(wordOffset(countWord));
+            if (given < entry.argumentCount) note(wordOffset(countWord));
+            items = given;
+          }
+          allVariables = entry.routine == StatementRoutine::VariableArguments;
+          if (entry.routine == StatementRoutine::ResultVariableArguments) variableItems = 0b10;
+          break;
+        case StatementRoutine::Assignment:
+          items = 2;
+          variableItems = 0b01;
+          break;
+        case StatementRoutine::JumpToLabel: endsWithTarget = true; break;
+        case StatementRoutine::Conditional:
+          items = 1;
+          endsWithTarget = true;
+          break;
+        case StatementRoutine::BlockEnd:
+        case StatementRoutine::CountedLoop:
+        case StatementRoutine::Declaration: break;  // not decoded: they write no statement
+      }
+      for (int i = 0; i < items; ++i) {
+        const bool variable = allVariables || (i < 2 && ((variableItems >> i) & 1) != 0);
+        if (!item(variable)) return false;
+      }
+      return !endsWithTarget || target();
+    };
+
     std::size_t firstProblem = NoProblem;
     std::size_t decodedEnd = 0;
     std::int16_t lastOpcode = 0;
     std::size_t lastLength = 0;
-    while (next_ < words_) {
-      const std::size_t begin = next_;
-      const std::size_t decidedTargets = pendingTargets_.size();
-      statementProblem_ = NoProblem;
-      const std::int16_t opcode = codeWord(next_++);
+    while (at < words) {
+      const std::size_t begin = at;
+      const std::size_t decidedTargets = targets.size();
+      problem = NoProblem;
+      const std::int16_t opcode = codeWord(at++);
       const StatementEntry* entry = tables_.statement(opcode);
       if (entry == nullptr) {
-        failure_ = wordOffset(begin);
+        failure = wordOffset(begin);
         break;
       }
-      if (!checkArguments(*entry)) {
-        pendingTargets_.resize(decidedTargets);
+      if (!arguments(*entry)) {
+        targets.resize(decidedTargets);  // a statement that does not decode is not judged
         break;
       }
-      statementStarts_[begin / 64] |= std::uint64_t{1} << (begin % 64);
-      decodedEnd = next_;
+      starts[begin / 64] |= std::uint64_t{1} << (begin % 64);
+      decodedEnd = at;
       lastOpcode = opcode;
-      lastLength = next_ - begin;
-      firstProblem = std::min(firstProblem, statementProblem_);
+      lastLength = at - begin;
+      firstProblem = std::min(firstProblem, problem);
     }
 
-    const bool complete = failure_ == NoProblem;
-    for (const PendingTarget& target : pendingTargets_) {
-      const bool isStart = (statementStarts_[target.targetWord / 64] >> (target.targetWord % 64)) & 1;
-      if (!isStart && (complete || target.targetWord < decodedEnd)) {
-        firstProblem = std::min(firstProblem, wordOffset(target.argumentWord));
+    const bool complete = failure == NoProblem;
+    for (const PendingTarget& pending : targets) {
+      const bool isStart = ((starts[pending.targetWord / 64] >> (pending.targetWord % 64)) & 1) != 0;
+      if (!isStart && (complete || pending.targetWord < decodedEnd)) {
+        firstProblem = std::min(firstProblem, wordOffset(pending.argumentWord));
         break;
       }
     }
     if (complete) {
-      if (words_ == 0) {
+      if (words == 0) {
         firstProblem = std::min(firstProblem, codeOffset_);
       } else if (lastOpcode != EndOpcode || lastLength != 1) {
-        firstProblem = std::min(firstProblem, wordOffset(words_ - 1));
+        firstProblem = std::min(firstProblem, wordOffset(words - 1));
       }
     }
-    return std::min({firstProblem, failure_, trailing});
-  }
-
-  bool checkArguments(const StatementEntry& entry) {
-    switch (entry.routine) {
-      case StatementRoutine::ExpressionArguments:
-      case StatementRoutine::ResultVariableArguments:
-      case StatementRoutine::VariableArguments: {
-        int count = entry.argumentCount;
-        if (entry.variadic) {
-          const std::size_t countWord = next_;
-          std::int16_t given = 0;
-          if (!take(given)) return false;
-          if (given < 0) return fail(wordOffset(countWord));
-          if (given < entry.argumentCount) note(wordOffset(countWord));
-          count = given;
-        }
-        for (int i = 0; i < count; ++i) {
-          const bool variable =
-              entry.routine == StatementRoutine::VariableArguments ||
-              (entry.routine == StatementRoutine::ResultVariableArguments && i == 1);
-          if (!checkItem(variable)) return false;
-        }
-        return true;
-      }
-      case StatementRoutine::Assignment: return checkItem(true) && checkItem(false);
-      case StatementRoutine::JumpToLabel: return checkTarget();
-      case StatementRoutine::Conditional: return checkItem(false) && checkTarget();
-      case StatementRoutine::BlockEnd:
-      case StatementRoutine::CountedLoop:
-      case StatementRoutine::Declaration: break;
-    }
-    return true;  // not reached: decodingEntry gives only rows that write statements
-  }
-
-  bool checkTarget() {
-    const std::size_t argumentWord = next_;
-    std::int16_t target = 0;
-    if (!take(target)) return false;
-    if (target % 2 != 0 || target < 0 || static_cast<std::size_t>(target) >= words_ * 2) {
-      note(wordOffset(argumentWord));
-    } else {
-      pendingTargets_.push_back(PendingTarget{argumentWord, static_cast<std::size_t>(target) / 2});
-    }
-    return true;
-  }
-
-  // One expression (ending with its 0) or one variable reference. The open
-  // expression's stack lives in locals; frames_ holds the expressions that
-  // enclose a variable whose subscripts are being read.
-  bool checkItem(bool reference) {
-    frames_.clear();
-    std::size_t at = next_;
-    Frame open;             // the innermost open expression
-    bool inside = !reference;  // whether an expression is open
-    bool numberFirst = reference;  // a reference reads its first word as a variable number
-    for (;;) {
-      if (at >= words_) return fail(wordOffset(words_));
-      const std::size_t wordAt = at++;
-      const std::int16_t w = codeWord(wordAt);
-      if (w > 0 || numberFirst) {
-        numberFirst = false;
-        if (at >= words_) return fail(wordOffset(words_));
-        const std::size_t countAt = at++;
-        const std::int16_t count = codeWord(countAt);
-        if (count < 0) return fail(wordOffset(countAt));
-        // Every record passed, so every record number is positive.
-        const auto slot = static_cast<std::size_t>(static_cast<std::uint16_t>(w));
-        const std::uint8_t dimensions = slot < dimensionsOfNumber_.size() ? dimensionsOfNumber_[slot] : 0;
-        if (dimensions == 0) {
-          note(wordOffset(wordAt));  // the number has no record
-        } else if (count != dimensions - 1) {
-          note(wordOffset(countAt));
-        }
-        if (count > 0) {
-          if (inside) frames_.push_back(open);
-          inside = true;
-          open = Frame{0, count - 1};
-        } else if (inside) {
-          ++open.values;
-        } else {
-          break;  // the reference is a scalar
-        }
-      } else if (w == 0) {
-        if (open.values == 0) note(wordOffset(wordAt));  // the expression leaves no value
-        if (open.remainingSubscripts > 0) {
-          open = Frame{0, open.remainingSubscripts - 1};
-        } else if (open.remainingSubscripts < 0 || frames_.empty()) {
-          break;  // the whole expression, or the reference's last subscript
-        } else {
-          // The last subscript: the variable is one value of the enclosing expression.
-          open = frames_.back();
-          frames_.pop_back();
-          ++open.values;
-        }
-      } else {
-        const int needed = tables_.operandsOf(w);
-        if (needed < 0) {
-          note(wordOffset(wordAt));  // an unknown operator or function
-        } else if (open.values < needed) {
-          note(wordOffset(wordAt));
-          open.values = 0;
-        } else {
-          open.values -= needed;
-        }
-        ++open.values;
-      }
-    }
-    next_ = at;
-    return true;
+    const std::size_t codeEnd = wordOffset(words);
+    const std::size_t trailing = codeEnd < bytes_.size() ? codeEnd : NoProblem;
+    return std::min({firstProblem, failure, trailing});
   }
 
   std::span<const std::uint8_t> bytes_;
@@ -416,12 +432,6 @@ class LeanCheck {
   std::size_t codeSizeOffset_ = 0;
   std::size_t codeOffset_ = 0;
   std::size_t words_ = 0;
-  std::size_t next_ = 0;
-  std::size_t failure_ = NoProblem;
-  std::size_t statementProblem_ = NoProblem;
-  std::vector<std::uint64_t> statementStarts_;  // one bit per code word
-  std::vector<PendingTarget> pendingTargets_;
-  std::vector<Frame> frames_;
 };
 
 }  // namespace
