@@ -380,28 +380,24 @@ class LeanCheck {
       return !endsWithTarget || target();
     };
 
+    // A statement that does not decode is not judged: its problems are
+    // dropped, and it has recorded no target (a target is a statement's last
+    // argument).
     std::size_t firstProblem = NoProblem;
+    std::size_t lastBegin = 0;
     std::size_t decodedEnd = 0;
-    std::int16_t lastOpcode = 0;
-    std::size_t lastLength = 0;
     while (at < words) {
       const std::size_t begin = at;
-      const std::size_t decidedTargets = targets.size();
       problem = NoProblem;
-      const std::int16_t opcode = codeWord(at++);
-      const StatementEntry* entry = tables_.statement(opcode);
+      const StatementEntry* entry = tables_.statement(codeWord(at++));
       if (entry == nullptr) {
         failure = wordOffset(begin);
         break;
       }
-      if (!arguments(*entry)) {
-        targets.resize(decidedTargets);  // a statement that does not decode is not judged
-        break;
-      }
+      if (!arguments(*entry)) break;
       starts[begin / 64] |= std::uint64_t{1} << (begin % 64);
+      lastBegin = begin;
       decodedEnd = at;
-      lastOpcode = opcode;
-      lastLength = at - begin;
       firstProblem = std::min(firstProblem, problem);
     }
 
@@ -416,7 +412,7 @@ class LeanCheck {
     if (complete) {
       if (words == 0) {
         firstProblem = std::min(firstProblem, codeOffset_);
-      } else if (lastOpcode != EndOpcode || lastLength != 1) {
+      } else if (codeWord(lastBegin) != EndOpcode || decodedEnd != lastBegin + 1) {
         firstProblem = std::min(firstProblem, wordOffset(words - 1));
       }
     }
