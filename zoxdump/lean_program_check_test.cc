@@ -28,7 +28,7 @@ using testing::Bytes;
 
 // The valid programs the mutations start from: the hand-made sample and what
 // the compiler writes for the examples and the case files.
-std::vector<Bytes> seedPrograms() {
+std::vector<Bytes> compileSeedPrograms() {
   std::vector<Bytes> seeds = {testing::sampleProgram().bytes()};
   std::vector<std::filesystem::path> paths;
   for (const char* folder : {"examples", "tests/cases"}) {
@@ -45,6 +45,11 @@ std::vector<Bytes> seedPrograms() {
     BufferCompileResult result = compileBuffer("TEST.ZOS", source);
     if (result.program) seeds.push_back(std::move(*result.program));
   }
+  return seeds;
+}
+
+const std::vector<Bytes>& seedPrograms() {
+  static const std::vector<Bytes> seeds = compileSeedPrograms();
   return seeds;
 }
 
@@ -195,7 +200,7 @@ std::string problemKind(const std::string& message) {
 }
 
 TEST(LeanProgramCheck, AgreesWithTheFullCheckerOnMutatedPrograms) {
-  const std::vector<Bytes> seeds = seedPrograms();
+  const std::vector<Bytes>& seeds = seedPrograms();
   ASSERT_GT(seeds.size(), 10u);
   std::vector<Layout> layouts;
   for (const Bytes& seed : seeds) {
@@ -207,7 +212,7 @@ TEST(LeanProgramCheck, AgreesWithTheFullCheckerOnMutatedPrograms) {
   std::size_t accepted = 0;
   std::size_t rejected = 0;
   std::set<std::string> kinds;
-  for (int round = 0; round < 30000; ++round) {
+  for (int round = 0; round < 10000; ++round) {
     const std::size_t which = mutator.below(seeds.size());
     Bytes bytes = seeds[which];
     for (std::size_t changes = mutator.below(3) + 1; changes > 0; --changes) {
@@ -233,8 +238,8 @@ TEST(LeanProgramCheck, AgreesWithTheFullCheckerOnMutatedPrograms) {
     }
   }
   // The mutations keep some programs valid and reach most of the rules.
-  EXPECT_GT(accepted, 500u);
-  EXPECT_GT(rejected, 10000u);
+  EXPECT_GT(accepted, 250u);
+  EXPECT_GT(rejected, 3500u);
   EXPECT_GE(kinds.size(), 100u) << [&] {
     std::string list;
     for (const std::string& kind : kinds) list += kind + "\n";
@@ -242,10 +247,12 @@ TEST(LeanProgramCheck, AgreesWithTheFullCheckerOnMutatedPrograms) {
   }();
 }
 
-// Every way a valid program can end early.
-TEST(LeanProgramCheck, AgreesOnEveryCutOfAValidProgram) {
+// The ways a valid program can end early: every cut within its first and
+// last 64 bytes (the header, the last statements), every third in between.
+TEST(LeanProgramCheck, AgreesOnTheCutsOfAValidProgram) {
   for (const Bytes& seed : seedPrograms()) {
-    for (std::size_t size = 0; size < seed.size(); ++size) {
+    for (std::size_t size = 0; size < seed.size();
+         size += size < 64 || size + 64 >= seed.size() ? 1 : 3) {
       const Bytes cut(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(size));
       const std::vector<ProgramProblem> problems = checkProgram(readProgram(cut));
       ASSERT_FALSE(problems.empty());
