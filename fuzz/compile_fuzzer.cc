@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "driver/entry_point.h"
-#include "files/program_checker.h"
-#include "files/program_reader.h"
+#include "program/program_checker.h"
+#include "program/program_reader.h"
 
 namespace {
 

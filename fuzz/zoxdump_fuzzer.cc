@@ -19,10 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "files/lean_program_check.h"
-#include "files/program_checker.h"
+#include "program/lean_program_check.h"
+#include "program/program_checker.h"
 #include "zoxdump/program_listing.h"
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 namespace {
 

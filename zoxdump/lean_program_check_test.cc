@@ -2,7 +2,7 @@
 // randomized comparison over valid programs changed in the ways that reach
 // every rule: bytes and words overwritten with telling values, words inserted
 // and removed in the code, fields of records changed, cuts and appended bytes.
-#include "files/lean_program_check.h"
+#include "program/lean_program_check.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "driver/buffer_compile.h"
-#include "files/program_checker.h"
-#include "files/program_reader.h"
+#include "program/program_checker.h"
+#include "program/program_reader.h"
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {

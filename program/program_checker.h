@@ -1,0 +1,25 @@
+// Verifying a compiled program file against the rules of its format. The
+// compiler checks every program with it before writing it, and zoxdump --check
+// reports what it finds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program/program_reader.h"
+
+namespace zolc::zoxdump {
+
+// Every problem of a decoded program, ordered by file offset; the reader's
+// failure, when decoding stopped, is among them. Empty for a valid program.
+std::vector<ProgramProblem> checkProgram(const ProgramImage& image);
+
+// nullopt for a valid program file, otherwise the line of its first problem
+// ("offset 530: jump target 13 is odd"), as checkProgram finds it. The verdict
+// comes from the lean check (program/lean_program_check.h), so a valid program
+// costs one pass over its bytes.
+std::optional<std::string> checkProgramBytes(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace zolc::zoxdump
