@@ -36,10 +36,19 @@ mode_t normalFileMode() {
 
 // An existing target that is a directory, or a file without its owner's write
 // permission, is not to be replaced.
+// errno tells why when it is not.
 bool targetMayBeReplaced(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return errno == ENOENT;
-  return !S_ISDIR(status.st_mode) && (status.st_mode & S_IWUSR) != 0;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
 }
 
 // A new empty file beside path, open for writing; -1 on failure.
@@ -59,7 +68,10 @@ bool writeAll(int fd, const char* data, std::size_t count) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (written == 0) return false;
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
     data += written;
     count -= static_cast<std::size_t>(written);
   }
@@ -73,6 +85,7 @@ ProgramOutput::~ProgramOutput() { discard(); }
 bool ProgramOutput::create(const std::string& path) {
   discard();
   failed_ = false;
+  errorNumber_ = 0;
   target_ = path;
   int answer = 0;
   for (;;) {
@@ -80,6 +93,7 @@ bool ProgramOutput::create(const std::string& path) {
       fd_ = createTemporaryFile(path, temporary_);
       if (fd_ >= 0) return true;
     }
+    errorNumber_ = errno;
     answer = ioRetryHook(answer, path, "Opening");
     if (answer == -1) break;
   }
@@ -92,6 +106,7 @@ bool ProgramOutput::write(const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   int answer = 0;
   while (!writeAll(fd_, bytes, count)) {
+    errorNumber_ = errno;
     answer = ioRetryHook(answer, target_, "Writing");
     if (answer == -1) {
       failed_ = true;
@@ -114,9 +129,16 @@ bool ProgramOutput::commit() {
     return false;
   }
   bool ok = ::fsync(fd_) == 0 && ::fchmod(fd_, normalFileMode()) == 0;
-  ok = (::close(fd_) == 0) && ok;
+  if (!ok) errorNumber_ = errno;
+  if (::close(fd_) != 0 && ok) {
+    errorNumber_ = errno;
+    ok = false;
+  }
   fd_ = -1;
-  if (ok) ok = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (ok && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    errorNumber_ = errno;
+    ok = false;
+  }
   if (!ok) {
     discard();
     return false;

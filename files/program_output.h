@@ -31,12 +31,16 @@ class ProgramOutput {
   bool commit();
   // Removes the temporary file, if any.
   void discard();
+  // The system's error number (errno) of the latest failure of create, write
+  // or commit; 0 before any failure.
+  int errorNumber() const { return errorNumber_; }
 
  private:
   int fd_ = -1;
   std::string target_;
   std::string temporary_;
   bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 }  // namespace zolc
