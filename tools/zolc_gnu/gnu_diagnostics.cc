@@ -1,65 +1,161 @@
 #include "tools/zolc_gnu/gnu_diagnostics.h"
 
-#include <utility>
+#include <algorithm>
 
-#include "driver/console.h"
-#include "driver/entry_point.h"
-#include "files/host_path.h"
+#include "source/statement_dispatch.h"
+#include "statements/text_routines.h"
+#include "tools/common/source_lines.h"
 
 namespace zolc::gnu {
 
 namespace {
 
-constexpr std::string_view UsageText = "usage: zolc-gnu SRCNAME[.EXT]";
+using tools::SourceLineMap;
+
+// The 1-based column on its physical line of what diagnostic d (on compiler
+// line compilerLine) is about; 0 when it is not found.
+int columnOf(const SourceLineMap& map, int compilerLine, int code, std::string_view substitution) {
+  const std::optional<std::size_t> offset = tools::locateDiagnostic(map.pieceText(compilerLine), code, substitution);
+  if (!offset) return 0;
+  return static_cast<int>(map.pieceOffset(compilerLine) + *offset + 1);
+}
+
+// The statement text of compiler line compilerLine as the compiler sees it.
+std::string normalisedLine(const SourceLineMap& map, int compilerLine) {
+  const std::string_view raw = map.pieceText(compilerLine);
+  std::string text(raw.substr(0, raw.find('\0')));
+  bool quoteOpen = false;
+  int parenBalance = 0;
+  normaliseLine(text, quoteOpen, parenBalance);
+  return text;
+}
+
+std::string_view trimmedBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Message 7: the label line before compilerLine that first defined the name.
+std::optional<GnuNote> firstDefinition(const SourceLineMap& map, int compilerLine, std::string_view name) {
+  name = trimmedBlanks(name);
+  for (int line = 1; line < compilerLine && line <= map.compilerLineCount(); ++line) {
+    const std::string text = normalisedLine(map, line);
+    if (!text.starts_with(':')) continue;
+    std::string label = text.substr(1);
+    label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
+    if (label.size() > MaxNameLength) label.resize(MaxNameLength);
+    if (label != name) continue;
+    return GnuNote{map.physicalLine(line), columnOf(map, line, LabelAlreadyUsed, name), "first defined here"};
+  }
+  return std::nullopt;
+}
+
+// Messages 35 and 36: the innermost block open before compilerLine, found by
+// compiling the source up to that line, whose end reports every open block
+// (message 34) innermost first. For 36 the block's statement must be of the
+// kind the message names (IF, WHILE or FOR), or no note is given.
+std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view fileName, std::string_view source,
+                                 int compilerLine, int code, std::string_view substitution) {
+  const BufferCompileResult prefix = compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)));
+  const auto innermost = std::find_if(prefix.diagnostics.begin(), prefix.diagnostics.end(),
+                                      [](const Diagnostic& d) { return d.code == NoBlockEnd; });
+  if (innermost == prefix.diagnostics.end()) return std::nullopt;
+  std::string message = "the innermost open block began here";
+  if (code == BadStructureEnd) {
+    const std::string kind(substitution.substr(0, substitution.find('-')));
+    if (normalisedLine(map, innermost->line).find(kind) == std::string::npos) return std::nullopt;
+    message = "the open " + kind + " block began here";
+  }
+  return GnuNote{map.physicalLine(innermost->line), columnOf(map, innermost->line, NoBlockEnd, {}), message};
+}
 
 }  // namespace
 
-std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnostic) {
-  std::string line(fileName);
-  if (diagnostic.line != NoLineNumber) {
-    line.push_back(':');
-    line.append(std::to_string(diagnostic.line));
+std::string codeName(int code) { return "Z" + std::to_string(code); }
+
+std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
+                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors) {
+  const SourceLineMap map(source);
+  std::vector<GnuDiagnostic> result;
+  for (const Diagnostic& reported : diagnostics) {
+    if (reported.isSummary()) continue;
+    GnuDiagnostic diagnostic;
+    diagnostic.file = std::string(fileName);
+    diagnostic.severity = reported.warning && !warningsAreErrors ? Severity::Warning : Severity::Error;
+    diagnostic.code = reported.code;
+    diagnostic.message = reported.text();
+    if (reported.line != NoLineNumber) {
+      diagnostic.line = map.physicalLine(reported.line);
+      diagnostic.column = columnOf(map, reported.line, reported.code, reported.substitution);
+      std::optional<GnuNote> note;
+      if (reported.code == LabelAlreadyUsed) {
+        note = firstDefinition(map, reported.line, reported.substitution);
+      } else if (reported.code == BlockEndBeforeStart || reported.code == BadStructureEnd) {
+        note = openBlock(map, fileName, source, reported.line, reported.code, reported.substitution);
+      }
+      if (note) diagnostic.notes.push_back(std::move(*note));
+    }
+    result.push_back(std::move(diagnostic));
   }
-  line.append(diagnostic.warning ? ": warning: " : ": error: ");
-  line.append(renderedMessage(diagnostic.code, diagnostic.substitution));
-  return line;
+  return result;
 }
 
-std::string reportedFileName(std::string_view argument) {
-  const std::string completed = completeSourceName(std::string(argument));
-  return resolveExistingPath(completed).value_or(completed);
-}
-
-GnuDiagnostics::GnuDiagnostics(std::optional<std::string> argument)
-    : argument_(std::move(argument)), previous_(std::move(diagnosticObserver())) {
-  diagnosticObserver() = [this](const ReportedDiagnostic& diagnostic) {
-    if (!diagnostic.warning) errorSeen_ = true;
-    lines_.push_back(gnuLine(fileName(), diagnostic));
-  };
-}
-
-GnuDiagnostics::~GnuDiagnostics() { diagnosticObserver() = std::move(previous_); }
-
-const std::string& GnuDiagnostics::fileName() {
-  if (!fileName_) fileName_ = argument_ ? reportedFileName(*argument_) : std::string();
-  return *fileName_;
-}
-
-void GnuDiagnostics::finish(int exitCode) {
-  switch (exitCode) {
-    case ExitUsage:
-      lines_.emplace_back(UsageText);
-      break;
-    case ExitNotFound:
-      lines_.push_back(fileName() + ": error: source file not found");
-      break;
-    case ExitFailed:
-      // A source that exists but does not open fails without a message.
-      if (!errorSeen_) lines_.push_back(fileName() + ": error: source file could not be opened");
-      break;
-    default:
-      break;
+std::string escapedText(std::string_view text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      escaped += "\\x";
+      escaped += Hex[byte >> 4];
+      escaped += Hex[byte & 0x0F];
+    } else {
+      escaped += c;
+    }
   }
+  return escaped;
+}
+
+namespace {
+
+std::string_view severityName(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return "error";
+    case Severity::Warning:
+      return "warning";
+    case Severity::Note:
+      return "note";
+  }
+  return "error";
+}
+
+std::string locationPrefix(std::string_view file, int line, int column) {
+  std::string prefix = file.empty() ? std::string("zolc-gnu") : escapedText(file);
+  if (line > 0) {
+    prefix += ':' + std::to_string(line);
+    if (column > 0) prefix += ':' + std::to_string(column);
+  }
+  return prefix;
+}
+
+}  // namespace
+
+std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic) {
+  std::vector<std::string> lines;
+  std::string line = locationPrefix(diagnostic.file, diagnostic.line, diagnostic.column);
+  line += ": ";
+  line += severityName(diagnostic.severity);
+  line += ": ";
+  line += escapedText(diagnostic.message);
+  if (diagnostic.code) line += " [" + codeName(*diagnostic.code) + "]";
+  lines.push_back(std::move(line));
+  for (const GnuNote& note : diagnostic.notes) {
+    lines.push_back(locationPrefix(diagnostic.file, note.line, note.column) + ": note: " + escapedText(note.message));
+  }
+  return lines;
 }
 
 }  // namespace zolc::gnu
