@@ -1,6 +1,7 @@
 #include "tools/zolc_gnu/gnu_diagnostics.h"
 
 #include <algorithm>
+#include <map>
 
 #include "source/statement_dispatch.h"
 #include "statements/text_routines.h"
@@ -36,25 +37,45 @@ std::string_view trimmedBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Message 7: the label line before compilerLine that first defined the name.
-std::optional<GnuNote> firstDefinition(const SourceLineMap& map, int compilerLine, std::string_view name) {
-  name = trimmedBlanks(name);
-  for (int line = 1; line < compilerLine && line <= map.compilerLineCount(); ++line) {
-    const std::string text = normalisedLine(map, line);
-    if (!text.starts_with(':')) continue;
-    std::string label = text.substr(1);
-    label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
-    if (label.size() > MaxNameLength) label.resize(MaxNameLength);
-    if (label != name) continue;
-    return GnuNote{map.physicalLine(line), columnOf(map, line, LabelAlreadyUsed, name), "first defined here"};
+// Message 7: where each label name is first defined, by compiler line,
+// formed as the label table forms names (blanks dropped, MaxNameLength
+// characters). Made once per source, when a duplicate is first reported.
+class LabelDefinitions {
+ public:
+  explicit LabelDefinitions(const SourceLineMap& map) : map_(map) {}
+
+  std::optional<GnuNote> firstDefinition(int compilerLine, std::string_view name) {
+    if (!lines_) index();
+    const auto found = lines_->find(std::string(trimmedBlanks(name)));
+    if (found == lines_->end() || found->second >= compilerLine) return std::nullopt;
+    const int line = found->second;
+    return GnuNote{map_.physicalLine(line), columnOf(map_, line, LabelAlreadyUsed, found->first), "first defined here"};
   }
-  return std::nullopt;
-}
+
+ private:
+  void index() {
+    lines_.emplace();
+    for (int line = 1; line <= map_.compilerLineCount(); ++line) {
+      const std::string text = normalisedLine(map_, line);
+      if (!text.starts_with(':')) continue;
+      std::string label = text.substr(1);
+      label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
+      if (label.size() > MaxNameLength) label.resize(MaxNameLength);
+      lines_->emplace(std::move(label), line);
+    }
+  }
+
+  const SourceLineMap& map_;
+  std::optional<std::map<std::string, int>> lines_;
+};
 
 // Messages 35 and 36: the innermost block open before compilerLine, found by
 // compiling the source up to that line, whose end reports every open block
 // (message 34) innermost first. For 36 the block's statement must be of the
-// kind the message names (IF, WHILE or FOR), or no note is given.
+// kind the message names (IF, WHILE or FOR), or no note is given. Each note
+// costs a compile, so only the first MaxBlockNotes of a source get one.
+constexpr int MaxBlockNotes = 32;
+
 std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view fileName, std::string_view source,
                                  int compilerLine, int code, std::string_view substitution) {
   const BufferCompileResult prefix = compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)));
@@ -78,6 +99,8 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
                                           const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors) {
   const SourceLineMap map(source);
   std::vector<GnuDiagnostic> result;
+  int blockNotes = 0;
+  LabelDefinitions labels(map);
   for (const Diagnostic& reported : diagnostics) {
     if (reported.isSummary()) continue;
     GnuDiagnostic diagnostic;
@@ -90,8 +113,9 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
       diagnostic.column = columnOf(map, reported.line, reported.code, reported.substitution);
       std::optional<GnuNote> note;
       if (reported.code == LabelAlreadyUsed) {
-        note = firstDefinition(map, reported.line, reported.substitution);
-      } else if (reported.code == BlockEndBeforeStart || reported.code == BadStructureEnd) {
+        note = labels.firstDefinition(reported.line, reported.substitution);
+      } else if ((reported.code == BlockEndBeforeStart || reported.code == BadStructureEnd) &&
+                 blockNotes++ < MaxBlockNotes) {
         note = openBlock(map, fileName, source, reported.line, reported.code, reported.substitution);
       }
       if (note) diagnostic.notes.push_back(std::move(*note));

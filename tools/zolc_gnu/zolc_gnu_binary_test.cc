@@ -129,7 +129,9 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
       if (!before.contains(name)) written[name] = bytes;
     }
     EXPECT_EQ(written, c.written) << c.label;
-    if (c.written.empty()) EXPECT_EQ(filesUnder(directory), before) << c.label;
+    if (c.written.empty()) {
+      EXPECT_EQ(filesUnder(directory), before) << c.label;
+    }
   }
 }
 
