@@ -57,6 +57,8 @@ CommandLine usageError(std::string error) {
 // Rules between the options and the sources, once all are read.
 std::string inconsistency(const GnuOptions& options) {
   if (options.sources.empty()) return "no input files";
+  if (options.output && options.output->empty()) return "-o needs a file name";
+  if (options.outputDirectory && options.outputDirectory->empty()) return "--output-dir needs a folder name";
   const auto stdinCount = std::count(options.sources.begin(), options.sources.end(), "-");
   if (stdinCount > 1) return "'-' (standard input) may be given only once";
   if (options.output && options.sources.size() > 1) return "-o names one file, but several sources were given";

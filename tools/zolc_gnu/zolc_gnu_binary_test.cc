@@ -150,6 +150,8 @@ TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
       {"$GNU -Wall good", "unrecognized option '-Wall'"},
       {"$GNU --frobnicate good", "unrecognized option '--frobnicate'"},
       {"$GNU good -o", "option '-o' requires an argument"},
+      {"$GNU -o \"\" good", "-o needs a file name"},
+      {"$GNU --output-dir= good", "--output-dir needs a folder name"},
   };
   for (const Case& c : cases) {
     TemporaryDirectory scratch;
