@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/buffer_compile.h"
+#include "files/program_checker.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
 #include "tools/zolc_gnu/program_target.h"
 #include "tools/zolc_gnu/source_input.h"
@@ -65,6 +66,11 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
     report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
   }
   if (!programMade || hasError(report.diagnostics)) return report;
+  // As zolc does, a program that fails the program file check is never written.
+  if (const std::optional<std::string> problem = zoxdump::checkProgramBytes(*compiled.program)) {
+    report.diagnostics.push_back(fileError(report.file, "program-not-written", "the program fails its check: " + *problem));
+    return report;
+  }
   if (options.checkOnly) {
     report.outcome = SourceOutcome::Checked;
     return report;

@@ -51,12 +51,12 @@ std::optional<std::string> writeSpecialFile(const std::string& path, const std::
 }  // namespace
 
 std::string besideSourcePath(std::string completedName) {
-  upperCaseString(completedName);
+  upperCaseFileName(completedName);
   return programFileHostPath(programFileName(completedName));
 }
 
 std::string inDirectoryPath(std::string_view directory, std::string completedName) {
-  upperCaseString(completedName);
+  upperCaseFileName(completedName);
   const std::string name = programFileName(completedName);
   std::string path(directory);
   if (!path.empty() && path.back() != '/') path.push_back('/');
