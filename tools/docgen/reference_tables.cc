@@ -399,7 +399,7 @@ std::string messagesTable() {
     // zolc-gnu leaves out the summary and says itself why a program was not written.
     const bool shown = (use.kind == MessageKind::Error || use.kind == MessageKind::Warning) &&
                        number != CompileAborted && number != ErrorSavingZox;
-    out << "| " << number << " | " << (shown ? code("Z" + std::to_string(number)) : "")
+    out << "| " << number << " | " << (shown ? code(std::string("Z").append(std::to_string(number))) : "")
         << " | " << code(messageTable[index]) << " | "
         << kindName(use.kind) << " | " << use.when << " |\n";
   }

@@ -182,6 +182,13 @@ std::string helpText() {
          "(warnings included), 1 when any failed, 2 for a usage error.\n";
 }
 
-std::string versionText() { return "zolc-gnu (zolc) " ZOLC_VERSION "\n"; }
+// The version line, then the copyright and licence of LICENSE, as the GNU standards ask.
+std::string versionText() {
+  return "zolc-gnu (zolc) " ZOLC_VERSION "\n"
+         "Copyright (c) 2026 The zolc developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace zolc::gnu

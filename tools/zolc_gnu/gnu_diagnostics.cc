@@ -93,7 +93,12 @@ std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view file
 
 }  // namespace
 
-std::string codeName(int code) { return "Z" + std::to_string(code); }
+std::string codeName(int code) {
+  // Appended rather than "Z" + text: GCC 12 warns falsely (-Wrestrict) on that form.
+  std::string name = "Z";
+  name += std::to_string(code);
+  return name;
+}
 
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
                                           const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors) {

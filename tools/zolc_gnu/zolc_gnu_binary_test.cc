@@ -170,7 +170,12 @@ TEST(ZolcGnuBinary, AnswersHelpAndVersionOnStandardOutput) {
   fs::create_directories(directory);
   const ShellRun version = runIn(directory, "$GNU --version && $GNU -V");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zolc-gnu (zolc) " ZOLC_VERSION "\nzolc-gnu (zolc) " ZOLC_VERSION "\n");
+  const std::string text = "zolc-gnu (zolc) " ZOLC_VERSION
+                           "\nCopyright (c) 2026 The zolc developers\n"
+                           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n";
+  EXPECT_EQ(version.out, text + text);
   const ShellRun help = runIn(directory, "$GNU --help && $GNU -h nosuch");
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: zolc-gnu [OPTION]... FILE...\n")) << help.out;
