@@ -114,6 +114,8 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
       {"never over the source", "$GNU -q -o good.zos good.zos", 1,
        "good.zos: error: cannot write good.zos: it is the source file\n", {}},
       {"a device is written into", "$GNU -q -o /dev/null good.zos", 0, "", {}},
+      {"a full disk", "$GNU -q -o /dev/full good.zos", 1,
+       "good.zos: error: cannot write /dev/full: No space left on device\n", {}},
       {"a folder as source", "mkdir sub && $GNU -q sub", 1, "zolc-gnu: error: sub: Is a directory\n", {}},
   };
   for (const Case& c : cases) {
