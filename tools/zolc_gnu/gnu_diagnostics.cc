@@ -13,7 +13,7 @@ namespace {
 
 using tools::SourceLineMap;
 
-// The 1-based column on its physical line of what diagnostic d (on compiler
+// The 1-based column on its physical line of what a diagnostic of code (on compiler
 // line compilerLine) is about; 0 when it is not found.
 int columnOf(const SourceLineMap& map, int compilerLine, int code, std::string_view substitution) {
   const std::optional<std::size_t> offset = tools::locateDiagnostic(map.pieceText(compilerLine), code, substitution);
