@@ -396,9 +396,9 @@ std::string messagesTable() {
   for (int number = 0; number < MessageCount; ++number) {
     const auto index = static_cast<std::size_t>(number);
     const MessageUse& use = messageUses[index];
-    // zolc-gnu leaves out the summary and says itself why a program was not written.
+    // zolc-gnu says itself why a program was not written.
     const bool shown = (use.kind == MessageKind::Error || use.kind == MessageKind::Warning) &&
-                       number != CompileAborted && number != ErrorSavingZox;
+                       number != ErrorSavingZox;
     out << "| " << number << " | " << (shown ? code(std::string("Z").append(std::to_string(number))) : "")
         << " | " << code(messageTable[index]) << " | "
         << kindName(use.kind) << " | " << use.when << " |\n";

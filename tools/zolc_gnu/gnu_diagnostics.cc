@@ -107,7 +107,12 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
   int blockNotes = 0;
   LabelDefinitions labels(map);
   for (const Diagnostic& reported : diagnostics) {
-    if (reported.isSummary()) continue;
+    // The summary only repeats that errors were reported, unless none was: a
+    // pass whose code fills the buffer exactly fails with no message of its own.
+    if (reported.isSummary() &&
+        std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return !d.warning && !d.isSummary(); })) {
+      continue;
+    }
     GnuDiagnostic diagnostic;
     diagnostic.file = std::string(fileName);
     diagnostic.severity = reported.warning && !warningsAreErrors ? Severity::Warning : Severity::Error;

@@ -92,6 +92,14 @@ TEST(ZolcGnuDiagnostics, NoteTheBlockOpenAtAStrayEnd) {
                                                           "before block end statement [Z35]"});
 }
 
+// A source whose code fills the buffer exactly fails with only the summary,
+// which then is the diagnostic that says so.
+TEST(ZolcGnuDiagnostics, KeepTheSummaryWhenItIsTheOnlyError) {
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += "BEEP\n";  // two bytes each
+  EXPECT_EQ(linesOf(source), std::vector<std::string>{"t.zos: error: Error(s) encountered, compile aborted... [Z0]"});
+}
+
 TEST(ZolcGnuDiagnostics, GiveWarningsAsErrorsWhenAsked) {
   EXPECT_EQ(linesOf("BEEP 1\n", true),
             std::vector<std::string>{"t.zos:1:1: error: Too many arguments passed (BEEP:0:1) [Z26]"});

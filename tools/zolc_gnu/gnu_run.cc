@@ -62,7 +62,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warningsAreErrors);
   const bool programMade = compiled.program.has_value();
   if (!programMade && !hasError(report.diagnostics)) {
-    // Only memory running out fails a compile without a message.
+    // Only memory running out fails a compile without even the summary.
     report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
   }
   if (!programMade || hasError(report.diagnostics)) return report;
