@@ -43,7 +43,7 @@ std::string codeName(int code);
 // The diagnostics of a compile of source (named fileName in them), in the
 // order the compiler reported them, without the closing summary unless it is
 // the only error (message 0 then stands for a compile that failed without a
-// message of its own, as when the code fills the buffer exactly). With
+// message of its own, as a FOR without TO or code filling the buffer exactly). With
 // warningsAreErrors a warning is given as an error.
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
                                           const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors);
