@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "driver/console.h"
 
 namespace zolc {
 
@@ -118,23 +117,22 @@ bool ProgramOutput::create(const std::string& path) {
   discard();
   failed_ = false;
   errorNumber_ = 0;
-  int answer = 0;
-  for (;;) {
-    const std::optional<std::string> target = followLinks(path);
-    if (target && targetMayBeReplaced(*target)) {
-      target_ = *target;
-      signalGuard_.emplace();
-      const SignalBlock block;
-      fd_ = createTemporaryFile(target_, temporary_);
-      if (fd_ >= 0) {
-        signalGuard_->guard(&temporary_);
-        return true;
-      }
-      signalGuard_.reset();
+  const std::optional<std::string> target = followLinks(path);
+  if (!target) {
+    errorNumber_ = ELOOP;
+  } else if (!targetMayBeReplaced(*target)) {
+    errorNumber_ = errno;
+  } else {
+    target_ = *target;
+    signalGuard_.emplace();
+    const SignalBlock block;
+    fd_ = createTemporaryFile(target_, temporary_);
+    if (fd_ >= 0) {
+      signalGuard_->guard(&temporary_);
+      return true;
     }
-    errorNumber_ = target ? errno : ELOOP;
-    answer = ioRetryHook(answer, path, "Opening");
-    if (answer == -1) break;
+    errorNumber_ = errno;
+    signalGuard_.reset();
   }
   target_.clear();
   return false;
@@ -143,14 +141,10 @@ bool ProgramOutput::create(const std::string& path) {
 bool ProgramOutput::write(const void* data, std::size_t count) {
   if (fd_ < 0 || failed_) return false;
   const char* bytes = static_cast<const char*>(data);
-  int answer = 0;
-  while (!writeAll(fd_, bytes, count)) {
+  if (!writeAll(fd_, bytes, count)) {
     errorNumber_ = errno;
-    answer = ioRetryHook(answer, target_, "Writing");
-    if (answer == -1) {
-      failed_ = true;
-      return false;
-    }
+    failed_ = true;
+    return false;
   }
   return true;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/country.h"
-#include "driver/diagnostics.h"
+#include "base/country.h"
+#include "base/diagnostics.h"
 #include "source/source_passes.h"
 
 namespace zolc::tools {
@@ -14,7 +14,7 @@ constexpr char ControlZ = '\x1a';
 constexpr std::size_t PieceLength = LineBufferSize;
 
 // How the compiler's normalisation spells a raw character outside quotes.
-unsigned char normalised(unsigned char c) {
+unsigned char normalised(unsigned char c, const Country& country) {
   switch (c) {
     case '\t':
       return ' ';
@@ -25,7 +25,7 @@ unsigned char normalised(unsigned char c) {
     case '}':
       return ')';
     default:
-      return toUpperCountry(c);
+      return country.toUpper(c);
   }
 }
 
@@ -64,7 +64,8 @@ std::vector<bool> statementBytes(std::string_view rawText) {
 }
 
 // Where quoted (blanks ignored) ends when it matches rawText from start on.
-std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start, std::string_view quoted) {
+std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start, std::string_view quoted,
+                                    const Country& country) {
   std::size_t r = start;
   for (const char q : quoted) {
     const auto wanted = static_cast<unsigned char>(q);
@@ -72,7 +73,7 @@ std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start,
     while (r < rawText.size() && isBlank(static_cast<unsigned char>(rawText[r]))) ++r;
     if (r >= rawText.size()) return std::nullopt;
     const auto raw = static_cast<unsigned char>(rawText[r]);
-    if (raw != wanted && normalised(raw) != wanted) return std::nullopt;
+    if (raw != wanted && normalised(raw, country) != wanted) return std::nullopt;
     ++r;
   }
   return r;
@@ -87,25 +88,26 @@ bool isWordAt(std::string_view rawText, std::size_t start, std::size_t end) {
 // The first start (statement text only, when asked) where wanted matches.
 template <typename Accept>
 std::optional<std::size_t> firstMatch(std::string_view rawText, std::string_view wanted, bool statementOnly,
-                                      Accept accept) {
+                                      const Country& country, Accept accept) {
   const std::vector<bool> code = statementBytes(rawText);
   for (std::size_t start = 0; start < rawText.size(); ++start) {
     if (isBlank(static_cast<unsigned char>(rawText[start]))) continue;
     if (statementOnly && !code[start]) continue;
-    const std::optional<std::size_t> end = matchEnd(rawText, start, wanted);
+    const std::optional<std::size_t> end = matchEnd(rawText, start, wanted, country);
     if (end && accept(start, *end)) return start;
   }
   return std::nullopt;
 }
 
-std::optional<std::size_t> locateCharacterInBounds(std::string_view rawText, std::string_view substitution) {
+std::optional<std::size_t> locateCharacterInBounds(std::string_view rawText, std::string_view substitution,
+                                                   const Country& country) {
   if (substitution.size() != 1) return std::nullopt;
   const auto wanted = static_cast<unsigned char>(substitution[0]);
   const std::vector<bool> code = statementBytes(rawText);
   bool inBounds = false;
   for (std::size_t i = 0; i < rawText.size(); ++i) {
     if (!code[i]) continue;
-    const unsigned char c = normalised(static_cast<unsigned char>(rawText[i]));
+    const unsigned char c = normalised(static_cast<unsigned char>(rawText[i]), country);
     if (inBounds && c == wanted) return i;
     if (c == '(') inBounds = true;
   }
@@ -161,19 +163,20 @@ std::size_t SourceLineMap::pieceStart(int compilerLine) const {
   return static_cast<std::size_t>(line.data() - source_.data()) + piece.offset;
 }
 
-std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted) {
+std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted,
+                                            const Country& country) {
   if (quoted.ends_with("...")) quoted.remove_suffix(3);
   quoted = trimmedBlanks(quoted);
   if (quoted.empty()) return std::nullopt;
   const auto any = [](std::size_t, std::size_t) { return true; };
-  if (const auto found = firstMatch(rawText, quoted, true, any)) return found;
-  return firstMatch(rawText, quoted, false, any);
+  if (const auto found = firstMatch(rawText, quoted, true, country, any)) return found;
+  return firstMatch(rawText, quoted, false, country, any);
 }
 
-std::optional<std::size_t> locateName(std::string_view rawText, std::string_view name) {
+std::optional<std::size_t> locateName(std::string_view rawText, std::string_view name, const Country& country) {
   name = trimmedBlanks(name);
   if (name.empty()) return std::nullopt;
-  return firstMatch(rawText, name, true,
+  return firstMatch(rawText, name, true, country,
                     [rawText](std::size_t start, std::size_t end) { return isWordAt(rawText, start, end); });
 }
 
@@ -188,7 +191,8 @@ std::optional<std::size_t> locateStatementStart(std::string_view rawText) {
   return std::nullopt;
 }
 
-std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, std::string_view substitution) {
+std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, std::string_view substitution,
+                                            const Country& country) {
   rawText = compiledPart(rawText);
   switch (code) {
     case ClosingQuoteNotFound:
@@ -196,18 +200,18 @@ std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, 
     case TooManyClosingParentheses:
     case ConstantExpressionError:
     case EndsWithOperator:
-      return locateQuotedText(rawText, substitution);
+      return locateQuotedText(rawText, substitution, country);
     case VariableNameAlreadyUsed: {
       // A name declared twice in one list is the second one.
       std::optional<std::size_t> last;
       for (std::size_t from = 0; from < rawText.size();) {
-        const auto found = locateName(rawText.substr(from), substitution);
+        const auto found = locateName(rawText.substr(from), substitution, country);
         if (!found) break;
         last = from + *found;
         from = *last + 1;
       }
       if (last) return last;
-      return locateQuotedText(rawText, substitution);
+      return locateQuotedText(rawText, substitution, country);
     }
     case IllegalLabel:
     case LabelAlreadyUsed:
@@ -215,22 +219,22 @@ std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, 
     case VariableNotFound:
     case LabelNotFound:
     case ReservedConstantName: {
-      if (const auto found = locateName(rawText, substitution)) return found;
-      return locateQuotedText(rawText, substitution);
+      if (const auto found = locateName(rawText, substitution, country)) return found;
+      return locateQuotedText(rawText, substitution, country);
     }
     case NotEnoughArguments:
     case TooManyArguments:
       // NAME:NEEDED:GIVEN; the keyword of a statement may hold a blank ("GO SUB").
-      return locateName(rawText, substitution.substr(0, substitution.find(':')));
+      return locateName(rawText, substitution.substr(0, substitution.find(':')), country);
     case BadStructureEnd: {
       const std::size_t dash = substitution.find('-');
       if (dash != std::string_view::npos) {
-        if (const auto found = locateName(rawText, substitution.substr(dash + 1))) return found;
+        if (const auto found = locateName(rawText, substitution.substr(dash + 1), country)) return found;
       }
       return locateStatementStart(rawText);
     }
     case InvalidConstantCharacter:
-      return locateCharacterInBounds(rawText, substitution);
+      return locateCharacterInBounds(rawText, substitution, country);
     case ConditionRequired:
     case StatementRequired:
     case MissingLabel:

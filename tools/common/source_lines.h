@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
+
 namespace zolc::tools {
 
 class SourceLineMap {
@@ -52,13 +54,15 @@ class SourceLineMap {
 // at most 37 characters and "..." when cut) begins, when it can be found.
 // Letters match in any case, blanks and tabs of the raw text are skipped, and
 // brackets match their parenthesis spelling. A match outside string literals
-// and comments is preferred.
-std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted);
+// and comments is preferred. country upper-cases as the compile did.
+std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted,
+                                            const Country& country = Country());
 
 // The 0-based offset of name as a whole word (a keyword, variable, label or
 // function name; blanks inside it may be spelt as any run of blanks) outside
 // string literals and comments.
-std::optional<std::size_t> locateName(std::string_view rawText, std::string_view name);
+std::optional<std::size_t> locateName(std::string_view rawText, std::string_view name,
+                                      const Country& country = Country());
 
 // The 0-based offset of the first character of the statement: the first
 // character that is not a blank or a tab, unless the line is only a comment.
@@ -76,6 +80,7 @@ std::optional<std::size_t> locateStatementStart(std::string_view rawText);
 // - the whole statement (18, 19, 22, 23, 34, 35): its first character.
 // Messages about no particular text (17, 21, 37, the messages without a line)
 // have no column.
-std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, std::string_view substitution);
+std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, std::string_view substitution,
+                                            const Country& country = Country());
 
 }  // namespace zolc::tools

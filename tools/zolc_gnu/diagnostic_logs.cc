@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "tools/common/source_lines.h"
 
 namespace zolc::gnu {

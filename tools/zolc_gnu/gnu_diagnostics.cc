@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "source/statement_dispatch.h"
-#include "statements/text_routines.h"
+#include "statements/statement_dispatch.h"
+#include "expressions/text_routines.h"
 #include "tools/common/source_lines.h"
 
 namespace zolc::gnu {
@@ -15,19 +15,21 @@ using tools::SourceLineMap;
 
 // The 1-based column on its physical line of what a diagnostic of code (on compiler
 // line compilerLine) is about; 0 when it is not found.
-int columnOf(const SourceLineMap& map, int compilerLine, int code, std::string_view substitution) {
-  const std::optional<std::size_t> offset = tools::locateDiagnostic(map.pieceText(compilerLine), code, substitution);
+int columnOf(const SourceLineMap& map, int compilerLine, int code, std::string_view substitution,
+             const Country& country) {
+  const std::optional<std::size_t> offset =
+      tools::locateDiagnostic(map.pieceText(compilerLine), code, substitution, country);
   if (!offset) return 0;
   return static_cast<int>(map.pieceOffset(compilerLine) + *offset + 1);
 }
 
 // The statement text of compiler line compilerLine as the compiler sees it.
-std::string normalisedLine(const SourceLineMap& map, int compilerLine) {
+std::string normalisedLine(const SourceLineMap& map, int compilerLine, const Country& country) {
   const std::string_view raw = map.pieceText(compilerLine);
   std::string text(raw.substr(0, raw.find('\0')));
   bool quoteOpen = false;
   int parenBalance = 0;
-  normaliseLine(text, quoteOpen, parenBalance);
+  normaliseLine(text, country, quoteOpen, parenBalance);
   return text;
 }
 
@@ -42,21 +44,21 @@ std::string_view trimmedBlanks(std::string_view text) {
 // characters). Made once per source, when a duplicate is first reported.
 class LabelDefinitions {
  public:
-  explicit LabelDefinitions(const SourceLineMap& map) : map_(map) {}
+  LabelDefinitions(const SourceLineMap& map, const Country& country) : map_(map), country_(country) {}
 
   std::optional<GnuNote> firstDefinition(int compilerLine, std::string_view name) {
     if (!lines_) index();
     const auto found = lines_->find(std::string(trimmedBlanks(name)));
     if (found == lines_->end() || found->second >= compilerLine) return std::nullopt;
     const int line = found->second;
-    return GnuNote{map_.physicalLine(line), columnOf(map_, line, LabelAlreadyUsed, found->first), "first defined here"};
+    return GnuNote{map_.physicalLine(line), columnOf(map_, line, LabelAlreadyUsed, found->first, country_), "first defined here"};
   }
 
  private:
   void index() {
     lines_.emplace();
     for (int line = 1; line <= map_.compilerLineCount(); ++line) {
-      const std::string text = normalisedLine(map_, line);
+      const std::string text = normalisedLine(map_, line, country_);
       if (!text.starts_with(':')) continue;
       std::string label = text.substr(1);
       label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
@@ -66,6 +68,7 @@ class LabelDefinitions {
   }
 
   const SourceLineMap& map_;
+  const Country& country_;
   std::optional<std::map<std::string, int>> lines_;
 };
 
@@ -77,18 +80,20 @@ class LabelDefinitions {
 constexpr int MaxBlockNotes = 32;
 
 std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view fileName, std::string_view source,
-                                 int compilerLine, int code, std::string_view substitution) {
-  const BufferCompileResult prefix = compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)));
+                                 int compilerLine, int code, std::string_view substitution,
+                                 const Country& country) {
+  const BufferCompileResult prefix =
+      compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)), country);
   const auto innermost = std::find_if(prefix.diagnostics.begin(), prefix.diagnostics.end(),
                                       [](const Diagnostic& d) { return d.code == NoBlockEnd; });
   if (innermost == prefix.diagnostics.end()) return std::nullopt;
   std::string message = "the innermost open block began here";
   if (code == BadStructureEnd) {
     const std::string kind(substitution.substr(0, substitution.find('-')));
-    if (normalisedLine(map, innermost->line).find(kind) == std::string::npos) return std::nullopt;
+    if (normalisedLine(map, innermost->line, country).find(kind) == std::string::npos) return std::nullopt;
     message = "the open " + kind + " block began here";
   }
-  return GnuNote{map.physicalLine(innermost->line), columnOf(map, innermost->line, NoBlockEnd, {}), message};
+  return GnuNote{map.physicalLine(innermost->line), columnOf(map, innermost->line, NoBlockEnd, {}, country), message};
 }
 
 }  // namespace
@@ -101,11 +106,12 @@ std::string codeName(int code) {
 }
 
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors) {
+                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
+                                          const Country& country) {
   const SourceLineMap map(source);
   std::vector<GnuDiagnostic> result;
   int blockNotes = 0;
-  LabelDefinitions labels(map);
+  LabelDefinitions labels(map, country);
   for (const Diagnostic& reported : diagnostics) {
     // The summary only repeats that errors were reported, unless none was: a
     // pass whose code fills the buffer exactly fails with no message of its own.
@@ -120,13 +126,13 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
     diagnostic.message = reported.text();
     if (reported.line != NoLineNumber) {
       diagnostic.line = map.physicalLine(reported.line);
-      diagnostic.column = columnOf(map, reported.line, reported.code, reported.substitution);
+      diagnostic.column = columnOf(map, reported.line, reported.code, reported.substitution, country);
       std::optional<GnuNote> note;
       if (reported.code == LabelAlreadyUsed) {
         note = labels.firstDefinition(reported.line, reported.substitution);
       } else if ((reported.code == BlockEndBeforeStart || reported.code == BadStructureEnd) &&
                  blockNotes++ < MaxBlockNotes) {
-        note = openBlock(map, fileName, source, reported.line, reported.code, reported.substitution);
+        note = openBlock(map, fileName, source, reported.line, reported.code, reported.substitution, country);
       }
       if (note) diagnostic.notes.push_back(std::move(*note));
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
 #include "driver/buffer_compile.h"
 
 namespace zolc::gnu {
@@ -45,8 +46,10 @@ std::string codeName(int code);
 // the only error (message 0 then stands for a compile that failed without a
 // message of its own, as a FOR without TO or code filling the buffer exactly). With
 // warningsAreErrors a warning is given as an error.
+// country: the settings the source was compiled with.
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors);
+                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
+                                          const Country& country = Country());
 
 // text with every control byte shown as \xHH, so that no source byte reaches a terminal raw.
 std::string escapedText(std::string_view text);

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "driver/buffer_compile.h"
-#include "driver/country.h"
 
 namespace zolc::gnu {
 namespace {
 
 std::vector<std::string> linesOf(std::string_view source, bool warningsAreErrors = false) {
-  initCountry(0, 0);
   const BufferCompileResult compiled = compileBuffer("t.zos", source);
   std::vector<std::string> lines;
   for (const GnuDiagnostic& d : gnuDiagnostics("t.zos", source, compiled.diagnostics, warningsAreErrors)) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "driver/buffer_compile.h"
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
 #include "tools/zolc_gnu/program_target.h"
 #include "tools/zolc_gnu/source_input.h"
@@ -45,9 +45,10 @@ std::string shownConsole(std::string_view console) {
 
 }  // namespace
 
-SourceReport processSource(const GnuOptions& options, const std::string& argument, std::string* console) {
+SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
+                           std::string* console) {
   SourceReport report;
-  SourceInput input = readSource(argument, options.stdinName);
+  SourceInput input = readSource(argument, options.stdinName, country);
   report.file = input.displayName;
   if (input.error) {
     // Not found or not readable: zolc-gnu's own message, naming the source as typed.
@@ -57,9 +58,9 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   report.read = true;
   report.bytes = std::move(input.bytes);
 
-  const BufferCompileResult compiled = compileBuffer(report.file, report.bytes);
+  const BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country);
   if (console != nullptr) *console = compiled.console;
-  report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warningsAreErrors);
+  report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warningsAreErrors, country);
   const bool programMade = compiled.program.has_value();
   if (!programMade && !hasError(report.diagnostics)) {
     // Only memory running out fails a compile without even the summary.
@@ -83,8 +84,8 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
     error = writeProgramToStandardOutput(*compiled.program);
   } else {
     target = options.output           ? *options.output
-             : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName)
-                                       : besideSourcePath(input.completedName);
+             : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName, country)
+                                       : besideSourcePath(input.completedName, country);
     error = writeProgram(target, *compiled.program, input.hostPath);
   }
   if (error) {
@@ -96,14 +97,14 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   return report;
 }
 
-int runSources(const GnuOptions& options) {
+int runSources(const GnuOptions& options, const Country& country) {
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = !options.quiet && textDiagnostics && options.output != "-";
   std::vector<SourceReport> reports;
   bool failed = false;
   for (const std::string& argument : options.sources) {
     std::string console;
-    SourceReport report = processSource(options, argument, showConsole ? &console : nullptr);
+    SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr);
     if (showConsole && !console.empty()) {
       printText(shownConsole(console) + "\n", stdout);
       std::fflush(stdout);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/country.h"
 #include "tools/zolc_gnu/command_line.h"
 #include "tools/zolc_gnu/source_report.h"
 
@@ -14,12 +15,14 @@ inline constexpr int StatusFailure = 1;
 inline constexpr int StatusUsage = 2;
 
 // Reads, compiles and writes one source; prints nothing.
-SourceReport processSource(const GnuOptions& options, const std::string& argument, std::string* console);
+// country: the settings of the run, as zolc's entry point makes them.
+SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
+                           std::string* console);
 
 // Processes every source: console text on standard output (unless quiet, or
 // a log or the program goes there), the text diagnostics on standard error
 // as each source is done, or one log on standard output at the end.
 // Returns the exit status.
-int runSources(const GnuOptions& options);
+int runSources(const GnuOptions& options, const Country& country);
 
 }  // namespace zolc::gnu

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "tools/zolc_gnu/command_line.h"
 #include "tools/zolc_gnu/gnu_diagnostics.h"
 #include "tools/zolc_gnu/gnu_run.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
-  zolc::initCountry(0, 0);
+  const zolc::Country country = zolc::Country::fromLocale();
 
   const zolc::gnu::CommandLine line = zolc::gnu::parseCommandLine(argc, argv);
   switch (line.action) {
@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
     case zolc::gnu::CommandLine::Action::Compile:
       break;
   }
-  return zolc::gnu::runSources(line.options);
+  return zolc::gnu::runSources(line.options, country);
 }

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "files/host_path.h"
 #include "files/program_output.h"
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 
 namespace zolc::gnu {
 
@@ -50,13 +50,13 @@ std::optional<std::string> writeSpecialFile(const std::string& path, const std::
 
 }  // namespace
 
-std::string besideSourcePath(std::string completedName) {
-  upperCaseFileName(completedName);
-  return programFileHostPath(programFileName(completedName));
+std::string besideSourcePath(std::string completedName, const Country& country) {
+  country.upperCaseFileName(completedName);
+  return programFileHostPath(programFileName(completedName), country);
 }
 
-std::string inDirectoryPath(std::string_view directory, std::string completedName) {
-  upperCaseFileName(completedName);
+std::string inDirectoryPath(std::string_view directory, std::string completedName, const Country& country) {
+  country.upperCaseFileName(completedName);
   const std::string name = programFileName(completedName);
   std::string path(directory);
   if (!path.empty() && path.back() != '/') path.push_back('/');

@@ -7,15 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
+
 namespace zolc::gnu {
 
 // The program file zolc writes for the source named completedName: beside it,
 // under the upper-cased name with ".ZOX", reusing an existing entry that
 // differs only in letter case.
-std::string besideSourcePath(std::string completedName);
+std::string besideSourcePath(std::string completedName, const Country& country);
 
 // The same name (as zolc forms it, no existing entry reused) inside directory.
-std::string inDirectoryPath(std::string_view directory, std::string completedName);
+std::string inDirectoryPath(std::string_view directory, std::string completedName, const Country& country);
 
 // Writes program to path safely (a new file is put in place only when
 // complete; an existing device or FIFO such as /dev/null is written as it

@@ -41,7 +41,7 @@ SourceInput failed(std::string displayName, std::string_view reason) {
 
 }  // namespace
 
-SourceInput readSource(std::string_view argument, std::string_view stdinName) {
+SourceInput readSource(std::string_view argument, std::string_view stdinName, const Country& country) {
   if (argument == "-") {
     SourceInput input;
     input.displayName = std::string(stdinName);
@@ -52,7 +52,7 @@ SourceInput readSource(std::string_view argument, std::string_view stdinName) {
 
   const std::string typed(argument);
   std::string completed = completeSourceName(typed);
-  std::optional<std::string> path = resolveExistingPath(completed);
+  std::optional<std::string> path = resolveExistingPath(completed, country);
   struct stat status {};
   if (!path && ::stat(typed.c_str(), &status) == 0) {
     path = typed;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/country.h"
+
 namespace zolc::gnu {
 
 // Sources beyond this size are refused rather than held in memory.
@@ -26,6 +28,6 @@ struct SourceInput {
 // completed with ".ZOS" and found in any letter case as zolc finds it; a name
 // that exists only as typed (/dev/stdin) is read as typed. Only regular files
 // (and standard input) are read, as zolc opens only regular files.
-SourceInput readSource(std::string_view argument, std::string_view stdinName);
+SourceInput readSource(std::string_view argument, std::string_view stdinName, const Country& country);
 
 }  // namespace zolc::gnu
