@@ -4,7 +4,6 @@
 #include "statements/statement_dispatch.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "base/diagnostics.h"
@@ -48,12 +47,8 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
     char c = data[i];
     if (inQuotes) {
       // A quoted text is kept as it is, through its closing quote.
-      const void* closing = std::memchr(data + i, '"', size - i);
-      const std::size_t end = closing != nullptr ? static_cast<std::size_t>(static_cast<const char*>(closing) - data) + 1 : size;
-      std::memmove(data + out, data + i, end - i);
-      out += end - i;
-      i = end - 1;
-      inQuotes = closing == nullptr;
+      data[out++] = c;
+      inQuotes = c != '"';
       continue;
     }
     // Most characters need nothing but the upper-case table.
