@@ -30,6 +30,8 @@ bool LabelTargets::allFoundIn(const LabelTable& labels) const {
 
 void LabelTargets::writeInto(CodeStream& code, const LabelTable& labels) const {
   for (const Target& target : targets_) {
+    // Only words the stream holds: a target whose word did not fit was never written.
+    if (target.codePosition + 2 > code.position()) continue;
     if (const LabelEntry* label = labels.labelNamed(nameOf(target))) {
       code.patch(target.codePosition, label->codePosition);
     }

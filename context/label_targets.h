@@ -26,7 +26,8 @@ class LabelTargets {
   bool complete() const { return complete_; }
   // True when the record is complete and labels holds every label it names.
   bool allFoundIn(const LabelTable& labels) const;
-  // Writes each label's code position into its target words.
+  // Writes each label's code position into its target words (those below
+  // the stream's position).
   void writeInto(CodeStream& code, const LabelTable& labels) const;
   // Forgets every target and releases the memory; the record is complete again.
   void clear();
