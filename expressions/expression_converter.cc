@@ -78,10 +78,14 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   return context.code.append(0) ? 0 : 1;
 }
 
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // A variable reference or a literal. A valid name is always a variable, even
-// when it would also read as a literal (FFH).
+// when it would also read as a literal (FFH). A token holds no blank outside
+// quotes, so one that does not begin with a letter is no name, and the name
+// check (which would leave it as it is) is not needed.
 int compileOperand(CompileContext& context, std::string& token) {
-  if (isValidName(token)) {
+  if (!token.empty() && isAsciiLetter(token.front()) && isValidName(token)) {
     const std::size_t open = token.find('(');
     const std::string_view namePart = std::string_view(token).substr(0, open);
     VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
