@@ -2,14 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "context/list_container.h"
+#include "context/name_hash.h"
+#include "context/node_index.h"
 
 namespace zolc {
 
@@ -32,21 +32,23 @@ class LabelTable : public OwningList<LabelEntry> {
   // 0; -1 when no node (or index entry) could be allocated, leaving the entry
   // with the caller and the table unchanged.
   int add(std::unique_ptr<LabelEntry>&& entry);
+  // The same, for an entry whose name has the hash nameHash.
+  int add(std::unique_ptr<LabelEntry>&& entry, std::uint64_t nameHash);
   int pushFront(std::unique_ptr<LabelEntry> entry) { return add(std::move(entry)); }
   // The entry whose name equals name exactly (cached search), or null.
-  LabelEntry* labelNamed(std::string_view name);
+  LabelEntry* labelNamed(std::string_view name) { return labelNamed(HashedName(name)); }
+  LabelEntry* labelNamed(const HashedName& name);
   // Deletes every entry.
   void flush(FlushMode mode);
   void clear();
 
  private:
   using Node = ListNode<std::unique_ptr<LabelEntry>>;
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  struct NameOf {
+    std::string_view operator()(const Node& node) const { return *node.item->name; }
   };
 
-  std::unordered_map<std::string, Node*, KeyHash, std::equal_to<>> byName_;  // name -> newest entry
+  NodeIndex<Node, NameOf> byName_;  // name -> newest entry of that name
 };
 
 }  // namespace zolc

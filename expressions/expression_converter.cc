@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/compile_context.h"
+#include "context/generated_name.h"
 #include "driver/diagnostics.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
@@ -59,14 +60,15 @@ class ConversionScope {
   bool active_ = false;
 };
 
-// The name of the hidden constant that holds a literal.
-std::string hiddenConstantName(CompileContext& context, const Literal& literal) {
+// The name of the hidden constant that holds a literal: a pooled string
+// literal keeps the name it was given when it was first pooled.
+GeneratedName hiddenConstantName(CompileContext& context, const Literal& literal) {
   if (literal.type == TypeCode::String) {
     VariableRecord* pooled = context.variables.findStringConstant(literal.text);
-    if (pooled != nullptr && pooled->name) return *pooled->name;
-    return "~S~" + std::to_string(context.variableCount + 1) + "~";
+    if (pooled != nullptr) return GeneratedName("~S~", pooled->number);
+    return GeneratedName("~S~", context.variableCount + 1);
   }
-  return "~I~" + std::to_string(literal.number) + "~";
+  return GeneratedName("~I~", literal.number);
 }
 
 // A variable reference or a literal. A valid name is always a variable, even
@@ -99,16 +101,13 @@ int compileOperand(CompileContext& context, std::string& token, int line, int pa
     report(line, InvalidOperand);
     return 1;
   }
-  std::string hiddenName = hiddenConstantName(context, literal);
+  const GeneratedName generated = hiddenConstantName(context, literal);
+  const HashedName hiddenName = generated.hashed();
   if (findVariable(hiddenName, line, /*quiet=*/true, context) == nullptr && pass == 1) {
     const Value initial = literal.type == TypeCode::String
                               ? Value(TypeCode::String, std::string_view(literal.text))
                               : Value(TypeCode::Integer, literal.number);
-    std::string list = hiddenName;
-    if (declareVariables(context, static_cast<int>(literal.type), list, line, pass,
-                         /*generated=*/true, &initial) != 0) {
-      return 1;
-    }
+    if (declareHiddenConstant(context, static_cast<int>(literal.type), hiddenName, line, initial) != 0) return 1;
   }
   // The reference compiler's lookup of the hidden name, then its two words.
   VariableRecord* constant = findVariable(hiddenName, line, /*quiet=*/false, context);

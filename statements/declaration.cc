@@ -24,6 +24,30 @@ constexpr int MaxVariableNumber = 32767;
 
 void reportOutOfMemory(int line) { report(line, OutOfMemory, "VARIABLE DECLARATION"); }
 
+// Makes and adds the record of a name that is free. Returns 0 or 1.
+int addVariable(CompileContext& context, int typeCode, std::string name, int dimensionCount,
+                const std::array<std::int16_t, 3>& bounds, int line, const Value* initialValue) {
+  if (context.variableCount >= MaxVariableNumber) {
+    reportOutOfMemory(line);
+    return 1;
+  }
+  ++context.variableCount;
+  auto record = std::make_unique<VariableRecord>(
+      std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
+      static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
+  if (!record->hasValues()) {
+    reportOutOfMemory(line);
+    return 1;
+  }
+  if (initialValue != nullptr &&
+      (typeCode == static_cast<int>(TypeCode::Integer) ||
+       typeCode == static_cast<int>(TypeCode::String))) {
+    record->element(0, 0, 0)->assignFrom(*initialValue);
+  }
+  if (context.variables.add(std::move(record)) != 0) return 1;
+  return 0;
+}
+
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
 int declareItem(CompileContext& context, int typeCode, std::string_view itemText, int line,
                 bool generated, const Value* initialValue) {
@@ -75,29 +99,21 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     }
     return 1;
   }
-
-  if (context.variableCount >= MaxVariableNumber) {
-    reportOutOfMemory(line);
-    return 1;
-  }
-  ++context.variableCount;
-  auto record = std::make_unique<VariableRecord>(
-      std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
-      static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
-  if (!record->hasValues()) {
-    reportOutOfMemory(line);
-    return 1;
-  }
-  if (initialValue != nullptr &&
-      (typeCode == static_cast<int>(TypeCode::Integer) ||
-       typeCode == static_cast<int>(TypeCode::String))) {
-    record->element(0, 0, 0)->assignFrom(*initialValue);
-  }
-  if (context.variables.add(std::move(record)) != 0) return 1;
-  return 0;
+  return addVariable(context, typeCode, std::move(name), dimensionCount, bounds, line, initialValue);
 }
 
 }  // namespace
+
+int declareHiddenConstant(CompileContext& context, int typeCode, const HashedName& name, int line,
+                          const Value& initialValue) {
+  // What declareItem does with a generated name: no constant is named "~...",
+  // and the name has no bounds.
+  if (context.variables.variableNamed(name) != nullptr) {
+    reportf(line, VariableNameAlreadyUsed, "%s", excerpt(name.text).c_str());
+    return 1;
+  }
+  return addVariable(context, typeCode, std::string(name.text), 0, {0, 0, 0}, line, &initialValue);
+}
 
 int declareVariables(CompileContext& context, int typeCode, std::string& list, int line, int pass,
                      bool generated, const Value* initialValue) {

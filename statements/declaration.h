@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "context/name_hash.h"
 #include "source/statement_table.h"
 #include "values/value.h"
 
@@ -17,6 +18,11 @@ class CompileContext;
 // assigned to element 0 of an INTEGER or STRING variable. Returns 0 or 1.
 int declareVariables(CompileContext& context, int typeCode, std::string& list, int line,
                      int pass, bool generated = false, const Value* initialValue = nullptr);
+
+// Declares one hidden constant (pass 1): the name is generated and needs no
+// checks. As declareVariables with a list of that one name. Returns 0 or 1.
+int declareHiddenConstant(CompileContext& context, int typeCode, const HashedName& name, int line,
+                          const Value& initialValue);
 
 int Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
                 int pass);

@@ -11,10 +11,31 @@
 
 namespace zolc {
 
+namespace {
+
+// Adds the entry for a name that is free. Returns 0 or 1.
+int addLabel(CompileContext& context, const HashedName& name, int line) {
+  std::unique_ptr<LabelEntry> entry;
+  try {
+    entry = std::make_unique<LabelEntry>();
+    entry->name.emplace(name.text);
+  } catch (const std::bad_alloc&) {
+    report(line, OutOfMemory, "LABEL DEFINITION");
+    return 1;
+  }
+  entry->codePosition = static_cast<std::int16_t>(context.codeSize);
+  if (context.labels.add(std::move(entry), name.hash) != 0) return 1;
+  return 0;
+}
+
+}  // namespace
+
 int defineLabel(CompileContext& context, std::string& name, int line, bool generated) {
   // Generated names begin with '~', which no source label can, and skip the checks.
-  const bool valid = generated || isValidName(name);
-  if (!valid || context.labels.labelNamed(name) != nullptr) {
+  if (generated) return defineGeneratedLabel(context, HashedName(name), line);
+  const bool valid = isValidName(name);
+  const HashedName hashed(name);
+  if (!valid || context.labels.labelNamed(hashed) != nullptr) {
     std::string bare = name;
     removeBlanks(bare);
     if (bare.empty()) {
@@ -26,25 +47,22 @@ int defineLabel(CompileContext& context, std::string& name, int line, bool gener
     }
     return 1;
   }
-
-  std::unique_ptr<LabelEntry> entry;
-  try {
-    entry = std::make_unique<LabelEntry>();
-    entry->name = name;
-  } catch (const std::bad_alloc&) {
-    report(line, OutOfMemory, "LABEL DEFINITION");
-    return 1;
-  }
-  entry->codePosition = static_cast<std::int16_t>(context.codeSize);
-  if (context.labels.add(std::move(entry)) != 0) return 1;
-  return 0;
+  return addLabel(context, hashed, line);
 }
 
-int findLabel(CompileContext& context, std::string_view name, int line, int pass) {
+int defineGeneratedLabel(CompileContext& context, const HashedName& name, int line) {
+  if (context.labels.labelNamed(name) != nullptr) {
+    reportf(line, LabelAlreadyUsed, "%s", excerpt(name.text).c_str());
+    return 1;
+  }
+  return addLabel(context, name, line);
+}
+
+int findLabel(CompileContext& context, const HashedName& name, int line, int pass) {
   // Pass 1 only needs the jump's length; the labels further down are not known yet.
   if (pass == 1) return 0;
   if (const LabelEntry* entry = context.labels.labelNamed(name)) return entry->codePosition;
-  if (pass == 2) reportf(line, LabelNotFound, "%s", excerpt(name).c_str());
+  if (pass == 2) reportf(line, LabelNotFound, "%s", excerpt(name.text).c_str());
   return -1;
 }
 

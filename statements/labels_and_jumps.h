@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/name_hash.h"
 #include "source/statement_table.h"
 
 namespace zolc {
@@ -16,10 +17,15 @@ class CompileContext;
 // Defines a label at the current code position (pass 1). A generated name
 // skips the name checks. Returns 0 or 1.
 int defineLabel(CompileContext& context, std::string& name, int line, bool generated);
+// The same for a generated name, which needs no checks.
+int defineGeneratedLabel(CompileContext& context, const HashedName& name, int line);
 
 // The label's code position: 0 in pass 1 without searching; in pass 2 the
 // recorded position, or -1 after reporting message 20.
-int findLabel(CompileContext& context, std::string_view name, int line, int pass);
+int findLabel(CompileContext& context, const HashedName& name, int line, int pass);
+inline int findLabel(CompileContext& context, std::string_view name, int line, int pass) {
+  return pass == 1 ? 0 : findLabel(context, HashedName(name), line, pass);
+}
 
 int JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
                 int pass);

@@ -143,6 +143,14 @@ VariableRecord* findVariable(std::string_view text, int line, bool quiet, Compil
   return record;
 }
 
+VariableRecord* findVariable(const HashedName& name, int line, bool quiet, CompileContext& context) {
+  VariableRecord* record = context.variables.variableNamed(name);
+  if (record == nullptr && !quiet) {
+    reportf(line, VariableNotFound, "%s", excerpt(name.text).c_str());
+  }
+  return record;
+}
+
 int subscriptsToCompile(int dimensions, int given, int line, int pass) {
   if (given < dimensions) {
     reportf(line, NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "context/name_hash.h"
+
 namespace zolc {
 
 class CompileContext;
@@ -53,6 +55,8 @@ bool isValidName(std::string& text);
 // Looks up the variable named by text (the part before any '('). When missing
 // and not quiet, reports message 16 with the excerpt of the whole text.
 VariableRecord* findVariable(std::string_view text, int line, bool quiet, CompileContext& context);
+// The same for a bare name whose hash is taken (the excerpt is of the name).
+VariableRecord* findVariable(const HashedName& name, int line, bool quiet, CompileContext& context);
 
 // The number of subscripts to compile for a variable of `dimensions`
 // dimensions when `given` are written: fewer fail with message 15, more warn
