@@ -27,7 +27,7 @@ class FixedNameIndex {
   static int rowNamed(std::string_view key) { return rowNamed(HashedName(key)); }
   static int rowNamed(const HashedName& key) {
     const int row = static_cast<int>(slots[slotOf(key.hash)]) - 1;
-    return row >= 0 && sameText(nameOf(static_cast<std::size_t>(row)), key.text) ? row : -1;
+    return row >= 0 && sameName(nameOf(static_cast<std::size_t>(row)), key.text) ? row : -1;
   }
 
   // The next row, in table order, with the same name as row, or -1.
@@ -68,15 +68,6 @@ class FixedNameIndex {
   static_assert(First < Last && Last <= Table.size() && Last < 255, "rows are kept as bytes");
 
   static constexpr std::string_view nameOf(std::size_t row) { return Table[row].*Name; }
-
-  // Names are short: a loop beats a call of memcmp.
-  static bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
 
   static constexpr std::size_t longest() {
     std::size_t longest = 0;

@@ -18,7 +18,7 @@ int LabelTable::add(std::unique_ptr<LabelEntry>&& entry, std::uint64_t nameHash)
 }
 
 LabelEntry* LabelTable::labelNamed(const HashedName& name) {
-  return firstThatIndexed([&name](const LabelEntry& entry) { return entry.name && *entry.name == name.text; },
+  return firstThatIndexed([&name](const LabelEntry& entry) { return entry.name && sameName(*entry.name, name.text); },
                           [&]() -> Node* { return byName_.find(name); });
 }
 

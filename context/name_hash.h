@@ -3,6 +3,7 @@
 // every lookup of that name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,16 @@ class NameHash {
   static constexpr std::uint64_t Prime = 0x100000001b3ULL;
   std::uint64_t state_ = 0xcbf29ce484222325ULL;
 };
+
+// Whether two names are equal. Names are short, and a plain loop costs less
+// than a call of memcmp for them.
+constexpr bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // A name with its hash, taken once.
 struct HashedName {

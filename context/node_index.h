@@ -27,7 +27,7 @@ class NodeIndex {
     for (std::size_t i = home(key.hash, slots_.size());; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.node == nullptr) return nullptr;
-      if (slot.hash == key.hash && KeyOf{}(*slot.node) == key.text) return slot.node;
+      if (slot.hash == key.hash && sameName(KeyOf{}(*slot.node), key.text)) return slot.node;
     }
   }
 
@@ -63,7 +63,7 @@ class NodeIndex {
         ++count_;
         return;
       }
-      if (slot.hash == key.hash && KeyOf{}(*slot.node) == key.text) {
+      if (slot.hash == key.hash && sameName(KeyOf{}(*slot.node), key.text)) {
         slot.node = node;
         return;
       }

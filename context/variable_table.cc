@@ -103,19 +103,21 @@ int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
   const bool named = record->name.has_value();
   const bool pooled = isPooledString(*record);
   if ((named && !byName_.reserveOne()) || (pooled && !byText_.reserveOne())) return -1;
-  const std::optional<HashedName> name = named ? std::optional(HashedName(*record->name)) : std::nullopt;
-  const std::optional<HashedName> text =
-      pooled ? std::optional(HashedName(record->initialValue().text())) : std::nullopt;
+  const HashedName name(named ? std::string_view(*record->name) : std::string_view());
+  const HashedName text(pooled ? std::string_view(record->initialValue().text()) : std::string_view());
+  record->nameHash = name.hash;
   if (OwningList::add(std::move(record)) != 0) return -1;
   // The newest record of a key is the one the walk meets first.
-  if (name) byName_.file(*name, head.get());
-  if (text) byText_.file(*text, head.get());
+  if (named) byName_.file(name, head.get());
+  if (pooled) byText_.file(text, head.get());
   return 0;
 }
 
 VariableRecord* VariableTable::variableNamed(const HashedName& name) {
   return firstThatIndexed(
-      [&name](const VariableRecord& record) { return record.name && *record.name == name.text; },
+      [&name](const VariableRecord& record) {
+        return record.name && record.nameHash == name.hash && sameName(*record.name, name.text);
+      },
       [&]() -> Node* { return byName_.find(name); });
 }
 

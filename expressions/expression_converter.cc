@@ -103,14 +103,18 @@ int compileOperand(CompileContext& context, std::string& token, int line, int pa
   }
   const GeneratedName generated = hiddenConstantName(context, literal);
   const HashedName hiddenName = generated.hashed();
-  if (findVariable(hiddenName, line, /*quiet=*/true, context) == nullptr && pass == 1) {
+  VariableRecord* constant = findVariable(hiddenName, line, /*quiet=*/true, context);
+  if (constant == nullptr && pass == 1) {
     const Value initial = literal.type == TypeCode::String
                               ? Value(TypeCode::String, std::string_view(literal.text))
                               : Value(TypeCode::Integer, literal.number);
     if (declareHiddenConstant(context, static_cast<int>(literal.type), hiddenName, line, initial) != 0) return 1;
   }
-  // The reference compiler's lookup of the hidden name, then its two words.
-  VariableRecord* constant = findVariable(hiddenName, line, /*quiet=*/false, context);
+  // The reference compiler's lookup of the hidden name, then its two words. A
+  // record found above would be found again with the cache as it is (in the
+  // slot that answered, or in slot 0 after a walk), so only a new or missing
+  // one is looked up.
+  if (constant == nullptr) constant = findVariable(hiddenName, line, /*quiet=*/false, context);
   if (constant == nullptr) return 1;
   return compileScalarReference(context, *constant, line);
 }

@@ -104,6 +104,9 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
 }
 
 void removeBlanks(std::string& text) {
+  // Most texts that reach here (operands, names) have no blank at all.
+  const std::size_t firstBlank = text.find(' ');
+  if (firstBlank == std::string::npos) return;
   bool inQuotes = false;
   std::size_t out = 0;
   for (char c : text) {
@@ -118,19 +121,18 @@ bool isValidName(std::string& text) {
   removeBlanks(text);
   if (text.empty() || !isAsciiLetter(text.front())) return false;
 
-  std::string subscripts;
-  std::size_t open = text.find('(', 1);
-  if (open != std::string::npos) {
-    subscripts = text.substr(open);
-    text.resize(open);
+  const std::size_t open = text.find('(', 1);
+  const std::size_t nameEnd = open == std::string::npos ? text.size() : open;
+  for (std::size_t i = 1; i < nameEnd; ++i) {
+    const char c = text[i];
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') {
+      // The text is left cut at its '(' so that the message shows the bad name alone.
+      text.resize(nameEnd);
+      return false;
+    }
   }
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    char c = text[i];
-    // The text stays cut at its '(' so that the message shows the bad name alone.
-    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') return false;
-  }
-  if (text.size() > MaxNameLength) text.resize(MaxNameLength);
-  text += subscripts;
+  // Only the first MaxNameLength characters of the name count; the subscript part stays.
+  if (nameEnd > MaxNameLength) text.erase(MaxNameLength, nameEnd - MaxNameLength);
   return findConstant(text) == 0;
 }
 
@@ -175,13 +177,13 @@ int compileVariableReference(CompileContext& context, std::string& item, int lin
   if (variable == nullptr) return 1;
 
   const int dimensions = variable->dimensionCount;
-  std::string subscripts;
+  std::string_view subscripts;
   int given = 0;
   if (open != std::string::npos) {
-    subscripts = item.substr(open + 1);
+    subscripts = std::string_view(item).substr(open + 1);
     std::size_t closing = 0;
     given = countBracketedItems(subscripts, &closing);
-    if (given >= 0) subscripts.resize(closing);
+    if (given >= 0) subscripts = subscripts.substr(0, closing);
   }
   given = subscriptsToCompile(dimensions, given, line, pass);
   if (given < 0) return 1;
