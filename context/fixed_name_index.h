@@ -1,7 +1,10 @@
 // A perfect hash over the names of a fixed table, built at compile time from
-// the table itself (only row numbers are kept): one multiply, one slot and
-// one comparison answer "which row has this name", and a walk over a text
-// answers "which row's name begins it" without trying the rows one by one.
+// the table itself (only row numbers are kept). A name's key is its length
+// and its first and last three characters, taken as a walk over a text goes,
+// so every prefix of the text has its key at once: one multiply, one slot and
+// one comparison answer "which row has this name", and a walk that stops
+// where no name can go on answers "which row's name begins the text" without
+// trying the rows one by one.
 //
 // Rows are searched in table order: where several rows share a name, or
 // several names begin a text, the lowest row wins, exactly as a scan from the
@@ -24,10 +27,9 @@ template <const auto& Table, auto Name, std::size_t First, std::size_t Last>
 class FixedNameIndex {
  public:
   // The first row whose name equals key, or -1.
-  static int rowNamed(std::string_view key) { return rowNamed(HashedName(key)); }
-  static int rowNamed(const HashedName& key) {
-    const int row = static_cast<int>(slots[slotOf(key.hash)]) - 1;
-    return row >= 0 && sameName(nameOf(static_cast<std::size_t>(row)), key.text) ? row : -1;
+  static int rowNamed(std::string_view key) {
+    if (key.size() > LongestName || (nameLengths >> key.size() & 1) == 0) return -1;
+    return rowWithKey(key, keyOf(key));
   }
 
   // The next row, in table order, with the same name as row, or -1.
@@ -36,15 +38,17 @@ class FixedNameIndex {
   // The first row whose name begins text and for which allowed(row) holds, or -1.
   template <class Allowed>
   static int firstRowBeginning(std::string_view text, Allowed&& allowed) {
-    NameHash hash;
     int best = -1;
     const std::size_t limit = std::min(text.size(), LongestName);
+    NameKey key;
     for (std::size_t length = 1; length <= limit; ++length) {
       const char c = text[length - 1];
-      hash.add(c);
-      if (!endsAName[static_cast<unsigned char>(c)] || (nameLengths >> length & 1) == 0) continue;
-      for (int row = rowNamed(HashedName(text.substr(0, length), hash.value())); row >= 0;
-           row = nextRowNamedAlike(row)) {
+      const auto byte = static_cast<unsigned char>(c);
+      // No name has this character at this place: no longer name can begin text.
+      if ((placesOf[byte] >> (length - 1) & 1) == 0) break;
+      key.add(c, length);
+      if ((endPlacesOf[byte] >> (length - 1) & 1) == 0) continue;
+      for (int row = rowWithKey(text.substr(0, length), key.value(length)); row >= 0; row = nextRowNamedAlike(row)) {
         if (best >= 0 && row > best) break;
         if (allowed(row)) {
           best = row;
@@ -92,12 +96,48 @@ class FixedNameIndex {
   }
   static constexpr std::uint64_t nameLengths = lengthsOfNames();
 
-  static constexpr std::array<bool, 256> lastCharacters() {
-    std::array<bool, 256> last{};
-    for (std::size_t row = First; row < Last; ++row) last[static_cast<unsigned char>(nameOf(row).back())] = true;
-    return last;
+  // For every character, a bit for every place (0 first) where some name has
+  // it, and where some name ends with it.
+  struct Places {
+    std::array<std::uint64_t, 256> anywhere{};
+    std::array<std::uint64_t, 256> atEnd{};
+  };
+  static constexpr Places placesOfCharacters() {
+    Places places;
+    for (std::size_t row = First; row < Last; ++row) {
+      const std::string_view name = nameOf(row);
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        places.anywhere[static_cast<unsigned char>(name[i])] |= std::uint64_t{1} << i;
+      }
+      places.atEnd[static_cast<unsigned char>(name.back())] |= std::uint64_t{1} << (name.size() - 1);
+    }
+    return places;
   }
-  static constexpr std::array<bool, 256> endsAName = lastCharacters();
+  static constexpr std::array<std::uint64_t, 256> placesOf = placesOfCharacters().anywhere;
+  static constexpr std::array<std::uint64_t, 256> endPlacesOf = placesOfCharacters().atEnd;
+
+  // A name's key: its length, its first three and its last three characters
+  // (fewer for a shorter name), packed into one number and taken a character
+  // at a time, so that a walk has the key of every prefix at once.
+  class NameKey {
+   public:
+    constexpr void add(char c, std::size_t length) {
+      const std::uint64_t byte = static_cast<unsigned char>(c);
+      if (length <= 3) front_ |= byte << (8 * (length - 1));
+      back_ = (back_ << 8 | byte) & 0xffffff;
+    }
+    constexpr std::uint64_t value(std::size_t length) const { return length | front_ << 8 | back_ << 32; }
+
+   private:
+    std::uint64_t front_ = 0;
+    std::uint64_t back_ = 0;
+  };
+
+  static constexpr std::uint64_t keyOf(std::string_view name) {
+    NameKey key;
+    for (std::size_t i = 0; i < name.size(); ++i) key.add(name[i], i + 1);
+    return key.value(name.size());
+  }
 
   static constexpr bool isFirstOfItsName(std::size_t row) {
     for (std::size_t earlier = First; earlier < row; ++earlier) {
@@ -106,26 +146,31 @@ class FixedNameIndex {
     return true;
   }
 
-  // The slot of a hash: the top bits of hash times an odd multiplier.
+  static int rowWithKey(std::string_view name, std::uint64_t key) {
+    const int row = static_cast<int>(slots[slotIn(key, layout)]) - 1;
+    return row >= 0 && sameName(nameOf(static_cast<std::size_t>(row)), name) ? row : -1;
+  }
+
+  // The slot of a key: the top bits of key times an odd multiplier.
   struct Layout {
     unsigned bits = 0;
     std::uint64_t multiplier = 0;
   };
 
-  static constexpr std::size_t slotIn(std::uint64_t hash, const Layout& layout) {
-    return static_cast<std::size_t>((hash * layout.multiplier) >> (64 - layout.bits));
+  static constexpr std::size_t slotIn(std::uint64_t key, const Layout& layout) {
+    return static_cast<std::size_t>((key * layout.multiplier) >> (64 - layout.bits));
   }
 
   // The smallest table (at least four slots per name), and the first
   // multiplier of a fixed sequence, that give every distinct name a slot of
-  // its own.
+  // its own. Two names with the same key would find none.
   static constexpr Layout searchLayout() {
     constexpr unsigned MaxBits = 12;
     constexpr unsigned Attempts = 4096;
-    std::array<std::uint64_t, Count> hashes{};
+    std::array<std::uint64_t, Count> keys{};
     std::array<bool, Count> distinct{};
     for (std::size_t i = 0; i < Count; ++i) {
-      hashes[i] = NameHash::of(nameOf(First + i));
+      keys[i] = keyOf(nameOf(First + i));
       distinct[i] = isFirstOfItsName(First + i);
     }
     unsigned bits = 2;
@@ -145,7 +190,7 @@ class FixedNameIndex {
         bool collides = false;
         for (std::size_t i = 0; i < Count && !collides; ++i) {
           if (!distinct[i]) continue;
-          std::uint32_t& used = usedInRound[slotIn(hashes[i], candidate)];
+          std::uint32_t& used = usedInRound[slotIn(keys[i], candidate)];
           collides = used == round;
           used = round;
         }
@@ -157,13 +202,11 @@ class FixedNameIndex {
   static constexpr Layout layout = searchLayout();
   static_assert(layout.bits != 0, "no perfect hash found for these names");
 
-  static std::size_t slotOf(std::uint64_t hash) { return slotIn(hash, layout); }
-
   // Each slot: 1 + the first row of the name that hashes there, or 0.
   static constexpr std::array<std::uint8_t, std::size_t{1} << layout.bits> fillSlots() {
     std::array<std::uint8_t, std::size_t{1} << layout.bits> filled{};
     for (std::size_t row = First; row < Last; ++row) {
-      if (isFirstOfItsName(row)) filled[slotIn(NameHash::of(nameOf(row)), layout)] = static_cast<std::uint8_t>(row + 1);
+      if (isFirstOfItsName(row)) filled[slotIn(keyOf(nameOf(row)), layout)] = static_cast<std::uint8_t>(row + 1);
     }
     return filled;
   }

@@ -42,7 +42,7 @@ class GeneratedName {
     if (number < 0) buffer_[length_++] = '-';
     while (count > 0) buffer_[length_++] = digits[--count];
     buffer_[length_++] = '~';
-    hash_ = NameHash::of(view());
+    hash_ = hashText(view());
   }
 
   std::string_view view() const { return {buffer_.data(), length_}; }

@@ -4,7 +4,7 @@ namespace zolc {
 
 int LabelTable::add(std::unique_ptr<LabelEntry>&& entry) {
   if (!entry || !entry->name) return OwningList::add(std::move(entry));
-  return add(std::move(entry), NameHash::of(*entry->name));
+  return add(std::move(entry), hashText(*entry->name));
 }
 
 int LabelTable::add(std::unique_ptr<LabelEntry>&& entry, std::uint64_t nameHash) {

@@ -1,30 +1,31 @@
-// The hash of a name, taken one byte at a time, so that a walk over a text
-// hashes every prefix of it in one pass and a name's hash, once taken, serves
-// every lookup of that name.
+// Hashes of names and texts. A name's hash, once taken, serves every lookup
+// of that name (HashedName).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zolc {
 
-// FNV-1a, 64 bits.
-class NameHash {
- public:
-  constexpr void add(char c) { state_ = (state_ ^ static_cast<unsigned char>(c)) * Prime; }
-  constexpr std::uint64_t value() const { return state_; }
-
-  static constexpr std::uint64_t of(std::string_view name) {
-    NameHash hash;
-    for (const char c : name) hash.add(c);
-    return hash.value();
+// The hash of a name or text, eight bytes at a time (string literals, pooled
+// by their text, can be as long as a line).
+inline std::uint64_t hashText(std::string_view text) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
+  const char* bytes = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; bytes += 8, left -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
+    hash ^= hash >> 29;
   }
-
- private:
-  static constexpr std::uint64_t Prime = 0x100000001b3ULL;
-  std::uint64_t state_ = 0xcbf29ce484222325ULL;
-};
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < left; ++i) tail |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  hash = (hash ^ tail) * 0x94d049bb133111ebULL;
+  return hash ^ (hash >> 32);
+}
 
 // Whether two names are equal. Names are short, and a plain loop costs less
 // than a call of memcmp for them.
@@ -36,10 +37,10 @@ constexpr bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A name with its hash, taken once.
+// A name (or text) with its hash, taken once.
 struct HashedName {
-  explicit constexpr HashedName(std::string_view name) : text(name), hash(NameHash::of(name)) {}
-  constexpr HashedName(std::string_view name, std::uint64_t hash) : text(name), hash(hash) {}
+  explicit HashedName(std::string_view name) : text(name), hash(hashText(name)) {}
+  HashedName(std::string_view name, std::uint64_t hash) : text(name), hash(hash) {}
 
   std::string_view text;
   std::uint64_t hash;

@@ -33,7 +33,7 @@ class VariableRecord {
                  unsigned dimensionCount, int bound1, int bound2, int bound3);
 
   std::optional<std::string> name;  // null for a record made without one and after dropNames
-  std::uint64_t nameHash = 0;       // NameHash of name, set by the table that holds the record
+  std::uint64_t nameHash = 0;       // hashText(name), set by the table that holds the record
   std::int16_t number;
   std::int32_t elementCount = 0;  // product of (bound + 1) over the used dimensions
   std::uint8_t dimensionCount = 0;

@@ -226,7 +226,41 @@ constexpr bool functionNamesAreOrderedAndDistinctive() {
 static_assert(functionNamesAreOrderedAndDistinctive());
 
 using FunctionIndex = FixedNameIndex<expressionTable, &ExpressionRow::name, 0, FunctionCount>;
-using OperatorIndex = FixedNameIndex<expressionTable, &ExpressionRow::name, FirstOperatorRow, OperatorTerminatorRow>;
+
+// For every first byte, the operator rows whose name begins with it, in
+// table order: a handful, of one or two characters, so a direct table beats
+// any hashing here.
+struct OperatorRows {
+  std::array<std::uint8_t, 4> row{};
+  std::size_t count = 0;
+};
+
+constexpr std::array<OperatorRows, 256> makeOperatorRows() {
+  std::array<OperatorRows, 256> rows{};
+  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+    OperatorRows& entry = rows[static_cast<unsigned char>(expressionTable[row].name.front())];
+    entry.row[entry.count++] = static_cast<std::uint8_t>(row);
+  }
+  return rows;
+}
+
+constexpr std::array<OperatorRows, 256> operatorRowsByFirstByte = makeOperatorRows();
+
+constexpr bool operatorNamesAreShort() {
+  std::array<std::size_t, 256> perFirstByte{};
+  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+    const std::string_view name = expressionTable[row].name;
+    if (name.empty() || name.size() > 2) return false;
+    if (++perFirstByte[static_cast<unsigned char>(name.front())] > 4) return false;
+  }
+  return true;
+}
+static_assert(operatorNamesAreShort());
+
+// Whether text begins with an operator's name (of one or two characters).
+bool beginsWith(std::string_view text, std::string_view name) {
+  return text.size() >= name.size() && text[0] == name[0] && (name.size() == 1 || text[1] == name[1]);
+}
 
 // The function row whose name begins text, or -1.
 int functionRowAt(std::string_view text) { return FunctionIndex::firstRowBeginning(text); }
@@ -247,10 +281,15 @@ int findRow(std::string_view text, bool afterOperand) {
     const int row = functionRowAt(text);
     return row >= 0 ? row : FunctionTerminatorRow;
   }
-  // The first operator row that begins text and may stand here, then the terminator.
-  const int row = OperatorIndex::firstRowBeginning(
-      text, [afterOperand](int candidate) { return afterOperand || !expressionTable[candidate].infix; });
-  return row >= 0 ? row : OperatorTerminatorRow;
+  // Only the operator rows of text's first byte can begin it; they are tried
+  // in table order, then comes the terminator.
+  if (text.empty()) return OperatorTerminatorRow;
+  const OperatorRows& rows = operatorRowsByFirstByte[static_cast<unsigned char>(text.front())];
+  for (std::size_t i = 0; i < rows.count; ++i) {
+    const ExpressionRow& entry = expressionTable[rows.row[i]];
+    if (beginsWith(text, entry.name) && (afterOperand || !entry.infix)) return rows.row[i];
+  }
+  return OperatorTerminatorRow;
 }
 
 bool isTerminatorRow(int row) { return row == FunctionTerminatorRow || row == OperatorTerminatorRow; }

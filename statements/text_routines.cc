@@ -6,6 +6,8 @@
 // separate), because the argument counts that statements check depend on them.
 #include "statements/text_routines.h"
 
+#include <cstring>
+
 #include "context/compile_context.h"
 #include "driver/diagnostics.h"
 #include "expressions/expression_converter.h"
@@ -105,14 +107,25 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
 
 void removeBlanks(std::string& text) {
   // Most texts that reach here (operands, names) have no blank at all.
-  const std::size_t firstBlank = text.find(' ');
-  if (firstBlank == std::string::npos) return;
-  bool inQuotes = false;
+  if (text.find(' ') == std::string::npos) return;
+  char* const bytes = text.data();
+  const std::size_t size = text.size();
   std::size_t out = 0;
-  for (char c : text) {
-    if (c == '"') inQuotes = !inQuotes;
-    if (c == ' ' && !inQuotes) continue;
-    text[out++] = c;
+  for (std::size_t in = 0; in < size;) {
+    const char c = bytes[in];
+    if (c == ' ') {
+      ++in;
+    } else if (c == '"') {
+      // A quoted run, up to and including its closing quote (or the end), is kept whole.
+      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
+      const std::size_t end = closing != nullptr ? static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1 : size;
+      std::memmove(bytes + out, bytes + in, end - in);
+      out += end - in;
+      in = end;
+    } else {
+      bytes[out++] = c;
+      ++in;
+    }
   }
   text.resize(out);
 }
