@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "context/name_hash.h"
 
@@ -98,23 +99,24 @@ class FixedNameIndex {
 
   // For every character, a bit for every place (0 first) where some name has
   // it, and where some name ends with it.
+  using PlaceBits = std::conditional_t<(LongestName <= 16), std::uint16_t, std::uint64_t>;
   struct Places {
-    std::array<std::uint64_t, 256> anywhere{};
-    std::array<std::uint64_t, 256> atEnd{};
+    std::array<PlaceBits, 256> anywhere{};
+    std::array<PlaceBits, 256> atEnd{};
   };
   static constexpr Places placesOfCharacters() {
     Places places;
     for (std::size_t row = First; row < Last; ++row) {
       const std::string_view name = nameOf(row);
       for (std::size_t i = 0; i < name.size(); ++i) {
-        places.anywhere[static_cast<unsigned char>(name[i])] |= std::uint64_t{1} << i;
+        places.anywhere[static_cast<unsigned char>(name[i])] |= static_cast<PlaceBits>(PlaceBits{1} << i);
       }
-      places.atEnd[static_cast<unsigned char>(name.back())] |= std::uint64_t{1} << (name.size() - 1);
+      places.atEnd[static_cast<unsigned char>(name.back())] |= static_cast<PlaceBits>(PlaceBits{1} << (name.size() - 1));
     }
     return places;
   }
-  static constexpr std::array<std::uint64_t, 256> placesOf = placesOfCharacters().anywhere;
-  static constexpr std::array<std::uint64_t, 256> endPlacesOf = placesOfCharacters().atEnd;
+  static constexpr std::array<PlaceBits, 256> placesOf = placesOfCharacters().anywhere;
+  static constexpr std::array<PlaceBits, 256> endPlacesOf = placesOfCharacters().atEnd;
 
   // A name's key: its length, its first three and its last three characters
   // (fewer for a shorter name), packed into one number and taken a character
@@ -161,12 +163,12 @@ class FixedNameIndex {
     return static_cast<std::size_t>((key * layout.multiplier) >> (64 - layout.bits));
   }
 
-  // The smallest table (at least four slots per name), and the first
+  // The smallest table (at least eight slots per name), and the first
   // multiplier of a fixed sequence, that give every distinct name a slot of
   // its own. Two names with the same key would find none.
   static constexpr Layout searchLayout() {
     constexpr unsigned MaxBits = 12;
-    constexpr unsigned Attempts = 4096;
+    constexpr unsigned Attempts = 256;
     std::array<std::uint64_t, Count> keys{};
     std::array<bool, Count> distinct{};
     for (std::size_t i = 0; i < Count; ++i) {
@@ -174,7 +176,7 @@ class FixedNameIndex {
       distinct[i] = isFirstOfItsName(First + i);
     }
     unsigned bits = 2;
-    while ((std::size_t{1} << bits) < 4 * Count) ++bits;
+    while ((std::size_t{1} << bits) < 8 * Count) ++bits;
     std::array<std::uint32_t, std::size_t{1} << MaxBits> usedInRound{};
     std::uint32_t round = 0;
     for (; bits <= MaxBits; ++bits) {

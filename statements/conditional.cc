@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "context/compile_context.h"
-#include "context/generated_name.h"
 #include "driver/diagnostics.h"
 #include "expressions/expression_converter.h"
 #include "expressions/expression_table.h"
@@ -34,17 +33,15 @@ namespace {
 constexpr std::int16_t JumpOpcode = 7;
 
 // Defines a generated label ("~DEST~3~") at the current code position (pass 1 only).
-int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number, int line,
-                         int pass) {
+int defineBlockLabel(CompileContext& context, GeneratedNamePrefix family, int number, int line, int pass) {
   if (pass != 1) return 0;
-  return defineGeneratedLabel(context, GeneratedName(family, number).hashed(), line);
+  return defineGeneratedLabel(context, family, number, line);
 }
 
 // The target of a generated label: 0 in pass 1, the position in pass 2, -1 when missing.
-int generatedTarget(CompileContext& context, GeneratedNamePrefix family, int number, int line,
-                    int pass) {
+int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int number, int line, int pass) {
   if (pass == 1) return 0;
-  return findLabel(context, GeneratedName(family, number).hashed(), line, pass);
+  return findGeneratedLabel(context, family, number, line, pass);
 }
 
 int appendJump(CompileContext& context, int target) {
@@ -84,7 +81,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     const int loop = ++context.loopCounter;
     if (context.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return 1;
     if (context.blockStack.push(BlockEntry{WhileBlock, line}) != 0) return 1;
-    if (defineGeneratedLabel(context, "~LOOP~", loop, line, pass) != 0) return 1;
+    if (defineBlockLabel(context, "~LOOP~", loop, line, pass) != 0) return 1;
   }
 
   if (appendCodeWord(context, entry.opcode) != 0) return 1;
@@ -142,7 +139,7 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
   int target = 0;
   if (pass != 1) {
     if (context.conditionDepth == 1) ++context.autoLabelCounter;
-    target = findLabel(context, GeneratedName("~LABEL~", context.autoLabelCounter).hashed(), line, pass);
+    target = findGeneratedLabel(context, "~LABEL~", context.autoLabelCounter, line, pass);
     if (target < 0) return 1;
   }
   if (appendCodeWord(context, static_cast<std::int16_t>(target)) != 0) return 1;
@@ -154,15 +151,15 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
     if (kind == ConditionKind::While) {
       const int loop = context.loopStack.pop();
       context.blockStack.pop();
-      const int loopStart = generatedTarget(context, "~LOOP~", loop, line, pass);
+      const int loopStart = blockLabelTarget(context, "~LOOP~", loop, line, pass);
       if (statementResult == 0 && loopStart >= 0) result = appendJump(context, loopStart);
       if (loopStart < 0) result = 1;
     }
     if (statementResult != 0) result = 1;
   } else {
     const int exit = kind == ConditionKind::While
-                         ? generatedTarget(context, "~ENDLOOP~", context.loopCounter, line, pass)
-                         : generatedTarget(context, "~DEST~", context.destCounter, line, pass);
+                         ? blockLabelTarget(context, "~ENDLOOP~", context.loopCounter, line, pass)
+                         : blockLabelTarget(context, "~DEST~", context.destCounter, line, pass);
     result = exit < 0 ? 1 : appendJump(context, exit);
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
@@ -210,7 +207,7 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
       report(line, BlockEndBeforeStart);
       return 1;
     }
-    const int end = generatedTarget(context, "~END~", context.endStack.peek(), line, pass);
+    const int end = blockLabelTarget(context, "~END~", context.endStack.peek(), line, pass);
     if (end < 0) return 1;
     if (appendJump(context, end) != 0) return 1;
   }
@@ -221,7 +218,7 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
       return 1;
     }
     const int dest = context.destStack.pop();
-    if (defineGeneratedLabel(context, "~DEST~", dest, line, pass) != 0) return 1;
+    if (defineBlockLabel(context, "~DEST~", dest, line, pass) != 0) return 1;
   }
 
   if (endIf) {
@@ -237,7 +234,7 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
       return 1;
     }
     const int end = context.endStack.pop();
-    return defineGeneratedLabel(context, "~END~", end, line, pass);
+    return defineBlockLabel(context, "~END~", end, line, pass);
   }
 
   if (elseIf) return Conditional(context, entry, rest, line, pass);
@@ -261,9 +258,9 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
     return 1;
   }
   const int loop = context.loopStack.pop();
-  const int loopStart = generatedTarget(context, "~LOOP~", loop, line, pass);
+  const int loopStart = blockLabelTarget(context, "~LOOP~", loop, line, pass);
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
-  if (defineGeneratedLabel(context, "~ENDLOOP~", loop, line, pass) != 0) return 1;
+  if (defineBlockLabel(context, "~ENDLOOP~", loop, line, pass) != 0) return 1;
   return result;
 }
 

@@ -28,11 +28,20 @@ int addLabel(CompileContext& context, const HashedName& name, int line) {
   return 0;
 }
 
+// Defines a generated name, which needs no checks. Returns 0 or 1.
+int defineUncheckedLabel(CompileContext& context, const HashedName& name, int line) {
+  if (context.labels.labelNamed(name) != nullptr) {
+    reportf(line, LabelAlreadyUsed, "%s", excerpt(name.text).c_str());
+    return 1;
+  }
+  return addLabel(context, name, line);
+}
+
 }  // namespace
 
 int defineLabel(CompileContext& context, std::string& name, int line, bool generated) {
   // Generated names begin with '~', which no source label can, and skip the checks.
-  if (generated) return defineGeneratedLabel(context, HashedName(name), line);
+  if (generated) return defineUncheckedLabel(context, HashedName(name), line);
   const bool valid = isValidName(name);
   const HashedName hashed(name);
   if (!valid || context.labels.labelNamed(hashed) != nullptr) {
@@ -50,12 +59,13 @@ int defineLabel(CompileContext& context, std::string& name, int line, bool gener
   return addLabel(context, hashed, line);
 }
 
-int defineGeneratedLabel(CompileContext& context, const HashedName& name, int line) {
-  if (context.labels.labelNamed(name) != nullptr) {
-    reportf(line, LabelAlreadyUsed, "%s", excerpt(name.text).c_str());
-    return 1;
-  }
-  return addLabel(context, name, line);
+int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number, int line) {
+  return defineUncheckedLabel(context, GeneratedName(family, number).hashed(), line);
+}
+
+int findGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number, int line, int pass) {
+  if (pass == 1) return 0;
+  return findLabel(context, GeneratedName(family, number).hashed(), line, pass);
 }
 
 int findLabel(CompileContext& context, const HashedName& name, int line, int pass) {
