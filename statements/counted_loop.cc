@@ -8,7 +8,9 @@
 // the program evaluates at every test and increment.
 #include "statements/counted_loop.h"
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "context/compile_context.h"
@@ -16,6 +18,20 @@
 #include "source/statement_dispatch.h"
 
 namespace zolc {
+
+namespace {
+
+// The pieces one after the other, in one allocation.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+}  // namespace
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
 int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest,
@@ -40,15 +56,15 @@ int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::s
     stepValue = text.substr(step + Step.size());
   }
 
-  const std::string v(variable);
-  const std::string a(start);
-  const std::string b(limit);
-  const std::string s(stepValue);
+  const std::string_view v = variable;
+  const std::string_view a = start;
+  const std::string_view b = limit;
+  const std::string_view s = stepValue;
 
   // compileLine rewrites its text, so each generated statement has its own string.
-  std::string assignment = "LET " + v + "=" + a + " ";
-  std::string loopTest = "WHILE (((" + s + "<0)&(" + v + ">=" + b + "))|((" + s + ">=0)&(" + v +
-                         "<=" + b + "))) DO ";
+  std::string assignment = joined({"LET ", v, "=", a, " "});
+  std::string loopTest =
+      joined({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=", b, "))) DO "});
   int result = compileLine(context, assignment, line, pass);
   if (result == 0) result = compileLine(context, loopTest, line, pass);
 
@@ -59,7 +75,7 @@ int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::s
     context.blockStack.push(BlockEntry{ForBlock, block.line});
   }
 
-  auto increment = std::make_unique<std::string>("LET " + v + "=" + v + "+" + s + " ");
+  auto increment = std::make_unique<std::string>(joined({"LET ", v, "=", v, "+", s, " "}));
   if (context.forIncrementStack.push(std::move(increment)) != 0) return 1;
   return result != 0 ? 1 : 0;
 }
@@ -81,10 +97,10 @@ int closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::
   }
   context.blockStack.push(BlockEntry{WhileBlock, block.line});
 
+  // The popped text is this routine's own now: compileLine may rewrite it.
   const std::unique_ptr<std::string> increment = context.forIncrementStack.pop();
   if (!increment) return 1;
-  std::string statement = *increment;
-  int result = compileLine(context, statement, line, pass);
+  int result = compileLine(context, *increment, line, pass);
   if (result == 0) {
     std::string loopEnd = "ENDWHILE ";
     result = compileLine(context, loopEnd, line, pass);
