@@ -106,12 +106,21 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
 }
 
 void removeBlanks(std::string& text) {
-  // Most texts that reach here (operands, names) have no blank at all.
-  if (text.find(' ') == std::string::npos) return;
   char* const bytes = text.data();
   const std::size_t size = text.size();
-  std::size_t out = 0;
-  for (std::size_t in = 0; in < size;) {
+  // Most texts that reach here (operands, names) have no blank at all: up to
+  // the first blank outside quotes nothing moves.
+  std::size_t in = 0;
+  while (in < size && bytes[in] != ' ') {
+    if (bytes[in] == '"') {
+      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
+      if (closing == nullptr) return;
+      in = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes);
+    }
+    ++in;
+  }
+  std::size_t out = in;
+  while (in < size) {
     const char c = bytes[in];
     if (c == ' ') {
       ++in;
