@@ -1,6 +1,5 @@
 #include "statements/labels_and_jumps.h"
 
-#include <memory>
 #include <new>
 #include <string>
 
@@ -14,17 +13,13 @@ namespace zolc {
 namespace {
 
 // Adds the entry for a name that is free. Returns 0 or 1.
-int addLabel(CompileContext& context, const HashedName& name, int line) {
-  std::unique_ptr<LabelEntry> entry;
+int addLabel(CompileContext& context, const HashedName& name, int line, bool generated) {
   try {
-    entry = std::make_unique<LabelEntry>();
-    entry->name.emplace(name.text);
+    context.labels.add(name, static_cast<std::int16_t>(context.codeSize), line, generated);
   } catch (const std::bad_alloc&) {
     report(line, OutOfMemory, "LABEL DEFINITION");
     return 1;
   }
-  entry->codePosition = static_cast<std::int16_t>(context.codeSize);
-  if (context.labels.add(std::move(entry), name.hash) != 0) return 1;
   return 0;
 }
 
@@ -34,7 +29,7 @@ int defineUncheckedLabel(CompileContext& context, const HashedName& name, int li
     reportf(line, LabelAlreadyUsed, "%s", excerpt(name.text).c_str());
     return 1;
   }
-  return addLabel(context, name, line);
+  return addLabel(context, name, line, /*generated=*/true);
 }
 
 }  // namespace
@@ -56,7 +51,7 @@ int defineLabel(CompileContext& context, std::string& name, int line, bool gener
     }
     return 1;
   }
-  return addLabel(context, hashed, line);
+  return addLabel(context, hashed, line, /*generated=*/false);
 }
 
 int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number, int line) {
