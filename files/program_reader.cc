@@ -61,8 +61,13 @@ bool VariableRecordImage::hasNonDefaultValue() const {
 }
 
 const VariableRecordImage* ProgramImage::findVariable(int number) const {
-  const auto found = variableIndex.find(number);
-  return found == variableIndex.end() ? nullptr : &variables[found->second];
+  if (number > 0) {
+    const auto index = static_cast<std::size_t>(number);
+    if (index >= positiveVariableIndex.size() || positiveVariableIndex[index] == 0) return nullptr;
+    return &variables[positiveVariableIndex[index] - 1];
+  }
+  const auto found = otherVariableIndex.find(number);
+  return found == otherVariableIndex.end() ? nullptr : &variables[found->second];
 }
 
 bool ProgramImage::isStatementStart(int position) const {
@@ -219,7 +224,14 @@ class Decoder {
                   record.payload.begin());
       record.size = 19;
     }
-    image_.variableIndex.emplace(record.number, image_.variables.size());
+    if (record.number > 0) {
+      std::vector<std::uint32_t>& index = image_.positiveVariableIndex;
+      const auto number = static_cast<std::size_t>(record.number);
+      if (index.size() <= number) index.resize(number + 1, 0);
+      if (index[number] == 0) index[number] = static_cast<std::uint32_t>(image_.variables.size() + 1);
+    } else {
+      image_.otherVariableIndex.emplace(record.number, image_.variables.size());
+    }
     image_.variables.push_back(std::move(record));
     return true;
   }
@@ -273,19 +285,23 @@ class Decoder {
   // One expression (ending with its 0) or one variable reference; returns the
   // root node, or nullopt after a failure.
   std::optional<int> decodeItem(bool reference) {
-    struct Frame {
-      std::vector<int> values;  // the operand stack of this expression
-      int owner = -1;           // variable whose subscript this expression is
-      int remaining = 0;        // the owner's subscripts still to come after it
+    // frames_[0..depth) is the stack; the frames above keep their buffers
+    // for the next push.
+    std::size_t depth = 0;
+    const auto push = [&](int owner, int remaining) {
+      if (depth == frames_.size()) frames_.emplace_back();
+      Frame& frame = frames_[depth++];
+      frame.values.clear();
+      frame.owner = owner;
+      frame.remaining = remaining;
     };
-    std::vector<Frame> frames;
     int result = -1;
 
     const auto finishVariable = [&](int variable) {
-      if (frames.empty()) {
+      if (depth == 0) {
         result = variable;
       } else {
-        frames.back().values.push_back(variable);
+        frames_[depth - 1].values.push_back(variable);
       }
     };
     // Reads the subscript count after a variable number.
@@ -305,7 +321,7 @@ class Decoder {
       if (*count == 0) {
         finishVariable(variable);
       } else {
-        frames.push_back(Frame{{}, variable, *count - 1});
+        push(variable, *count - 1);
       }
       return true;
     };
@@ -319,7 +335,7 @@ class Decoder {
       }
       if (!beginVariable(*number, offset)) return std::nullopt;
     } else {
-      frames.push_back(Frame{});
+      push(-1, 0);
     }
 
     while (result < 0) {
@@ -332,8 +348,9 @@ class Decoder {
       if (*w > 0) {
         if (!beginVariable(*w, offset)) return std::nullopt;
       } else if (*w == 0) {
-        Frame frame = std::move(frames.back());
-        frames.pop_back();
+        Frame& frame = frames_[--depth];
+        const int owner = frame.owner;
+        const int remaining = frame.remaining;
         int root;
         if (frame.values.size() == 1) {
           root = frame.values.front();
@@ -341,18 +358,18 @@ class Decoder {
           root = addNode(NodeKind::Values, 0, offset);
           image_.nodes[static_cast<std::size_t>(root)].operands = std::move(frame.values);
         }
-        if (frame.owner < 0) {
+        if (owner < 0) {
           result = root;
         } else {
-          image_.nodes[static_cast<std::size_t>(frame.owner)].operands.push_back(root);
-          if (frame.remaining > 0) {
-            frames.push_back(Frame{{}, frame.owner, frame.remaining - 1});
+          image_.nodes[static_cast<std::size_t>(owner)].operands.push_back(root);
+          if (remaining > 0) {
+            push(owner, remaining - 1);
           } else {
-            finishVariable(frame.owner);
+            finishVariable(owner);
           }
         }
       } else {
-        std::vector<int>& values = frames.back().values;
+        std::vector<int>& values = frames_[depth - 1].values;
         const int row = expressionRowOfOpcode(*w);
         if (row < 0) {
           values.push_back(addNode(NodeKind::Unknown, *w, offset));
@@ -371,7 +388,7 @@ class Decoder {
         const NodeKind kind = row < FunctionTerminatorRow ? NodeKind::Function : NodeKind::Operator;
         const int node = addNode(kind, *w, offset, row);
         image_.nodes[static_cast<std::size_t>(node)].operands = std::move(operands);
-        frames.back().values.push_back(node);
+        frames_[depth - 1].values.push_back(node);
       }
     }
     return result;
@@ -461,24 +478,59 @@ class Decoder {
     return true;  // not reached: decodingEntry gives only rows that write statements
   }
 
+  struct Frame {
+    std::vector<int> values;  // the operand stack of this expression
+    int owner = -1;           // variable whose subscript this expression is
+    int remaining = 0;        // the owner's subscripts still to come after it
+  };
+
   std::span<const std::uint8_t> bytes_;
   ProgramImage& image_;
   std::size_t next_ = 0;
   Statement current_;
+  std::vector<Frame> frames_;  // decodeItem's stack, its buffers kept for the next item
+};
+
+}  // namespace
+
+namespace {
+
+// A map by opcode, and the same as a table over the opcodes -255..255, where
+// the statement (-8..111), operator and function (-161..-2) opcodes lie: the
+// table answers at once, the map any opcode beyond it.
+template <class T>
+class OpcodeLookup {
+ public:
+  OpcodeLookup(std::map<int, T> byOpcode, T none) : byOpcode_(std::move(byOpcode)), none_(none) {
+    table_.fill(none);
+    for (const auto& [opcode, value] : byOpcode_) {
+      if (opcode >= Lowest && opcode <= Highest) table_[static_cast<std::size_t>(opcode - Lowest)] = value;
+    }
+  }
+  T operator()(int opcode) const {
+    if (opcode >= Lowest && opcode <= Highest) return table_[static_cast<std::size_t>(opcode - Lowest)];
+    const auto found = byOpcode_.find(opcode);
+    return found == byOpcode_.end() ? none_ : found->second;
+  }
+
+ private:
+  static constexpr int Lowest = -255;
+  static constexpr int Highest = 255;
+  std::map<int, T> byOpcode_;
+  T none_;
+  std::array<T, Highest - Lowest + 1> table_;
 };
 
 }  // namespace
 
 const StatementEntry* decodingEntry(std::int16_t opcode) {
-  static const std::map<int, const StatementEntry*> entries = buildDecodingEntries();
-  const auto found = entries.find(opcode);
-  return found == entries.end() ? nullptr : found->second;
+  static const OpcodeLookup<const StatementEntry*> entries(buildDecodingEntries(), nullptr);
+  return entries(opcode);
 }
 
 int expressionRowOfOpcode(std::int16_t opcode) {
-  static const std::map<int, int> rows = buildExpressionRows();
-  const auto found = rows.find(opcode);
-  return found == rows.end() ? -1 : found->second;
+  static const OpcodeLookup<int> rows(buildExpressionRows(), -1);
+  return rows(opcode);
 }
 
 int operandCount(int row) {
