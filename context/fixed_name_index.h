@@ -66,8 +66,6 @@ class FixedNameIndex {
     return firstRowBeginning(text, [](int) { return true; });
   }
 
-  static constexpr std::size_t longestName() { return LongestName; }
-
  private:
   static constexpr std::size_t Count = Last - First;
   static_assert(First < Last && Last <= Table.size() && Last < 255, "rows are kept as bytes");

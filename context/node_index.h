@@ -1,5 +1,5 @@
 // A flat open-addressing table from a name to a list node: the index that the
-// symbol tables ask when their six cache slots miss. It keeps views into the
+// variable table asks when its six cache slots miss. It keeps views into the
 // names that the nodes' elements own, with each name's hash, so a name is
 // neither copied nor hashed again.
 #pragma once
