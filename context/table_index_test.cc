@@ -64,7 +64,7 @@ std::unique_ptr<VariableRecord> makeRecord(int kind, int number, const std::stri
     case 1: {
       auto record = std::make_unique<VariableRecord>("~S~" + std::to_string(number) + "~",
                                                      static_cast<std::int16_t>(number), 7, 0, 0, 0, 0);
-      record->element(0, 0, 0)->assignFrom(Value(TypeCode::String, std::string_view(key)));
+      record->initialElement()->assignFrom(Value(TypeCode::String, std::string_view(key)));
       return record;
     }
     case 2:
@@ -108,8 +108,8 @@ TEST(TableIndex, VariableLookupsMatchTheWalkInEveryStep) {
         walked.dropNames();
         indexed.dropNames();
       } else {
-        walked.flush(FlushExplicit);
-        indexed.flush(FlushExplicit);
+        walked.flush();
+        indexed.flush();
       }
       ASSERT_EQ(slotIds(indexed), slotIds(walked));
     }
@@ -127,7 +127,7 @@ TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
 
   // Once six other walk hits have pushed it out, the index gives the newest.
   for (int i = 0; i < 6; ++i) {
-    const std::string name = "N" + std::to_string(i);
+    const std::string name = std::string("N").append(std::to_string(i));
     ASSERT_EQ(table.add(makeRecord(0, 10 + i, name)), 0);
     ASSERT_NE(table.variableNamed(name), nullptr);
   }

@@ -1,0 +1,189 @@
+// Text routines shared by statements and expressions: comma lists, blanks
+// and names.
+//
+// Every comma-list routine uses the same item boundary: a comma outside double
+// quotes at a parenthesis depth of 0 or less. The depth rules are kept literal
+// (a ')' before its '(' drives the depth negative, and commas there still
+// separate), because the argument counts that statements check depend on them.
+#include "expressions/text_routines.h"
+
+#include <array>
+#include <cstring>
+
+#include "expressions/literals.h"
+
+namespace zolc {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters that can make an item boundary or hide one.
+constexpr std::array<bool, 256> makeBoundaryCharacters() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("\"(),")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> boundaryCharacters = makeBoundaryCharacters();
+
+// Reads a comma list by the item boundary rule, from one boundary to the
+// next: plain characters are passed over and a quoted run is skipped whole.
+class BoundaryScanner {
+ public:
+  enum class Mark { None, Separator, Closing };
+  struct Boundary {
+    std::size_t index;
+    Mark mark;
+  };
+
+  explicit BoundaryScanner(std::string_view text) : text_(text) {}
+
+  // The next separator (a comma that ends an item) or closing parenthesis
+  // (the ')' that takes the depth below 0, which closes a bracketed list;
+  // plain lists read on past it); {npos, None} at the end of the text.
+  Boundary next() {
+    const char* const bytes = text_.data();
+    const std::size_t size = text_.size();
+    while (position_ < size) {
+      const char c = bytes[position_];
+      if (!boundaryCharacters[static_cast<unsigned char>(c)]) {
+        ++position_;
+        continue;
+      }
+      const std::size_t at = position_++;
+      if (c == '"') {
+        // Up to the closing quote; without one, the rest of the text is quoted.
+        const void* closing = std::memchr(bytes + position_, '"', size - position_);
+        if (closing == nullptr) break;
+        position_ = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1;
+      } else if (c == '(') {
+        ++depth_;
+      } else if (c == ')') {
+        if (--depth_ == -1) return {at, Mark::Closing};
+      } else if (depth_ <= 0) {
+        return {at, Mark::Separator};
+      }
+    }
+    position_ = size;
+    return {std::string_view::npos, Mark::None};
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+  int depth_ = 0;
+};
+
+// Index of the first separating comma of text, or npos.
+std::size_t firstSeparatingComma(std::string_view text) {
+  BoundaryScanner scanner(text);
+  for (;;) {
+    const BoundaryScanner::Boundary boundary = scanner.next();
+    if (boundary.mark != BoundaryScanner::Mark::Closing) return boundary.index;
+  }
+}
+
+}  // namespace
+
+ListCursor::ListCursor(std::string_view text) : rest_(text), finished_(text.empty()) {}
+
+std::optional<std::string_view> ListCursor::nextListItem() {
+  if (finished_) return std::nullopt;
+  std::string_view item;
+  std::size_t comma = firstSeparatingComma(rest_);
+  if (comma == std::string_view::npos) {
+    item = rest_;
+    rest_ = {};
+  } else {
+    item = rest_.substr(0, comma);
+    rest_ = rest_.substr(comma + 1);
+  }
+  // A comma at the very end of the text is not followed by an empty item.
+  if (rest_.empty()) finished_ = true;
+  return item;
+}
+
+int countListItems(std::string_view text) {
+  if (text.empty()) return 0;
+  int count = 1;
+  BoundaryScanner scanner(text);
+  for (BoundaryScanner::Boundary boundary = scanner.next(); boundary.mark != BoundaryScanner::Mark::None;
+       boundary = scanner.next()) {
+    if (boundary.mark == BoundaryScanner::Mark::Separator) ++count;
+  }
+  return count;
+}
+
+int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
+  int count = (!text.empty() && text.front() == ')') ? 0 : 1;
+  BoundaryScanner scanner(text);
+  for (;;) {
+    const BoundaryScanner::Boundary boundary = scanner.next();
+    switch (boundary.mark) {
+      case BoundaryScanner::Mark::Separator:
+        ++count;
+        break;
+      case BoundaryScanner::Mark::Closing:
+        if (closingIndex != nullptr) *closingIndex = boundary.index;
+        return count;
+      case BoundaryScanner::Mark::None:
+        return -1;
+    }
+  }
+}
+
+void removeBlanks(std::string& text) {
+  char* const bytes = text.data();
+  const std::size_t size = text.size();
+  // Most texts that reach here (operands, names) have no blank at all: up to
+  // the first blank outside quotes nothing moves.
+  std::size_t in = 0;
+  while (in < size && bytes[in] != ' ') {
+    if (bytes[in] == '"') {
+      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
+      if (closing == nullptr) return;
+      in = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes);
+    }
+    ++in;
+  }
+  std::size_t out = in;
+  while (in < size) {
+    const char c = bytes[in];
+    if (c == ' ') {
+      ++in;
+    } else if (c == '"') {
+      // A quoted run, up to and including its closing quote (or the end), is kept whole.
+      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
+      const std::size_t end = closing != nullptr ? static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1 : size;
+      std::memmove(bytes + out, bytes + in, end - in);
+      out += end - in;
+      in = end;
+    } else {
+      bytes[out++] = c;
+      ++in;
+    }
+  }
+  text.resize(out);
+}
+
+bool isValidName(std::string& text) {
+  removeBlanks(text);
+  if (text.empty() || !isAsciiLetter(text.front())) return false;
+
+  const std::size_t open = text.find('(', 1);
+  const std::size_t nameEnd = open == std::string::npos ? text.size() : open;
+  for (std::size_t i = 1; i < nameEnd; ++i) {
+    const char c = text[i];
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') {
+      // The text is left cut at its '(' so that the message shows the bad name alone.
+      text.resize(nameEnd);
+      return false;
+    }
+  }
+  // Only the first MaxNameLength characters of the name count; the subscript part stays.
+  if (nameEnd > MaxNameLength) text.erase(MaxNameLength, nameEnd - MaxNameLength);
+  return findConstant(text) == 0;
+}
+
+}  // namespace zolc
