@@ -28,15 +28,20 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def read_vocabulary():
-    def rows(path, pattern):
-        with open(os.path.join(REPO, path), encoding="utf-8") as f:
-            return re.findall(pattern, f.read())
+    def rows(file_name, pattern):
+        # Wherever the table's file lies in the tree (build directories aside).
+        for folder in sorted(os.listdir(REPO)):
+            path = os.path.join(REPO, folder, file_name)
+            if not folder.startswith("build") and os.path.isfile(path):
+                with open(path, encoding="utf-8") as f:
+                    return re.findall(pattern, f.read())
+        raise SystemExit("no " + file_name + " in " + REPO)
 
     keywords = {k.strip(): (int(count), variadic == "true", routine) for k, count, variadic, routine in
-                rows("source/statement_table.cc", r'\{"([A-Z ]+ )", -?\d+, (\d+), (true|false), R::(\w+)\}')}
+                rows("statement_table.cc", r'\{"([A-Z ]+ )", -?\d+, (\d+), (true|false), R::(\w+)\}')}
     functions = {name: int(count) for name, count in
-                 rows("expressions/expression_table.cc", r'\{"([A-Z0-9_]+\()", -?\d+, 8, false, (\d+)\}')}
-    constants = rows("expressions/literals.cc", r'\{"([A-Z_]+)", -?\d+\}')
+                 rows("expression_table.cc", r'\{"([A-Z0-9_]+\()", -?\d+, 8, false, (\d+)\}')}
+    constants = rows("literals.cc", r'\{"([A-Z_]+)", -?\d+\}')
     return keywords, functions, constants
 
 
