@@ -83,20 +83,10 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   return context.code.append(0) ? 0 : 1;
 }
 
-// A variable reference or a literal. A valid name is always a variable, even
-// when it would also read as a literal (FFH).
-int compileOperand(CompileContext& context, std::string& token) {
-  if (isValidName(token)) {
-    const std::size_t open = token.find('(');
-    const std::string_view namePart = std::string_view(token).substr(0, open);
-    VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
-    if (variable == nullptr) return 1;
-    // Without subscripts the general reference path would only find the same
-    // record again (in the cache, which stays as it is) and append two words.
-    if (open == std::string::npos) return compileScalarReference(context, *variable);
-    return compileVariableReference(context, token, /*nameValidated=*/true);
-  }
-
+// A literal operand: its hidden constant, made in pass 1, then its two words.
+// Kept out of compileOperand, whose frame every level of nested subscripts
+// stacks up.
+[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string& token) {
   Literal literal;
   if (!classifyLiteral(token, context.country(), literal)) {
     context.report(InvalidOperand);
@@ -121,6 +111,22 @@ int compileOperand(CompileContext& context, std::string& token) {
   if (constant == nullptr) constant = findVariable(context, hiddenName, /*quiet=*/false);
   if (constant == nullptr) return 1;
   return compileScalarReference(context, *constant);
+}
+
+// A variable reference or a literal. A valid name is always a variable, even
+// when it would also read as a literal (FFH).
+int compileOperand(CompileContext& context, std::string& token) {
+  if (isValidName(token)) {
+    const std::size_t open = token.find('(');
+    const std::string_view namePart = std::string_view(token).substr(0, open);
+    VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
+    if (variable == nullptr) return 1;
+    // Without subscripts the general reference path would only find the same
+    // record again (in the cache, which stays as it is) and append two words.
+    if (open == std::string::npos) return compileScalarReference(context, *variable);
+    return compileVariableReference(context, token, /*nameValidated=*/true);
+  }
+  return compileLiteralOperand(context, token);
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
@@ -374,7 +380,9 @@ Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
 // An array element: what compileOperand does with the whole token NAME(...),
 // with the subscripts counted, split and converted as parts of the text
 // instead of copies. name holds the element's name; the part ends at partEnd.
-int compileElementOperand(CompileContext& context, Brackets& brackets, const Token& element, std::size_t partEnd,
+// Inlined into convertPart: nested elements recurse through both, and one
+// frame per level holds less stack than two.
+[[gnu::always_inline]] inline int compileElementOperand(CompileContext& context, Brackets& brackets, const Token& element, std::size_t partEnd,
                           std::string& name) {
   // The name has no "(": checked with one, a valid name stays valid and is
   // cut to its length, as the name part of the whole token is.
