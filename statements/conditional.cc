@@ -32,32 +32,22 @@ namespace {
 
 constexpr std::int16_t JumpOpcode = 7;
 
-std::string labelName(std::string_view family, int number) {
-  std::string name = "~";
-  name += family;
-  name += '~';
-  name += std::to_string(number);
-  name += '~';
-  return name;
-}
-
-// Defines a generated label at the current code position (pass 1 only).
-int defineGeneratedLabel(CompileContext& context, std::string_view family, int number) {
+// Defines a generated label ("~DEST~3~") at the current code position (pass 1 only).
+int defineBlockLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
   if (context.pass != 1) return 0;
-  std::string name = labelName(family, number);
-  return defineLabel(context, name, true);
+  return defineGeneratedLabel(context, family, number);
 }
 
 // The target of a generated label: 0 in pass 1, the position in pass 2, -1 when missing.
-int generatedTarget(CompileContext& context, std::string_view family, int number) {
+int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int number) {
   if (context.pass == 1) return 0;
-  return findLabel(context, labelName(family, number));
+  return findGeneratedLabel(context, family, number);
 }
 
 // A jump to target, the position of the generated label family~number~.
-int appendJump(CompileContext& context, int target, std::string_view family, int number) {
+int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number) {
   if (!context.code.append(JumpOpcode)) return 1;
-  if (context.pass == 1) context.labelTargets.record(context.code.position(), labelName(family, number));
+  if (context.pass == 1) context.labelTargets.record(context.code.position(), GeneratedName(family, number).view());
   return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
@@ -92,7 +82,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     const int loop = ++context.blocks.loopCounter;
     if (context.blocks.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
     if (context.blocks.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
-    if (defineGeneratedLabel(context, "LOOP", loop) != 0) return StatementResult::failure();
+    if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
   if (!context.code.append(entry.opcode)) return StatementResult::failure();
@@ -149,12 +139,12 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
   if (context.blocks.conditionDepth == 1) ++context.blocks.conditionLabelCounter;
-  const std::string label = labelName("LABEL", context.blocks.conditionLabelCounter);
   if (context.pass != 1) {
-    target = findLabel(context, label);
+    target = findGeneratedLabel(context, "~LABEL~", context.blocks.conditionLabelCounter);
     if (target < 0) return StatementResult::failure();
   } else {
-    context.labelTargets.record(context.code.position(), label);
+    context.labelTargets.record(context.code.position(),
+                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).view());
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
@@ -167,15 +157,16 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::While) {
       const int loop = context.blocks.loopStack.pop();
       context.blocks.blockStack.pop();
-      const int loopStart = generatedTarget(context, "LOOP", loop);
-      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "LOOP", loop) != 0;
+      const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
+      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop) != 0;
       if (loopStart < 0) result.failed = true;
     }
     if (statementFailed) result.failed = true;
   } else {
-    const std::string_view exitFamily = kind == ConditionKind::While ? "ENDLOOP" : "DEST";
+    const GeneratedNamePrefix exitFamily = kind == ConditionKind::While ? GeneratedNamePrefix("~ENDLOOP~")
+                                                                         : GeneratedNamePrefix("~DEST~");
     const int exitNumber = kind == ConditionKind::While ? context.blocks.loopCounter : context.blocks.destCounter;
-    const int exit = generatedTarget(context, exitFamily, exitNumber);
+    const int exit = blockLabelTarget(context, exitFamily, exitNumber);
     result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
@@ -223,9 +214,9 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       return StatementResult::failure();
     }
     const int endNumber = context.blocks.endStack.peek();
-    const int end = generatedTarget(context, "END", endNumber);
+    const int end = blockLabelTarget(context, "~END~", endNumber);
     if (end < 0) return StatementResult::failure();
-    if (appendJump(context, end, "END", endNumber) != 0) return StatementResult::failure();
+    if (appendJump(context, end, "~END~", endNumber) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
@@ -234,7 +225,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       return StatementResult::failure();
     }
     const int dest = context.blocks.destStack.pop();
-    if (defineGeneratedLabel(context, "DEST", dest) != 0) return StatementResult::failure();
+    if (defineBlockLabel(context, "~DEST~", dest) != 0) return StatementResult::failure();
   }
 
   if (endIf) {
@@ -250,7 +241,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       return StatementResult::failure();
     }
     const int end = context.blocks.endStack.pop();
-    return StatementResult::fromStatus(defineGeneratedLabel(context, "END", end));
+    return StatementResult::fromStatus(defineBlockLabel(context, "~END~", end));
   }
 
   if (elseIf) return Conditional(context, entry, rest);
@@ -275,9 +266,9 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
     return StatementResult::failure();
   }
   const int loop = context.blocks.loopStack.pop();
-  const int loopStart = generatedTarget(context, "LOOP", loop);
-  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "LOOP", loop);
-  if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return StatementResult::failure();
+  const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
+  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop);
+  if (defineBlockLabel(context, "~ENDLOOP~", loop) != 0) return StatementResult::failure();
   return StatementResult::fromStatus(result);
 }
 
