@@ -33,8 +33,7 @@ constexpr int LinesPerSpinnerMark = 16;
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
 int defineAutoLabel(CompileContext& context) {
   ++context.blocks.autoLabelCounter;
-  std::string name = "~LABEL~" + std::to_string(context.blocks.autoLabelCounter) + "~";
-  return defineLabel(context, name, true);
+  return defineGeneratedLabel(context, "~LABEL~", context.blocks.autoLabelCounter);
 }
 
 // One pass; plan as the public runPass overloads describe it, or null.
