@@ -30,19 +30,20 @@ unsigned char normalised(unsigned char c) {
 
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-// Whether quoted (blanks ignored) matches rawText from start on.
-bool matchesAt(std::string_view rawText, std::size_t start, std::string_view quoted) {
+// Where the match of quoted (blanks ignored) that begins at start ends in
+// rawText, when quoted matches there.
+std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start, std::string_view quoted) {
   std::size_t r = start;
   for (const char q : quoted) {
     const auto wanted = static_cast<unsigned char>(q);
     if (wanted == ' ') continue;
     while (r < rawText.size() && isBlank(static_cast<unsigned char>(rawText[r]))) ++r;
-    if (r >= rawText.size()) return false;
+    if (r >= rawText.size()) return std::nullopt;
     const auto raw = static_cast<unsigned char>(rawText[r]);
-    if (raw != wanted && normalised(raw) != wanted) return false;
+    if (raw != wanted && normalised(raw) != wanted) return std::nullopt;
     ++r;
   }
-  return true;
+  return r;
 }
 
 }  // namespace
@@ -82,16 +83,22 @@ std::size_t SourceLineMap::pieceOffset(int compilerLine) const {
   return pieces_[static_cast<std::size_t>(compilerLine - 1)].offset;
 }
 
-std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted) {
+std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted) {
   if (quoted.ends_with("...")) quoted.remove_suffix(3);
   const std::size_t first = quoted.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   quoted.remove_prefix(first);
   for (std::size_t start = 0; start < rawText.size(); ++start) {
     if (isBlank(static_cast<unsigned char>(rawText[start]))) continue;
-    if (matchesAt(rawText, start, quoted)) return start;
+    if (const auto end = matchEnd(rawText, start, quoted)) return QuotedSpan{start, *end};
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted) {
+  const auto span = locateQuotedSpan(rawText, quoted);
+  if (!span) return std::nullopt;
+  return span->begin;
 }
 
 }  // namespace zolc::tools

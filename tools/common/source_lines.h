@@ -47,4 +47,12 @@ class SourceLineMap {
 // brackets match their parenthesis spelling.
 std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted);
 
+// The same match as a span of rawText: from its first to just after its last
+// matched character (an excerpt cut with "..." spans the part it shows).
+struct QuotedSpan {
+  std::size_t begin;
+  std::size_t end;
+};
+std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted);
+
 }  // namespace zolc::tools
