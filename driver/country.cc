@@ -155,6 +155,8 @@ void useDefaultCountry() { countryState() = makeDefaultState(); }
 
 const std::array<unsigned char, 256>& upperCaseTable() { return countryState().upperCase; }
 
+void setUpperCaseTable(const std::array<unsigned char, 256>& table) { countryState().upperCase = table; }
+
 void applyBuiltInAccentTable() { applyAccentTable(countryState().upperCase); }
 
 void applyIdentityUpperHalf() { applyIdentityUpperHalf(countryState().upperCase); }
