@@ -130,8 +130,8 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
 
   if (convertExpression(context, condition, line, pass) != 0) return 1;
 
-  const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, "DO ") ||
-                         startsWith(afterText, "THEN ");
+  const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, DoWord) ||
+                         startsWith(afterText, ThenWord);
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
     setCodeWordAt(context, static_cast<std::size_t>(context.codeSize - 2), NotOpcode);
@@ -174,8 +174,8 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
                          : generatedTarget(context, "DEST", context.destCounter, line, pass);
     result = exit < 0 ? 1 : appendJump(context, exit);
     std::string_view blockStart = afterText;
-    if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
-    if (startsWith(blockStart, "THEN ")) blockStart.remove_prefix(5);
+    if (startsWith(blockStart, DoWord)) blockStart.remove_prefix(DoWord.size());
+    if (startsWith(blockStart, ThenWord)) blockStart.remove_prefix(ThenWord.size());
     context.pendingRemainder = std::string(blockStart);
   }
 

@@ -1,0 +1,276 @@
+#include "tools/lsp/script_index.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "context/compile_context.h"
+#include "driver/console.h"
+#include "driver/country.h"
+#include "driver/diagnostics.h"
+#include "expressions/expression_table.h"
+#include "source/source_passes.h"
+#include "source/statement_dispatch.h"
+#include "source/statement_table.h"
+#include "statements/declaration.h"
+#include "statements/text_routines.h"
+
+namespace zolc::lsp {
+
+namespace {
+
+bool isWordByte(char c) {
+  const unsigned char upper = toUpperCountry(static_cast<unsigned char>(c));
+  return (upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9') || upper == '_';
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string upperCased(std::string_view raw) {
+  std::string text(raw);
+  return upperCaseString(text);
+}
+
+std::string normalised(std::string_view raw) {
+  std::string text(raw);
+  bool quoteOpen = false;
+  int parenBalance = 0;
+  normaliseLine(text, quoteOpen, parenBalance);
+  return text;
+}
+
+std::string wordName(std::string_view raw, const Word& word) {
+  std::string name = upperCased(raw.substr(word.begin, word.end - word.begin));
+  if (name.size() > MaxNameLength) name.resize(MaxNameLength);
+  return name;
+}
+
+int keywordWordCount(const StatementEntry& entry) {
+  return static_cast<int>(std::count(entry.keyword.begin(), entry.keyword.end(), ' '));
+}
+
+bool onlyBlanksBetween(std::string_view raw, std::size_t from, std::size_t to) {
+  return std::all_of(raw.begin() + static_cast<std::ptrdiff_t>(from), raw.begin() + static_cast<std::ptrdiff_t>(to),
+                     isBlank);
+}
+
+// Whether the words just before words[i] are the keyword of GOTO, GO TO, GOSUB
+// or GO SUB, so that the rest of the statement is a label name.
+bool followsJumpKeyword(std::string_view raw, const std::vector<Word>& words, std::size_t i) {
+  for (std::size_t count = 1; count <= 2 && count <= i; ++count) {
+    std::string keyword;
+    bool adjacent = true;
+    for (std::size_t k = i - count; k < i; ++k) {
+      if (!onlyBlanksBetween(raw, words[k].end, words[k + 1].begin)) adjacent = false;
+      keyword += upperCased(raw.substr(words[k].begin, words[k].end - words[k].begin));
+      keyword += ' ';
+    }
+    if (!adjacent) continue;
+    for (const StatementEntry& entry : statementTable) {
+      if (entry.routine == StatementRoutine::JumpToLabel && entry.keyword == keyword) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const Occurrence* Symbol::definition() const {
+  for (const Occurrence& occurrence : occurrences) {
+    if (occurrence.definition) return &occurrence;
+  }
+  return nullptr;
+}
+
+std::string compilerName(std::string_view written) {
+  std::string name = upperCased(written);
+  if (name.find('(') != std::string::npos || !isValidName(name)) return {};
+  return name;
+}
+
+LineWords wordsOf(std::string_view raw) {
+  LineWords result;
+  std::size_t end = raw.size();
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      continue;
+    }
+    if (inQuotes) continue;
+    if (c == '\'' || c == ';') {
+      end = i;
+      break;
+    }
+    if (!isWordByte(c)) continue;
+    std::size_t j = i;
+    while (j < raw.size() && isWordByte(raw[j])) ++j;
+    const unsigned char first = toUpperCountry(static_cast<unsigned char>(c));
+    const bool number = first >= '0' && first <= '9';
+    const bool colourCode = i > 0 && raw[i - 1] == '@';
+    if (!number && !colourCode) result.words.push_back(Word{i, j});
+    i = j - 1;
+  }
+  while (end > 0 && isBlank(raw[end - 1])) --end;
+  result.contentEnd = end;
+  return result;
+}
+
+bool startsFunctionCall(std::string_view raw, std::size_t offset) {
+  // Function names are short; a few more characters than the longest will do.
+  constexpr std::size_t Enough = 24;
+  std::string text;
+  for (std::size_t i = offset; i < raw.size() && text.size() < Enough; ++i) {
+    if (isBlank(raw[i])) continue;
+    if (raw[i] == '"') break;
+    text += static_cast<char>(toUpperCountry(static_cast<unsigned char>(raw[i])));
+  }
+  return !text.empty() && isFunctionRow(findRow(text, false));
+}
+
+const Symbol* ScriptIndex::symbolAt(int line, std::size_t offset) const {
+  for (const Symbol& symbol : symbols_) {
+    for (const Occurrence& occurrence : symbol.occurrences) {
+      if (occurrence.line == line && offset >= occurrence.begin && offset <= occurrence.end) return &symbol;
+    }
+  }
+  return nullptr;
+}
+
+const Symbol* ScriptIndex::find(SymbolKind kind, std::string_view name) const {
+  for (const Symbol& symbol : symbols_) {
+    if (symbol.kind == kind && symbol.name == name) return &symbol;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Builds the index line by line; owns the scratch context the declarations compile in.
+class IndexBuilder {
+ public:
+  explicit IndexBuilder(std::vector<Symbol>& symbols) : symbols_(symbols), context_(std::make_unique<CompileContext>()) {
+    context_->reset(1);
+    for (const PredeclaredList& list : predeclaredUserVariables) {
+      std::string names(list.names);
+      declareVariables(*context_, static_cast<int>(list.type), names, NoLineNumber, 1);
+    }
+    collectNewVariables(0);
+  }
+
+  void addPiece(std::string_view piece, int physicalLine, std::size_t pieceOffset, int compilerLine) {
+    const std::string text = normalised(piece);
+    if (text.starts_with(':')) {
+      addLabelLine(piece, text, physicalLine, pieceOffset);
+      return;
+    }
+    const StatementEntry* entry = findStatement(text);
+    const LineWords line = wordsOf(piece);
+    std::size_t first = entry != nullptr ? static_cast<std::size_t>(keywordWordCount(*entry)) : 0;
+    std::vector<std::size_t> declared;
+    if (entry != nullptr && entry->routine == StatementRoutine::Declaration) {
+      std::string statement(piece);
+      compileLine(*context_, statement, compilerLine, 1);
+      declared = collectNewVariables(physicalLine);
+    }
+    for (std::size_t i = std::min(first, line.words.size()); i < line.words.size(); ++i) {
+      const Word& word = line.words[i];
+      if (followsJumpKeyword(piece, line.words, i)) {
+        const std::string name = compilerName(piece.substr(word.begin, line.contentEnd - word.begin));
+        if (!name.empty()) {
+          symbolFor(SymbolKind::Label, name)
+              .occurrences.push_back({physicalLine, pieceOffset + word.begin, pieceOffset + line.contentEnd, false});
+        }
+        break;
+      }
+      const auto found = variables_.find(wordName(piece, word));
+      if (found == variables_.end() || startsFunctionCall(piece, word.begin)) continue;
+      Symbol& symbol = symbols_[found->second];
+      // The first place a declaration line names one of its own variables declares it.
+      const bool declaresHere =
+          std::find(declared.begin(), declared.end(), found->second) != declared.end() && symbol.definition() == nullptr;
+      symbol.occurrences.push_back({physicalLine, pieceOffset + word.begin, pieceOffset + word.end, declaresHere});
+    }
+  }
+
+ private:
+  void addLabelLine(std::string_view piece, const std::string& text, int physicalLine, std::size_t pieceOffset) {
+    const std::string name = compilerName(std::string_view(text).substr(1));
+    if (name.empty()) return;
+    const LineWords line = wordsOf(piece);
+    std::size_t begin = piece.find(':') + 1;
+    while (begin < line.contentEnd && isBlank(piece[begin])) ++begin;
+    Symbol& symbol = symbolFor(SymbolKind::Label, name);
+    const bool first = symbol.definition() == nullptr;
+    if (first) symbol.definitionLine = physicalLine;
+    symbol.occurrences.push_back(
+        {physicalLine, pieceOffset + begin, pieceOffset + std::max(begin, line.contentEnd), first});
+  }
+
+  Symbol& symbolFor(SymbolKind kind, const std::string& name) {
+    auto& names = kind == SymbolKind::Label ? labels_ : variables_;
+    const auto found = names.find(name);
+    if (found != names.end()) return symbols_[found->second];
+    names.emplace(name, symbols_.size());
+    Symbol& symbol = symbols_.emplace_back();
+    symbol.kind = kind;
+    symbol.name = name;
+    return symbol;
+  }
+
+  // The variables the scratch context created since the last call, as
+  // symbols declared on physicalLine (0: predeclared); their indexes.
+  std::vector<std::size_t> collectNewVariables(int physicalLine) {
+    std::vector<const VariableRecord*> created;
+    context_->variables.forEachNode([&](auto& node) {
+      const VariableRecord& record = *node.item;
+      if (record.number > lastNumber_ && record.name) created.push_back(&record);
+    });
+    std::sort(created.begin(), created.end(),
+              [](const VariableRecord* a, const VariableRecord* b) { return a->number < b->number; });
+    lastNumber_ = std::max(lastNumber_, context_->variableCount);
+    std::vector<std::size_t> indexes;
+    for (const VariableRecord* record : created) {
+      if (variables_.contains(*record->name)) continue;
+      Symbol& symbol = symbolFor(SymbolKind::Variable, *record->name);
+      symbol.definitionLine = physicalLine;
+      symbol.predeclared = physicalLine == 0;
+      symbol.type = record->hasValues() ? record->type() : TypeCode::Integer;
+      symbol.number = record->number;
+      symbol.dimensionCount = record->dimensionCount;
+      symbol.bounds[0] = record->bound1;
+      symbol.bounds[1] = record->bound2;
+      symbol.bounds[2] = record->bound3;
+      symbol.elementCount = record->elementCount;
+      indexes.push_back(variables_.at(*record->name));
+    }
+    return indexes;
+  }
+
+  std::vector<Symbol>& symbols_;
+  std::unique_ptr<CompileContext> context_;
+  int lastNumber_ = 0;
+  std::unordered_map<std::string, std::size_t> labels_;
+  std::unordered_map<std::string, std::size_t> variables_;
+};
+
+}  // namespace
+
+ScriptIndex::ScriptIndex(const tools::SourceLineMap& lines) {
+  // The declarations' own messages are the compile's business, not the index's.
+  std::string console;
+  const ScopedConsoleCapture capture(&console);
+  const ScopedDiagnosticObserver quiet(nullptr);
+  IndexBuilder builder(symbols_);
+  for (int compilerLine = 1; compilerLine <= lines.compilerLineCount(); ++compilerLine) {
+    const int physical = lines.physicalLine(compilerLine);
+    const std::size_t offset = lines.pieceOffset(compilerLine);
+    const std::string_view piece = lines.lineText(physical).substr(offset, LineBufferSize);
+    builder.addPiece(piece, physical, offset, compilerLine);
+    // A long comment-only source must not keep its console text.
+    console.clear();
+  }
+  resetDiagnosticState();
+}
+
+}  // namespace zolc::lsp
