@@ -26,11 +26,9 @@ std::optional<tools::QuotedSpan> offendingText(std::string_view piece, const Dia
 }  // namespace
 
 nlohmann::json compileDiagnostics(const Document& document) {
-  BufferCompileResult result;
-  {
-    const ScopedUpperCaseTable table(document.codePage());
-    result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes());
-  }
+  // The locator matches letters with the same table as the compile.
+  const ScopedUpperCaseTable table(document.codePage());
+  const BufferCompileResult result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes());
   const tools::SourceLineMap& lines = document.compiledLines();
   nlohmann::json diagnostics = nlohmann::json::array();
   for (const Diagnostic& diagnostic : result.diagnostics) {

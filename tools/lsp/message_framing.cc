@@ -70,11 +70,11 @@ std::optional<FrameEvent> FrameReader::readHeader() {
     }
     std::string_view line = text.substr(cursor, newline - cursor);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    cursor = newline + 1;
-    if (cursor > MaxHeaderBytes) {
-      broken = true;
+    if (newline + 1 > MaxHeaderBytes) {
+      broken = true;  // a line that long is none of a header's: the search may start inside it
       break;
     }
+    cursor = newline + 1;
     if (line.empty()) break;  // the end of the header block
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) {
@@ -93,8 +93,10 @@ std::optional<FrameEvent> FrameReader::readHeader() {
     length = parsed;
   }
   if (broken || !length) {
-    // Skip at least the first byte, so that the search does not find this header again.
-    consume(1);
+    // Skip the lines read (the broken one included), or for a block that
+    // never ends a line its first byte, so that the search finds no field
+    // of them again.
+    consume(std::max<std::size_t>(cursor, 1));
     state_ = State::Searching;
     return FrameEvent{FrameEvent::Kind::BrokenHeader, {}, 0};
   }
