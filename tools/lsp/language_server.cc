@@ -155,8 +155,8 @@ void LanguageServer::handleMessage(std::string_view body, Clock::time_point now)
     if (id != message.end()) replyError(replyId, InvalidRequest, "not a JSON-RPC 2.0 request");
     return;
   }
-  const json noParams = json::object();
-  const json& parameters = params != message.end() ? *params : noParams;
+  json noParams = json::object();
+  json& parameters = params != message.end() ? *params : noParams;
   try {
     if (id != message.end()) {
       handleRequest(*id, method->get<std::string>(), parameters);
@@ -249,7 +249,7 @@ json LanguageServer::initialize(const json& params) {
   };
 }
 
-void LanguageServer::handleNotification(const std::string& method, const json& params, Clock::time_point now) {
+void LanguageServer::handleNotification(const std::string& method, json& params, Clock::time_point now) {
   if (method == "exit") {
     exitStatus_ = phase_ == Phase::ShutDown ? 0 : 1;
     return;
@@ -270,10 +270,12 @@ void LanguageServer::handleNotification(const std::string& method, const json& p
   }
 }
 
-void LanguageServer::openDocument(const json& params, Clock::time_point now) {
+void LanguageServer::openDocument(json& params, Clock::time_point now) {
   const json& textDocument = member(params, "textDocument");
   const std::string uri = stringMember(textDocument, "uri");
-  std::string text = stringMember(textDocument, "text");
+  stringMember(textDocument, "text");  // checks it is there and a string
+  // The text is the largest part of the message: taken over, not copied.
+  std::string text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
   OpenDocument& open = documents_[uri];
   open.document.reset();  // the old text goes before the new one is held
   open.document = std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_);

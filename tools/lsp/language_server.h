@@ -64,12 +64,12 @@ class LanguageServer {
   };
 
   void handleRequest(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
-  void handleNotification(const std::string& method, const nlohmann::json& params, Clock::time_point now);
+  void handleNotification(const std::string& method, nlohmann::json& params, Clock::time_point now);
   nlohmann::json initialize(const nlohmann::json& params);
   // The answer of a document request; throws for invalid params.
   nlohmann::json answer(const std::string& method, const nlohmann::json& params);
 
-  void openDocument(const nlohmann::json& params, Clock::time_point now);
+  void openDocument(nlohmann::json& params, Clock::time_point now);
   void changeDocument(const nlohmann::json& params, Clock::time_point now);
   void closeDocument(const nlohmann::json& params);
   void publishDiagnostics(const std::string& uri, const Document& document);

@@ -41,17 +41,22 @@ void FrameReader::feed(std::string_view bytes) {
     if (bodyLength_ == 0) state_ = State::Header;
   }
   // Drop what was read before appending, so the buffer holds one message at most.
-  if (start_ > 0 && (start_ >= buffer_.size() / 2 || start_ > (std::size_t{1} << 16))) {
-    buffer_.erase(0, start_);
-    start_ = 0;
-  }
+  compact();
   buffer_.append(bytes);
 }
 
-void FrameReader::consume(std::size_t count) {
-  start_ += count;
+void FrameReader::compact() {
+  if (start_ == 0) return;
   if (start_ == buffer_.size()) {
-    buffer_.clear();
+    // A large message leaves no large buffer behind it.
+    if (buffer_.capacity() > (std::size_t{1} << 20)) {
+      std::string().swap(buffer_);
+    } else {
+      buffer_.clear();
+    }
+    start_ = 0;
+  } else if (start_ >= buffer_.size() / 2 || start_ > (std::size_t{1} << 16)) {
+    buffer_.erase(0, start_);
     start_ = 0;
   }
 }
@@ -116,6 +121,7 @@ std::optional<FrameEvent> FrameReader::readHeader() {
 }
 
 std::optional<FrameEvent> FrameReader::next() {
+  compact();
   switch (state_) {
     case State::Skipping:
       return std::nullopt;
@@ -136,7 +142,7 @@ std::optional<FrameEvent> FrameReader::next() {
       return readHeader();
     case State::Body:
       if (unread().size() < bodyLength_) return std::nullopt;
-      FrameEvent event{FrameEvent::Kind::Message, std::string(unread().substr(0, bodyLength_)), 0};
+      FrameEvent event{FrameEvent::Kind::Message, unread().substr(0, bodyLength_), 0};
       consume(bodyLength_);
       state_ = State::Header;
       return event;

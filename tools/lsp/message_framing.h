@@ -8,8 +8,8 @@
 // bodies. A header block it cannot read (no Content-Length, a line without a
 // colon, a length that is not a number) is given up: the reader skips ahead to
 // the next "Content-Length" it finds. It never holds more than one message and
-// the bytes that came with it; a message announced larger than MaxMessageBytes
-// is read past without being kept.
+// the bytes that came with it, and hands out a body as a view into them; a
+// message announced larger than MaxMessageBytes is read past without being kept.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,9 @@ struct FrameEvent {
     OversizedMessage  // a body longer than MaxMessageBytes was announced and is skipped
   };
   Kind kind;
-  std::string body;
+  // Message: the body, inside the reader's buffer; valid until the reader's
+  // next feed() or next().
+  std::string_view body;
   std::size_t announcedLength = 0;  // OversizedMessage: the length its header gave
 };
 
@@ -48,7 +50,9 @@ class FrameReader {
   enum class State { Header, Body, Skipping, Searching };
   // Reads the header block at the start of the unread bytes; nullopt when it is not complete yet.
   std::optional<FrameEvent> readHeader();
-  void consume(std::size_t count);
+  void consume(std::size_t count) { start_ += count; }
+  // Drops the bytes read, keeping the buffer no larger than what is unread.
+  void compact();
   std::string_view unread() const { return std::string_view(buffer_).substr(start_); }
 
   std::string buffer_;

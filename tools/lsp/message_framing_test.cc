@@ -17,7 +17,7 @@ std::vector<std::string> eventsOf(const std::vector<std::string>& chunks) {
     reader.feed(chunk);
     while (auto event = reader.next()) {
       switch (event->kind) {
-        case FrameEvent::Kind::Message: events.push_back("M:" + event->body); break;
+        case FrameEvent::Kind::Message: events.push_back("M:" + std::string(event->body)); break;
         case FrameEvent::Kind::BrokenHeader: events.push_back("B"); break;
         case FrameEvent::Kind::OversizedMessage: events.push_back("O:" + std::to_string(event->announcedLength)); break;
       }
