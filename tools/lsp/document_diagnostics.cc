@@ -23,6 +23,40 @@ std::optional<tools::QuotedSpan> offendingText(std::string_view piece, const Dia
   return tools::locateQuotedSpan(piece, quoted);
 }
 
+bool overflows(std::string_view source) {
+  for (const Diagnostic& diagnostic : compileBuffer("DOCUMENT.ZOS", source).diagnostics) {
+    if (diagnostic.code == ZoxBufferOverflow) return true;
+  }
+  return false;
+}
+
+// The compiler line whose code overflowed the buffer: the compile stops there,
+// so a source cut after that line overflows too and one cut before it does
+// not. Found by bisection over the lines, a few compiles for the rare source
+// that overflows.
+int overflowingLine(const tools::SourceLineMap& lines, std::string_view source) {
+  const auto endOfLine = [&](int compilerLine) {
+    const int physical = lines.physicalLine(compilerLine);
+    const std::string_view text = lines.lineText(physical);
+    const std::size_t offset = lines.pieceOffset(compilerLine);
+    const std::size_t end = static_cast<std::size_t>(text.data() - source.data()) + offset +
+                            std::min(text.size() - offset, LineBufferSize);
+    return source.substr(0, std::min(source.size(), end + 1));  // the line end with it
+  };
+  int low = 1;
+  int high = lines.compilerLineCount();
+  if (high < 1 || !overflows(endOfLine(high))) return NoLineNumber;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (overflows(endOfLine(middle))) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
 }  // namespace
 
 nlohmann::json compileDiagnostics(const Document& document) {
@@ -34,7 +68,12 @@ nlohmann::json compileDiagnostics(const Document& document) {
   for (const Diagnostic& diagnostic : result.diagnostics) {
     if (diagnostic.isSummary()) continue;
     const bool hasLine = diagnostic.line != NoLineNumber;
-    const int physical = hasLine ? lines.physicalLine(diagnostic.line) : 1;
+    int physical = hasLine ? lines.physicalLine(diagnostic.line) : 1;
+    // A full code buffer is reported without a line: it goes on the line that filled it.
+    if (diagnostic.code == ZoxBufferOverflow && !hasLine) {
+      const int line = overflowingLine(lines, document.compiledBytes());
+      if (line != NoLineNumber) physical = lines.physicalLine(line);
+    }
     Range range = document.lineRange(physical);
     if (hasLine) {
       const std::size_t offset = lines.pieceOffset(diagnostic.line);

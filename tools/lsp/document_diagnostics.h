@@ -12,7 +12,8 @@ namespace zolc::lsp {
 // aborted" summary: on its physical line, over the text it quotes where that
 // text is found on the line (else the whole line), error or warning, the
 // message number as code, source "zolc", the text as zolc prints it.
-// Messages without a line go on the first line.
+// A full code buffer, reported without a line, goes on the line whose code
+// filled it; other messages without a line go on the first line.
 nlohmann::json compileDiagnostics(const Document& document);
 
 }  // namespace zolc::lsp

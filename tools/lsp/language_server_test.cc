@@ -157,6 +157,19 @@ TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
   EXPECT_EQ(cleared[0]["params"]["diagnostics"], json::array());
 }
 
+TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
+  // PRINTLN alone compiles to two words: 8191 of them leave room for one word
+  // of the 32766 bytes, and the next one overflows the buffer.
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "PRINTLN\r\n";
+  Session session;
+  session.open(text);
+  const json diagnostics = session.diagnostics();
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
+  EXPECT_EQ(diagnostics[0]["code"], 14);
+  EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 8191);
+}
+
 TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
   // "ü" is 0x81 in code page 437 and 0xFC in Latin-1; both upper-case it to "Ü".
   for (const char* page : {"cp437", "latin1"}) {
