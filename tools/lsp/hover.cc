@@ -113,7 +113,6 @@ std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t
     }
     return hover;
   }
-  const std::string name = compilerName(raw.substr(word->begin, word->end - word->begin));
   if (startsFunctionCall(raw, word->begin)) {
     std::string text;
     for (std::size_t i = word->begin; i < raw.size() && text.size() < 24; ++i) {
@@ -133,7 +132,6 @@ std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t
     hover.markdown = "**" + docgen::keywordOf(*entry) + "** " + statementSummary(*entry);
     return hover;
   }
-  (void)name;
   return std::nullopt;
 }
 

@@ -351,6 +351,8 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     return nullptr;
   }
   const Document& document = *found->second.document;
+  // Words are found with the upper-case table the document compiles with.
+  const ScopedUpperCaseTable table(document.codePage());
   const ScriptIndex& index = document.index();
 
   if (method == "textDocument/documentSymbol") {
