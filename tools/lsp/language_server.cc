@@ -209,13 +209,15 @@ void LanguageServer::handleRequest(const json& id, const std::string& method, co
 
 json LanguageServer::initialize(const json& params) {
   if (!params.is_object()) throw InvalidParamsError("params must be an object");
-  encoding_ = PositionEncoding::Utf16;
-  if (const json* encodings = params.contains("capabilities") ? &params["capabilities"] : nullptr;
-      encodings != nullptr && encodings->is_object() && encodings->contains("general") &&
-      (*encodings)["general"].is_object() && (*encodings)["general"].contains("positionEncodings")) {
-    const json& offered = (*encodings)["general"]["positionEncodings"];
+  PositionEncoding encoding = PositionEncoding::Utf16;
+  CodePage codePage = CodePage::Utf8;
+  std::chrono::milliseconds delay = DefaultDiagnosticsDelay;
+  if (const json* capabilities = params.contains("capabilities") ? &params["capabilities"] : nullptr;
+      capabilities != nullptr && capabilities->is_object() && capabilities->contains("general") &&
+      (*capabilities)["general"].is_object() && (*capabilities)["general"].contains("positionEncodings")) {
+    const json& offered = (*capabilities)["general"]["positionEncodings"];
     if (offered.is_array() && std::find(offered.begin(), offered.end(), json("utf-8")) != offered.end()) {
-      encoding_ = PositionEncoding::Utf8;
+      encoding = PositionEncoding::Utf8;
     }
   }
   const auto options = params.find("initializationOptions");
@@ -223,16 +225,20 @@ json LanguageServer::initialize(const json& params) {
     if (const auto page = options->find("codePage"); page != options->end() && !page->is_null()) {
       const auto named = page->is_string() ? codePageNamed(page->get<std::string>()) : std::nullopt;
       if (!named) throw InvalidParamsError("codePage must be \"utf-8\", \"cp437\" or \"latin1\"");
-      codePage_ = *named;
+      codePage = *named;
     }
-    if (const auto delay = options->find("diagnosticsDelay"); delay != options->end() && !delay->is_null()) {
-      if (!delay->is_number_unsigned() || delay->get<std::uint64_t>() > static_cast<std::uint64_t>(LongestDiagnosticsDelay.count())) {
+    if (const auto given = options->find("diagnosticsDelay"); given != options->end() && !given->is_null()) {
+      if (!given->is_number_unsigned() ||
+          given->get<std::uint64_t>() > static_cast<std::uint64_t>(LongestDiagnosticsDelay.count())) {
         throw InvalidParamsError("diagnosticsDelay must be a number of milliseconds from 0 to " +
                                  std::to_string(LongestDiagnosticsDelay.count()));
       }
-      diagnosticsDelay_ = std::chrono::milliseconds(delay->get<std::uint64_t>());
+      delay = std::chrono::milliseconds(given->get<std::uint64_t>());
     }
   }
+  encoding_ = encoding;
+  codePage_ = codePage;
+  diagnosticsDelay_ = delay;
   return {
       {"capabilities",
        {
