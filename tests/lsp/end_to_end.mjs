@@ -129,7 +129,7 @@ async function main() {
   assert.match(await hover(5, 52), /^constant `UPCASE` = 8/);
   assert.equal(await hover(1, 16), '`INTEGER SCORES(5)` — array of 6 elements — declared on line 2');
   assert.equal(await hover(7, 25), 'label `QUIT` — line 15');
-  assert.match(await hover(9, 2), /predeclared|INC/);
+  assert.equal(await hover(9, 2), '**INC** `INC var` — 1 argument, every one a variable it sets; statement code 50');
   assert.equal(await hover(4, 12), null);  // inside a string
 
   // Completion.
