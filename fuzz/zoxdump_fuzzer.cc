@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "zoxdump/json_syntax.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 #include "zoxdump/program_listing.h"
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 namespace {
 

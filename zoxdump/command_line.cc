@@ -1,16 +1,12 @@
 #include "zoxdump/command_line.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
+#include "zoxdump/program_file_loader.h"
 #include "zoxdump/program_listing.h"
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 #ifndef ZOXDUMP_VERSION
 #define ZOXDUMP_VERSION "unknown"
@@ -39,27 +35,6 @@ constexpr const char* HelpText =
 int usageError(const std::string& message, std::string& output) {
   output += "zoxdump: " + message + "\n" + UsageLines;
   return ExitUsage;
-}
-
-// The file's bytes, or nullopt with the reason.
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& name, std::string& reason) {
-  std::error_code error;
-  if (std::filesystem::is_directory(name, error)) {
-    reason = "is a directory";
-    return std::nullopt;
-  }
-  std::ifstream file(name, std::ios::binary);
-  if (!file) {
-    reason = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                  std::istreambuf_iterator<char>()};
-  if (file.bad()) {
-    reason = "read error";
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -108,13 +83,16 @@ int runZoxdump(const std::vector<std::string>& arguments, std::string& output) {
   }
 
   const std::string& name = files.front();
-  std::string reason;
-  const std::optional<std::vector<std::uint8_t>> bytes = readFile(name, reason);
-  if (!bytes) {
-    output += "zoxdump: cannot read " + name + ": " + reason + "\n";
-    return ExitUnreadable;
+  const LoadedProgramFile file = loadProgramFile(name);
+  if (!file.bytes) {
+    if (file.exitCode == ExitInvalid) {
+      output += name + ": " + file.reason + "\n";
+    } else {
+      output += "zoxdump: cannot read " + name + ": " + file.reason + "\n";
+    }
+    return file.exitCode;
   }
-  const ProgramImage image = readProgram(*bytes);
+  const ProgramImage image = readProgram(*file.bytes);
   const std::vector<ProgramProblem> problems = checkProgram(image);
   if (check) {
     output += name + ": " + (problems.empty() ? "valid" : problems.front().line()) + "\n";

@@ -1,6 +1,7 @@
 // zoxdump: lists and verifies compiled program files.
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,13 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string output;
-  const int exitCode = zolc::zoxdump::runZoxdump(arguments, output);
+  int exitCode;
+  try {
+    exitCode = zolc::zoxdump::runZoxdump(arguments, output);
+  } catch (const std::bad_alloc&) {
+    std::fputs("zoxdump: out of memory\n", stderr);
+    return zolc::zoxdump::ExitUnreadable;
+  }
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);
   return exitCode;

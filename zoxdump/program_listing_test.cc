@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "zoxdump/json_syntax.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {

@@ -1,11 +1,11 @@
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "zoxdump/json_syntax.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 #include "zoxdump/program_listing.h"
 #include "zoxdump/test_programs.h"
 

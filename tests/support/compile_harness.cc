@@ -14,7 +14,7 @@
 #include "driver/country.h"
 #include "driver/entry_point.h"
 #include "files/program_writer.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 
 namespace zolc::testing {
 
