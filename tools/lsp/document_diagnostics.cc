@@ -90,6 +90,22 @@ nlohmann::json compileDiagnostics(const Document& document) {
         {"message", utf8Text(diagnostic.text(), document.codePage())},
     });
   }
+  // A compile can fail with the summary alone (code that fills the buffer to
+  // the last byte leaves no room for the END word, which has no message of its
+  // own): then the summary is shown, so that a failed compile never looks clean.
+  if (diagnostics.empty() && !result.program) {
+    for (const Diagnostic& diagnostic : result.diagnostics) {
+      if (!diagnostic.isSummary()) continue;
+      diagnostics.push_back({
+          {"range", toJson(document.lineRange(1))},
+          {"severity", ErrorSeverity},
+          {"code", diagnostic.code},
+          {"source", "zolc"},
+          {"message", utf8Text(diagnostic.text(), document.codePage())},
+      });
+      break;
+    }
+  }
   return diagnostics;
 }
 

@@ -168,6 +168,16 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
   EXPECT_EQ(diagnostics[0]["code"], 14);
   EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 8191);
+
+  // BEEP compiles to one word: 16383 of them fill the buffer to its last byte,
+  // the END word has no room, and the compile fails with the summary alone.
+  text.clear();
+  for (int i = 0; i < 16383; ++i) text += "BEEP\r\n";
+  session.open(text);
+  const json summary = session.diagnostics();
+  ASSERT_EQ(summary.size(), 1u) << summary.dump();
+  EXPECT_EQ(summary[0]["code"], 0);
+  EXPECT_EQ(summary[0]["message"], "Error(s) encountered, compile aborted...");
 }
 
 TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
