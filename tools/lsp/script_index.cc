@@ -187,8 +187,9 @@ class IndexBuilder {
       if (found == variables_.end() || startsFunctionCall(piece, word.begin)) continue;
       Symbol& symbol = symbols_[found->second];
       // The first place a declaration line names one of its own variables declares it.
-      const bool declaresHere =
-          std::find(declared.begin(), declared.end(), found->second) != declared.end() && symbol.definition() == nullptr;
+      const auto own = std::find(declared.begin(), declared.end(), found->second);
+      const bool declaresHere = own != declared.end();
+      if (declaresHere) declared.erase(own);
       symbol.occurrences.push_back({physicalLine, pieceOffset + word.begin, pieceOffset + word.end, declaresHere});
     }
   }
@@ -201,7 +202,7 @@ class IndexBuilder {
     std::size_t begin = piece.find(':') + 1;
     while (begin < line.contentEnd && isBlank(piece[begin])) ++begin;
     Symbol& symbol = symbolFor(SymbolKind::Label, name);
-    const bool first = symbol.definition() == nullptr;
+    const bool first = symbol.definitionLine == 0;  // a second label line of the name is an error
     if (first) symbol.definitionLine = physicalLine;
     symbol.occurrences.push_back(
         {physicalLine, pieceOffset + begin, pieceOffset + std::max(begin, line.contentEnd), first});
@@ -222,9 +223,12 @@ class IndexBuilder {
   // symbols declared on physicalLine (0: predeclared); their indexes.
   std::vector<std::size_t> collectNewVariables(int physicalLine) {
     std::vector<const VariableRecord*> created;
-    context_->variables.forEachNode([&](auto& node) {
+    // The table lists the newest first: the walk stops at the first older one.
+    context_->variables.firstNodeThat([&](auto& node) {
       const VariableRecord& record = *node.item;
-      if (record.number > lastNumber_ && record.name) created.push_back(&record);
+      if (record.number <= lastNumber_) return true;
+      if (record.name) created.push_back(&record);
+      return false;
     });
     std::sort(created.begin(), created.end(),
               [](const VariableRecord* a, const VariableRecord* b) { return a->number < b->number; });
