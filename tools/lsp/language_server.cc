@@ -363,15 +363,14 @@ json LanguageServer::answer(const std::string& method, const json& params) {
 
   if (method == "textDocument/documentSymbol") {
     json symbols = json::array();
-    std::vector<const Symbol*> defined;
+    std::vector<std::pair<const Symbol*, const Occurrence*>> defined;
     for (const Symbol& symbol : index.symbols()) {
-      if (symbol.definition() != nullptr) defined.push_back(&symbol);
+      if (const Occurrence* definition = symbol.definition()) defined.emplace_back(&symbol, definition);
     }
-    std::stable_sort(defined.begin(), defined.end(), [](const Symbol* a, const Symbol* b) {
-      return a->definition()->line < b->definition()->line;
-    });
-    for (const Symbol* symbol : defined) {
-      const Occurrence& name = *symbol->definition();
+    std::stable_sort(defined.begin(), defined.end(),
+                     [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
+    for (const auto& [symbol, definition] : defined) {
+      const Occurrence& name = *definition;
       const bool label = symbol->kind == SymbolKind::Label;
       symbols.push_back({
           {"name", symbol->name},
