@@ -21,7 +21,6 @@ function activate(context) {
     vscode.window.showErrorMessage(
       `zolc: the language server did not start (${error.message}); set zolc.server.path to zolc-lsp`);
   });
-  context.subscriptions.push({ dispose: () => client && client.stop() });
   context.subscriptions.push(vscode.workspace.onDidChangeConfiguration((event) => {
     if (event.affectsConfiguration('zolc')) {
       vscode.window.showInformationMessage('zolc: reload the window for the new settings to take effect');
