@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "driver/country.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
 #include "source/statement_table.h"
@@ -113,16 +114,12 @@ std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t
     }
     return hover;
   }
-  if (startsFunctionCall(raw, word->begin)) {
-    std::string text;
-    for (std::size_t i = word->begin; i < raw.size() && text.size() < 24; ++i) {
-      if (raw[i] != ' ' && raw[i] != '\t') text += static_cast<char>(std::toupper(static_cast<unsigned char>(raw[i])));
-    }
-    hover.markdown = functionSummary(expressionTable[static_cast<std::size_t>(findRow(text, false))]);
+  if (const auto row = functionCalledAt(raw, word->begin)) {
+    hover.markdown = functionSummary(expressionTable[static_cast<std::size_t>(*row)]);
     return hover;
   }
   std::string upper(raw.substr(word->begin, word->end - word->begin));
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  upperCaseString(upper);
   if (const int constant = findConstant(upper); constant != 0) {
     const PredefinedConstant& entry = predefinedConstants[static_cast<std::size_t>(constant - 1)];
     hover.markdown = "constant `" + std::string(entry.name) + "` = " + std::to_string(entry.value);

@@ -116,7 +116,7 @@ LineWords wordsOf(std::string_view raw) {
   return result;
 }
 
-bool startsFunctionCall(std::string_view raw, std::size_t offset) {
+std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset) {
   // Function names are short; a few more characters than the longest will do.
   constexpr std::size_t Enough = 24;
   std::string text;
@@ -125,8 +125,13 @@ bool startsFunctionCall(std::string_view raw, std::size_t offset) {
     if (raw[i] == '"') break;
     text += static_cast<char>(toUpperCountry(static_cast<unsigned char>(raw[i])));
   }
-  return !text.empty() && isFunctionRow(findRow(text, false));
+  if (text.empty()) return std::nullopt;
+  const int row = findRow(text, false);
+  if (!isFunctionRow(row)) return std::nullopt;
+  return row;
 }
+
+bool startsFunctionCall(std::string_view raw, std::size_t offset) { return functionCalledAt(raw, offset).has_value(); }
 
 const Symbol* ScriptIndex::symbolAt(int line, std::size_t offset) const {
   for (const Symbol& symbol : symbols_) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,5 +84,7 @@ LineWords wordsOf(std::string_view raw);
 // Whether raw text from offset on reads as a function call (the function's
 // name and its parenthesis, blanks left out), as the expression converter reads it.
 bool startsFunctionCall(std::string_view raw, std::size_t offset);
+// The expression table row of that function, if it is one.
+std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset);
 
 }  // namespace zolc::lsp
