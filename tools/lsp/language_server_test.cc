@@ -210,6 +210,34 @@ TEST(LanguageServerPositions, FollowTheNegotiatedEncoding) {
   EXPECT_EQ(utf8.diagnostics()[0]["range"]["start"]["character"], 13);
 }
 
+TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
+  // NUL bytes (the compiler reads a line up to its first), a line of 5000
+  // characters, 30000 lines, a Ctrl-Z before the end.
+  std::string text = std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
+  for (int i = 0; i < 30000; ++i) text += i % 3 == 0 ? "C = C + 1\r\n" : i % 3 == 1 ? ":L" + std::to_string(i) + "\r\n" : "GOTO L1\r\n";
+  text += "\x1a" "after the end\n";
+  Session session;
+  session.open(text);
+  EXPECT_TRUE(session.diagnostics().is_array());
+  const std::vector<std::pair<std::size_t, std::size_t>> places = {{0, 8}, {1, 4000}, {1, 5012}, {2, 0}, {3, 2}, {30001, 1}, {30002, 3}, {99999, 0}};
+  for (const auto& [line, character] : places) {
+    for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
+                               "textDocument/references"}) {
+      const json reply = session.at(method, line, character);
+      EXPECT_TRUE(reply.contains("result")) << method << " " << line << ":" << character << " " << reply.dump();
+    }
+    const json rename = session.at("textDocument/rename", line, character, {{"newName", "Z"}});
+    EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
+  }
+  // C: declared, then twice on every third line; the C at the end of the long
+  // line stands in a piece of its own that opens with the string's end, so
+  // the compiler reads it inside quotes.
+  const json references = session.at("textDocument/references", 2, 0);
+  EXPECT_EQ(references["result"].size(), 1u + 2u * 10000u);
+  EXPECT_EQ(session.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
+            2u + 10000u);
+}
+
 const std::string Script =
     "INTEGER COUNT, GRID(3,4)\n"
     "STRING NAME\n"

@@ -60,7 +60,7 @@ void collectStatements(std::string_view text, std::vector<const StatementEntry*>
 
 std::vector<const StatementEntry*> statementsOf(std::string_view raw) {
   std::vector<const StatementEntry*> statements;
-  collectStatements(normalised(raw), statements);
+  collectStatements(normalised(readPart(raw)), statements);
   return statements;
 }
 

@@ -81,6 +81,8 @@ const Occurrence* Symbol::definition() const {
   return nullptr;
 }
 
+std::string_view readPart(std::string_view piece) { return piece.substr(0, piece.find('\0')); }
+
 std::string compilerName(std::string_view written) {
   std::string name = upperCased(written);
   if (name.find('(') != std::string::npos || !isValidName(name)) return {};
@@ -274,7 +276,7 @@ ScriptIndex::ScriptIndex(const tools::SourceLineMap& lines) {
   for (int compilerLine = 1; compilerLine <= lines.compilerLineCount(); ++compilerLine) {
     const int physical = lines.physicalLine(compilerLine);
     const std::size_t offset = lines.pieceOffset(compilerLine);
-    const std::string_view piece = lines.lineText(physical).substr(offset, LineBufferSize);
+    const std::string_view piece = readPart(lines.lineText(physical).substr(offset, LineBufferSize));
     builder.addPiece(piece, physical, offset, compilerLine);
     // A long comment-only source must not keep its console text.
     console.clear();

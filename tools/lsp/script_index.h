@@ -61,6 +61,9 @@ class ScriptIndex {
   std::vector<Symbol> symbols_;
 };
 
+// The part of a piece of line that the compiler reads: up to its first NUL.
+std::string_view readPart(std::string_view piece);
+
 // The name the compiler makes of a written name (upper-cased with the table in
 // force, blanks removed, cut to 32 characters), or empty when its name check
 // refuses it.
