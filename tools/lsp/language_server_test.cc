@@ -214,7 +214,11 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   // NUL bytes (the compiler reads a line up to its first), a line of 5000
   // characters, 30000 lines, a Ctrl-Z before the end.
   std::string text = std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
-  for (int i = 0; i < 30000; ++i) text += i % 3 == 0 ? "C = C + 1\r\n" : i % 3 == 1 ? ":L" + std::to_string(i) + "\r\n" : "GOTO L1\r\n";
+  for (int i = 0; i < 30000; ++i) {
+    text += i % 1000 == 0 ? "C = C + 1\r\n"
+            : i % 2 == 1  ? ":L" + std::to_string(i) + "\r\n"
+                          : "GOTO L" + std::to_string(i - 1) + "\r\n";
+  }
   text += "\x1a" "after the end\n";
   Session session;
   session.open(text);
@@ -229,13 +233,13 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
     const json rename = session.at("textDocument/rename", line, character, {{"newName", "Z"}});
     EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
   }
-  // C: declared, then twice on every third line; the C at the end of the long
+  // C: declared, then twice on every 1000th line; the C at the end of the long
   // line stands in a piece of its own that opens with the string's end, so
   // the compiler reads it inside quotes.
   const json references = session.at("textDocument/references", 2, 0);
-  EXPECT_EQ(references["result"].size(), 1u + 2u * 10000u);
+  EXPECT_EQ(references["result"].size(), 1u + 2u * 30u);
   EXPECT_EQ(session.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
-            2u + 10000u);
+            2u + 15000u);
 }
 
 const std::string Script =
