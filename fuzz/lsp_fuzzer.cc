@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the language server's message handling and checks
-// what every session promises beyond not crashing or hanging:
+// what every connection promises beyond not crashing or hanging:
 //  - everything written is a sequence of well-framed messages, each a JSON
 //    object of JSON-RPC 2.0 (a reply with an id, or a notification);
 //  - every reply answers with a result or an error, never both;
@@ -7,8 +7,8 @@
 //
 // The first byte chooses how the rest is read. Even: as the raw input stream,
 // header blocks and all. Odd: as message bodies separated by blank lines, each
-// framed correctly and the session opened with "initialize" first, so that
-// the bodies reach the requests behind the session rules.
+// framed correctly and the connection opened with "initialize" first, so that
+// the bodies reach the requests behind the connection rules.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>

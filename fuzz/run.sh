@@ -36,7 +36,7 @@ export LC_ALL=C
 
 # Seeds: every source of the tests and examples for the compiler; for the
 # decoder the programs compiled from those sources; for the language server
-# each source opened in a session (bodies separated by blank lines).
+# each source opened in a connection (bodies separated by blank lines).
 sources=(tests/cases/*.zos tests/data/*.zos examples/*.zos)
 prepareSeeds() {
   local target=$1 seeds="$build/seeds/$1"

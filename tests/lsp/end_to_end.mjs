@@ -1,6 +1,6 @@
 // Drives the real zolc-lsp binary with the protocol's own client library, as
 // an editor would: diagnostics of a broken script and of its fix, hover,
-// completion, definition, references, symbols, rename, and the session's end.
+// completion, definition, references, symbols, rename, and the connection's end.
 //
 //   node tests/lsp/end_to_end.mjs PATH/TO/zolc-lsp
 //

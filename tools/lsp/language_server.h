@@ -1,15 +1,15 @@
 // The language server: JSON-RPC requests and notifications in, replies and
-// diagnostics out, over one client's session.
+// diagnostics out, over one client's connection.
 //
 // The server does not read or write a stream itself: the caller hands it
 // message bodies (from a FrameReader) with the time they arrived, asks it to
 // publish the diagnostics that are due, and writes what takeOutput gives. So a
 // test or a fuzzer drives it without pipes or clocks.
 //
-// Session rules: requests before "initialize" get -32002, requests after
+// Connection rules: requests before "initialize" get -32002, requests after
 // "shutdown" -32600; a body that is not JSON gets -32700 and one that is not a
-// request -32600, and the session goes on; unknown requests get -32601,
-// unknown notifications are ignored. "exit" ends the session, with status 0
+// request -32600, and the connection goes on; unknown requests get -32601,
+// unknown notifications are ignored. "exit" ends the connection, with status 0
 // after "shutdown" and 1 without.
 #pragma once
 

@@ -15,10 +15,10 @@ using nlohmann::json;
 
 constexpr std::string_view Uri = "file:///script.zos";
 
-// Drives one server session and reads back what it wrote.
-class Session {
+// Drives one server connection and reads back what it wrote.
+class Connection {
  public:
-  explicit Session(json initializationOptions = json::object(), json capabilities = json::object()) {
+  explicit Connection(json initializationOptions = json::object(), json capabilities = json::object()) {
     request("initialize", {{"capabilities", capabilities}, {"initializationOptions", initializationOptions}});
     notify("initialized", json::object());
   }
@@ -71,7 +71,7 @@ class Session {
 
 int errorCode(const json& reply) { return reply.contains("error") ? reply["error"]["code"].get<int>() : 0; }
 
-TEST(LanguageServerSession, AnswersWhatItCannotServeWithTheProtocolErrors) {
+TEST(LanguageServerConnection, AnswersWhatItCannotServeWithTheProtocolErrors) {
   LanguageServer server;
   const auto now = Clock::now();
   struct Case {
@@ -119,18 +119,18 @@ TEST(LanguageServerSession, AnswersWhatItCannotServeWithTheProtocolErrors) {
   EXPECT_EQ(server.exitStatus(), 0);
 }
 
-TEST(LanguageServerSession, ExitWithoutShutdownEndsWithStatusOne) {
-  Session session;
-  session.notify("exit", json::object());
-  EXPECT_TRUE(session.server.exitRequested());
-  EXPECT_EQ(session.server.exitStatus(), 1);
+TEST(LanguageServerConnection, ExitWithoutShutdownEndsWithStatusOne) {
+  Connection connection;
+  connection.notify("exit", json::object());
+  EXPECT_TRUE(connection.server.exitRequested());
+  EXPECT_EQ(connection.server.exitStatus(), 1);
 }
 
 TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
-  Session session;
+  Connection connection;
   // Line 2 is 3000 characters long: the compiler counts it twice.
-  session.open("INTEGER COUNT\n' " + std::string(2998, 'x') + "\nPRINT  count, Choice\nBEEP 1\nIF (COUNT) THEN\n");
-  json diagnostics = session.diagnostics();
+  connection.open("INTEGER COUNT\n' " + std::string(2998, 'x') + "\nPRINT  count, Choice\nBEEP 1\nIF (COUNT) THEN\n");
+  json diagnostics = connection.diagnostics();
   ASSERT_EQ(diagnostics.size(), 4u) << diagnostics.dump();
   // The comment ends with the first piece: the second reads as an assignment.
   EXPECT_EQ(diagnostics[0]["range"]["start"], json::parse(R"({"line":1,"character":2048})"));
@@ -148,11 +148,11 @@ TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
   EXPECT_EQ(diagnostics[2]["code"], 34);
   EXPECT_EQ(diagnostics[2]["range"]["end"], json::parse(R"({"line":4,"character":15})"));
 
-  session.notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+  connection.notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
                                             {"contentChanges", {{{"text", "INTEGER COUNT\nPRINT COUNT\n"}}}}});
-  EXPECT_EQ(session.diagnostics(), json::array());
-  session.notify("textDocument/didClose", {{"textDocument", {{"uri", Uri}}}});
-  const std::vector<json> cleared = session.read();
+  EXPECT_EQ(connection.diagnostics(), json::array());
+  connection.notify("textDocument/didClose", {{"textDocument", {{"uri", Uri}}}});
+  const std::vector<json> cleared = connection.read();
   ASSERT_EQ(cleared.size(), 1u);
   EXPECT_EQ(cleared[0]["params"]["diagnostics"], json::array());
 }
@@ -162,9 +162,9 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   // of the 32766 bytes, and the next one overflows the buffer.
   std::string text;
   for (int i = 0; i < 10000; ++i) text += "PRINTLN\r\n";
-  Session session;
-  session.open(text);
-  const json diagnostics = session.diagnostics();
+  Connection connection;
+  connection.open(text);
+  const json diagnostics = connection.diagnostics();
   ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
   EXPECT_EQ(diagnostics[0]["code"], 14);
   EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 8191);
@@ -173,8 +173,8 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   // the END word has no room, and the compile fails with the summary alone.
   text.clear();
   for (int i = 0; i < 16383; ++i) text += "BEEP\r\n";
-  session.open(text);
-  const json summary = session.diagnostics();
+  connection.open(text);
+  const json summary = connection.diagnostics();
   ASSERT_EQ(summary.size(), 1u) << summary.dump();
   EXPECT_EQ(summary[0]["code"], 0);
   EXPECT_EQ(summary[0]["message"], "Error(s) encountered, compile aborted...");
@@ -183,15 +183,15 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
 TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
   // "ü" is 0x81 in code page 437 and 0xFC in Latin-1; both upper-case it to "Ü".
   for (const char* page : {"cp437", "latin1"}) {
-    Session session(json{{"codePage", page}});
-    session.open("PRINTLN \"\xc3\xa9\" ' \xc3\xa9\n  x\xc3\xbc = 1\n");
-    const json diagnostics = session.diagnostics();
+    Connection connection(json{{"codePage", page}});
+    connection.open("PRINTLN \"\xc3\xa9\" ' \xc3\xa9\n  x\xc3\xbc = 1\n");
+    const json diagnostics = connection.diagnostics();
     ASSERT_EQ(diagnostics.size(), 1u) << page;
     EXPECT_EQ(diagnostics[0]["message"], "Illegal variable name (X\xc3\x9c)") << page;
     EXPECT_EQ(diagnostics[0]["range"], json::parse(R"({"start":{"line":1,"character":2},"end":{"line":1,"character":4}})"))
         << page;
   }
-  Session unknown;
+  Connection unknown;
   const json reply = unknown.request("initialize", {{"capabilities", json::object()}});
   EXPECT_EQ(errorCode(reply), InvalidRequest);
   LanguageServer server;
@@ -202,10 +202,10 @@ TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
 
 TEST(LanguageServerPositions, FollowTheNegotiatedEncoding) {
   const std::string text = "STRING S\nS = \"\xf0\x9d\x84\x9e\" + T\n";
-  Session utf16;
+  Connection utf16;
   utf16.open(text);
   EXPECT_EQ(utf16.diagnostics()[0]["range"]["start"]["character"], 11);
-  Session utf8(json::object(), {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}});
+  Connection utf8(json::object(), {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}});
   utf8.open(text);
   EXPECT_EQ(utf8.diagnostics()[0]["range"]["start"]["character"], 13);
 }
@@ -220,25 +220,25 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
                           : "GOTO L" + std::to_string(i - 1) + "\r\n";
   }
   text += "\x1a" "after the end\n";
-  Session session;
-  session.open(text);
-  EXPECT_TRUE(session.diagnostics().is_array());
+  Connection connection;
+  connection.open(text);
+  EXPECT_TRUE(connection.diagnostics().is_array());
   const std::vector<std::pair<std::size_t, std::size_t>> places = {{0, 8}, {1, 4000}, {1, 5012}, {2, 0}, {3, 2}, {30001, 1}, {30002, 3}, {99999, 0}};
   for (const auto& [line, character] : places) {
     for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
                                "textDocument/references"}) {
-      const json reply = session.at(method, line, character);
+      const json reply = connection.at(method, line, character);
       EXPECT_TRUE(reply.contains("result")) << method << " " << line << ":" << character << " " << reply.dump();
     }
-    const json rename = session.at("textDocument/rename", line, character, {{"newName", "Z"}});
+    const json rename = connection.at("textDocument/rename", line, character, {{"newName", "Z"}});
     EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
   }
   // C: declared, then twice on every 1000th line; the C at the end of the long
   // line stands in a piece of its own that opens with the string's end, so
   // the compiler reads it inside quotes.
-  const json references = session.at("textDocument/references", 2, 0);
+  const json references = connection.at("textDocument/references", 2, 0);
   EXPECT_EQ(references["result"].size(), 1u + 2u * 30u);
-  EXPECT_EQ(session.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
+  EXPECT_EQ(connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
             2u + 15000u);
 }
 
@@ -253,8 +253,8 @@ const std::string Script =
     ":OTHER\n";
 
 TEST(LanguageServerRename, RefusesWhatWouldChangeTheProgram) {
-  Session session;
-  session.open(Script);
+  Connection connection;
+  connection.open(Script);
   struct Case {
     std::size_t line;
     std::size_t character;
@@ -282,7 +282,7 @@ TEST(LanguageServerRename, RefusesWhatWouldChangeTheProgram) {
       {5, 6, "X", "only a label or a variable"},  // LEN is a function
   };
   for (const Case& c : cases) {
-    const json reply = session.at("textDocument/rename", c.line, c.character, {{"newName", c.newName}});
+    const json reply = connection.at("textDocument/rename", c.line, c.character, {{"newName", c.newName}});
     if (c.reason.empty()) {
       EXPECT_TRUE(reply.contains("result")) << c.newName << " " << reply.dump();
     } else {
@@ -291,16 +291,16 @@ TEST(LanguageServerRename, RefusesWhatWouldChangeTheProgram) {
           << c.newName << " " << reply.dump();
     }
   }
-  session.open(Script + "U_SEC = 5\n");
-  const json predeclared = session.at("textDocument/rename", 8, 1, {{"newName", "LEVEL"}});
+  connection.open(Script + "U_SEC = 5\n");
+  const json predeclared = connection.at("textDocument/rename", 8, 1, {{"newName", "LEVEL"}});
   ASSERT_EQ(errorCode(predeclared), RequestFailed);
   EXPECT_NE(predeclared["error"]["message"].get<std::string>().find("predeclared"), std::string::npos);
 }
 
 TEST(LanguageServerRename, EditsEveryPlaceOfTheSymbol) {
-  Session session;
-  session.open(Script);
-  const json reply = session.at("textDocument/rename", 3, 0, {{"newName", "TALLY"}});
+  Connection connection;
+  connection.open(Script);
+  const json reply = connection.at("textDocument/rename", 3, 0, {{"newName", "TALLY"}});
   const json edits = reply["result"]["changes"][std::string(Uri)];
   std::vector<std::pair<int, int>> places;
   for (const json& edit : edits) places.emplace_back(edit["range"]["start"]["line"], edit["range"]["start"]["character"]);

@@ -26,7 +26,7 @@ int statusOf(const std::string& input) {
   return status;
 }
 
-TEST(StdioLoop, EndsWithTheStatusTheSessionEarned) {
+TEST(StdioLoop, EndsWithTheStatusTheConnectionEarned) {
   const std::string initialize =
       framedMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
   const std::string shutdown = framedMessage(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
