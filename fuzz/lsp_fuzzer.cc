@@ -12,10 +12,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/lsp/language_server.h"
 #include "tools/lsp/message_framing.h"
@@ -77,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feed(server, reader, input, now);
   } else {
     feed(server, reader,
-         zolc::lsp::framedMessage(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{}}})"), now);
+         zolc::lsp::framedMessage(
+             R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{}}})"),
+         now);
     std::string_view rest = input;
     while (!rest.empty()) {
       const std::size_t blank = rest.find("\n\n");

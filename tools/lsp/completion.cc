@@ -51,7 +51,8 @@ bool awaitsStatement(std::string_view text) {
   if (entry == nullptr) return false;
   std::string_view rest = text.substr(entry->keyword.size());
   if (entry->routine == StatementRoutine::BlockEnd && entry->keyword == "ELSE ") return awaitsStatement(rest);
-  if (entry->routine != StatementRoutine::Conditional && !(entry->routine == StatementRoutine::BlockEnd && entry->opcode != 0)) {
+  if (entry->routine != StatementRoutine::Conditional &&
+      !(entry->routine == StatementRoutine::BlockEnd && entry->opcode != 0)) {
     return false;
   }
   if (!rest.starts_with('(')) return false;
@@ -59,8 +60,10 @@ bool awaitsStatement(std::string_view text) {
   if (countBracketedItems(rest.substr(1), &closing) < 0) return false;
   rest = rest.substr(1 + closing + 1);
   if (rest.starts_with(' ')) rest.remove_prefix(1);
-  if (rest.starts_with(ThenWord)) rest.remove_prefix(ThenWord.size());
-  else if (rest.starts_with(DoWord)) rest.remove_prefix(DoWord.size());
+  if (rest.starts_with(ThenWord))
+    rest.remove_prefix(ThenWord.size());
+  else if (rest.starts_with(DoWord))
+    rest.remove_prefix(DoWord.size());
   return awaitsStatement(rest);
 }
 
@@ -81,7 +84,8 @@ CompletionContext completionContextAt(std::string_view raw, std::size_t offset) 
   if (inQuotes) return CompletionContext::Nothing;
   // The word being written, and what stands before it.
   std::size_t start = offset;
-  while (start > 0 && (std::isalnum(static_cast<unsigned char>(raw[start - 1])) || raw[start - 1] == '_')) --start;
+  while (start > 0 && (std::isalnum(static_cast<unsigned char>(raw[start - 1])) || raw[start - 1] == '_'))
+    --start;
   const std::string text = upperWords(raw.substr(0, start));
   if (text.starts_with(':')) return CompletionContext::Nothing;
   const std::string asKeywords = text.empty() || text.back() == ' ' ? text : text + " ";
@@ -108,7 +112,8 @@ nlohmann::json completionsAt(const Document& document, int line, std::size_t off
   if (context == CompletionContext::LabelName) {
     for (const Symbol& symbol : index.symbols()) {
       if (symbol.kind == SymbolKind::Label && symbol.definitionLine > 0) {
-        items.push_back(item(symbol.name, ReferenceItem, "label, line " + std::to_string(symbol.definitionLine)));
+        items.push_back(
+            item(symbol.name, ReferenceItem, "label, line " + std::to_string(symbol.definitionLine)));
       }
     }
     return items;
@@ -120,18 +125,20 @@ nlohmann::json completionsAt(const Document& document, int line, std::size_t off
   } else {
     for (int row = 0; row < FunctionCount; ++row) {
       const ExpressionRow& function = expressionTable[static_cast<std::size_t>(row)];
-      nlohmann::json entry = item(std::string(function.name.substr(0, function.name.size() - 1)), FunctionItem,
-                                  functionSummary(function));
+      nlohmann::json entry = item(std::string(function.name.substr(0, function.name.size() - 1)),
+                                  FunctionItem, functionSummary(function));
       entry["insertText"] = std::string(function.name);
       items.push_back(std::move(entry));
     }
     for (const PredefinedConstant& constant : predefinedConstants) {
-      items.push_back(item(std::string(constant.name), ConstantItem, "constant = " + std::to_string(constant.value)));
+      items.push_back(
+          item(std::string(constant.name), ConstantItem, "constant = " + std::to_string(constant.value)));
     }
   }
   // Variables: assignment targets at a statement's start, operands elsewhere.
   for (const Symbol& symbol : index.symbols()) {
-    if (symbol.kind == SymbolKind::Variable) items.push_back(item(symbol.name, VariableItem, variableSummary(symbol)));
+    if (symbol.kind == SymbolKind::Variable)
+      items.push_back(item(symbol.name, VariableItem, variableSummary(symbol)));
   }
   return items;
 }

@@ -34,7 +34,8 @@ TEST(CompletionContext, FollowsWhereTheCursorStands) {
       {"PRINT A ' GOTO ", Nothing},
       {":LAB", Nothing},
   };
-  for (const Case& c : cases) EXPECT_EQ(completionContextAt(c.before, c.before.size()), c.context) << c.before;
+  for (const Case& c : cases)
+    EXPECT_EQ(completionContextAt(c.before, c.before.size()), c.context) << c.before;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ Document::Document(std::string text, int version, CodePage page, PositionEncodin
 Position Document::positionOf(int physicalLine, std::size_t offset) const {
   const std::string_view clientLine = clientLines_.lineText(physicalLine);
   const std::size_t byte = page_ == CodePage::Utf8 ? offset : byteOfCharacterIndex(clientLine, offset);
-  return Position{static_cast<std::size_t>(std::max(physicalLine, 1) - 1), columnOfByte(clientLine, byte, encoding_)};
+  return Position{static_cast<std::size_t>(std::max(physicalLine, 1) - 1),
+                  columnOfByte(clientLine, byte, encoding_)};
 }
 
 Range Document::rangeOf(int physicalLine, std::size_t begin, std::size_t end) const {
@@ -38,7 +39,8 @@ std::optional<std::pair<int, std::size_t>> Document::compiledPlace(const Positio
 std::size_t Document::textOffset(const Position& position) const {
   if (position.line >= static_cast<std::size_t>(clientLines_.lineCount())) return text_.size();
   const std::string_view line = clientLines_.lineText(static_cast<int>(position.line) + 1);
-  return static_cast<std::size_t>(line.data() - text_.data()) + byteOfColumn(line, position.character, encoding_);
+  return static_cast<std::size_t>(line.data() - text_.data()) +
+         byteOfColumn(line, position.character, encoding_);
 }
 
 std::size_t Document::compiledOffsetOf(std::string_view clientLine, std::size_t byteInClientLine) const {

@@ -65,12 +65,13 @@ int versionOf(const json& textDocument) {
 }
 
 json location(const std::string& uri, const Document& document, const Occurrence& occurrence) {
-  return {{"uri", uri}, {"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))}};
+  return {{"uri", uri},
+          {"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))}};
 }
 
 constexpr std::array<std::string_view, 7> DocumentRequests = {
-    "textDocument/hover",      "textDocument/completion",     "textDocument/definition",
-    "textDocument/references", "textDocument/documentSymbol", "textDocument/rename",
+    "textDocument/hover",        "textDocument/completion",     "textDocument/definition",
+    "textDocument/references",   "textDocument/documentSymbol", "textDocument/rename",
     "textDocument/prepareRename"};
 
 bool isDocumentRequest(std::string_view method) {
@@ -143,7 +144,8 @@ void LanguageServer::handleMessage(std::string_view body, Clock::time_point now)
   if (method == message.end()) {
     // A response to a request of ours (the server sends none that need one).
     if (id != message.end() && (message.contains("result") || message.contains("error"))) return;
-    replyError(id != message.end() && isValidId(*id) ? *id : json(nullptr), InvalidRequest, "the message has no method");
+    replyError(id != message.end() && isValidId(*id) ? *id : json(nullptr), InvalidRequest,
+               "the message has no method");
     return;
   }
   const auto version = message.find("jsonrpc");
@@ -375,7 +377,9 @@ json LanguageServer::answer(const std::string& method, const json& params) {
       symbols.push_back({
           {"name", symbol->name},
           {"detail", label ? std::string("label") : variableSummary(*symbol)},
-          {"kind", label ? KeySymbol : symbol->dimensionCount > 0 ? ArraySymbol : VariableSymbol},
+          {"kind", label                        ? KeySymbol
+                   : symbol->dimensionCount > 0 ? ArraySymbol
+                                                : VariableSymbol},
           {"range", toJson(document.lineRange(name.line))},
           {"selectionRange", toJson(document.rangeOf(name.line, name.begin, name.end))},
       });
@@ -419,7 +423,8 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     if (const auto reason = notRenamable(*symbol)) throw RequestFailedError(*reason);
     const Occurrence* at = nullptr;
     for (const Occurrence& occurrence : symbol->occurrences) {
-      if (occurrence.line == place->first && place->second >= occurrence.begin && place->second <= occurrence.end) {
+      if (occurrence.line == place->first && place->second >= occurrence.begin &&
+          place->second <= occurrence.end) {
         at = &occurrence;
       }
     }

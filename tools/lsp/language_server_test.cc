@@ -129,13 +129,15 @@ TEST(LanguageServerConnection, ExitWithoutShutdownEndsWithStatusOne) {
 TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
   Connection connection;
   // Line 2 is 3000 characters long: the compiler counts it twice.
-  connection.open("INTEGER COUNT\n' " + std::string(2998, 'x') + "\nPRINT  count, Choice\nBEEP 1\nIF (COUNT) THEN\n");
+  connection.open("INTEGER COUNT\n' " + std::string(2998, 'x') +
+                  "\nPRINT  count, Choice\nBEEP 1\nIF (COUNT) THEN\n");
   json diagnostics = connection.diagnostics();
   ASSERT_EQ(diagnostics.size(), 4u) << diagnostics.dump();
   // The comment ends with the first piece: the second reads as an assignment.
   EXPECT_EQ(diagnostics[0]["range"]["start"], json::parse(R"({"line":1,"character":2048})"));
   diagnostics.erase(0);
-  EXPECT_EQ(diagnostics[0]["range"], json::parse(R"({"start":{"line":2,"character":14},"end":{"line":2,"character":20}})"));
+  EXPECT_EQ(diagnostics[0]["range"],
+            json::parse(R"({"start":{"line":2,"character":14},"end":{"line":2,"character":20}})"));
   EXPECT_EQ(diagnostics[0]["message"], "Variable not found (CHOICE)");
   EXPECT_EQ(diagnostics[0]["code"], 16);
   EXPECT_EQ(diagnostics[0]["severity"], 1);
@@ -148,8 +150,9 @@ TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
   EXPECT_EQ(diagnostics[2]["code"], 34);
   EXPECT_EQ(diagnostics[2]["range"]["end"], json::parse(R"({"line":4,"character":15})"));
 
-  connection.notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
-                                            {"contentChanges", {{{"text", "INTEGER COUNT\nPRINT COUNT\n"}}}}});
+  connection.notify("textDocument/didChange",
+                    {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+                     {"contentChanges", {{{"text", "INTEGER COUNT\nPRINT COUNT\n"}}}}});
   EXPECT_EQ(connection.diagnostics(), json::array());
   connection.notify("textDocument/didClose", {{"textDocument", {{"uri", Uri}}}});
   const std::vector<json> cleared = connection.read();
@@ -188,15 +191,17 @@ TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
     const json diagnostics = connection.diagnostics();
     ASSERT_EQ(diagnostics.size(), 1u) << page;
     EXPECT_EQ(diagnostics[0]["message"], "Illegal variable name (X\xc3\x9c)") << page;
-    EXPECT_EQ(diagnostics[0]["range"], json::parse(R"({"start":{"line":1,"character":2},"end":{"line":1,"character":4}})"))
+    EXPECT_EQ(diagnostics[0]["range"],
+              json::parse(R"({"start":{"line":1,"character":2},"end":{"line":1,"character":4}})"))
         << page;
   }
   Connection unknown;
   const json reply = unknown.request("initialize", {{"capabilities", json::object()}});
   EXPECT_EQ(errorCode(reply), InvalidRequest);
   LanguageServer server;
-  server.handleMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"codePage":"koi8"}}})",
-                       Clock::now());
+  server.handleMessage(
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"codePage":"koi8"}}})",
+      Clock::now());
   EXPECT_NE(server.takeOutput().find("-32602"), std::string::npos);
 }
 
@@ -213,22 +218,27 @@ TEST(LanguageServerPositions, FollowTheNegotiatedEncoding) {
 TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   // NUL bytes (the compiler reads a line up to its first), a line of 5000
   // characters, 30000 lines, a Ctrl-Z before the end.
-  std::string text = std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
+  std::string text =
+      std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
   for (int i = 0; i < 30000; ++i) {
     text += i % 1000 == 0 ? "C = C + 1\r\n"
             : i % 2 == 1  ? ":L" + std::to_string(i) + "\r\n"
                           : "GOTO L" + std::to_string(i - 1) + "\r\n";
   }
-  text += "\x1a" "after the end\n";
+  text +=
+      "\x1a"
+      "after the end\n";
   Connection connection;
   connection.open(text);
   EXPECT_TRUE(connection.diagnostics().is_array());
-  const std::vector<std::pair<std::size_t, std::size_t>> places = {{0, 8}, {1, 4000}, {1, 5012}, {2, 0}, {3, 2}, {30001, 1}, {30002, 3}, {99999, 0}};
+  const std::vector<std::pair<std::size_t, std::size_t>> places = {
+      {0, 8}, {1, 4000}, {1, 5012}, {2, 0}, {3, 2}, {30001, 1}, {30002, 3}, {99999, 0}};
   for (const auto& [line, character] : places) {
     for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
                                "textDocument/references"}) {
       const json reply = connection.at(method, line, character);
-      EXPECT_TRUE(reply.contains("result")) << method << " " << line << ":" << character << " " << reply.dump();
+      EXPECT_TRUE(reply.contains("result"))
+          << method << " " << line << ":" << character << " " << reply.dump();
     }
     const json rename = connection.at("textDocument/rename", line, character, {{"newName", "Z"}});
     EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
@@ -238,8 +248,9 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   // the compiler reads it inside quotes.
   const json references = connection.at("textDocument/references", 2, 0);
   EXPECT_EQ(references["result"].size(), 1u + 2u * 30u);
-  EXPECT_EQ(connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
-            2u + 15000u);
+  EXPECT_EQ(
+      connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
+      2u + 15000u);
 }
 
 const std::string Script =
@@ -303,7 +314,8 @@ TEST(LanguageServerRename, EditsEveryPlaceOfTheSymbol) {
   const json reply = connection.at("textDocument/rename", 3, 0, {{"newName", "TALLY"}});
   const json edits = reply["result"]["changes"][std::string(Uri)];
   std::vector<std::pair<int, int>> places;
-  for (const json& edit : edits) places.emplace_back(edit["range"]["start"]["line"], edit["range"]["start"]["character"]);
+  for (const json& edit : edits)
+    places.emplace_back(edit["range"]["start"]["line"], edit["range"]["start"]["character"]);
   const std::vector<std::pair<int, int>> expected = {{0, 8}, {3, 0}, {3, 8}, {4, 4}};
   EXPECT_EQ(places, expected);
 }

@@ -1,8 +1,8 @@
 // zolc-lsp: the language server of zolc scripts, over standard input and output.
 #include <unistd.h>
 
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 

@@ -86,7 +86,8 @@ std::optional<FrameEvent> FrameReader::readHeader() {
       broken = true;
       break;
     }
-    if (!equalsIgnoringCase(trimmed(line.substr(0, colon)), LengthField)) continue;  // Content-Type and others
+    if (!equalsIgnoringCase(trimmed(line.substr(0, colon)), LengthField))
+      continue;  // Content-Type and others
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::size_t parsed = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);

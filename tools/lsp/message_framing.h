@@ -56,9 +56,9 @@ class FrameReader {
   std::string_view unread() const { return std::string_view(buffer_).substr(start_); }
 
   std::string buffer_;
-  std::size_t start_ = 0;        // first unread byte of buffer_
+  std::size_t start_ = 0;  // first unread byte of buffer_
   State state_ = State::Header;
-  std::size_t bodyLength_ = 0;   // Body: the length announced; Skipping: bytes still to skip
+  std::size_t bodyLength_ = 0;  // Body: the length announced; Skipping: bytes still to skip
 };
 
 // The body with its header block, ready to write.

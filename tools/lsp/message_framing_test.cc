@@ -17,9 +17,15 @@ std::vector<std::string> eventsOf(const std::vector<std::string>& chunks) {
     reader.feed(chunk);
     while (auto event = reader.next()) {
       switch (event->kind) {
-        case FrameEvent::Kind::Message: events.push_back("M:" + std::string(event->body)); break;
-        case FrameEvent::Kind::BrokenHeader: events.push_back("B"); break;
-        case FrameEvent::Kind::OversizedMessage: events.push_back("O:" + std::to_string(event->announcedLength)); break;
+        case FrameEvent::Kind::Message:
+          events.push_back("M:" + std::string(event->body));
+          break;
+        case FrameEvent::Kind::BrokenHeader:
+          events.push_back("B");
+          break;
+        case FrameEvent::Kind::OversizedMessage:
+          events.push_back("O:" + std::to_string(event->announcedLength));
+          break;
       }
     }
   }
@@ -27,7 +33,8 @@ std::vector<std::string> eventsOf(const std::vector<std::string>& chunks) {
 }
 
 TEST(FrameReader, ReadsMessagesWhateverTheChunks) {
-  const std::string stream = framedMessage("{\"a\":1}") + "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" +
+  const std::string stream = framedMessage("{\"a\":1}") +
+                             "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n" +
                              "content-length: 2\r\n\r\n{}" + framedMessage("");
   const std::vector<std::string> expected = {"M:{\"a\":1}", "M:{}", "M:"};
   EXPECT_EQ(eventsOf({stream}), expected);

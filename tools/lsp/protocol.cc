@@ -6,7 +6,9 @@ nlohmann::json toJson(const Position& position) {
   return {{"line", position.line}, {"character", position.character}};
 }
 
-nlohmann::json toJson(const Range& range) { return {{"start", toJson(range.start)}, {"end", toJson(range.end)}}; }
+nlohmann::json toJson(const Range& range) {
+  return {{"start", toJson(range.start)}, {"end", toJson(range.end)}};
+}
 
 std::optional<Position> positionFromJson(const nlohmann::json& value) {
   if (!value.is_object()) return std::nullopt;

@@ -1,11 +1,10 @@
 // Protocol values as JSON: positions, ranges, locations, errors.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/lsp/document.h"
 

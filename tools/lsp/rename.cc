@@ -76,7 +76,8 @@ std::optional<std::string> notRenamable(const Symbol& symbol) {
   return std::nullopt;
 }
 
-std::optional<std::string> renameRefusal(const Document& document, const Symbol& symbol, std::string_view newName) {
+std::optional<std::string> renameRefusal(const Document& document, const Symbol& symbol,
+                                         std::string_view newName) {
   if (auto reason = notRenamable(symbol)) return reason;
   const std::string written(newName);
   if (written.empty() || !isAsciiLetter(written.front()) ||
@@ -120,11 +121,15 @@ std::optional<std::string> renameRefusal(const Document& document, const Symbol&
     }
     // Pieces of long lines are compiled on their own; compare them one by one.
     for (std::size_t offset = 0; offset < std::max(before.size(), after.size()); offset += LineBufferSize) {
-      const std::string_view oldPiece = std::string_view(before).substr(std::min(offset, before.size()), LineBufferSize);
-      const std::string_view newPiece = std::string_view(after).substr(std::min(offset, after.size()), LineBufferSize);
+      const std::string_view oldPiece =
+          std::string_view(before).substr(std::min(offset, before.size()), LineBufferSize);
+      const std::string_view newPiece =
+          std::string_view(after).substr(std::min(offset, after.size()), LineBufferSize);
       if (statementsOf(oldPiece) != statementsOf(newPiece)) {
         return "on line " + std::to_string(line) + " the new name would make another statement of \"" +
-               utf8Text(std::string(newPiece.substr(0, std::min<std::size_t>(newPiece.size(), 60))), document.codePage()) + "\"";
+               utf8Text(std::string(newPiece.substr(0, std::min<std::size_t>(newPiece.size(), 60))),
+                        document.codePage()) +
+               "\"";
       }
     }
     i = end;

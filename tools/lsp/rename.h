@@ -15,7 +15,8 @@
 namespace zolc::lsp {
 
 // The reason renaming symbol to newName is refused, or nullopt when it may go ahead.
-std::optional<std::string> renameRefusal(const Document& document, const Symbol& symbol, std::string_view newName);
+std::optional<std::string> renameRefusal(const Document& document, const Symbol& symbol,
+                                         std::string_view newName);
 
 // The reason symbol cannot be renamed at all, or nullopt.
 std::optional<std::string> notRenamable(const Symbol& symbol);

@@ -49,8 +49,8 @@ int keywordWordCount(const StatementEntry& entry) {
 }
 
 bool onlyBlanksBetween(std::string_view raw, std::size_t from, std::size_t to) {
-  return std::all_of(raw.begin() + static_cast<std::ptrdiff_t>(from), raw.begin() + static_cast<std::ptrdiff_t>(to),
-                     isBlank);
+  return std::all_of(raw.begin() + static_cast<std::ptrdiff_t>(from),
+                     raw.begin() + static_cast<std::ptrdiff_t>(to), isBlank);
 }
 
 // Whether the words just before words[i] are the keyword of GOTO, GO TO, GOSUB
@@ -133,7 +133,9 @@ std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset) {
   return row;
 }
 
-bool startsFunctionCall(std::string_view raw, std::size_t offset) { return functionCalledAt(raw, offset).has_value(); }
+bool startsFunctionCall(std::string_view raw, std::size_t offset) {
+  return functionCalledAt(raw, offset).has_value();
+}
 
 const Symbol* ScriptIndex::symbolAt(int line, std::size_t offset) const {
   for (const Symbol& symbol : symbols_) {
@@ -156,7 +158,8 @@ namespace {
 // Builds the index line by line; owns the scratch context the declarations compile in.
 class IndexBuilder {
  public:
-  explicit IndexBuilder(std::vector<Symbol>& symbols) : symbols_(symbols), context_(std::make_unique<CompileContext>()) {
+  explicit IndexBuilder(std::vector<Symbol>& symbols)
+      : symbols_(symbols), context_(std::make_unique<CompileContext>()) {
     context_->reset(1);
     for (const PredeclaredList& list : predeclaredUserVariables) {
       std::string names(list.names);
@@ -186,7 +189,8 @@ class IndexBuilder {
         const std::string name = compilerName(piece.substr(word.begin, line.contentEnd - word.begin));
         if (!name.empty()) {
           symbolFor(SymbolKind::Label, name)
-              .occurrences.push_back({physicalLine, pieceOffset + word.begin, pieceOffset + line.contentEnd, false});
+              .occurrences.push_back(
+                  {physicalLine, pieceOffset + word.begin, pieceOffset + line.contentEnd, false});
         }
         break;
       }
@@ -197,12 +201,14 @@ class IndexBuilder {
       const auto own = std::find(declared.begin(), declared.end(), found->second);
       const bool declaresHere = own != declared.end();
       if (declaresHere) declared.erase(own);
-      symbol.occurrences.push_back({physicalLine, pieceOffset + word.begin, pieceOffset + word.end, declaresHere});
+      symbol.occurrences.push_back(
+          {physicalLine, pieceOffset + word.begin, pieceOffset + word.end, declaresHere});
     }
   }
 
  private:
-  void addLabelLine(std::string_view piece, const std::string& text, int physicalLine, std::size_t pieceOffset) {
+  void addLabelLine(std::string_view piece, const std::string& text, int physicalLine,
+                    std::size_t pieceOffset) {
     const std::string name = compilerName(std::string_view(text).substr(1));
     if (name.empty()) return;
     const LineWords line = wordsOf(piece);

@@ -38,8 +38,8 @@ TEST(StdioLoop, EndsWithTheStatusTheConnectionEarned) {
   const std::vector<Case> cases = {
       {initialize + shutdown + exit, 0},
       {initialize + exit, 1},
-      {initialize + shutdown, 0},                              // the input ends after shutdown
-      {initialize, 1},                                         // ... or without it
+      {initialize + shutdown, 0},                                // the input ends after shutdown
+      {initialize, 1},                                           // ... or without it
       {initialize + shutdown + "Content-Length: ?\r\n\r\n", 1},  // no header after a broken one
       {initialize + "Content-Length: ?\r\n\r\n" + shutdown + exit, 0},
       {exit + initialize, 1},  // nothing is read after exit

@@ -78,7 +78,8 @@ std::size_t characterIndexOfByte(std::string_view utf8Line, std::size_t byteOffs
 
 std::size_t byteOfCharacterIndex(std::string_view utf8Line, std::size_t index) {
   std::size_t i = 0;
-  for (std::size_t n = 0; n < index && i < utf8Line.size(); ++n) i += decodeCharacter(utf8Line.substr(i)).length;
+  for (std::size_t n = 0; n < index && i < utf8Line.size(); ++n)
+    i += decodeCharacter(utf8Line.substr(i)).length;
   return i;
 }
 

@@ -10,7 +10,9 @@ namespace zolc::lsp {
 namespace {
 
 // "a", "é" (2 bytes), "€" (3 bytes), "𝄞" (4 bytes, two UTF-16 units), "b".
-const std::string Line = "a\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e" "b";
+const std::string Line =
+    "a\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e"
+    "b";
 
 TEST(TextPositions, ConvertsBytesAndColumnsBothWays) {
   struct Case {
