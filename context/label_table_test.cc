@@ -47,7 +47,7 @@ TEST(LabelTableTest, LookupsMatchAWalkNewestFirst) {
     return -1;
   };
   for (int step = 0; step < 20000; ++step) {
-    const std::string name = "L" + std::to_string(random() % 3000);
+    const std::string name = std::string("L").append(std::to_string(random() % 3000));
     if (random() % 2 == 0) {
       const auto position = static_cast<std::int16_t>(step % 32000);
       labels.add(name, position, step, false);

@@ -127,7 +127,7 @@ TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
 
   // Once six other walk hits have pushed it out, the index gives the newest.
   for (int i = 0; i < 6; ++i) {
-    const std::string name = "N" + std::to_string(i);
+    const std::string name = std::string("N").append(std::to_string(i));
     ASSERT_EQ(table.add(makeRecord(0, 10 + i, name)), 0);
     ASSERT_NE(table.variableNamed(name), nullptr);
   }

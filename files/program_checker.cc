@@ -222,9 +222,12 @@ class Checker {
       return;
     }
     if (subscripts != record->dimensionCount) {
-      add(node.offset + 2, "V" + std::to_string(node.word) + " has " +
-                               plural(record->dimensionCount, "dimension", "dimensions") +
-                               " but " + plural(subscripts, "subscript", "subscripts"));
+      // Appended: GCC 12 warns falsely (-Wrestrict) on "V" + text.
+      std::string message(1, 'V');
+      message += std::to_string(node.word);
+      message += " has " + plural(record->dimensionCount, "dimension", "dimensions") + " but " +
+                 plural(subscripts, "subscript", "subscripts");
+      add(node.offset + 2, message);
     }
   }
 

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zoxdump/json_syntax.h"
+#include <nlohmann/json.hpp>
+
 #include "files/program_checker.h"
 #include "zoxdump/program_listing.h"
 #include "files/program_reader.h"
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the listing's verdict disagrees with the check", listing);
   }
   const std::string json = formatJson(image, problems);
-  if (!testing::JsonSyntax(json).valid()) fail("the JSON listing is not well-formed", json);
+  if (!nlohmann::json::accept(json)) fail("the JSON listing is not well-formed", json);
 
   const ProgramImage again = readProgram(bytes);
   if (formatListing(again, checkProgram(again), ListingOptions{true}) != listing ||

@@ -335,22 +335,25 @@ TEST(Reliability, ZoxdumpOnFilesThatAreNoProgramFiles) {
     std::string file;
     std::function<bool()> prepare;
     int exitCode;
-    std::string output;
+    std::string output;       // the verdict, on standard output
+    std::string errorOutput;  // why a file was not read, on standard error
   };
   std::vector<Case> cases = {
-      {"/proc/self/mem", {}, 3, "zoxdump: cannot read /proc/self/mem: Input/output error\n"},
-      {"fifo", {}, 3, "zoxdump: cannot read fifo: not a regular file\n"},
-      {"/dev/zero", {}, 3, "zoxdump: cannot read /dev/zero: not a regular file\n"},
+      {"/proc/self/mem", {}, 3, "", "zoxdump: cannot read /proc/self/mem: Input/output error\n"},
+      {"fifo", {}, 3, "", "zoxdump: cannot read fifo: not a regular file\n"},
+      {"/dev/zero", {}, 3, "", "zoxdump: cannot read /dev/zero: not a regular file\n"},
       {"huge.zox", {}, 1,
        "huge.zox: offset 1074135078: the file's 1074135079 bytes are more than a program file can hold "
-       "(1074135078)\n"},
+       "(1074135078)\n",
+       ""},
   };
   if (std::filesystem::exists("/dev/ptmx")) {
-    cases.push_back({"/dev/ptmx", {}, 3, "zoxdump: cannot read /dev/ptmx: not a regular file\n"});
+    cases.push_back({"/dev/ptmx", {}, 3, "", "zoxdump: cannot read /dev/ptmx: not a regular file\n"});
   }
   // AddressSanitizer reserves far more address space for itself than the limit.
   if (!AddressSanitizer) {
-    cases.push_back({"big.zox", limitMemory, 3, "zoxdump: cannot read big.zox: out of memory for its 314572800 bytes\n"});
+    cases.push_back(
+        {"big.zox", limitMemory, 3, "", "zoxdump: cannot read big.zox: out of memory for its 314572800 bytes\n"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -363,6 +366,7 @@ TEST(Reliability, ZoxdumpOnFilesThatAreNoProgramFiles) {
     EXPECT_TRUE(run.exitedNormally);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errorOutput, c.errorOutput);
   }
 }
 

@@ -15,11 +15,12 @@ namespace {
 struct Child {
   pid_t pid = -1;
   int output = -1;  // read end of the child's standard output
+  int errors = -1;  // read end of its standard error, when asked for
 };
 
 // Forks and execs binary in directory with standard output into a pipe.
 Child startChild(const std::string& binary, const std::string& directory, const std::vector<std::string>& args,
-                 const std::function<bool()>& prepare, bool traced) {
+                 const std::function<bool()>& prepare, bool traced, bool captureErrors = false) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> words{binary};
   words.insert(words.end(), args.begin(), args.end());
@@ -30,16 +31,28 @@ Child startChild(const std::string& binary, const std::string& directory, const 
   Child started;
   int ends[2];
   if (::pipe(ends) != 0) return started;
-  const pid_t child = ::fork();
-  if (child < 0) {
+  int errorEnds[2] = {-1, -1};
+  if (captureErrors && ::pipe(errorEnds) != 0) {
     ::close(ends[0]);
     ::close(ends[1]);
+    return started;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    for (int fd : {ends[0], ends[1], errorEnds[0], errorEnds[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
     return started;
   }
   if (child == 0) {
     ::dup2(ends[1], STDOUT_FILENO);
     ::close(ends[0]);
     ::close(ends[1]);
+    if (captureErrors) {
+      ::dup2(errorEnds[1], STDERR_FILENO);
+      ::close(errorEnds[0]);
+      ::close(errorEnds[1]);
+    }
     // The program sets its own signal handling; it starts from the defaults.
     for (int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal, SIG_DFL);
     // A signal that ends a child leaves no core file in the test's directory.
@@ -52,8 +65,10 @@ Child startChild(const std::string& binary, const std::string& directory, const 
     ::_exit(127);
   }
   ::close(ends[1]);
+  if (captureErrors) ::close(errorEnds[1]);
   started.pid = child;
   started.output = ends[0];
+  started.errors = errorEnds[0];
   return started;
 }
 
@@ -87,9 +102,10 @@ int waitFor(pid_t pid, ChildRun& run) {
 ChildRun runProgram(const std::string& binary, const std::string& directory, const std::vector<std::string>& args,
                     const std::function<bool()>& prepare) {
   ChildRun run;
-  const Child child = startChild(binary, directory, args, prepare, false);
+  const Child child = startChild(binary, directory, args, prepare, false, true);
   if (child.pid < 0) return run;
   readAll(child.output, run.output);
+  readAll(child.errors, run.errorOutput);
   waitFor(child.pid, run);
   return run;
 }

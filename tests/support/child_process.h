@@ -16,6 +16,7 @@ struct ChildRun {
   int exitCode = -1;
   int terminatingSignal = 0;    // the signal that ended it, if one did
   std::string output;           // everything it wrote to standard output
+  std::string errorOutput;      // and to standard error (runProgram only; up to a pipe's capacity)
   long peakResidentKiB = 0;     // the child's maximum resident set size
 };
 

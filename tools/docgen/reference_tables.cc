@@ -29,7 +29,8 @@ std::string cell(std::string_view text) {
   return out;
 }
 
-std::string code(std::string_view text) { return "`" + cell(text) + "`"; }
+// Appended: GCC 12 warns falsely (-Wrestrict) on "`" + text.
+std::string code(std::string_view text) { return std::string("`").append(cell(text)).append("`"); }
 
 std::string statementsTable() {
   std::ostringstream out;
@@ -157,8 +158,9 @@ std::string constantsTable() {
     std::ostringstream hex;
     hex << std::uppercase << std::hex << constant.value;
     // A hexadecimal literal must begin with a digit.
-    std::string written = hex.str() + "H";
-    if (written[0] > '9') written.insert(0, "0");
+    std::string written = hex.str()[0] > '9' ? "0" : "";
+    written += hex.str();
+    written += 'H';
     out << "| " << code(constant.name) << " | " << constant.value << " | " << code(written) << " |\n";
   }
   return out.str();
