@@ -60,16 +60,25 @@ const StatementEntry* keywordAt(std::string_view raw, const Word& word) {
 }  // namespace
 
 std::string statementSummary(const StatementEntry& entry) {
+  // Texts are appended piece by piece: "literal" + std::string trips GCC 12's
+  // -Wrestrict in optimised builds.
   if (docgen::takesArgumentList(entry)) {
-    return "`" + docgen::argumentForm(entry) + "` — " + argumentKinds(entry) + "; statement code " +
-           std::to_string(entry.opcode);
+    std::string summary = "`";
+    summary += docgen::argumentForm(entry);
+    summary += "` — ";
+    summary += argumentKinds(entry);
+    summary += "; statement code ";
+    summary += std::to_string(entry.opcode);
+    return summary;
   }
   const docgen::StructureForm form = docgen::structureForm(entry);
   std::string written;
   std::string_view rest = form.form;
   for (;;) {
     const std::size_t slash = rest.find(" / ");
-    written += "`" + std::string(rest.substr(0, slash)) + "`";
+    written += '`';
+    written += rest.substr(0, slash);
+    written += '`';
     if (slash == std::string_view::npos) break;
     written += " or ";
     rest = rest.substr(slash + 3);
@@ -86,7 +95,12 @@ std::string functionSummary(const ExpressionRow& row) {
 }
 
 std::string variableSummary(const Symbol& symbol) {
-  std::string text = "`" + std::string(typeName(symbol.type)) + " " + symbol.name + shapeOf(symbol) + "`";
+  std::string text = "`";
+  text += typeName(symbol.type);
+  text += ' ';
+  text += symbol.name;
+  text += shapeOf(symbol);
+  text += '`';
   if (symbol.dimensionCount > 0) text += " — array of " + plural(symbol.elementCount, "element");
   text += symbol.predeclared ? " — predeclared user variable " + std::to_string(symbol.number)
                              : " — declared on line " + std::to_string(symbol.definitionLine);
