@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "zoxdump/program_listing.h"
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 namespace {
 

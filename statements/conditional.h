@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 
@@ -15,11 +15,9 @@ class CompileContext;
 inline constexpr std::string_view ThenWord = "THEN ";
 inline constexpr std::string_view DoWord = "DO ";
 
-int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass);
+StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest);
 // ELSE IF, ELSE, ELSEIF, END IF, ENDIF, END WHILE, ENDWHILE; NEXT, END FOR and
 // ENDFOR are handed to closeCountedLoop.
-int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-             int pass);
+StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

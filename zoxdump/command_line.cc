@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "zoxdump/program_file_loader.h"
 #include "zoxdump/program_listing.h"
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 #ifndef ZOXDUMP_VERSION
 #define ZOXDUMP_VERSION "unknown"

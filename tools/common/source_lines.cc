@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "source/source_passes.h"
 
 namespace zolc::tools {
@@ -13,7 +13,7 @@ constexpr char ControlZ = '\x1a';
 constexpr std::size_t PieceLength = LineBufferSize;
 
 // How the compiler's normalisation spells a raw character outside quotes.
-unsigned char normalised(unsigned char c) {
+unsigned char normalised(unsigned char c, const Country& country) {
   switch (c) {
     case '\t':
       return ' ';
@@ -24,7 +24,7 @@ unsigned char normalised(unsigned char c) {
     case '}':
       return ')';
     default:
-      return toUpperCountry(c);
+      return country.toUpper(c);
   }
 }
 
@@ -32,7 +32,8 @@ bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 // Where the match of quoted (blanks ignored) that begins at start ends in
 // rawText, when quoted matches there.
-std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start, std::string_view quoted) {
+std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start, std::string_view quoted,
+                                    const Country& country) {
   std::size_t r = start;
   for (const char q : quoted) {
     const auto wanted = static_cast<unsigned char>(q);
@@ -40,7 +41,7 @@ std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start,
     while (r < rawText.size() && isBlank(static_cast<unsigned char>(rawText[r]))) ++r;
     if (r >= rawText.size()) return std::nullopt;
     const auto raw = static_cast<unsigned char>(rawText[r]);
-    if (raw != wanted && normalised(raw) != wanted) return std::nullopt;
+    if (raw != wanted && normalised(raw, country) != wanted) return std::nullopt;
     ++r;
   }
   return r;
@@ -83,20 +84,22 @@ std::size_t SourceLineMap::pieceOffset(int compilerLine) const {
   return pieces_[static_cast<std::size_t>(compilerLine - 1)].offset;
 }
 
-std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted) {
+std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted,
+                                           const Country& country) {
   if (quoted.ends_with("...")) quoted.remove_suffix(3);
   const std::size_t first = quoted.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   quoted.remove_prefix(first);
   for (std::size_t start = 0; start < rawText.size(); ++start) {
     if (isBlank(static_cast<unsigned char>(rawText[start]))) continue;
-    if (const auto end = matchEnd(rawText, start, quoted)) return QuotedSpan{start, *end};
+    if (const auto end = matchEnd(rawText, start, quoted, country)) return QuotedSpan{start, *end};
   }
   return std::nullopt;
 }
 
-std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted) {
-  const auto span = locateQuotedSpan(rawText, quoted);
+std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted,
+                                            const Country& country) {
+  const auto span = locateQuotedSpan(rawText, quoted, country);
   if (!span) return std::nullopt;
   return span->begin;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
+
 namespace zolc::tools {
 
 class SourceLineMap {
@@ -45,7 +47,8 @@ class SourceLineMap {
 // at most 37 characters and "..." when cut) begins, when it can be found.
 // Letters match in any case, blanks and tabs of the raw text are skipped, and
 // brackets match their parenthesis spelling.
-std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted);
+std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted,
+                                            const Country& country = Country());
 
 // The same match as a span of rawText: from its first to just after its last
 // matched character (an excerpt cut with "..." spans the part it shows).
@@ -53,6 +56,7 @@ struct QuotedSpan {
   std::size_t begin;
   std::size_t end;
 };
-std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted);
+std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted,
+                                           const Country& country = Country());
 
 }  // namespace zolc::tools

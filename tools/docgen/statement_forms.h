@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc::docgen {
 

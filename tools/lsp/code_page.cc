@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "driver/country.h"
 #include "tools/lsp/text_positions.h"
 
 namespace zolc::lsp {
@@ -121,19 +120,19 @@ std::string utf8Text(std::string_view bytes, CodePage page) {
   return text;
 }
 
-ScopedUpperCaseTable::ScopedUpperCaseTable(CodePage page) : previous_(upperCaseTable()) {
+Country countryFor(CodePage page, const Country& processCountry) {
+  Country country = processCountry;
   switch (page) {
     case CodePage::Utf8:
       break;
     case CodePage::Cp437:
-      applyBuiltInAccentTable();
+      country.applyBuiltInAccentTable();
       break;
     case CodePage::Latin1:
-      setUpperCaseTable(latin1Table(previous_));
+      country.setUpperCaseTable(latin1Table(country.upperCaseTable()));
       break;
   }
+  return country;
 }
-
-ScopedUpperCaseTable::~ScopedUpperCaseTable() { setUpperCaseTable(previous_); }
 
 }  // namespace zolc::lsp

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/country.h"
+
 namespace zolc::lsp {
 
 enum class CodePage { Utf8, Cp437, Latin1 };
@@ -27,19 +29,9 @@ std::string compiledBytes(std::string_view utf8, CodePage page);
 // passed on as they are.
 std::string utf8Text(std::string_view bytes, CodePage page);
 
-// While it exists, the compiler upper-cases with the table of the page: the
-// process's own table for Utf8 (the country settings, as zolc uses them), the
-// code page 437 table, or the Latin-1 letters. The previous table comes back
-// afterwards.
-class ScopedUpperCaseTable {
- public:
-  explicit ScopedUpperCaseTable(CodePage page);
-  ~ScopedUpperCaseTable();
-  ScopedUpperCaseTable(const ScopedUpperCaseTable&) = delete;
-  ScopedUpperCaseTable& operator=(const ScopedUpperCaseTable&) = delete;
-
- private:
-  std::array<unsigned char, 256> previous_;
-};
+// The country settings a document of the page compiles with: those of the
+// process (the locale's, as zolc uses them) for Utf8; for a code page the same
+// with that page's upper-case table (code page 437's, or Latin-1's letters).
+Country countryFor(CodePage page, const Country& processCountry);
 
 }  // namespace zolc::lsp

@@ -5,9 +5,9 @@
 
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "statements/conditional.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
 #include "tools/docgen/statement_forms.h"
 #include "tools/lsp/hover.h"
 

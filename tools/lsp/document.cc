@@ -2,12 +2,14 @@
 
 namespace zolc::lsp {
 
-Document::Document(std::string text, int version, CodePage page, PositionEncoding encoding)
+Document::Document(std::string text, int version, CodePage page, PositionEncoding encoding,
+                   const Country& processCountry)
     : text_(std::move(text)),
       bytes_(page == CodePage::Utf8 ? std::string() : lsp::compiledBytes(text_, page)),
       version_(version),
       page_(page),
       encoding_(encoding),
+      country_(countryFor(page, processCountry)),
       clientLines_(text_),
       compiledLines_(compiledBytes()) {}
 
@@ -48,10 +50,7 @@ std::size_t Document::compiledOffsetOf(std::string_view clientLine, std::size_t 
 }
 
 const ScriptIndex& Document::index() const {
-  if (!index_) {
-    const ScopedUpperCaseTable table(page_);
-    index_ = std::make_unique<ScriptIndex>(compiledLines_);
-  }
+  if (!index_) index_ = std::make_unique<ScriptIndex>(compiledLines_, country_);
   return *index_;
 }
 

@@ -29,7 +29,10 @@ struct Range {
 
 class Document {
  public:
-  Document(std::string text, int version, CodePage page, PositionEncoding encoding);
+  // processCountry: the country settings of the process, which the page's
+  // upper-case table completes (see countryFor).
+  Document(std::string text, int version, CodePage page, PositionEncoding encoding,
+           const Country& processCountry = Country());
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
@@ -38,6 +41,8 @@ class Document {
   // The byte offset in text() of a client position; past the last line, the end.
   std::size_t textOffset(const Position& position) const;
   CodePage codePage() const { return page_; }
+  // The country settings the document compiles with: the page's upper-case table.
+  const Country& country() const { return country_; }
   // The bytes the compiler sees and their lines.
   std::string_view compiledBytes() const { return page_ == CodePage::Utf8 ? text_ : bytes_; }
   const tools::SourceLineMap& compiledLines() const { return compiledLines_; }
@@ -51,7 +56,7 @@ class Document {
   // client position, when the line exists.
   std::optional<std::pair<int, std::size_t>> compiledPlace(const Position& position) const;
 
-  // The labels and variables, built on first use (with the page's upper-case table).
+  // The labels and variables, built on first use.
   const ScriptIndex& index() const;
 
  private:
@@ -62,6 +67,7 @@ class Document {
   int version_;
   CodePage page_;
   PositionEncoding encoding_;
+  Country country_;
   tools::SourceLineMap clientLines_;
   tools::SourceLineMap compiledLines_;
   mutable std::unique_ptr<ScriptIndex> index_;

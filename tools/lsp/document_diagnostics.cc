@@ -13,18 +13,19 @@ constexpr int WarningSeverity = 2;
 
 // The text a message points at on its piece of line: its substitution, or for
 // the argument counts "NAME:needed:given" the statement or function name.
-std::optional<tools::QuotedSpan> offendingText(std::string_view piece, const Diagnostic& diagnostic) {
+std::optional<tools::QuotedSpan> offendingText(std::string_view piece, const Diagnostic& diagnostic,
+                                               const Country& country) {
   std::string_view quoted = diagnostic.substitution;
   if (diagnostic.code == NotEnoughArguments || diagnostic.code == TooManyArguments) {
     const std::size_t colon = quoted.find(':');
     if (colon != std::string_view::npos) quoted = quoted.substr(0, colon);
   }
   if (quoted.empty()) return std::nullopt;
-  return tools::locateQuotedSpan(piece, quoted);
+  return tools::locateQuotedSpan(piece, quoted, country);
 }
 
-bool overflows(std::string_view source) {
-  for (const Diagnostic& diagnostic : compileBuffer("DOCUMENT.ZOS", source).diagnostics) {
+bool overflows(std::string_view source, const Country& country) {
+  for (const Diagnostic& diagnostic : compileBuffer("DOCUMENT.ZOS", source, country).diagnostics) {
     if (diagnostic.code == ZoxBufferOverflow) return true;
   }
   return false;
@@ -34,7 +35,7 @@ bool overflows(std::string_view source) {
 // so a source cut after that line overflows too and one cut before it does
 // not. Found by bisection over the lines, a few compiles for the rare source
 // that overflows.
-int overflowingLine(const tools::SourceLineMap& lines, std::string_view source) {
+int overflowingLine(const tools::SourceLineMap& lines, std::string_view source, const Country& country) {
   const auto endOfLine = [&](int compilerLine) {
     const int physical = lines.physicalLine(compilerLine);
     const std::string_view text = lines.lineText(physical);
@@ -45,10 +46,10 @@ int overflowingLine(const tools::SourceLineMap& lines, std::string_view source) 
   };
   int low = 1;
   int high = lines.compilerLineCount();
-  if (high < 1 || !overflows(endOfLine(high))) return NoLineNumber;
+  if (high < 1 || !overflows(endOfLine(high), country)) return NoLineNumber;
   while (low < high) {
     const int middle = low + (high - low) / 2;
-    if (overflows(endOfLine(middle))) {
+    if (overflows(endOfLine(middle), country)) {
       high = middle;
     } else {
       low = middle + 1;
@@ -60,9 +61,8 @@ int overflowingLine(const tools::SourceLineMap& lines, std::string_view source) 
 }  // namespace
 
 nlohmann::json compileDiagnostics(const Document& document) {
-  // The locator matches letters with the same table as the compile.
-  const ScopedUpperCaseTable table(document.codePage());
-  const BufferCompileResult result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes());
+  const Country& country = document.country();
+  const BufferCompileResult result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes(), country);
   const tools::SourceLineMap& lines = document.compiledLines();
   nlohmann::json diagnostics = nlohmann::json::array();
   for (const Diagnostic& diagnostic : result.diagnostics) {
@@ -71,14 +71,14 @@ nlohmann::json compileDiagnostics(const Document& document) {
     int physical = hasLine ? lines.physicalLine(diagnostic.line) : 1;
     // A full code buffer is reported without a line: it goes on the line that filled it.
     if (diagnostic.code == ZoxBufferOverflow && !hasLine) {
-      const int line = overflowingLine(lines, document.compiledBytes());
+      const int line = overflowingLine(lines, document.compiledBytes(), country);
       if (line != NoLineNumber) physical = lines.physicalLine(line);
     }
     Range range = document.lineRange(physical);
     if (hasLine) {
       const std::size_t offset = lines.pieceOffset(diagnostic.line);
       const std::string_view piece = lines.lineText(physical).substr(offset, LineBufferSize);
-      if (const auto span = offendingText(piece, diagnostic)) {
+      if (const auto span = offendingText(piece, diagnostic, country)) {
         range = document.rangeOf(physical, offset + span->begin, offset + span->end);
       }
     }

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "tools/docgen/statement_forms.h"
 
 namespace zolc::lsp {
@@ -110,7 +110,8 @@ std::string variableSummary(const Symbol& symbol) {
 std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t offset) {
   const tools::SourceLineMap& lines = document.compiledLines();
   const std::string_view raw = lines.lineText(line);
-  const LineWords words = wordsOf(raw);
+  const Country& country = document.country();
+  const LineWords words = wordsOf(raw, country);
   const Word* word = nullptr;
   for (const Word& candidate : words.words) {
     if (offset >= candidate.begin && offset <= candidate.end) word = &candidate;
@@ -128,12 +129,12 @@ std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t
     }
     return hover;
   }
-  if (const auto row = functionCalledAt(raw, word->begin)) {
+  if (const auto row = functionCalledAt(raw, word->begin, country)) {
     hover.markdown = functionSummary(expressionTable[static_cast<std::size_t>(*row)]);
     return hover;
   }
   std::string upper(raw.substr(word->begin, word->end - word->begin));
-  upperCaseString(upper);
+  country.upperCase(upper);
   if (const int constant = findConstant(upper); constant != 0) {
     const PredefinedConstant& entry = predefinedConstants[static_cast<std::size_t>(constant - 1)];
     hover.markdown = "constant `" + std::string(entry.name) + "` = " + std::to_string(entry.value);

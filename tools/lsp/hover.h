@@ -7,7 +7,7 @@
 #include <string>
 
 #include "expressions/expression_table.h"
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "tools/lsp/document.h"
 
 namespace zolc::lsp {

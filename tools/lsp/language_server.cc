@@ -82,7 +82,7 @@ bool isValidId(const json& id) { return id.is_number_integer() || id.is_string()
 
 }  // namespace
 
-LanguageServer::LanguageServer() = default;
+LanguageServer::LanguageServer(const Country& processCountry) : processCountry_(processCountry) {}
 
 int LanguageServer::exitStatus() const {
   if (exitStatus_) return *exitStatus_;
@@ -286,7 +286,7 @@ void LanguageServer::openDocument(json& params, Clock::time_point now) {
   std::string text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
   OpenDocument& open = documents_[uri];
   open.document.reset();  // the old text goes before the new one is held
-  open.document = std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_);
+  open.document = std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_, processCountry_);
   open.diagnosticsDue = now;
 }
 
@@ -317,7 +317,7 @@ void LanguageServer::changeDocument(const json& params, Clock::time_point now) {
   OpenDocument& open = found->second;
   const int version = versionOf(textDocument);
   open.document.reset();
-  open.document = std::make_unique<Document>(std::move(text), version, codePage_, encoding_);
+  open.document = std::make_unique<Document>(std::move(text), version, codePage_, encoding_, processCountry_);
   open.diagnosticsDue = now + diagnosticsDelay_;
 }
 
@@ -359,8 +359,6 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     return nullptr;
   }
   const Document& document = *found->second.document;
-  // Words are found with the upper-case table the document compiles with.
-  const ScopedUpperCaseTable table(document.codePage());
   const ScriptIndex& index = document.index();
 
   if (method == "textDocument/documentSymbol") {

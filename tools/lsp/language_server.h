@@ -38,7 +38,9 @@ inline constexpr std::chrono::milliseconds LongestDiagnosticsDelay{10000};
 
 class LanguageServer {
  public:
-  LanguageServer();
+  // processCountry: the country settings of the process (the locale's), which
+  // documents compile with (a code page puts its own upper-case table in).
+  explicit LanguageServer(const Country& processCountry = Country());
 
   void handleMessage(std::string_view body, Clock::time_point now);
   // A broken header or an oversized message the frame reader skipped: logged to the client.
@@ -81,6 +83,7 @@ class LanguageServer {
 
   Phase phase_ = Phase::Uninitialised;
   std::optional<int> exitStatus_;
+  Country processCountry_;
   PositionEncoding encoding_ = PositionEncoding::Utf16;
   CodePage codePage_ = CodePage::Utf8;
   std::chrono::milliseconds diagnosticsDelay_ = DefaultDiagnosticsDelay;

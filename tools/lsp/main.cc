@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "tools/lsp/stdio_loop.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +22,5 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // Letters are upper-cased with the country settings, as zolc does.
   std::setlocale(LC_ALL, "");
-  zolc::initCountry();
-  return zolc::lsp::serve(STDIN_FILENO, STDOUT_FILENO);
+  return zolc::lsp::serve(STDIN_FILENO, STDOUT_FILENO, zolc::Country::fromLocale());
 }

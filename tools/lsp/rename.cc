@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
 #include "source/source_passes.h"
-#include "source/statement_dispatch.h"
-#include "source/statement_table.h"
+#include "statements/statement_dispatch.h"
+#include "statements/statement_table.h"
 #include "statements/conditional.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
 
 namespace zolc::lsp {
 
@@ -19,11 +19,11 @@ namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isNameCharacter(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
-std::string normalised(std::string_view raw) {
+std::string normalised(std::string_view raw, const Country& country) {
   std::string text(raw);
   bool quoteOpen = false;
   int parenBalance = 0;
-  normaliseLine(text, quoteOpen, parenBalance);
+  normaliseLine(text, country, quoteOpen, parenBalance);
   return text;
 }
 
@@ -58,16 +58,12 @@ void collectStatements(std::string_view text, std::vector<const StatementEntry*>
   collectStatements(rest, statements);
 }
 
-std::vector<const StatementEntry*> statementsOf(std::string_view raw) {
+std::vector<const StatementEntry*> statementsOf(std::string_view raw, const Country& country) {
   std::vector<const StatementEntry*> statements;
-  collectStatements(normalised(readPart(raw)), statements);
+  collectStatements(normalised(readPart(raw), country), statements);
   return statements;
 }
 
-std::string upperCased(std::string_view text) {
-  std::string upper(text);
-  return upperCaseString(upper);
-}
 
 }  // namespace
 
@@ -84,7 +80,9 @@ std::optional<std::string> renameRefusal(const Document& document, const Symbol&
       !std::all_of(written.begin(), written.end(), isNameCharacter)) {
     return "'" + written + "' is not a valid name: a letter, then letters, digits or '_'";
   }
-  std::string name = upperCased(written);
+  const Country& country = document.country();
+  std::string name = written;
+  country.upperCase(name);
   if (findConstant(name) != 0) return name + " is reserved: it is a predefined constant";
   if (!isValidName(name)) return "'" + written + "' is not a valid name";
   const bool sameName = name == symbol.name;
@@ -98,7 +96,6 @@ std::optional<std::string> renameRefusal(const Document& document, const Symbol&
 
   // Every line the rename touches must hold the same statements afterwards.
   const tools::SourceLineMap& lines = document.compiledLines();
-  ScopedUpperCaseTable table(document.codePage());
   for (std::size_t i = 0; i < symbol.occurrences.size();) {
     const int line = symbol.occurrences[i].line;
     const std::string before(lines.lineText(line));
@@ -125,7 +122,7 @@ std::optional<std::string> renameRefusal(const Document& document, const Symbol&
           std::string_view(before).substr(std::min(offset, before.size()), LineBufferSize);
       const std::string_view newPiece =
           std::string_view(after).substr(std::min(offset, after.size()), LineBufferSize);
-      if (statementsOf(oldPiece) != statementsOf(newPiece)) {
+      if (statementsOf(oldPiece, country) != statementsOf(newPiece, country)) {
         return "on line " + std::to_string(line) + " the new name would make another statement of \"" +
                utf8Text(std::string(newPiece.substr(0, std::min<std::size_t>(newPiece.size(), 60))),
                         document.codePage()) +

@@ -4,42 +4,43 @@
 #include <memory>
 
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/country.h"
-#include "driver/diagnostics.h"
+#include "base/console.h"
+#include "base/environment.h"
+#include "base/country.h"
+#include "base/diagnostics.h"
 #include "expressions/expression_table.h"
 #include "source/source_passes.h"
-#include "source/statement_dispatch.h"
-#include "source/statement_table.h"
+#include "statements/statement_dispatch.h"
+#include "statements/statement_table.h"
 #include "statements/declaration.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
 
 namespace zolc::lsp {
 
 namespace {
 
-bool isWordByte(char c) {
-  const unsigned char upper = toUpperCountry(static_cast<unsigned char>(c));
+bool isWordByte(char c, const Country& country) {
+  const unsigned char upper = country.toUpper(static_cast<unsigned char>(c));
   return (upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9') || upper == '_';
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string upperCased(std::string_view raw) {
+std::string upperCased(std::string_view raw, const Country& country) {
   std::string text(raw);
-  return upperCaseString(text);
+  return country.upperCase(text);
 }
 
-std::string normalised(std::string_view raw) {
+std::string normalised(std::string_view raw, const Country& country) {
   std::string text(raw);
   bool quoteOpen = false;
   int parenBalance = 0;
-  normaliseLine(text, quoteOpen, parenBalance);
+  normaliseLine(text, country, quoteOpen, parenBalance);
   return text;
 }
 
-std::string wordName(std::string_view raw, const Word& word) {
-  std::string name = upperCased(raw.substr(word.begin, word.end - word.begin));
+std::string wordName(std::string_view raw, const Word& word, const Country& country) {
+  std::string name = upperCased(raw.substr(word.begin, word.end - word.begin), country);
   if (name.size() > MaxNameLength) name.resize(MaxNameLength);
   return name;
 }
@@ -55,13 +56,14 @@ bool onlyBlanksBetween(std::string_view raw, std::size_t from, std::size_t to) {
 
 // Whether the words just before words[i] are the keyword of GOTO, GO TO, GOSUB
 // or GO SUB, so that the rest of the statement is a label name.
-bool followsJumpKeyword(std::string_view raw, const std::vector<Word>& words, std::size_t i) {
+bool followsJumpKeyword(std::string_view raw, const std::vector<Word>& words, std::size_t i,
+                        const Country& country) {
   for (std::size_t count = 1; count <= 2 && count <= i; ++count) {
     std::string keyword;
     bool adjacent = true;
     for (std::size_t k = i - count; k < i; ++k) {
       if (!onlyBlanksBetween(raw, words[k].end, words[k + 1].begin)) adjacent = false;
-      keyword += upperCased(raw.substr(words[k].begin, words[k].end - words[k].begin));
+      keyword += upperCased(raw.substr(words[k].begin, words[k].end - words[k].begin), country);
       keyword += ' ';
     }
     if (!adjacent) continue;
@@ -83,13 +85,13 @@ const Occurrence* Symbol::definition() const {
 
 std::string_view readPart(std::string_view piece) { return piece.substr(0, piece.find('\0')); }
 
-std::string compilerName(std::string_view written) {
-  std::string name = upperCased(written);
+std::string compilerName(std::string_view written, const Country& country) {
+  std::string name = upperCased(written, country);
   if (name.find('(') != std::string::npos || !isValidName(name)) return {};
   return name;
 }
 
-LineWords wordsOf(std::string_view raw) {
+LineWords wordsOf(std::string_view raw, const Country& country) {
   LineWords result;
   std::size_t end = raw.size();
   bool inQuotes = false;
@@ -104,10 +106,10 @@ LineWords wordsOf(std::string_view raw) {
       end = i;
       break;
     }
-    if (!isWordByte(c)) continue;
+    if (!isWordByte(c, country)) continue;
     std::size_t j = i;
-    while (j < raw.size() && isWordByte(raw[j])) ++j;
-    const unsigned char first = toUpperCountry(static_cast<unsigned char>(c));
+    while (j < raw.size() && isWordByte(raw[j], country)) ++j;
+    const unsigned char first = country.toUpper(static_cast<unsigned char>(c));
     const bool number = first >= '0' && first <= '9';
     const bool colourCode = i > 0 && raw[i - 1] == '@';
     if (!number && !colourCode) result.words.push_back(Word{i, j});
@@ -118,14 +120,14 @@ LineWords wordsOf(std::string_view raw) {
   return result;
 }
 
-std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset) {
+std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset, const Country& country) {
   // Function names are short; a few more characters than the longest will do.
   constexpr std::size_t Enough = 24;
   std::string text;
   for (std::size_t i = offset; i < raw.size() && text.size() < Enough; ++i) {
     if (isBlank(raw[i])) continue;
     if (raw[i] == '"') break;
-    text += static_cast<char>(toUpperCountry(static_cast<unsigned char>(raw[i])));
+    text += static_cast<char>(country.toUpper(static_cast<unsigned char>(raw[i])));
   }
   if (text.empty()) return std::nullopt;
   const int row = findRow(text, false);
@@ -133,8 +135,8 @@ std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset) {
   return row;
 }
 
-bool startsFunctionCall(std::string_view raw, std::size_t offset) {
-  return functionCalledAt(raw, offset).has_value();
+bool startsFunctionCall(std::string_view raw, std::size_t offset, const Country& country) {
+  return functionCalledAt(raw, offset, country).has_value();
 }
 
 const Symbol* ScriptIndex::symbolAt(int line, std::size_t offset) const {
@@ -158,35 +160,42 @@ namespace {
 // Builds the index line by line; owns the scratch context the declarations compile in.
 class IndexBuilder {
  public:
-  explicit IndexBuilder(std::vector<Symbol>& symbols)
-      : symbols_(symbols), context_(std::make_unique<CompileContext>()) {
+  IndexBuilder(std::vector<Symbol>& symbols, const Country& country)
+      : symbols_(symbols), country_(country), environment_(country) {
+    // The declarations' own messages are the compile's business, not the index's.
+    environment_.console.captureInto(&console_);
+    context_ = std::make_unique<CompileContext>(environment_);
     context_->reset(1);
+    context_->pass = 1;
+    context_->line = NoLineNumber;
     for (const PredeclaredList& list : predeclaredUserVariables) {
       std::string names(list.names);
-      declareVariables(*context_, static_cast<int>(list.type), names, NoLineNumber, 1);
+      if (declareVariables(*context_, static_cast<int>(list.type), names) != 0) break;
     }
     collectNewVariables(0);
   }
 
   void addPiece(std::string_view piece, int physicalLine, std::size_t pieceOffset, int compilerLine) {
-    const std::string text = normalised(piece);
+    const std::string text = normalised(piece, country_);
     if (text.starts_with(':')) {
       addLabelLine(piece, text, physicalLine, pieceOffset);
       return;
     }
     const StatementEntry* entry = findStatement(text);
-    const LineWords line = wordsOf(piece);
+    const LineWords line = wordsOf(piece, country_);
     std::size_t first = entry != nullptr ? static_cast<std::size_t>(keywordWordCount(*entry)) : 0;
     std::vector<std::size_t> declared;
     if (entry != nullptr && entry->routine == StatementRoutine::Declaration) {
       std::string statement(piece);
-      compileLine(*context_, statement, compilerLine, 1);
+      context_->line = compilerLine;
+      (void)compileLine(*context_, statement);  // its messages are the compile's
       declared = collectNewVariables(physicalLine);
+      console_.clear();
     }
     for (std::size_t i = std::min(first, line.words.size()); i < line.words.size(); ++i) {
       const Word& word = line.words[i];
-      if (followsJumpKeyword(piece, line.words, i)) {
-        const std::string name = compilerName(piece.substr(word.begin, line.contentEnd - word.begin));
+      if (followsJumpKeyword(piece, line.words, i, country_)) {
+        const std::string name = compilerName(piece.substr(word.begin, line.contentEnd - word.begin), country_);
         if (!name.empty()) {
           symbolFor(SymbolKind::Label, name)
               .occurrences.push_back(
@@ -194,8 +203,8 @@ class IndexBuilder {
         }
         break;
       }
-      const auto found = variables_.find(wordName(piece, word));
-      if (found == variables_.end() || startsFunctionCall(piece, word.begin)) continue;
+      const auto found = variables_.find(wordName(piece, word, country_));
+      if (found == variables_.end() || startsFunctionCall(piece, word.begin, country_)) continue;
       Symbol& symbol = symbols_[found->second];
       // The first place a declaration line names one of its own variables declares it.
       const auto own = std::find(declared.begin(), declared.end(), found->second);
@@ -209,9 +218,9 @@ class IndexBuilder {
  private:
   void addLabelLine(std::string_view piece, const std::string& text, int physicalLine,
                     std::size_t pieceOffset) {
-    const std::string name = compilerName(std::string_view(text).substr(1));
+    const std::string name = compilerName(std::string_view(text).substr(1), country_);
     if (name.empty()) return;
-    const LineWords line = wordsOf(piece);
+    const LineWords line = wordsOf(piece, country_);
     std::size_t begin = piece.find(':') + 1;
     while (begin < line.contentEnd && isBlank(piece[begin])) ++begin;
     Symbol& symbol = symbolFor(SymbolKind::Label, name);
@@ -265,6 +274,9 @@ class IndexBuilder {
   }
 
   std::vector<Symbol>& symbols_;
+  const Country& country_;
+  Environment environment_;
+  std::string console_;
   std::unique_ptr<CompileContext> context_;
   int lastNumber_ = 0;
   std::unordered_map<std::string, std::size_t> labels_;
@@ -273,21 +285,14 @@ class IndexBuilder {
 
 }  // namespace
 
-ScriptIndex::ScriptIndex(const tools::SourceLineMap& lines) {
-  // The declarations' own messages are the compile's business, not the index's.
-  std::string console;
-  const ScopedConsoleCapture capture(&console);
-  const ScopedDiagnosticObserver quiet(nullptr);
-  IndexBuilder builder(symbols_);
+ScriptIndex::ScriptIndex(const tools::SourceLineMap& lines, const Country& country) {
+  IndexBuilder builder(symbols_, country);
   for (int compilerLine = 1; compilerLine <= lines.compilerLineCount(); ++compilerLine) {
     const int physical = lines.physicalLine(compilerLine);
     const std::size_t offset = lines.pieceOffset(compilerLine);
     const std::string_view piece = readPart(lines.lineText(physical).substr(offset, LineBufferSize));
     builder.addPiece(piece, physical, offset, compilerLine);
-    // A long comment-only source must not keep its console text.
-    console.clear();
   }
-  resetDiagnosticState();
 }
 
 }  // namespace zolc::lsp

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
 #include "tools/common/source_lines.h"
 #include "values/value.h"
 
@@ -48,8 +49,8 @@ struct Symbol {
 
 class ScriptIndex {
  public:
-  // lines must map the bytes the compiler sees, upper-cased with the table in force.
-  explicit ScriptIndex(const tools::SourceLineMap& lines);
+  // lines must map the bytes the compiler sees; country upper-cases them.
+  ScriptIndex(const tools::SourceLineMap& lines, const Country& country);
 
   const std::vector<Symbol>& symbols() const { return symbols_; }
   // The symbol with an occurrence that covers byte offset on line (its end included), or null.
@@ -64,10 +65,9 @@ class ScriptIndex {
 // The part of a piece of line that the compiler reads: up to its first NUL.
 std::string_view readPart(std::string_view piece);
 
-// The name the compiler makes of a written name (upper-cased with the table in
-// force, blanks removed, cut to 32 characters), or empty when its name check
-// refuses it.
-std::string compilerName(std::string_view written);
+// The name the compiler makes of a written name (upper-cased, blanks removed,
+// cut to 32 characters), or empty when its name check refuses it.
+std::string compilerName(std::string_view written, const Country& country);
 
 // One word of a line outside quotes and comments: a run of characters that
 // upper-case to letters, digits or '_'.
@@ -82,12 +82,12 @@ struct LineWords {
   std::vector<Word> words;
   std::size_t contentEnd = 0;
 };
-LineWords wordsOf(std::string_view raw);
+LineWords wordsOf(std::string_view raw, const Country& country);
 
 // Whether raw text from offset on reads as a function call (the function's
 // name and its parenthesis, blanks left out), as the expression converter reads it.
-bool startsFunctionCall(std::string_view raw, std::size_t offset);
+bool startsFunctionCall(std::string_view raw, std::size_t offset, const Country& country);
 // The expression table row of that function, if it is one.
-std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset);
+std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset, const Country& country);
 
 }  // namespace zolc::lsp

@@ -36,8 +36,8 @@ int millisecondsUntil(Clock::time_point due) {
 
 }  // namespace
 
-int serve(int inputFd, int outputFd) {
-  LanguageServer server;
+int serve(int inputFd, int outputFd, const Country& processCountry) {
+  LanguageServer server(processCountry);
   FrameReader reader;
   std::vector<char> chunk(ReadChunk);
   bool inputOpen = true;
