@@ -14,6 +14,7 @@
 #include "base/country.h"
 #include "driver/entry_point.h"
 #include "program/program_checker.h"
+#include "program/program_reader.h"
 #include "program/program_writer.h"
 
 namespace zolc::testing {
@@ -55,10 +56,13 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
   std::string programName = programFileName(fileName);
   Country().upperCase(programName);
   outcome.program = readFile(directory.file(programName));
-  // Every program a test makes the compiler write must pass the independent checker.
+  // Every program a test makes the compiler write must pass the independent
+  // checker: the full one, not the lean check the compiler itself ran.
   if (outcome.program) {
-    if (std::optional<std::string> problem = zoxdump::checkProgramBytes(*outcome.program)) {
-      ADD_FAILURE() << fileName << ": the written program fails the check: " << *problem;
+    const std::vector<zoxdump::ProgramProblem> problems =
+        zoxdump::checkProgram(zoxdump::readProgram(*outcome.program));
+    if (!problems.empty()) {
+      ADD_FAILURE() << fileName << ": the written program fails the check: " << problems.front().line();
     }
   }
   return outcome;
