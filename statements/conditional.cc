@@ -119,8 +119,8 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 
   if (convertExpression(context, condition) != 0) return StatementResult::failure();
 
-  const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, "DO ") ||
-                         startsWith(afterText, "THEN ");
+  const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, DoWord) ||
+                         startsWith(afterText, ThenWord);
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
     context.code.patch(context.code.position() - 2, NotOpcode);
@@ -169,8 +169,8 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     const int exit = blockLabelTarget(context, exitFamily, exitNumber);
     result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber) != 0;
     std::string_view blockStart = afterText;
-    if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
-    if (startsWith(blockStart, "THEN ")) blockStart.remove_prefix(5);
+    if (startsWith(blockStart, DoWord)) blockStart.remove_prefix(DoWord.size());
+    if (startsWith(blockStart, ThenWord)) blockStart.remove_prefix(ThenWord.size());
     result.remainder = std::string(blockStart);
   }
 
