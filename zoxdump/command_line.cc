@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 
 #include "zoxdump/program_checker.h"
+#include "zoxdump/program_decompiler.h"
 #include "zoxdump/program_listing.h"
 #include "zoxdump/program_reader.h"
 
@@ -22,7 +24,8 @@ namespace {
 
 constexpr const char* UsageLines =
     "Usage: zoxdump [--words] [--json] FILE\n"
-    "       zoxdump --check FILE\n";
+    "       zoxdump --check FILE\n"
+    "       zoxdump --source FILE\n";
 
 constexpr const char* HelpText =
     "Lists a compiled program file (.ZOX), or verifies it.\n"
@@ -31,10 +34,13 @@ constexpr const char* HelpText =
     "  --json     give the listing as JSON\n"
     "  --check    verify the file without listing it: one line, \"valid\"\n"
     "             or the byte offset and what is wrong there\n"
+    "  --source   print a source that compiles to the same bytes (checked by\n"
+    "             compiling it); exit 4 when none was found\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
-    "Exit codes: 0 valid, 1 invalid, 2 usage error, 3 file not readable.\n";
+    "Exit codes: 0 valid, 1 invalid, 2 usage error, 3 file not readable,\n"
+    "4 (--source) no source reproduces the file.\n";
 
 int usageError(const std::string& message, std::string& output) {
   output += "zoxdump: " + message + "\n" + UsageLines;
@@ -64,8 +70,10 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& name, std::
 
 }  // namespace
 
-int runZoxdump(const std::vector<std::string>& arguments, std::string& output) {
+int runZoxdump(const std::vector<std::string>& arguments, std::string& output,
+               std::string* errors) {
   bool words = false;
+  bool source = false;
   bool json = false;
   bool check = false;
   bool help = false;
@@ -83,6 +91,8 @@ int runZoxdump(const std::vector<std::string>& arguments, std::string& output) {
       json = true;
     } else if (argument == "--check") {
       check = true;
+    } else if (argument == "--source") {
+      source = true;
     } else if (argument == "--help") {
       help = true;
     } else if (argument == "--version") {
@@ -103,6 +113,10 @@ int runZoxdump(const std::vector<std::string>& arguments, std::string& output) {
     return usageError("--check lists nothing; it cannot be combined with --words or --json",
                       output);
   }
+  if (source && (check || words || json)) {
+    return usageError("--source prints a source only; it cannot be combined with other modes",
+                      output);
+  }
   if (files.size() != 1) {
     return usageError(files.empty() ? "no file given" : "only one file at a time", output);
   }
@@ -113,6 +127,14 @@ int runZoxdump(const std::vector<std::string>& arguments, std::string& output) {
   if (!bytes) {
     output += "zoxdump: cannot read " + name + ": " + reason + "\n";
     return ExitUnreadable;
+  }
+  if (source) {
+    std::ostringstream text;
+    std::ostringstream report;
+    const int exitCode = printDecompiledSource(*bytes, name, text, report);
+    output += text.str();
+    (errors != nullptr ? *errors : output) += report.str();
+    return exitCode;
   }
   const ProgramImage image = readProgram(*bytes);
   const std::vector<ProgramProblem> problems = checkProgram(image);

@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string output;
-  const int exitCode = zolc::zoxdump::runZoxdump(arguments, output);
+  std::string errors;
+  const int exitCode = zolc::zoxdump::runZoxdump(arguments, output, &errors);
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);
+  std::fwrite(errors.data(), 1, errors.size(), stderr);
   return exitCode;
 }
