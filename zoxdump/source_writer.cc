@@ -115,7 +115,8 @@ class Writer {
       const std::optional<std::string> condition =
           expression(image_.statements[prefix.statement].arguments.front(), style);
       if (!condition) return std::nullopt;
-      text += (prefix.loop ? "WHILE (" : "IF (") + *condition + ") ";
+      // The text after a condition is normalised on its own: no blank needed.
+      text += (prefix.loop ? "WHILE (" : "IF (") + *condition + (style.spaced ? ") " : ")");
     }
     const auto condition = [&](std::size_t index) {
       return expression(image_.statements[index].arguments.front(), style, true);

@@ -15,6 +15,8 @@
 #include "driver/entry_point.h"
 #include "files/program_writer.h"
 #include "zoxdump/program_checker.h"
+#include "zoxdump/program_decompiler.h"
+#include "zoxdump/program_reader.h"
 
 namespace zolc::testing {
 
@@ -59,6 +61,14 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
   if (outcome.program) {
     if (std::optional<std::string> problem = zoxdump::checkProgramBytes(*outcome.program)) {
       ADD_FAILURE() << fileName << ": the written program fails the check: " << *problem;
+    }
+    // ... and decompile into a source that compiles back to the same bytes.
+    const zoxdump::DecompiledSource decompiled =
+        zoxdump::decompileProgram(zoxdump::readProgram(*outcome.program), *outcome.program);
+    if (!decompiled.reproduced) {
+      ADD_FAILURE() << fileName << ": the decompiled source does not reproduce the program ("
+                    << decompiled.problem << ")\n--- source\n" << source << "\n--- decompiled\n"
+                    << decompiled.text;
     }
   }
   return outcome;
