@@ -30,7 +30,13 @@ std::string operatorSpelling(int row) {
       // One key per opcode and operand count: "-" has a one- and a two-operand row.
       const int key = entry.opcode * 2 + (entry.infix ? 1 : 0);
       const auto found = shortest.find(key);
-      if (found == shortest.end() || entry.name.size() < found->second.size()) {
+      // Of equally short ones, one without "=": the first "=" of an
+      // assignment or FOR line ends its target, whose subscripts may compare.
+      const auto better = [&](const std::string& current) {
+        if (entry.name.size() != current.size()) return entry.name.size() < current.size();
+        return current.find('=') != std::string::npos && entry.name.find('=') == std::string_view::npos;
+      };
+      if (found == shortest.end() || better(found->second)) {
         shortest[key] = std::string(entry.name);
       }
     }

@@ -47,7 +47,8 @@ std::optional<std::string> printReference(const ProgramImage& image, int node,
 // (see withoutFinalNot).
 bool endsWithNot(const ProgramImage& image, int node);
 
-// The shortest written form of an operator opcode (ties: the first in the table).
+// The shortest written form of an operator opcode (ties: one without "=", else
+// the first in the table).
 std::string operatorSpelling(int row);
 
 }  // namespace zolc::zoxdump

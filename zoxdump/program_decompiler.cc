@@ -1,6 +1,7 @@
 #include "zoxdump/program_decompiler.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "driver/buffer_compile.h"
@@ -51,13 +52,20 @@ class Search {
       if (strategy.flat) {
         for (std::size_t i = 0; i < image_.statements.size(); ++i) choices.flatOpeners.insert(i);
       }
-      const NamingChoices naming{strategy.defaultLiterals};
+      NamingChoices naming{strategy.defaultLiterals, {}};
       for (int step = 0; step < MaxSteps && best_.attempts < MaxAttempts; ++step) {
         const std::optional<std::size_t> flatter = attempt(choices, naming);
         if (best_.reproduced) return best_;
+        if (literalNeeded_) {
+          // That 0 or "" is the literal: read the others of its type as declared.
+          naming.forcedLiterals = {*literalNeeded_};
+          literalNeeded_.reset();
+          continue;
+        }
         if (!flatter) break;
         // Read that block flatter: a FOR as LET and WHILE first, then as GOTOs.
-        const bool loop = countedLoopParts(image_, *flatter).has_value();
+        // A FOR's construct is its start assignment; an IF's or WHILE's its test.
+        const bool loop = image_.statements[*flatter].entry->routine == StatementRoutine::Assignment;
         if (loop && !choices.flatLoops.contains(*flatter)) {
           choices.flatLoops.insert(*flatter);
         } else if (!choices.flatOpeners.insert(*flatter).second) {
@@ -72,6 +80,7 @@ class Search {
   // One source: written, compiled and compared. Returns the opener of the
   // block to write flatter next, or nullopt when this strategy is exhausted.
   std::optional<std::size_t> attempt(const RecoveryChoices& choices, const NamingChoices& naming) {
+    literalNeeded_.reset();
     const RecoveredStructure structure = recoverStructure(image_, choices);
     if (!structure.complete) {
       remember(DecompiledSource{"", false, std::nullopt, structure.failure, 0});
@@ -81,6 +90,11 @@ class Search {
     if (!names.complete) {
       remember(DecompiledSource{"", false, std::nullopt, names.failure, 0});
       if (names.flatLoop) return names.flatLoop;
+      if (names.literalNeeded && !tried_.contains(*names.literalNeeded)) {
+        tried_.insert(*names.literalNeeded);
+        literalNeeded_ = names.literalNeeded;
+        return std::nullopt;
+      }
       if (names.failedLine) return structure.lines[*names.failedLine].construct;
       return std::nullopt;
     }
@@ -165,6 +179,8 @@ class Search {
   const ProgramImage& image_;
   std::span<const std::uint8_t> bytes_;
   DecompiledSource best_;
+  std::optional<int> literalNeeded_;
+  std::set<int> tried_;  // variables already tried as the literal
 };
 
 }  // namespace

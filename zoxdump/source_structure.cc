@@ -1,6 +1,7 @@
 #include "zoxdump/source_structure.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "expressions/expression_table.h"
@@ -243,9 +244,10 @@ class Recovery {
       const std::optional<std::size_t> after = statementAt(image_, endLoop);
       if (after && *after >= c + 5 && *after <= n_ && isJump(*after - 1) &&
           targetOf(*after - 1) == position(c + 1) && endLoop <= outerLimit() &&
-          countedLoopParts(image_, c) && isIncrementOf(c, *after - 2)) {
+          countedLoopParts(image_, c, *after - 2)) {
         stack_.push_back(OpenBlock{'F', c, 0, std::nullopt, position(c + 1), endLoop, *after - 2});
         line.construct = c;
+        line.increment = *after - 2;
         return finish(LineKind::ForOpen, 3);
       }
     }
@@ -281,8 +283,6 @@ class Recovery {
   int outerLimit(std::size_t skip = 0) const {
     return stack_.size() <= skip ? position(n_) : stack_[stack_.size() - 1 - skip].limit();
   }
-
-  bool isIncrementOf(std::size_t start, std::size_t increment) const;
 
   const ProgramImage& image_;
   const RecoveryChoices& choices_;
@@ -328,17 +328,6 @@ std::optional<std::pair<int, int>> operandsOf(const ProgramImage& image, int ind
   return std::pair{n.operands[0], n.operands[1]};
 }
 
-bool Recovery::isIncrementOf(std::size_t start, std::size_t increment) const {
-  if (increment <= start + 2 || !isAssignment(increment)) return false;
-  const std::optional<CountedLoopParts> parts = countedLoopParts(image_, start);
-  if (!parts) return false;
-  const Statement& statement = at(increment);
-  if (!sameTree(image_, statement.arguments[0].node, parts->variable)) return false;
-  const auto sum = operandsOf(image_, statement.arguments[1].node, binaryOpcode("+"));
-  return sum && sameTree(image_, sum->first, parts->variable) &&
-         sameTree(image_, sum->second, parts->step);
-}
-
 }  // namespace
 
 RecoveredStructure recoverStructure(const ProgramImage& image, const RecoveryChoices& choices) {
@@ -357,52 +346,91 @@ std::optional<std::size_t> statementAt(const ProgramImage& image, int position) 
 
 // FOR v=a TO b STEP s writes LET v=a, then the loop test
 //   (((s<0)&(v>=b))|((s>=0)&(v<=b)))
-// as a block WHILE condition; its pieces are matched here.
-std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std::size_t first) {
-  if (first + 1 >= image.statements.size()) return std::nullopt;
-  const Statement& start = image.statements[first];
-  const Statement& test = image.statements[first + 1];
-  if (start.opcode != AssignmentOpcode || start.arguments.size() != 2 ||
-      test.opcode != ConditionalJumpOpcode || test.arguments.size() != 2) {
+// as a block WHILE condition, and NEXT the increment LET v=v+s. The limit is
+// what follows the first v>= of the test; the step what follows v+ in the
+// increment; the 0 the first < compares with.
+std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std::size_t first,
+                                                 std::size_t increment) {
+  if (increment >= image.statements.size() || first + 1 >= image.statements.size()) {
     return std::nullopt;
   }
-  const int root = test.arguments.front().node;
-  const ExpressionNode& negation = nodeAt(image, root);
+  const Statement& start = image.statements[first];
+  const Statement& test = image.statements[first + 1];
+  const Statement& step = image.statements[increment];
+  const auto assignment = [](const Statement& s) {
+    return s.opcode == AssignmentOpcode && s.arguments.size() == 2;
+  };
+  if (!assignment(start) || !assignment(step) || test.opcode != ConditionalJumpOpcode ||
+      test.arguments.size() != 2) {
+    return std::nullopt;
+  }
+  CountedLoopParts parts;
+  parts.variable = start.arguments[0].node;
+  parts.start = start.arguments[1].node;
+  parts.increment = step.arguments[1].node;
+  if (!sameTree(image, step.arguments[0].node, parts.variable)) return std::nullopt;
+  const ExpressionNode& negation = nodeAt(image, test.arguments.front().node);
   if (negation.kind != NodeKind::Operator || negation.word != NotOpcode ||
       negation.operands.size() != 1) {
     return std::nullopt;
   }
-  const auto either = operandsOf(image, negation.operands.front(), binaryOpcode("|"));
-  if (!either) return std::nullopt;
-  const auto down = operandsOf(image, either->first, binaryOpcode("&"));
-  const auto up = operandsOf(image, either->second, binaryOpcode("&"));
-  if (!down || !up) return std::nullopt;
-  const auto negativeStep = operandsOf(image, down->first, binaryOpcode("<"));
-  const auto notBelow = operandsOf(image, down->second, binaryOpcode(">="));
-  const auto positiveStep = operandsOf(image, up->first, binaryOpcode(">="));
-  const auto notAbove = operandsOf(image, up->second, binaryOpcode("<="));
-  if (!negativeStep || !notBelow || !positiveStep || !notAbove) return std::nullopt;
-  CountedLoopParts parts;
-  parts.variable = start.arguments[0].node;
-  parts.start = start.arguments[1].node;
-  parts.step = negativeStep->first;
-  parts.limit = notBelow->second;
-  const ExpressionNode& zero = nodeAt(image, negativeStep->second);
+  const int root = negation.operands.front();
+  // Parents of the test's nodes, and its nodes in written order (first operands first).
+  std::map<int, int> parent;
+  std::vector<int> order;
+  std::vector<int> pending{root};
+  while (!pending.empty()) {
+    const int index = pending.back();
+    pending.pop_back();
+    order.push_back(index);
+    const ExpressionNode& n = nodeAt(image, index);
+    for (std::size_t i = n.operands.size(); i-- > 0;) {
+      parent[n.operands[i]] = index;
+      pending.push_back(n.operands[i]);
+    }
+  }
+  const std::int16_t notBelow = binaryOpcode(">=");
+  const std::int16_t below = binaryOpcode("<");
+  const std::int16_t both = binaryOpcode("&");
+  std::optional<int> limitAt;
+  std::optional<int> zeroAt;
+  for (const int index : order) {
+    const auto pair = operandsOf(image, index, nodeAt(image, index).word);
+    if (!pair) continue;
+    if (!limitAt && nodeAt(image, index).word == notBelow && sameTree(image, pair->first, parts.variable)) {
+      limitAt = index;
+    }
+    if (!zeroAt && nodeAt(image, index).word == below) zeroAt = pair->second;
+  }
+  if (!limitAt || !zeroAt) return std::nullopt;
+  const ExpressionNode& zero = nodeAt(image, *zeroAt);
   if (zero.kind != NodeKind::Variable || !zero.operands.empty()) return std::nullopt;
   parts.zero = zero.word;
-  if (!sameTree(image, positiveStep->first, parts.step) ||
-      !sameTree(image, positiveStep->second, negativeStep->second) ||
-      !sameTree(image, notBelow->first, parts.variable) ||
-      !sameTree(image, notAbove->first, parts.variable) ||
-      !sameTree(image, notAbove->second, parts.limit)) {
-    return std::nullopt;
+  parts.limit = nodeAt(image, *limitAt).operands[1];
+  // A limit like 3)|(1 closes the test's (s<0)&(v>=...) group: the group
+  // becomes the first operand of the operator after it.
+  const auto up = [&](int index) {
+    const auto found = parent.find(index);
+    return found == parent.end() ? -1 : found->second;
+  };
+  const int group = up(*limitAt);
+  const int outer = group < 0 ? -1 : up(group);
+  if (group >= 0 && nodeAt(image, group).word == both && outer >= 0 && outer != root &&
+      up(outer) == root && operandsOf(image, outer, nodeAt(image, outer).word) &&
+      nodeAt(image, outer).operands[0] == group) {
+    parts.limitTail = nodeAt(image, outer).operands[1];
+    parts.limitTailOperator = outer;
   }
-  const ExpressionNode& step = nodeAt(image, parts.step);
-  if (step.kind == NodeKind::Variable && step.operands.empty()) {
-    const VariableRecordImage* record = image.findVariable(step.word);
-    parts.defaultStep = record != nullptr && record->dimensionCount == 0 &&
-                        record->typeCode == static_cast<std::int16_t>(TypeCode::Integer) &&
-                        record->payloadNumber() == 1;
+  if (const auto sum = operandsOf(image, parts.increment, binaryOpcode("+"));
+      sum && sameTree(image, sum->first, parts.variable)) {
+    parts.step = sum->second;
+    const ExpressionNode& s = nodeAt(image, parts.step);
+    if (s.kind == NodeKind::Variable && s.operands.empty()) {
+      const VariableRecordImage* record = image.findVariable(s.word);
+      parts.defaultStep = record != nullptr && record->dimensionCount == 0 &&
+                          record->typeCode == static_cast<std::int16_t>(TypeCode::Integer) &&
+                          record->payloadNumber() == 1;
+    }
   }
   return parts;
 }

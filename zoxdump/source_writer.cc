@@ -137,7 +137,7 @@ class Writer {
         if (const auto c = condition(line.core)) core = "WHILE (" + *c + ") DO";
         break;
       case LineKind::EndWhile: core = "ENDWHILE"; break;
-      case LineKind::ForOpen: core = countedLoopText(line.core, style); break;
+      case LineKind::ForOpen: core = countedLoopText(line, style); break;
       case LineKind::Next: core = "NEXT"; break;
     }
     if (!core) return std::nullopt;
@@ -149,15 +149,37 @@ class Writer {
   // FOR v = a TO b [STEP s]. The FOR line is cut at its first "=", the
   // first " TO " after it and the first " STEP " after that, so the pieces
   // must not hold them.
-  std::optional<std::string> countedLoopText(std::size_t first, const PrintStyle& style) {
-    const std::optional<CountedLoopParts> parts = countedLoopParts(image_, first);
+  std::optional<std::string> countedLoopText(const StructuredLine& line, const PrintStyle& style) {
+    const std::optional<CountedLoopParts> parts =
+        countedLoopParts(image_, line.core, line.increment);
     if (!parts) return std::nullopt;
+    const auto print = [&](int node) {
+      return printExpression(image_, node, naming_.operands, style);
+    };
     const std::optional<std::string> variable =
         printReference(image_, parts->variable, naming_.operands, style);
-    const std::optional<std::string> start =
-        printExpression(image_, parts->start, naming_.operands, style);
-    const std::optional<std::string> limit = bracketed(parts->limit, style);
-    const std::optional<std::string> step = bracketed(parts->step, style);
+    const std::optional<std::string> start = print(parts->start);
+    std::optional<std::string> limit;
+    if (parts->limitTail >= 0) {
+      const std::optional<std::string> head = print(parts->limit);
+      const std::optional<std::string> tail = print(parts->limitTail);
+      const ExpressionNode& op = image_.nodes[static_cast<std::size_t>(parts->limitTailOperator)];
+      if (head && tail) limit = *head + ")" + operatorSpelling(op.row) + "(" + *tail;
+    } else {
+      limit = bracketed(parts->limit, style);
+    }
+    std::optional<std::string> step;
+    if (parts->step >= 0) {
+      step = bracketed(parts->step, style);
+    } else if (variable) {
+      // The increment is the text v+s: what follows "v+" is the step.
+      const PrintStyle compact{false};
+      const std::optional<std::string> sum =
+          printExpression(image_, parts->increment, naming_.operands, compact);
+      const std::optional<std::string> name =
+          printReference(image_, parts->variable, naming_.operands, compact);
+      if (sum && name && sum->starts_with(*name + "+")) step = sum->substr(name->size() + 1);
+    }
     if (!variable || !start || !limit || !step) return std::nullopt;
     if (variable->find('=') != std::string::npos || start->find(" TO ") != std::string::npos ||
         limit->find(" STEP ") != std::string::npos) {

@@ -198,7 +198,7 @@ class Naming {
     for (std::size_t s = line.first; s < line.end; ++s) collect(image_.statements[s], references);
     std::sort(references.begin(), references.end());
     std::optional<CountedLoopParts> loop;
-    if (line.kind == LineKind::ForOpen) loop = countedLoopParts(image_, line.core);
+    if (line.kind == LineKind::ForOpen) loop = countedLoopParts(image_, line.core, line.increment);
     bool createdInLine = false;
     std::vector<int>& declarations = result.declarationsBefore[li];
     for (const auto& [offset, k] : references) {
@@ -207,12 +207,18 @@ class Naming {
         result.failure = "variable number " + std::to_string(k) + " has no record";
         return false;
       }
-      if (roles_[static_cast<std::size_t>(k)] == Role::DefaultCandidate) {
+      const bool candidate = roles_[static_cast<std::size_t>(k)] == Role::DefaultCandidate;
+      if (candidate) {
         const bool string = record(k).isString();
         bool& taken = string ? emptyStringTaken_ : zeroTaken_;
-        const bool forced = loop && loop->zero == k;
+        bool forced = loop && loop->zero == k;
+        bool allowed = !taken;
+        if (forcedOfType(string)) {
+          forced = choices_.forcedLiterals.contains(k);
+          allowed = forced;
+        }
         const bool fits = createdInLine ? k == created_ + 1 : gapDeclarable(k);
-        if (!taken && fits && (choices_.defaultLiterals || forced)) {
+        if (allowed && fits && (choices_.defaultLiterals || forced)) {
           roles_[static_cast<std::size_t>(k)] = string ? Role::StringLiteral : Role::IntegerLiteral;
           taken = true;
         } else {
@@ -230,6 +236,7 @@ class Naming {
       } else {
         if (createdInLine || !gapDeclarable(k + 1)) {
           result.failure = "V" + std::to_string(k) + " cannot be declared before its first use";
+          if (candidate && !choices_.forcedLiterals.contains(k)) result.literalNeeded = k;
           return false;
         }
         for (int j = created_ + 1; j <= k; ++j) declare(j, declarations);
@@ -242,6 +249,13 @@ class Naming {
       return false;
     }
     return true;
+  }
+
+  bool forcedOfType(bool string) const {
+    return std::any_of(choices_.forcedLiterals.begin(), choices_.forcedLiterals.end(), [&](int k) {
+      const VariableRecordImage* r = image_.findVariable(k);
+      return r != nullptr && r->isString() == string;
+    });
   }
 
   // Every number from created_ + 1 to k - 1 can be declared now.

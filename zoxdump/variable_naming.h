@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct NamingChoices {
   // Read an unassigned INTEGER or STRING without initial value as the literal
   // 0 or "" where the numbering allows (at most one of each).
   bool defaultLiterals = true;
+  // Such variables that must be the literal (the others of their type are not).
+  std::set<int> forcedLiterals;
 };
 
 struct VariableNaming {
@@ -35,6 +38,7 @@ struct VariableNaming {
   std::string failure;
   std::optional<std::size_t> failedLine;
   std::optional<std::size_t> flatLoop;  // a FOR whose loop test needs another literal 0
+  std::optional<int> literalNeeded;     // a variable read as declared that must be the literal
 };
 
 VariableNaming nameVariables(const ProgramImage& image, const RecoveredStructure& structure,
