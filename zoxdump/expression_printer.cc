@@ -55,16 +55,11 @@ constexpr int MaxDepth = 6000;
 
 struct Piece {
   std::string text;
-  int rootPrecedence = AtomPrecedence;  // loosest operator waiting at the end
-  int leadingUnary = 0;                 // precedence of the operator it begins with, or 0
+  int rootPrecedence = AtomPrecedence;  // of its last operation, unless bracketed
+  bool unaryRoot = false;               // that operation takes one operand
   bool startsWithNot = false;
   bool startsWithCall = false;
-  int pending = 0;  // an operator short of an operand: its precedence (0: none)
 };
-
-int notPrecedence() {
-  return expressionTable[static_cast<std::size_t>(expressionRowOfOpcode(NotOpcode))].precedence;
-}
 
 bool isOperandCharacter(char c) {
   return c != ')' && !isOperatorCharacter(c);
@@ -85,12 +80,12 @@ class Printer {
         elements.back() = node(elements.back()).operands.front();
         piece = values(elements, 0);
       } else {
-        piece = print(top.operands.front(), 0, 0);
+        piece = print(top.operands.front(), 0);
       }
     } else {
-      piece = print(root, 0, 0);
+      piece = print(root, 0);
     }
-    if (!piece || piece->pending != 0) return std::nullopt;
+    if (!piece) return std::nullopt;
     return piece->text;
   }
 
@@ -114,14 +109,15 @@ class Printer {
     return piece;
   }
 
-  std::optional<Piece> print(int index, int context, int depth) {
+  // follow: see operation().
+  std::optional<Piece> print(int index, int depth, int follow = 0) {
     if (depth > MaxDepth) return std::nullopt;
     const ExpressionNode& n = node(index);
     switch (n.kind) {
       case NodeKind::Variable: return variable(n, depth);
       case NodeKind::Function:
         return call(n, index == foldedCall_ ? foldedSurplus_ : std::vector<int>{}, depth);
-      case NodeKind::Operator: return operation(n, context, depth);
+      case NodeKind::Operator: return operation(n, depth, follow);
       case NodeKind::Values: return values(n.operands, depth);
       case NodeKind::Unknown:
       case NodeKind::Missing: return std::nullopt;
@@ -138,8 +134,8 @@ class Printer {
       if (operands_.literal(n.word)) return std::nullopt;
       piece.text += '(';
       for (std::size_t i = 0; i < n.operands.size(); ++i) {
-        const std::optional<Piece> subscript = print(n.operands[i], 0, depth + 1);
-        if (!subscript || subscript->pending != 0) return std::nullopt;
+        const std::optional<Piece> subscript = print(n.operands[i], depth + 1);
+        if (!subscript) return std::nullopt;
         if (i > 0) piece.text += comma();
         piece.text += subscript->text;
       }
@@ -157,8 +153,8 @@ class Printer {
     std::vector<int> arguments = surplus;
     arguments.insert(arguments.end(), n.operands.begin(), n.operands.end());
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-      const std::optional<Piece> argument = print(arguments[i], 0, depth + 1);
-      if (!argument || argument->pending != 0) return std::nullopt;
+      const std::optional<Piece> argument = print(arguments[i], depth + 1);
+      if (!argument) return std::nullopt;
       if (i > 0) piece.text += comma();
       piece.text += argument->text;
     }
@@ -166,58 +162,47 @@ class Printer {
     return piece;
   }
 
-  std::optional<Piece> operation(const ExpressionNode& n, int context, int depth) {
+  // follow: the highest precedence among the operators that may come after
+  // this operation in the text (0: none). A one-operand operator is pushed
+  // without popping and then holds back every operator that binds more
+  // tightly than it, so such an operator at the end of a piece goes in
+  // brackets when something binding more tightly follows: A*(!B)+C.
+  std::optional<Piece> operation(const ExpressionNode& n, int depth, int follow) {
     const ExpressionRow& row = expressionTable[static_cast<std::size_t>(n.row)];
     const int precedence = row.precedence;
     const std::string spelling = operatorSpelling(n.row);
-    const bool binary = operandCount(n.row) == 2;
-    std::size_t missing = 0;
-    while (missing < n.operands.size() && node(n.operands[missing]).kind == NodeKind::Missing) {
-      ++missing;
+    for (int operand : n.operands) {
+      if (node(operand).kind == NodeKind::Missing) return std::nullopt;
     }
-    if (!binary) {
-      Piece piece;
-      piece.leadingUnary = precedence;
-      piece.startsWithNot = n.word == NotOpcode;
-      piece.rootPrecedence = precedence;
-      if (missing == 1) {  // popped before its operand came: "-" of --A
-        piece.text = spelling;
-        piece.pending = precedence;
-        return piece;
-      }
-      std::optional<Piece> operand = print(n.operands.front(), precedence, depth + 1);
-      if (!operand || operand->pending != 0) return std::nullopt;
-      if (operand->rootPrecedence <= precedence ||
-          (operand->leadingUnary != 0 && operand->leadingUnary <= precedence)) {
+    Piece piece;
+    piece.rootPrecedence = precedence;
+    if (operandCount(n.row) == 1) {
+      std::optional<Piece> operand = print(n.operands.front(), depth + 1, follow);
+      if (!operand) return std::nullopt;
+      // -A^2 is (-A)^2: a two-operand operation that binds no more tightly goes in brackets.
+      if (operand->rootPrecedence != AtomPrecedence &&
+          (operand->unaryRoot ? operand->rootPrecedence < follow
+                              : operand->rootPrecedence <= precedence)) {
         operand = parenthesised(*operand);
       }
       piece.text = spelling + operand->text;
+      piece.unaryRoot = true;
+      piece.startsWithNot = n.word == NotOpcode;
       return piece;
     }
-    if (missing == 2) return std::nullopt;
-    // The left operand starts where this operation starts: same context.
-    const int leftIndex = missing == 1 ? n.operands[1] : n.operands[0];
-    std::optional<Piece> left = print(leftIndex, context, depth + 1);
-    if (!left || left->pending != 0) return std::nullopt;
+    std::optional<Piece> left = print(n.operands[0], depth + 1, precedence);
+    std::optional<Piece> right = print(n.operands[1], depth + 1, follow);
+    if (!left || !right) return std::nullopt;
     if (left->rootPrecedence < precedence) left = parenthesised(*left);
-    Piece piece;
-    piece.leadingUnary = left->leadingUnary;
-    piece.startsWithNot = left->startsWithNot;
-    piece.startsWithCall = left->startsWithCall;
-    piece.rootPrecedence = precedence;
-    const std::string blank = style_.spaced ? " " : "";
-    if (missing == 1) {  // popped by the one-operand operator that follows: A= of A=!B
-      piece.text = left->text + blank + spelling;
-      piece.pending = precedence;
-      return piece;
-    }
-    std::optional<Piece> right = print(n.operands[1], precedence, depth + 1);
-    if (!right || right->pending != 0) return std::nullopt;
-    if (right->rootPrecedence <= precedence ||
-        (right->leadingUnary != 0 && right->leadingUnary <= precedence)) {
+    // Equal operators group from the left.
+    if (right->unaryRoot ? right->rootPrecedence < follow
+                         : right->rootPrecedence <= precedence) {
       right = parenthesised(*right);
     }
+    const std::string blank = style_.spaced ? " " : "";
     piece.text = left->text + blank + spelling + blank + right->text;
+    piece.startsWithNot = left->startsWithNot;
+    piece.startsWithCall = left->startsWithCall;
     return piece;
   }
 
@@ -232,53 +217,31 @@ class Printer {
            node(node(leftmost).operands.front()).kind != NodeKind::Missing) {
       leftmost = node(leftmost).operands.front();
     }
-    bool anyPending = false;
-    for (int element : elements) anyPending = anyPending || hasMissingOperand(element);
-    if (node(leftmost).kind == NodeKind::Function && !anyPending) {
+    if (node(leftmost).kind == NodeKind::Function) {
       const std::vector<int> surplus(elements.begin(), elements.end() - 1);
       if (leftmost == elements.back()) return call(node(leftmost), surplus, depth + 1);
       foldedCall_ = leftmost;
       foldedSurplus_ = surplus;
-      std::optional<Piece> folded = print(elements.back(), 0, depth + 1);
+      std::optional<Piece> folded = print(elements.back(), depth + 1);
       foldedCall_ = -1;
       return folded;
     }
-    // Groups: an operator short of an operand is followed by the one-operand
-    // operator that popped it.
     std::vector<Piece> groups;
-    std::optional<Piece> open;  // a group still waiting for its follower
     for (int element : elements) {
-      std::optional<Piece> piece = print(element, 0, depth + 1);
+      std::optional<Piece> piece = print(element, depth + 1);
       if (!piece) return std::nullopt;
-      if (open) {
-        // Only a one-operand operator that binds no more tightly pops it.
-        if (piece->leadingUnary == 0 || piece->leadingUnary > open->pending) return std::nullopt;
-        Piece joined = *open;
-        joined.text += piece->text;
-        joined.rootPrecedence = piece->rootPrecedence;
-        joined.pending = piece->pending;
-        if (piece->pending == 0) {
-          groups.push_back(joined);
-          open.reset();
-        } else {
-          open = joined;
-        }
-      } else if (piece->pending != 0) {
-        open = piece;
-      } else {
-        groups.push_back(*piece);
-      }
+      groups.push_back(*piece);
     }
-    if (open) return std::nullopt;
     Piece sum = groups.front();
     for (std::size_t i = 1; i < groups.size(); ++i) {
       const Piece& next = groups[i];
       const bool sumClosed = sum.rootPrecedence == AtomPrecedence && !sum.text.empty() &&
                              !isOperandCharacter(sum.text.back());
-      if (next.startsWithNot && sum.rootPrecedence >= notPrecedence()) {
-        // "!" pops every waiting operator of sum (all bind at least as tightly).
+      if (next.startsWithNot && sumClosed) {
+        // "!" may follow an operand: A!B leaves A and !B.
         sum.text += next.text;
         sum.rootPrecedence = next.rootPrecedence;
+        sum.unaryRoot = next.unaryRoot;
       } else {
         if (!sumClosed) sum = parenthesised(sum);
         if (next.startsWithCall && next.rootPrecedence == AtomPrecedence) {
@@ -287,18 +250,10 @@ class Printer {
           sum.text += "(" + next.text + ")";
         }
         sum.rootPrecedence = AtomPrecedence;
+        sum.unaryRoot = false;
       }
     }
-    sum.pending = 0;
     return sum;
-  }
-
-  bool hasMissingOperand(int index) const {
-    const ExpressionNode& n = node(index);
-    for (int operand : n.operands) {
-      if (node(operand).kind == NodeKind::Missing) return true;
-    }
-    return false;
   }
 
   const ProgramImage& image_;

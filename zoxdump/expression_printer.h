@@ -1,14 +1,14 @@
 // Source text for a decoded expression: infix text that the expression
 // converter turns back into the very same code words.
 //
-// The converter reads left to right with an operator stack, groups equal
-// operators from the left and pops, when it pushes any operator (a
-// one-operand one too), every waiting operator that binds at least as
-// tightly. The printer writes the decoded tree with just the parentheses that
+// The converter reads left to right with an operator stack: a two-operand
+// operator first pops every waiting operator that binds at least as tightly
+// (so equal operators group from the left), a one-operand operator is pushed
+// without popping and then holds back everything that binds more tightly
+// than it. The printer writes the decoded tree with just the parentheses that
 // this reading needs, and also writes the forms the converter makes of
-// unusual text: an expression that leaves several values (A!B), a function
-// given surplus arguments (DATE(1)), and an operator whose operand went
-// missing because a one-operand operator popped it early (A=!B).
+// unusual text: an expression that leaves several values (A!B, (A)(B)) and a
+// function given surplus arguments (DATE(1), whose 1 stands before DATE).
 #pragma once
 
 #include <optional>

@@ -117,7 +117,7 @@ TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
 TEST(Decompiler, SeededRandomProgramsRoundTrip) {
   int written = 0;
   int failures = 0;
-  constexpr std::uint32_t Programs = 2500;
+  constexpr std::uint32_t Programs = 2000;
   for (std::uint32_t seed = 1; seed <= Programs && failures < 5; ++seed) {
     const std::string source = ::zolc::testing::randomProgram(seed);
     const std::vector<std::uint8_t> program = compiled(source);

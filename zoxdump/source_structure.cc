@@ -109,7 +109,7 @@ class Recovery {
   RecoveredStructure& fail(RecoveredStructure& result, std::size_t p, std::string why) {
     result.failedAt = p;
     if (!stack_.empty()) result.failedConstruct = stack_.back().opener;
-    result.failure = std::move(why);
+    result.failure = std::move(why) + " (code position " + std::to_string(position(p)) + ")";
     return result;
   }
 
@@ -138,6 +138,13 @@ class Recovery {
   bool isBlockTest(std::size_t i, int lineEnd) const {
     return isConditional(i) && isJump(i + 1) && targetOf(i) == lineEnd &&
            endsWithNot(image_, at(i).arguments.front().node);
+  }
+
+  // A block test whose leaving jump lands after a jump back to it: a WHILE.
+  bool isLoopTest(std::size_t i) const {
+    const std::optional<std::size_t> after = statementAt(image_, targetOf(i + 1));
+    return after && *after >= i + 3 && *after <= n_ && isJump(*after - 1) &&
+           targetOf(*after - 1) == position(i);
   }
 
   std::optional<StructuredLine> nextLine(std::size_t p) {
@@ -208,7 +215,7 @@ class Recovery {
           targetOf(c) <= outerLimit(1)) {
         const int end = targetOf(c);
         if (fits(3) && isBlockTest(c + 1, lineEndAfter(3)) && targetOf(c + 2) >= lineEndAfter(3) &&
-            targetOf(c + 2) <= end) {
+            targetOf(c + 2) <= end && !isLoopTest(c + 1)) {
           top.end = end;
           top.dest = targetOf(c + 2);
           line.depth -= 1;

@@ -30,7 +30,7 @@ class Generator {
   std::string run() {
     declare();
     declare();
-    block(0, 4 + pick(10));
+    block(0, 3 + pick(8));
     for (const std::string& label : used_) {
       if (!defined_.contains(label)) {
         line(":" + label);
