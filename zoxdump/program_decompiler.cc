@@ -1,6 +1,8 @@
 #include "zoxdump/program_decompiler.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -58,7 +60,11 @@ class Search {
         if (best_.reproduced) return best_;
         if (literalNeeded_) {
           // That 0 or "" is the literal: read the others of its type as declared.
-          naming.forcedLiterals = {*literalNeeded_};
+          const bool string = image_.findVariable(*literalNeeded_)->isString();
+          std::erase_if(naming.forcedLiterals, [&](int k) {
+            return image_.findVariable(k)->isString() == string;
+          });
+          naming.forcedLiterals.insert(*literalNeeded_);
           literalNeeded_.reset();
           continue;
         }
@@ -87,6 +93,7 @@ class Search {
       return structure.failedConstruct;
     }
     const VariableNaming names = nameVariables(image_, structure, naming);
+    if (std::getenv("ZTRACE")) std::fprintf(stderr, "naming: %s forced=%zu\n", names.failure.c_str(), naming.forcedLiterals.size());
     if (!names.complete) {
       remember(DecompiledSource{"", false, std::nullopt, names.failure, 0});
       if (names.flatLoop) return names.flatLoop;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "expressions/expression_table.h"
@@ -75,6 +77,7 @@ class Recovery {
         return fail(result, p, "a line runs past the end of its block");
       }
       std::optional<StructuredLine> line = nextLine(p);
+      if (std::getenv("ZTRACE")) { std::fprintf(stderr, "p=%d stack=%zu", position(p), stack_.size()); for (auto& b : stack_) std::fprintf(stderr, " [%c op=%d dest=%d end=%d loop=%d el=%d]", b.kind, position(b.opener), b.dest, b.end.value_or(-1), b.loop, b.endLoop); std::fprintf(stderr, " -> %d\n", line ? (int)line->kind : -1); }
       if (!line) return fail(result, p, "no line gives these words");
       p = line->end;
       result.lines.push_back(*line);
@@ -138,6 +141,14 @@ class Recovery {
   bool isBlockTest(std::size_t i, int lineEnd) const {
     return isConditional(i) && isJump(i + 1) && targetOf(i) == lineEnd &&
            endsWithNot(image_, at(i).arguments.front().node);
+  }
+
+  // An ELSEIF branch that leaves for dest ends the IF there or jumps to its
+  // end just before; otherwise the test opens an IF of its own in an ELSE.
+  bool branchEndsAt(int dest, int end) const {
+    if (dest == end) return true;
+    const std::optional<std::size_t> after = statementAt(image_, dest);
+    return after && *after > 0 && isJump(*after - 1) && targetOf(*after - 1) == end;
   }
 
   // A block test whose leaving jump lands after a jump back to it: a WHILE.
@@ -215,7 +226,7 @@ class Recovery {
           targetOf(c) <= outerLimit(1)) {
         const int end = targetOf(c);
         if (fits(3) && isBlockTest(c + 1, lineEndAfter(3)) && targetOf(c + 2) >= lineEndAfter(3) &&
-            targetOf(c + 2) <= end && !isLoopTest(c + 1)) {
+            targetOf(c + 2) <= end && !isLoopTest(c + 1) && branchEndsAt(targetOf(c + 2), end)) {
           top.end = end;
           top.dest = targetOf(c + 2);
           line.depth -= 1;

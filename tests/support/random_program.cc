@@ -91,13 +91,17 @@ class Generator {
 
   // A reference to a declared variable; noEquals keeps "=" out of the
   // subscripts (the first "=" of an assignment ends its target).
-  std::string reference(bool noEquals = false) {
-    const Variable& variable = variables_[static_cast<std::size_t>(pick(static_cast<int>(variables_.size())))];
+  std::string reference(bool noEquals = false, int depth = 1) {
+    const Variable* chosen = nullptr;
+    do {
+      chosen = &variables_[static_cast<std::size_t>(pick(static_cast<int>(variables_.size())))];
+    } while (depth <= 0 && chosen->dimensions > 0);  // subscripts nest only so deep
+    const Variable& variable = *chosen;
     std::string text = variable.name;
     for (int d = 0; d < variable.dimensions; ++d) {
       std::string subscript;
       do {
-        subscript = expression(1);
+        subscript = expression(depth - 1);
       } while (noEquals && subscript.find('=') != std::string::npos);
       text += (d == 0 ? "(" : ",") + subscript;
     }
@@ -106,7 +110,7 @@ class Generator {
   }
 
   std::string operand(int depth) {
-    return chance(50) ? reference() : (depth > 0 && chance(30) ? call(depth - 1) : literal());
+    return chance(50) ? reference(false, depth) : (depth > 0 && chance(30) ? call(depth - 1) : literal());
   }
 
   std::string call(int depth) {
