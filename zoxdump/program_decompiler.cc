@@ -1,8 +1,6 @@
 #include "zoxdump/program_decompiler.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -54,10 +52,15 @@ class Search {
       if (strategy.flat) {
         for (std::size_t i = 0; i < image_.statements.size(); ++i) choices.flatOpeners.insert(i);
       }
-      NamingChoices naming{strategy.defaultLiterals, {}};
+      NamingChoices naming{strategy.defaultLiterals, {}, {}};
       for (int step = 0; step < MaxSteps && best_.attempts < MaxAttempts; ++step) {
         const std::optional<std::size_t> flatter = attempt(choices, naming);
         if (best_.reproduced) return best_;
+        if (declarationNeeded_) {
+          naming.forcedDeclared.insert(*declarationNeeded_);
+          declarationNeeded_.reset();
+          continue;
+        }
         if (literalNeeded_) {
           // That 0 or "" is the literal: read the others of its type as declared.
           const bool string = image_.findVariable(*literalNeeded_)->isString();
@@ -66,6 +69,7 @@ class Search {
           });
           naming.forcedLiterals.insert(*literalNeeded_);
           literalNeeded_.reset();
+    declarationNeeded_.reset();
           continue;
         }
         if (!flatter) break;
@@ -87,21 +91,26 @@ class Search {
   // block to write flatter next, or nullopt when this strategy is exhausted.
   std::optional<std::size_t> attempt(const RecoveryChoices& choices, const NamingChoices& naming) {
     literalNeeded_.reset();
+    declarationNeeded_.reset();
     const RecoveredStructure structure = recoverStructure(image_, choices);
     if (!structure.complete) {
       remember(DecompiledSource{"", false, std::nullopt, structure.failure, 0});
       return structure.failedConstruct;
     }
     const VariableNaming names = nameVariables(image_, structure, naming);
-    if (std::getenv("ZTRACE")) std::fprintf(stderr, "naming: %s forced=%zu\n", names.failure.c_str(), naming.forcedLiterals.size());
     if (!names.complete) {
       remember(DecompiledSource{"", false, std::nullopt, names.failure, 0});
-      if (names.flatLoop) return names.flatLoop;
+      if (names.declarationNeeded && !triedDeclared_.contains(*names.declarationNeeded)) {
+        triedDeclared_.insert(*names.declarationNeeded);
+        declarationNeeded_ = names.declarationNeeded;
+        return std::nullopt;
+      }
       if (names.literalNeeded && !tried_.contains(*names.literalNeeded)) {
         tried_.insert(*names.literalNeeded);
         literalNeeded_ = names.literalNeeded;
         return std::nullopt;
       }
+      if (names.flatLoop) return names.flatLoop;
       if (names.failedLine) return structure.lines[*names.failedLine].construct;
       return std::nullopt;
     }
@@ -146,6 +155,8 @@ class Search {
       const int position = static_cast<int>((offset - image_.codeOffset) / 2 * 2);
       found.problem = "the recompiled code differs from code position " + std::to_string(position);
       construct = constructAt(structure, position);
+    } else if (!names.unreproducible.empty()) {
+      found.problem = names.unreproducible;
     } else if (offset >= FirstRecordOffset) {
       found.problem = "the recompiled variable records differ (declarations or literals)";
     } else {
@@ -187,7 +198,9 @@ class Search {
   std::span<const std::uint8_t> bytes_;
   DecompiledSource best_;
   std::optional<int> literalNeeded_;
-  std::set<int> tried_;  // variables already tried as the literal
+  std::optional<int> declarationNeeded_;
+  std::set<int> tried_;          // variables already tried as the literal
+  std::set<int> triedDeclared_;  // and as declared
 };
 
 }  // namespace

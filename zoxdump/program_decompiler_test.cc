@@ -58,7 +58,8 @@ TEST(Decompiler, StructuredScriptComesBackWithItsBlocksAndPredeclaredNames) {
       "RETURN\n";
   const DecompiledSource result = decompiled(compiled(source));
   EXPECT_TRUE(result.reproduced) << result.problem;
-  EXPECT_EQ(result.text, withCrLf("INTEGER A, B\n"
+  // I is used most, so it is A; COUNT is B.
+  EXPECT_EQ(result.text, withCrLf("INTEGER B, A\n"
                                   "STRING C\n"
                                   "C = U_CITY\n"
                                   "IF (U_SEC >= 50) THEN\n"
@@ -68,16 +69,16 @@ TEST(Decompiler, StructuredScriptComesBackWithItsBlocksAndPredeclaredNames) {
                                   "ELSE\n"
                                   "  PRINTLN \"caller from \", C\n"
                                   "ENDIF\n"
-                                  "FOR B = 1 TO 10 STEP 2\n"
-                                  "  A = A + B\n"
+                                  "FOR A = 1 TO 10 STEP 2\n"
+                                  "  B = B + A\n"
                                   "NEXT\n"
-                                  "WHILE (A > 0) DO\n"
+                                  "WHILE (B > 0) DO\n"
                                   "  GOSUB L1\n"
-                                  "  DEC A\n"
+                                  "  DEC B\n"
                                   "ENDWHILE\n"
                                   "END\n"
                                   ":L1\n"
-                                  "PRINTLN A\n"
+                                  "PRINTLN B\n"
                                   "RETURN\n"));
 }
 
@@ -114,11 +115,15 @@ TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
   }
 }
 
-TEST(Decompiler, SeededRandomProgramsRoundTrip) {
+// 2000 seeded programs in four parts, which the test runner runs side by side.
+class SeededPrograms : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(SeededPrograms, RoundTrip) {
+  constexpr std::uint32_t PartSize = 500;
+  const std::uint32_t first = GetParam() * PartSize + 1;
   int written = 0;
   int failures = 0;
-  constexpr std::uint32_t Programs = 2000;
-  for (std::uint32_t seed = 1; seed <= Programs && failures < 5; ++seed) {
+  for (std::uint32_t seed = first; seed < first + PartSize && failures < 5; ++seed) {
     const std::string source = ::zolc::testing::randomProgram(seed);
     const std::vector<std::uint8_t> program = compiled(source);
     if (program.empty()) continue;
@@ -131,8 +136,10 @@ TEST(Decompiler, SeededRandomProgramsRoundTrip) {
     }
   }
   // The generator writes mostly valid scripts; the test means little otherwise.
-  EXPECT_GT(written, static_cast<int>(Programs) * 3 / 4);
+  EXPECT_GT(written, static_cast<int>(PartSize) * 3 / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Decompiler, SeededPrograms, ::testing::Values(0u, 1u, 2u, 3u));
 
 TEST(Decompiler, ProgramsOfEveryTestSourceRoundTrip) {
   int written = 0;
@@ -162,7 +169,7 @@ TEST(Decompiler, ReportsWhatItCannotReproduce) {
   EXPECT_EQ(out.str(), "BOOLEAN A\r\nPRINT A\r\n");
   EXPECT_EQ(err.str(),
             "HAND.ZOX: the source does not reproduce the file: first difference at byte offset 65 "
-            "(the recompiled variable records differ (declarations or literals))\n");
+            "(V24 has an initial value no declaration gives)\n");
 }
 
 TEST(Decompiler, InvalidFileGetsTheVerdictOfTheCheck) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "expressions/expression_table.h"
@@ -77,7 +75,6 @@ class Recovery {
         return fail(result, p, "a line runs past the end of its block");
       }
       std::optional<StructuredLine> line = nextLine(p);
-      if (std::getenv("ZTRACE")) { std::fprintf(stderr, "p=%d stack=%zu", position(p), stack_.size()); for (auto& b : stack_) std::fprintf(stderr, " [%c op=%d dest=%d end=%d loop=%d el=%d]", b.kind, position(b.opener), b.dest, b.end.value_or(-1), b.loop, b.endLoop); std::fprintf(stderr, " -> %d\n", line ? (int)line->kind : -1); }
       if (!line) return fail(result, p, "no line gives these words");
       p = line->end;
       result.lines.push_back(*line);

@@ -168,11 +168,10 @@ class Writer {
     } else {
       limit = bracketed(parts->limit, style);
     }
+    // The increment is the text v+s: what follows "v+" is the step as the
+    // FOR line wrote it (brackets only where the increment needs them).
     std::optional<std::string> step;
-    if (parts->step >= 0) {
-      step = bracketed(parts->step, style);
-    } else if (variable) {
-      // The increment is the text v+s: what follows "v+" is the step.
+    if (variable) {
       const PrintStyle compact{false};
       const std::optional<std::string> sum =
           printExpression(image_, parts->increment, naming_.operands, compact);
@@ -180,6 +179,7 @@ class Writer {
           printReference(image_, parts->variable, naming_.operands, compact);
       if (sum && name && sum->starts_with(*name + "+")) step = sum->substr(name->size() + 1);
     }
+    if (!step && parts->step >= 0) step = bracketed(parts->step, style);
     if (!variable || !start || !limit || !step) return std::nullopt;
     if (variable->find('=') != std::string::npos || start->find(" TO ") != std::string::npos ||
         limit->find(" STEP ") != std::string::npos) {

@@ -171,9 +171,8 @@ class Naming {
           role = Role::IntegerLiteral;
         } else if (isScalarOf(*r, TypeCode::String)) {
           role = Role::StringLiteral;
-        } else {
-          result.failure = "V" + std::to_string(k) + " has an initial value no declaration gives";
-          return false;
+        } else if (result.unreproducible.empty()) {
+          result.unreproducible = "V" + std::to_string(k) + " has an initial value no declaration gives";
         }
       } else if (!assigned[static_cast<std::size_t>(k)] &&
                  (isScalarOf(*r, TypeCode::Integer) || isScalarOf(*r, TypeCode::String))) {
@@ -200,6 +199,7 @@ class Naming {
     std::optional<CountedLoopParts> loop;
     if (line.kind == LineKind::ForOpen) loop = countedLoopParts(image_, line.core, line.increment);
     bool createdInLine = false;
+    std::optional<int> chosenInLine;  // a 0 or "" this line made the literal
     std::vector<int>& declarations = result.declarationsBefore[li];
     for (const auto& [offset, k] : references) {
       if (k <= created_) continue;
@@ -218,9 +218,11 @@ class Naming {
           allowed = forced;
         }
         const bool fits = createdInLine ? k == created_ + 1 : gapDeclarable(k);
+        if (choices_.forcedDeclared.contains(k)) allowed = false;
         if (allowed && fits && (choices_.defaultLiterals || forced)) {
           roles_[static_cast<std::size_t>(k)] = string ? Role::StringLiteral : Role::IntegerLiteral;
           taken = true;
+          chosenInLine = k;
         } else {
           roles_[static_cast<std::size_t>(k)] = Role::Declared;
         }
@@ -228,6 +230,7 @@ class Naming {
       if (isLiteral(k)) {
         if (createdInLine ? k != created_ + 1 : !gapDeclarable(k)) {
           result.failure = "the literal V" + std::to_string(k) + " is first used out of turn";
+          result.declarationNeeded = chosenInLine;
           return false;
         }
         for (int j = created_ + 1; j < k; ++j) declare(j, declarations);
@@ -237,6 +240,8 @@ class Naming {
         if (createdInLine || !gapDeclarable(k + 1)) {
           result.failure = "V" + std::to_string(k) + " cannot be declared before its first use";
           if (candidate && !choices_.forcedLiterals.contains(k)) result.literalNeeded = k;
+          // Or the literal made earlier on this line was a declared variable.
+          result.declarationNeeded = chosenInLine;
           return false;
         }
         for (int j = created_ + 1; j <= k; ++j) declare(j, declarations);
@@ -245,7 +250,11 @@ class Naming {
     }
     if (loop && !isLiteral(loop->zero)) {
       result.failure = "the FOR's loop test compares with another 0";
-      result.flatLoop = line.core;
+      if (choices_.forcedLiterals.contains(loop->zero)) {
+        result.flatLoop = line.core;
+      } else {
+        result.literalNeeded = loop->zero;
+      }
       return false;
     }
     return true;

@@ -28,6 +28,8 @@ struct NamingChoices {
   bool defaultLiterals = true;
   // Such variables that must be the literal (the others of their type are not).
   std::set<int> forcedLiterals;
+  // Such variables that must be declared.
+  std::set<int> forcedDeclared;
 };
 
 struct VariableNaming {
@@ -36,9 +38,13 @@ struct VariableNaming {
   std::vector<std::vector<int>> declarationsBefore;
   bool complete = false;
   std::string failure;
+  // What no source can give, though the source is written (a declared
+  // variable's initial value): the recompiled records will differ.
+  std::string unreproducible;
   std::optional<std::size_t> failedLine;
   std::optional<std::size_t> flatLoop;  // a FOR whose loop test needs another literal 0
   std::optional<int> literalNeeded;     // a variable read as declared that must be the literal
+  std::optional<int> declarationNeeded; // a variable read as the literal that must be declared
 };
 
 VariableNaming nameVariables(const ProgramImage& image, const RecoveredStructure& structure,

@@ -116,7 +116,7 @@ class Generator {
   std::string call(int depth) {
     const ExpressionRow& row = expressionTable[static_cast<std::size_t>(pick(FunctionCount))];
     std::string text(row.name);
-    const int count = row.argumentCount + (chance(5) ? 1 : 0);  // a surplus argument
+    const int count = row.argumentCount + (!plain_ && chance(5) ? 1 : 0);  // a surplus argument
     for (int i = 0; i < count; ++i) text += (i > 0 ? "," : "") + expression(depth);
     return text + ")";
   }
@@ -136,6 +136,7 @@ class Generator {
       case 0: return "(" + expression(depth - 1) + ")";
       case 1: return std::string(chance(50) ? "-" : (chance(50) ? "!" : "+")) + operand(depth - 1);
       case 2:  // surplus values and early pops: A!B, A=!B, --A, (A)(B)
+        if (plain_) return operand(depth - 1);
         switch (pick(4)) {
           case 0: return operand(0) + "!" + operand(0);
           case 1: return operand(0) + "=!" + operand(0);
@@ -231,6 +232,8 @@ class Generator {
   }
 
   void forBlock(int depth) {
+    // Pieces that leave several values are not read back (see the README).
+    plain_ = true;
     std::string variable;
     do {
       variable = reference(true);
@@ -248,6 +251,7 @@ class Generator {
       default: break;
     }
     if (text.find(" TO ", text.find(" TO ") + 1) != std::string::npos) text = "FOR " + variable + " = 1 TO 2";
+    plain_ = false;
     blockLine(text);
     block(depth + 1, pick(4));
     blockLine(chance(70) ? "NEXT" : (chance(50) ? "ENDFOR" : "END FOR"));
@@ -259,6 +263,7 @@ class Generator {
   std::set<std::string> defined_;
   std::set<std::string> used_;
   int declared_ = 0;
+  bool plain_ = false;  // no surplus values or arguments
 };
 
 }  // namespace
