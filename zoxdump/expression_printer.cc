@@ -49,9 +49,10 @@ std::string operatorSpelling(int row) {
 namespace {
 
 constexpr int AtomPrecedence = 100;  // an operand, a call or a parenthesised piece
-// Compiled expressions nest at most as deep as a line is long (a FOR's loop
-// test holds its pieces twice); anything deeper was not written by a compile.
-constexpr int MaxDepth = 6000;
+// An expression nests at most one level per character of its line (----A),
+// and a line holds at most 2048 characters; deeper trees were not compiled
+// from a source, and printing them stops here instead of exhausting the stack.
+constexpr int MaxDepth = 2100;
 
 struct Piece {
   std::string text;

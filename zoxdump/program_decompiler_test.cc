@@ -106,7 +106,14 @@ TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
       "INTEGER A(2,3,4), B(0,5)\nA(1,2,3) = B(0,4)\n",
       "STRING S\nPRINT \"x\"\nSTRING T\nPRINT \"y\", T\nINTEGER C\n",  // declarations where numbers fall
   };
-  for (const char* source : sources) {
+  std::vector<std::string> all(std::begin(sources), std::end(sources));
+  // Nesting as deep as a line allows.
+  all.push_back("INTEGER A\nPRINT " + std::string(2040, '-') + "A\n");
+  all.push_back("INTEGER I\nFOR I = 1 TO " + std::string(2030, '-') + "1\nNEXT\n");
+  std::string subscripts = "1";
+  for (int i = 0; i < 600; ++i) subscripts = "X(" + subscripts + ")";
+  all.push_back("INTEGER X(3)\nPRINT " + subscripts + "\n");
+  for (const std::string& source : all) {
     const std::vector<std::uint8_t> program = compiled(source);
     ASSERT_FALSE(program.empty()) << source;
     const DecompiledSource result = decompiled(program);
