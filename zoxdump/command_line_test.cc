@@ -9,6 +9,8 @@
 #include <fstream>
 #include <random>
 
+#include "driver/buffer_compile.h"
+#include "zoxdump/program_decompiler.h"
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {
@@ -80,7 +82,7 @@ TEST_F(ZoxdumpCommand, UsageErrorsAndUnreadableFiles) {
   const std::string good = write("GOOD.ZOX", sampleProgram().bytes());
   const std::vector<std::vector<std::string>> usageErrors = {
       {}, {"--check"}, {"--bogus", good}, {"-x", good}, {good, good}, {"--check", "--json", good},
-      {"--check", "--words", good},
+      {"--check", "--words", good}, {"--source", "--check", good}, {"--source", "--json", good},
   };
   for (const auto& arguments : usageErrors) {
     EXPECT_EQ(run(arguments), ExitUsage) << ::testing::PrintToString(arguments);
@@ -97,6 +99,32 @@ TEST_F(ZoxdumpCommand, UsageErrorsAndUnreadableFiles) {
   EXPECT_TRUE(output_.starts_with("zoxdump ")) << output_;
 }
 
+TEST_F(ZoxdumpCommand, SourcePrintsTheScriptAndReportsOnStandardError) {
+  const std::vector<std::uint8_t> program = *compileBuffer("T.ZOS", "PRINT 1\n").program;
+  const std::string compiled = write("T.ZOX", Bytes(program.begin(), program.end()));
+  std::string errors;
+  output_.clear();
+  EXPECT_EQ(runZoxdump({"--source", compiled}, output_, &errors), ExitValid);
+  EXPECT_EQ(output_, "PRINT 1\r\n");
+  EXPECT_EQ(errors, "");
+
+  // Hand-written: no source gives it.
+  const std::string sample = write("SAMPLE.ZOX", sampleProgram().bytes());
+  output_.clear();
+  EXPECT_EQ(runZoxdump({"--source", sample}, output_, &errors), ExitNotReproduced);
+  EXPECT_FALSE(output_.empty());
+  EXPECT_TRUE(errors.starts_with(sample + ": the source does not reproduce the file")) << errors;
+
+  testing::ProgramParts parts = sampleProgram();
+  parts.code[16] = 57;
+  const std::string bad = write("BAD.ZOX", parts.bytes());
+  output_.clear();
+  errors.clear();
+  EXPECT_EQ(runZoxdump({"--source", bad}, output_, &errors), ExitInvalid);
+  EXPECT_EQ(output_, "");
+  EXPECT_EQ(errors, bad + ": offset 171: jump target 57 is odd\n");
+}
+
 // The installed command: its exit codes, and a closed pipe not killing it.
 TEST_F(ZoxdumpCommand, ExecutableExitCodes) {
   const std::string good = write("GOOD.ZOX", sampleProgram().bytes());
@@ -110,6 +138,8 @@ TEST_F(ZoxdumpCommand, ExecutableExitCodes) {
   };
   EXPECT_EQ(status("--check '" + good + "'"), 0);
   EXPECT_EQ(status("--check '" + bad + "'"), 1);
+  EXPECT_EQ(status("--source '" + bad + "' 2>/dev/null"), 1);
+  EXPECT_EQ(status("--source '" + good + "' 2>/dev/null"), 4);  // hand-written
   EXPECT_EQ(status("--frobnicate"), 2);
   EXPECT_EQ(status("'" + (directory_ / "NONE.ZOX").string() + "'"), 3);
 }
