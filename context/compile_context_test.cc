@@ -28,10 +28,7 @@ void addVariable(CompileContext& context, const char* name) {
 }
 
 void addLabel(CompileContext& context, const char* name) {
-  auto entry = std::make_unique<LabelEntry>();
-  entry->name = name;
-  entry->codePosition = static_cast<std::int16_t>(context.codeSize);
-  ASSERT_EQ(context.labels.add(std::move(entry)), 0);
+  context.labels.add(name, static_cast<std::int16_t>(context.codeSize), 1, false);
 }
 
 // Everything a pass leaves behind in the members that reset restarts.
@@ -74,7 +71,6 @@ TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
   EXPECT_EQ(context.conversionStack, nullptr);
   EXPECT_EQ(context.fileVariableCount, 0);
   EXPECT_EQ(context.variables.ownership, OwnAlways);
-  EXPECT_FALSE(context.labels.arrayElements);
 }
 
 TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {

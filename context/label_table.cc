@@ -1,44 +1,71 @@
 #include "context/label_table.h"
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <new>
-#include <tuple>
 
 namespace zolc {
 
-int LabelTable::add(std::unique_ptr<LabelEntry>&& entry) {
-  if (!entry || !entry->name) return OwningList::add(std::move(entry));
-  // The index entry is made first: a failure leaves everything as it was.
-  decltype(byName_)::iterator slot;
-  bool inserted = false;
-  try {
-    std::tie(slot, inserted) = byName_.try_emplace(*entry->name, nullptr);
-  } catch (const std::bad_alloc&) {
-    return -1;
+namespace {
+
+constexpr std::size_t FirstSlotCount = 64;
+
+std::size_t hashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
+std::size_t LabelTable::slotOf(std::string_view name) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = slots_[slot];
+    if (held == 0 || nameOf(entries_[held - 1]) == name) return slot;
   }
-  if (OwningList::add(std::move(entry)) != 0) {
-    if (inserted) byName_.erase(slot);
-    return -1;
+}
+
+void LabelTable::rebuildIndex(std::size_t slotCount) {
+  std::vector<std::uint32_t> slots(slotCount, 0);
+  slots_.swap(slots);
+  // Oldest first, so that the newest of a repeated name takes its slot last.
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    slots_[slotOf(nameOf(entries_[i]))] = static_cast<std::uint32_t>(i + 1);
   }
-  slot->second = head.get();  // the newest entry of a name is the one the walk meets first
-  return 0;
 }
 
-LabelEntry* LabelTable::labelNamed(std::string_view name) {
-  return firstThatIndexed([name](const LabelEntry& entry) { return entry.name && *entry.name == name; },
-                          [&]() -> Node* {
-                            const auto found = byName_.find(name);
-                            return found != byName_.end() ? found->second : nullptr;
-                          });
+void LabelTable::add(std::string_view name, std::int16_t codePosition, int line, bool generated) {
+  constexpr std::size_t Limit = std::numeric_limits<std::uint32_t>::max();
+  if (entries_.size() >= Limit - 1 || name.size() > Limit - names_.size()) throw std::bad_alloc();
+  // Room first: after this nothing allocates, so a failure leaves the table as it was.
+  if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(2 * entries_.capacity(), 16));
+  names_.reserve(names_.size() + name.size());  // grows geometrically
+  if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) {
+    rebuildIndex(slots_.empty() ? FirstSlotCount : 2 * slots_.size());
+  }
+  LabelEntry entry;
+  entry.nameStart = static_cast<std::uint32_t>(names_.size());
+  entry.nameLength = static_cast<std::uint32_t>(name.size());
+  entry.line = line;
+  entry.codePosition = codePosition;
+  entry.generated = generated;
+  names_.append(name);
+  entries_.push_back(entry);
+  slots_[slotOf(name)] = static_cast<std::uint32_t>(entries_.size());
 }
 
-void LabelTable::flush(FlushMode mode) {
-  OwningList::flush(mode);
-  byName_.clear();
+const LabelEntry* LabelTable::labelNamed(std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const std::uint32_t held = slots_[slotOf(name)];
+  return held == 0 ? nullptr : &entries_[held - 1];
 }
 
-void LabelTable::clear() {
-  OwningList::clear();
-  byName_.clear();
+std::string_view LabelTable::nameOf(const LabelEntry& entry) const {
+  return std::string_view(names_).substr(entry.nameStart, entry.nameLength);
+}
+
+void LabelTable::flush(FlushMode) {
+  std::vector<LabelEntry>().swap(entries_);
+  std::string().swap(names_);
+  std::vector<std::uint32_t>().swap(slots_);
 }
 
 }  // namespace zolc

@@ -1,52 +1,55 @@
 // The label table: label names and the code positions they stand for.
+//
+// A source may define millions of labels (label lines compile to no code), so
+// each label is one compact record: where its name lies in one shared store of
+// names, its code position, the line that defined it and whether the compiler
+// generated it. Names are found through an open-addressing hash index of
+// record numbers. A label takes its 16-byte record, its name once and a few
+// index bytes; with the growth reserve of the containers, at most about 56
+// bytes plus twice its name's length.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "context/list_container.h"
 
 namespace zolc {
 
 struct LabelEntry {
-  std::optional<std::string> name;
-  std::int16_t codePosition = 0;  // codeSize when the label was defined
+  std::uint32_t nameStart = 0;   // in the table's name store
+  std::uint32_t nameLength = 0;
+  std::int32_t line = 0;         // of the definition
+  std::int16_t codePosition = 0; // codeSize when the label was defined
+  bool generated = false;        // one of the compiler's "~...~" labels
 };
+static_assert(sizeof(LabelEntry) == 16);
 
-// labelNamed is the list's cached search; a miss of the six cache slots is
-// answered by an index from name to the newest entry of that name (the one a
-// walk would find first) instead of a walk of every entry. An entry's name
-// must not change while it is in the table.
-class LabelTable : public OwningList<LabelEntry> {
+class LabelTable {
  public:
-  LabelTable() = default;
-  ~LabelTable() override = default;
-  LabelTable(LabelTable&&) noexcept = default;
-  LabelTable& operator=(LabelTable&&) noexcept = default;
-
-  // 0; -1 when no node (or index entry) could be allocated, leaving the entry
-  // with the caller and the table unchanged.
-  int add(std::unique_ptr<LabelEntry>&& entry);
-  int pushFront(std::unique_ptr<LabelEntry> entry) { return add(std::move(entry)); }
-  // The entry whose name equals name exactly (cached search), or null.
-  LabelEntry* labelNamed(std::string_view name);
-  // Deletes every entry.
+  // Adds a label. The table accepts any names, repeated ones too (the newest
+  // is then the one found); the defining routine rejects duplicates first.
+  // Throws std::bad_alloc when memory runs out, leaving the table unchanged.
+  void add(std::string_view name, std::int16_t codePosition, int line, bool generated);
+  // The newest entry whose name equals name exactly, or null. The pointer
+  // holds until the next add or flush.
+  const LabelEntry* labelNamed(std::string_view name) const;
+  std::string_view nameOf(const LabelEntry& entry) const;
+  // Deletes every entry and releases the memory.
   void flush(FlushMode mode);
-  void clear();
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
 
  private:
-  using Node = ListNode<std::unique_ptr<LabelEntry>>;
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-  };
+  // The index slot that holds name's entry, or the empty slot where it belongs.
+  std::size_t slotOf(std::string_view name) const;
+  void rebuildIndex(std::size_t slotCount);
 
-  std::unordered_map<std::string, Node*, KeyHash, std::equal_to<>> byName_;  // name -> newest entry
+  std::vector<LabelEntry> entries_;
+  std::string names_;
+  std::vector<std::uint32_t> slots_;  // entry number + 1, 0 for an empty slot; a power of two, at most half full
 };
 
 }  // namespace zolc

@@ -1,4 +1,4 @@
-// The indexed lookups of the variable and label tables against the plain
+// The indexed lookups of the variable table against the plain
 // cached search (six slots, then a walk of every node): the same results and
 // the same slot contents after every operation.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "context/label_table.h"
 #include "context/variable_table.h"
 
 namespace zolc {
@@ -43,22 +42,8 @@ class IndexedVariables : public VariableTable {
   using VariableTable::lookupCache;
 };
 
-class WalkedLabels : public OwningList<LabelEntry> {
- public:
-  using OwningList<LabelEntry>::lookupCache;
-  LabelEntry* labelNamed(const std::string& name) {
-    return firstThat([&](const LabelEntry& entry) { return entry.name && *entry.name == name; });
-  }
-};
-
-class IndexedLabels : public LabelTable {
- public:
-  using LabelTable::lookupCache;
-};
-
 // A record's identity across the two tables: its number (-1 for none).
 int idOf(const VariableRecord* record) { return record != nullptr ? record->number : -1; }
-int idOf(const LabelEntry* entry) { return entry != nullptr ? entry->codePosition : -1; }
 
 template <class List>
 std::array<int, 6> slotIds(const List& list) {
@@ -131,40 +116,6 @@ TEST(TableIndex, VariableLookupsMatchTheWalkInEveryStep) {
   }
 }
 
-TEST(TableIndex, LabelLookupsMatchTheWalkInEveryStep) {
-  const std::vector<std::string> keys = {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "~LABEL~1~", ""};
-  for (unsigned seed = 1; seed <= 20; ++seed) {
-    std::mt19937 random(seed);
-    WalkedLabels walked;
-    IndexedLabels indexed;
-    std::int16_t position = 0;
-    for (int step = 0; step < 3000; ++step) {
-      const unsigned action = random() % 100;
-      const std::string& key = keys[random() % keys.size()];
-      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
-      if (action < 40) {
-        ++position;
-        const bool named = random() % 8 != 0;
-        auto first = std::make_unique<LabelEntry>();
-        auto second = std::make_unique<LabelEntry>();
-        if (named) {
-          first->name = key;
-          second->name = key;
-        }
-        first->codePosition = second->codePosition = position;
-        ASSERT_EQ(walked.add(std::move(first)), 0);
-        ASSERT_EQ(indexed.add(std::move(second)), 0);
-      } else if (action < 98) {
-        ASSERT_EQ(idOf(indexed.labelNamed(key)), idOf(walked.labelNamed(key)));
-      } else {
-        walked.flush(FlushExplicit);
-        indexed.flush(FlushExplicit);
-      }
-      ASSERT_EQ(slotIds(indexed), slotIds(walked));
-    }
-  }
-}
-
 // The cache answers before the index: an older record of a name that sits in
 // a slot wins over a newer one, as it does in the walked list.
 TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
@@ -176,7 +127,7 @@ TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
 
   // Once six other walk hits have pushed it out, the index gives the newest.
   for (int i = 0; i < 6; ++i) {
-    const std::string name = "N" + std::to_string(i);
+    const std::string name = std::string("N").append(std::to_string(i));
     ASSERT_EQ(table.add(makeRecord(0, 10 + i, name)), 0);
     ASSERT_NE(table.variableNamed(name), nullptr);
   }
@@ -195,13 +146,6 @@ TEST(TableIndex, NothingIsFoundAfterDropNamesOrAFlush) {
   ASSERT_EQ(table.add(makeRecord(0, 3, "A")), 0);
   EXPECT_EQ(idOf(table.variableNamed("A")), 3);
 
-  IndexedLabels labels;
-  auto entry = std::make_unique<LabelEntry>();
-  entry->name = "HERE";
-  ASSERT_EQ(labels.add(std::move(entry)), 0);
-  labels.flush(FlushExplicit);
-  EXPECT_EQ(labels.labelNamed("HERE"), nullptr);
-  EXPECT_TRUE(labels.empty());
 }
 
 }  // namespace

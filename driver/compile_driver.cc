@@ -102,9 +102,12 @@ int runCompile(std::string& sourceName) {
 }
 
 int compileAndSave(std::string& sourceName, DriverContext& context) {
-  upperCaseString(sourceName);
+  // The file opened is the one the existence test found for the name as typed;
+  // the upper-cased name forms the program file's name and shows in messages.
+  const std::string typedName = sourceName;
+  upperCaseFileName(sourceName);
   CompileSteps& steps = compileSteps();
-  const int compiled = steps.compile ? steps.compile(sourceName) : compileSource(sourceName, context);
+  const int compiled = steps.compile ? steps.compile(sourceName) : compileSource(typedName, context);
   if (compiled != 0) return compiled;
   const int saved = steps.save ? steps.save(sourceName) : writeProgramFile(sourceName, context);
   if (saved != 0) {

@@ -39,7 +39,8 @@ inline constexpr std::size_t MaxParkedContexts = 16;
 // already parked (nothing is done or printed then).
 int runCompile(std::string& sourceName);
 
-// Upper-cases the name, compiles, saves; message 24 when the save fails.
+// Compiles the source the name as typed stands for, upper-cases the name in
+// place and saves the program file under it; message 24 when the save fails.
 // 0 on success, non-zero on failure.
 int compileAndSave(std::string& sourceName, DriverContext& context);
 

@@ -82,6 +82,43 @@ bool isFieldModifier(char c) {
          c == 'O';
 }
 
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code
+// points above U+10FFFF) with at least one byte above 127.
+bool isNonAsciiUtf8(std::string_view text) {
+  bool nonAscii = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    nonAscii = true;
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the byte after the lead
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += length;
+  }
+  return nonAscii;
+}
+
 }  // namespace
 
 const CountryInfo& countryInfo() { return countryState().info; }
@@ -165,6 +202,23 @@ std::string& upperCaseString(std::string& text) {
   const auto& table = countryState().upperCase;
   for (char& c : text) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
   return text;
+}
+
+std::string& upperCaseFileName(std::string& name) {
+  const auto& table = countryState().upperCase;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    const bool asciiLettersOnly = isNonAsciiUtf8(std::string_view(name).substr(start, end - start));
+    for (std::size_t i = start; i < end; ++i) {
+      const auto byte = static_cast<unsigned char>(name[i]);
+      if (asciiLettersOnly && byte >= 0x80) continue;
+      name[i] = static_cast<char>(table[byte]);
+    }
+    start = end + 1;
+  }
+  return name;
 }
 
 }  // namespace zolc

@@ -47,4 +47,11 @@ unsigned char toUpperCountry(unsigned char byte);
 // Upper-cases every byte in place with the table; returns text.
 std::string& upperCaseString(std::string& text);
 
+// Upper-cases a file name in place; returns it. Each component between '\\' or
+// '/' goes through the table, except one that is valid UTF-8 and holds bytes
+// above 127: such a name is meant as UTF-8 text, and the table (written for a
+// single-byte code page) would garble its characters, so only its ASCII
+// letters are upper-cased ("b\xC3\xA4r" gives "B\xC3\xA4R").
+std::string& upperCaseFileName(std::string& name);
+
 }  // namespace zolc

@@ -3,6 +3,10 @@
 #include <clocale>
 #include <langinfo.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace zolc {
@@ -60,6 +64,27 @@ TEST_F(CountryTest, UpperCaseStringUsesTheTable) {
   applyIdentityUpperHalf();
   std::string kept = "\x87q";
   EXPECT_EQ(upperCaseString(kept), "\x87Q");
+}
+
+// A component that is valid UTF-8 with characters above ASCII keeps them and
+// has only its ASCII letters upper-cased; any other goes through the table
+// (here the built-in code page 437 one), component by component.
+TEST_F(CountryTest, UpperCaseFileNameKeepsUtf8Characters) {
+  useDefaultCountry();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"menu.zos", "MENU.ZOS"},
+      {"b\xC3\xA4r.zos", "B\xC3\xA4R.ZOS"},                       // UTF-8 "ä" stays
+      {"\x84rger.zos", "\x8ERGER.ZOS"},                           // code page 437 "ä" becomes "Ä"
+      {"\xC3\xA4/\x84.zos", "\xC3\xA4/\x8E.ZOS"},                 // judged per component
+      {"dir\\b\xC3\xA4r", "DIR\\B\xC3\xA4R"},
+      {"\xC3(x", "\xC3(X"},                                       // not UTF-8: the table (0xC3 stays)
+      {"\xE0\x80\x80" "a", "\xE0\x80\x80" "A"},                   // an overlong form is no UTF-8
+      {"\xF0\x9F\x98\x80.zos", "\xF0\x9F\x98\x80.ZOS"},
+  };
+  for (const auto& [name, upper] : cases) {
+    std::string text = name;
+    EXPECT_EQ(upperCaseFileName(text), upper) << name;
+  }
 }
 
 TEST(CountryFromDateFormat, TheFirstFieldGivesOrderAndSeparator) {

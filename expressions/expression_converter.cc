@@ -88,8 +88,8 @@ int compileOperand(CompileContext& context, std::string& token, int line, int pa
     const std::string_view namePart = std::string_view(token).substr(0, open);
     VariableRecord* variable = findVariable(namePart, line, /*quiet=*/false, context);
     if (variable == nullptr) return 1;
-    // Without subscripts the reference compiler would find the same record
-    // again (in the cache, which stays as it is) and append two words.
+    // Without subscripts the general reference path would only find the same
+    // record again (in the cache, which stays as it is) and append two words.
     if (open == std::string::npos) return compileScalarReference(context, *variable, line);
     return compileVariableReference(context, token, line, pass, /*nameValidated=*/true);
   }
@@ -110,7 +110,7 @@ int compileOperand(CompileContext& context, std::string& token, int line, int pa
       return 1;
     }
   }
-  // The reference compiler's lookup of the hidden name, then its two words.
+  // The hidden name is looked up again (reported if missing), then its two words.
   VariableRecord* constant = findVariable(hiddenName, line, /*quiet=*/false, context);
   if (constant == nullptr) return 1;
   return compileScalarReference(context, *constant, line);

@@ -131,6 +131,7 @@ bool BufferedFile::fill() {
     endOfFileSeen_ = true;
   }
   fillCount_ = kept;
+  digest_.add(buffer_.data(), kept);
   return kept > 0;
 }
 
@@ -219,6 +220,7 @@ void BufferedFile::rewindFile() {
   fillCount_ = 0;
   endOfFileSeen_ = false;
   pendingLineFeedSkip_ = false;
+  digest_ = ReadDigest{};
 }
 
 int BufferedFile::closeBuffered() {
@@ -231,6 +233,7 @@ int BufferedFile::closeBuffered() {
   endOfFileSeen_ = false;
   readFailed_ = false;
   pendingLineFeedSkip_ = false;
+  digest_ = ReadDigest{};
   return 0;
 }
 

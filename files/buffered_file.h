@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +51,31 @@ enum class LineResult {
 
 inline constexpr std::size_t ReadBufferSize = 2048;
 
+// What a reader has taken from its source since it opened or rewound: the
+// number of bytes and an FNV-1a 64-bit hash of them, taken a whole 8-byte word
+// at a time (one step costs what one byte of the byte-wise hash does) and the
+// last bytes of each piece one by one. Two passes over the same source read it
+// in the same pieces, so equal bytes give equal digests; a source rewritten in
+// between almost surely gives another.
+struct ReadDigest {
+  static constexpr std::uint64_t OffsetBasis = 0xcbf29ce484222325u;
+  static constexpr std::uint64_t Prime = 0x100000001b3u;
+  std::uint64_t length = 0;
+  std::uint64_t hash = OffsetBasis;
+
+  void add(const char* bytes, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      hash = (hash ^ word) * Prime;
+    }
+    for (; i < count; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * Prime;
+    length += count;
+  }
+  bool operator==(const ReadDigest&) const = default;
+};
+
 class BufferedFile {
  public:
   BufferedFile() = default;
@@ -66,8 +93,11 @@ class BufferedFile {
   // its content). Bytes after a NUL are kept out of the text.
   LineResult readLine(std::string& destination, std::size_t size);
 
-  // Back to the first byte; clears the end-of-file mark.
+  // Back to the first byte; clears the end-of-file mark and the digest.
   void rewindFile();
+  // The bytes handed out by fills since the file opened or was last rewound
+  // (those before a Ctrl-Z only).
+  const ReadDigest& readDigest() const { return digest_; }
   // Closes; the object holds no file afterwards. Always 0.
   int closeBuffered();
 
@@ -81,6 +111,7 @@ class BufferedFile {
   std::vector<char> buffer_;
   std::size_t readPos_ = 0;
   std::size_t fillCount_ = 0;
+  ReadDigest digest_;
   bool endOfFileSeen_ = false;
   bool readFailed_ = false;
   bool pendingLineFeedSkip_ = false;  // a CR ended the previous piece; an LF right after belongs to it

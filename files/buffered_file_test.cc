@@ -176,9 +176,31 @@ TEST(ReadLine, RewindStartsOver) {
   BufferedFile file;
   file.openSource(std::make_unique<MemorySource>(run('a', 2047) + "\r\nB\x1aZ"));
   const std::vector<Line> first = readAll(file);
+  const ReadDigest firstDigest = file.readDigest();
   file.rewindFile();
   EXPECT_EQ(readAll(file), first);
   EXPECT_EQ(first.size(), 3u);
+  EXPECT_EQ(file.readDigest(), firstDigest);
+}
+
+// The digest covers the bytes the fills handed out (up to a Ctrl-Z), so two
+// passes over other bytes, even of the same length or differing in one byte
+// of a whole word, tell apart.
+TEST(ReadLine, ReadDigestCoversTheBytesReadBeforeControlZ) {
+  const auto digestOf = [](std::string bytes) {
+    BufferedFile file;
+    file.openSource(std::make_unique<MemorySource>(std::move(bytes)));
+    readAll(file);
+    return file.readDigest();
+  };
+  EXPECT_EQ(digestOf("").length, 0u);
+  EXPECT_EQ(digestOf("").hash, ReadDigest{}.hash);
+  EXPECT_EQ(digestOf(run('a', 5000)).length, 5000u);
+  EXPECT_EQ(digestOf("A\r\n\x1a" "after"), digestOf("A\r\n\x1a" "other"));
+  EXPECT_NE(digestOf("GOTO L1\r\n"), digestOf("GOTO L2\r\n"));
+  EXPECT_NE(digestOf("A\r\n"), digestOf("A\r\nB\r\n"));
+  EXPECT_NE(digestOf(run('a', 4000) + "b" + run('a', 999)), digestOf(run('a', 4000) + "c" + run('a', 999)));
+  EXPECT_EQ(digestOf("a").hash, 0xaf63dc4c8601ec8cu);  // FNV-1a 64 of "a"
 }
 
 TEST(ReadLine, FailedRewindIsAReadError) {

@@ -13,7 +13,7 @@ namespace {
 
 std::string upperCased(std::string_view name) {
   std::string text(name);
-  return upperCaseString(text);
+  return upperCaseFileName(text);
 }
 
 // Names of the entries of directory (empty: the current directory), or nullopt

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "driver/console.h"
@@ -22,16 +23,32 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The permissions a newly created file gets under the process's umask.
 mode_t normalFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Symbolic links in a chain of more than this many are taken for a loop.
+constexpr int MaxLinksFollowed = 40;
+
+// The file path stands for: path itself, or the end of its chain of symbolic
+// links (which need not exist yet). nullopt when a link cannot be read or the
+// chain is too long.
+std::optional<std::string> followLinks(std::string path) {
+  for (int followed = 0; followed <= MaxLinksFollowed; ++followed) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return std::nullopt;
+    link.resize(static_cast<std::size_t>(length));
+    if (link.empty()) return std::nullopt;
+    const std::size_t slash = path.rfind('/');
+    path = link.front() == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  return std::nullopt;
 }
 
 // An existing target that is a directory, or a file without its owner's write
@@ -42,9 +59,24 @@ bool targetMayBeReplaced(const std::string& path) {
   return !S_ISDIR(status.st_mode) && (status.st_mode & S_IWUSR) != 0;
 }
 
-// A new empty file beside path, open for writing; -1 on failure.
+// Gives the new file the replaced file's owner, group and permission bits, or
+// the permissions of a new file when there is none to replace. Owner and group
+// are set as far as the process may (usually only root may give a file away).
+bool takeOverAttributes(int fd, const std::string& target) {
+  struct stat replaced {};
+  if (::stat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode)) {
+    return ::fchmod(fd, normalFileMode()) == 0;
+  }
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+    [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  }
+  return ::fchmod(fd, replaced.st_mode & 07777) == 0;
+}
+
+// A new empty file in the directory of path, open for writing; -1 on failure.
+// Its name is short, so that it fits wherever the target's name fits.
 int createTemporaryFile(const std::string& path, std::string& temporaryName) {
-  std::string pattern = directoryOf(path) + "/." + fileNameOf(path) + ".XXXXXX";
+  std::string pattern = directoryOf(path) + "/.zolcXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -73,12 +105,19 @@ ProgramOutput::~ProgramOutput() { discard(); }
 bool ProgramOutput::create(const std::string& path) {
   discard();
   failed_ = false;
-  target_ = path;
   int answer = 0;
   for (;;) {
-    if (targetMayBeReplaced(path)) {
-      fd_ = createTemporaryFile(path, temporary_);
-      if (fd_ >= 0) return true;
+    const std::optional<std::string> target = followLinks(path);
+    if (target && targetMayBeReplaced(*target)) {
+      target_ = *target;
+      signalGuard_.emplace();
+      const SignalBlock block;
+      fd_ = createTemporaryFile(target_, temporary_);
+      if (fd_ >= 0) {
+        signalGuard_->guard(&temporary_);
+        return true;
+      }
+      signalGuard_.reset();
     }
     answer = ioRetryHook(answer, path, "Opening");
     if (answer == -1) break;
@@ -113,21 +152,29 @@ bool ProgramOutput::commit() {
     discard();
     return false;
   }
-  bool ok = ::fsync(fd_) == 0 && ::fchmod(fd_, normalFileMode()) == 0;
+  bool ok = ::fsync(fd_) == 0 && takeOverAttributes(fd_, target_);
   ok = (::close(fd_) == 0) && ok;
   fd_ = -1;
-  if (ok) ok = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (ok) {
+    // Renamed and no longer guarded in one step: a signal never unlinks the name once it is gone.
+    const SignalBlock block;
+    ok = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (ok) {
+      signalGuard_->guard(nullptr);
+      temporary_.clear();
+    }
+  }
   if (!ok) {
     discard();
     return false;
   }
+  signalGuard_.reset();
   // The rename is made durable with the directory; a failure here loses nothing written.
   const int directory = ::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     ::fsync(directory);
     ::close(directory);
   }
-  temporary_.clear();
   target_.clear();
   return true;
 }
@@ -138,9 +185,12 @@ void ProgramOutput::discard() {
     fd_ = -1;
   }
   if (!temporary_.empty()) {
+    const SignalBlock block;
     ::unlink(temporary_.c_str());
+    if (signalGuard_) signalGuard_->guard(nullptr);
     temporary_.clear();
   }
+  signalGuard_.reset();
   target_.clear();
   failed_ = false;
 }

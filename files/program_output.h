@@ -3,13 +3,20 @@
 // The bytes go into a new temporary file in the target's directory, which is
 // renamed over the target only once everything is written and flushed. A
 // failed write therefore never leaves a partial program and never destroys a
-// previous good one.
+// previous good one. A replaced file's permission bits, owner and group pass
+// to the new one (owner and group as far as the process may set them); a
+// target that is a symbolic link is followed, and the file it points to is
+// the one replaced, through a temporary file in that file's own directory. A
+// terminating signal removes the temporary file (TemporaryFileGuard).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/signal_cleanup.h"
 
 namespace zolc {
 
@@ -20,8 +27,9 @@ class ProgramOutput {
   ProgramOutput(const ProgramOutput&) = delete;
   ProgramOutput& operator=(const ProgramOutput&) = delete;
 
-  // Prepares to write path. Fails when path names a directory or an existing
-  // file without its owner's write permission, or the directory is not writable.
+  // Prepares to write path (the file a symbolic link there points to). Fails
+  // when that names a directory or an existing file without its owner's write
+  // permission, or the directory is not writable.
   bool create(const std::string& path);
   // Appends bytes; false after the first failure (nothing more is written).
   bool write(const void* data, std::size_t count);
@@ -36,6 +44,7 @@ class ProgramOutput {
   int fd_ = -1;
   std::string target_;
   std::string temporary_;
+  std::optional<TemporaryFileGuard> signalGuard_;  // while temporary_ exists
   bool failed_ = false;
 };
 

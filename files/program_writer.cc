@@ -2,15 +2,21 @@
 //
 //   header (48 bytes)  N  N variable records, newest first  code size  code
 //
-// The whole image is built in memory and handed to ProgramOutput, which puts
-// it in place only once every byte is written, so a failure leaves nothing
-// partial behind.
+// The whole image is built in memory, checked by the same rules zoxdump
+// --check applies, and handed to ProgramOutput, which puts it in place only
+// once every byte is written, so a failure leaves nothing partial behind. An
+// image that fails the check is never written: the host would run it.
 #include "files/program_writer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
+#include <optional>
 
 #include "context/compile_context.h"
+#include "driver/diagnostics.h"
 #include "files/host_path.h"
+#include "files/program_checker.h"
 #include "files/program_output.h"
 
 namespace zolc {
@@ -80,9 +86,22 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context) {
 
 int writeProgramFile(const std::string& sourceName, CompileContext& context) {
   if (context.codeBuffer.size() < static_cast<std::size_t>(CodeBufferSize)) return 1;
-  const std::vector<std::uint8_t> image = programFileImage(context);
+  std::vector<std::uint8_t> image;
+  std::optional<std::string> problem;
+  try {
+    image = programFileImage(context);
+    problem = zoxdump::checkProgramBytes(image);
+  } catch (const std::bad_alloc&) {
+    report(NoLineNumber, OutOfMemory, "PROGRAM FILE");
+    return 1;
+  }
+  const std::string programName = programFileName(sourceName);
+  if (problem) {
+    std::fprintf(stderr, "zolc: %s not written, it fails its check: %s\n", programName.c_str(), problem->c_str());
+    return 1;
+  }
   ProgramOutput output;
-  if (!output.create(programFileHostPath(programFileName(sourceName)))) return 1;
+  if (!output.create(programFileHostPath(programName))) return 1;
   if (!output.write(image.data(), image.size())) return 1;
   return output.commit() ? 0 : 1;
 }

@@ -21,8 +21,11 @@ std::string programFileName(std::string_view sourceName);
 // The bytes of the program file for a compiled context.
 std::vector<std::uint8_t> programFileImage(CompileContext& context);
 
-// Writes the program file next to the source. Returns 0, or non-zero when it
-// could not be written completely (nothing partial is left behind).
+// Checks the image and writes the program file next to the source. Returns 0,
+// or non-zero when it was not written completely (nothing partial is left
+// behind, an existing program stays). Out of memory reports message 1 with
+// "PROGRAM FILE"; an image that fails the check is named on standard error
+// with the offset and the problem.
 int writeProgramFile(const std::string& sourceName, CompileContext& context);
 
 }  // namespace zolc

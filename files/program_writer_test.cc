@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,9 +11,31 @@
 #include <vector>
 
 #include "context/compile_context.h"
+#include "driver/diagnostics.h"
 #include "statements/code_stream.h"
 #include "statements/declaration.h"
 #include "tests/support/compile_harness.h"
+#include "driver/console.h"
+
+namespace {
+
+// Allocations of at least this many bytes fail while a test arms it.
+std::size_t failingAllocationsFrom = SIZE_MAX;
+
+}  // namespace
+
+// Behaves as the standard allocation unless a test asks for large ones to fail.
+// (The pair is malloc and free, which the compiler cannot tell from a mismatch.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (size >= failingAllocationsFrom) throw std::bad_alloc();
+  if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace zolc {
 namespace {
@@ -128,6 +151,55 @@ TEST(WriteProgramFile, WritesNextToTheSourceOrLeavesEverythingAsItWas) {
   // A program file name that is a directory cannot be written.
   std::filesystem::create_directory(directory.file("DIR.ZOX"));
   EXPECT_NE(writeProgramFile(directory.file("DIR.ZOS"), context), 0);
+}
+
+// The image is checked before it is written: one the checker rejects is not
+// written, and the previous program stays.
+TEST(WriteProgramFile, ImageThatFailsTheCheckIsNotWritten) {
+  testing::TemporaryDirectory directory;
+  CompileContext context;
+  context.reset(1);
+  // GOTO 3 (an odd target), END
+  const std::uint8_t code[] = {7, 0, 3, 0, 1, 0};
+  std::copy(std::begin(code), std::end(code), context.codeBuffer.begin());
+  context.codeSize = sizeof code;
+  std::ofstream(directory.file("PROG.ZOX"), std::ios::binary) << "old";
+
+  EXPECT_NE(writeProgramFile(directory.file("PROG.ZOS"), context), 0);
+  EXPECT_EQ(contentOf(directory.file("PROG.ZOX")), "old");
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"PROG.ZOX"});
+}
+
+// Memory that runs out while the image is built is reported as message 1,
+// like every other allocation failure, and nothing is written.
+TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
+  testing::TemporaryDirectory directory;
+  CompileContext context;
+  context.reset(1);
+  std::string names = "BIG";
+  ASSERT_EQ(declareVariables(context, static_cast<int>(TypeCode::String), names, 1, 1), 0);
+  constexpr std::size_t TextSize = 8 << 20;
+  context.variables.forEach([&](VariableRecord& record) {
+    if (Value* initial = record.element(0, 0, 0)) *initial = Value(TypeCode::String, std::string(TextSize, 'x'));
+  });
+  context.codeBuffer[0] = 1;
+  context.codeSize = 2;
+
+  resetDiagnosticState();
+  std::string output;
+  console().captureInto(&output);
+  failingAllocationsFrom = TextSize;
+  const int result = writeProgramFile(directory.file("PROG.ZOS"), context);
+  failingAllocationsFrom = SIZE_MAX;
+  console().captureInto(nullptr);
+  resetDiagnosticState();
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(output, "\n\nUnable to allocate memory (PROGRAM FILE).  ");
+  EXPECT_FALSE(std::filesystem::exists(directory.file("PROG.ZOX")));
 }
 
 }  // namespace

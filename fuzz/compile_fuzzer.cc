@@ -1,7 +1,10 @@
 // Compiles arbitrary bytes as a source file, in-process, and checks what every
 // compile promises beyond not crashing:
 //  - the exit code is 0, 1 or 4 (the source exists, so never 2 or 3);
-//  - exit 0 and 1 leave a program file that passes the program checker;
+//  - exit 0 and 1 leave a program file that passes the program checker, and
+//    no compile fails for want of saving (message 24): nothing here keeps the
+//    file from being written, so message 24 would mean the compiler built a
+//    program its own checker rejects;
 //  - exit 4 leaves no program file, and nothing else is left in the directory;
 //  - the source is never changed;
 //  - compiling the same bytes again, now over an existing program file, gives
@@ -22,7 +25,7 @@
 #include <vector>
 
 #include "driver/entry_point.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 
 namespace {
 
@@ -137,6 +140,9 @@ void checkOutcome(const Compile& outcome) {
     }
     case zolc::ExitFailed:
       if (outcome.program) fail("a failed compile left a program file", outcome.console);
+      if (outcome.console.find("Error saving compiled ZOX") != std::string::npos) {
+        fail("the compiler built a program its checker rejects", outcome.console);
+      }
       if (outcome.console.find(complete) != std::string::npos) {
         fail("a failed compile claims success", outcome.console);
       }

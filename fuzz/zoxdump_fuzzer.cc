@@ -17,12 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "driver/buffer_compile.h"
-#include "zoxdump/json_syntax.h"
+#include "files/program_checker.h"
 #include "zoxdump/program_decompiler.h"
-#include "zoxdump/program_checker.h"
 #include "zoxdump/program_listing.h"
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the listing's verdict disagrees with the check", listing);
   }
   const std::string json = formatJson(image, problems);
-  if (!testing::JsonSyntax(json).valid()) fail("the JSON listing is not well-formed", json);
+  if (!nlohmann::json::accept(json)) fail("the JSON listing is not well-formed", json);
 
   const ProgramImage again = readProgram(bytes);
   if (formatListing(again, checkProgram(again), ListingOptions{true}) != listing ||

@@ -16,6 +16,7 @@
 #include "context/compile_context.h"
 #include "driver/console.h"
 #include "driver/diagnostics.h"
+#include "files/buffered_file.h"
 #include "source/statement_dispatch.h"
 #include "statements/declaration.h"
 #include "statements/labels_and_jumps.h"
@@ -60,9 +61,14 @@ int compileOpenSource(CompileContext& context) {
     context.reset(1);
     result = runPass(1, context);
     if (result == 0) {
+      const ReadDigest firstPass = context.source.readDigest();
       context.source.rewindFile();
       context.reset(2);
       result = runPass(2, context);
+      // Pass 2 resolves jumps by the label positions of pass 1, which hold
+      // only for the same bytes: a source rewritten between or during the
+      // passes fails like a read error.
+      if (result == 0 && context.source.readDigest() != firstPass) result = 1;
     }
     if (result != 0) report(NoLineNumber, CompileAborted);
   }

@@ -91,7 +91,7 @@ TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
 
 TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
   read("BEEP\nCLS\n");
-  context.labels.add(std::make_unique<LabelEntry>(LabelEntry{std::string("~LABEL~1~"), 0}));
+  context.labels.add("~LABEL~1~", 0, 1, true);
   context.autoLabelPending = true;
   EXPECT_EQ(runPass(1, context), 1);
   // No line was compiled, the spinner is not erased and no END word is counted.

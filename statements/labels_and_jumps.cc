@@ -1,6 +1,5 @@
 #include "statements/labels_and_jumps.h"
 
-#include <memory>
 #include <new>
 #include <string>
 
@@ -27,16 +26,12 @@ int defineLabel(CompileContext& context, std::string& name, int line, bool gener
     return 1;
   }
 
-  std::unique_ptr<LabelEntry> entry;
   try {
-    entry = std::make_unique<LabelEntry>();
-    entry->name = name;
+    context.labels.add(name, static_cast<std::int16_t>(context.codeSize), line, generated);
   } catch (const std::bad_alloc&) {
     report(line, OutOfMemory, "LABEL DEFINITION");
     return 1;
   }
-  entry->codePosition = static_cast<std::int16_t>(context.codeSize);
-  if (context.labels.add(std::move(entry)) != 0) return 1;
   return 0;
 }
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "driver/buffer_compile.h"
-#include "zoxdump/program_decompiler.h"
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {
@@ -19,6 +19,23 @@ namespace {
 using testing::Bytes;
 using testing::sampleProgram;
 
+// Both streams kept in strings.
+class CapturedStreams final : public CommandStreams {
+ public:
+  void out(std::string_view text) override { out_ += text; }
+  void err(std::string_view text) override { err_ += text; }
+  const std::string& outText() const { return out_; }
+  const std::string& errText() const { return err_; }
+  void clear() { out_.clear(), err_.clear(); }
+
+ private:
+  std::string out_;
+  std::string err_;
+};
+
+
+// A folder with a valid program GOOD.ZOX, an invalid one BAD.ZOX (an odd jump
+// target), a folder DIR, and no MISSING.ZOX.
 class ZoxdumpCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,6 +43,11 @@ class ZoxdumpCommand : public ::testing::Test {
     directory_ = std::filesystem::temp_directory_path() /
                  ("zoxdump-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
     std::filesystem::create_directory(directory_);
+    write("GOOD.ZOX", sampleProgram().bytes());
+    testing::ProgramParts parts = sampleProgram();
+    parts.code[16] = 57;
+    write("BAD.ZOX", parts.bytes());
+    std::filesystem::create_directory(directory_ / "DIR");
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }
 
@@ -36,112 +58,136 @@ class ZoxdumpCommand : public ::testing::Test {
     return path;
   }
 
+  std::string read(const std::string& name) const {
+    std::ifstream file(directory_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  // Runs zoxdump in-process, in the folder.
   int run(const std::vector<std::string>& arguments) {
-    output_.clear();
-    return runZoxdump(arguments, output_);
+    streams_.clear();
+    std::vector<std::string> paths;
+    for (const std::string& argument : arguments) {
+      paths.push_back(argument.ends_with(".ZOX") ? (directory_ / argument).string() : argument);
+    }
+    return runZoxdump(paths, streams_);
   }
 
   std::filesystem::path directory_;
-  std::string output_;
+  CapturedStreams streams_;
 };
 
 TEST_F(ZoxdumpCommand, CheckPrintsOneLineAndTellsTheResultByExitCode) {
-  const std::string good = write("GOOD.ZOX", sampleProgram().bytes());
-  EXPECT_EQ(run({"--check", good}), ExitValid);
-  EXPECT_EQ(output_, good + ": valid\n");
-
-  testing::ProgramParts parts = sampleProgram();
-  parts.code[16] = 57;
-  const std::string bad = write("BAD.ZOX", parts.bytes());
-  EXPECT_EQ(run({"--check", bad}), ExitInvalid);
-  EXPECT_EQ(output_, bad + ": offset 171: jump target 57 is odd\n");
+  EXPECT_EQ(run({"--check", "GOOD.ZOX"}), ExitValid);
+  EXPECT_EQ(streams_.outText(), (directory_ / "GOOD.ZOX").string() + ": valid\n");
+  EXPECT_EQ(run({"--check", "BAD.ZOX"}), ExitInvalid);
+  EXPECT_EQ(streams_.outText(), (directory_ / "BAD.ZOX").string() + ": offset 171: jump target 57 is odd\n");
+  EXPECT_EQ(streams_.errText(), "");
 }
 
 TEST_F(ZoxdumpCommand, ListingModes) {
-  const std::string good = write("GOOD.ZOX", sampleProgram().bytes());
-  EXPECT_EQ(run({good}), ExitValid);
-  EXPECT_TRUE(output_.starts_with("header: ")) << output_;
-  EXPECT_EQ(output_.find("; 8 1 0 4 0 0"), std::string::npos);
+  EXPECT_EQ(run({"GOOD.ZOX"}), ExitValid);
+  EXPECT_TRUE(streams_.outText().starts_with("header: ")) << streams_.outText();
+  EXPECT_EQ(streams_.outText().find("; 8 1 0 4 0 0"), std::string::npos);
 
-  EXPECT_EQ(run({"--words", good}), ExitValid);
-  EXPECT_NE(output_.find("LET V1 = 1  ; 8 1 0 4 0 0\n"), std::string::npos);
+  EXPECT_EQ(run({"--words", "GOOD.ZOX"}), ExitValid);
+  EXPECT_NE(streams_.outText().find("LET V1 = 1  ; 8 1 0 4 0 0\n"), std::string::npos);
 
-  EXPECT_EQ(run({"--json", good}), ExitValid);
-  EXPECT_TRUE(output_.starts_with("{\n")) << output_;
-  EXPECT_EQ(run({"--words", "--json", "--", good}), ExitValid);
-  EXPECT_TRUE(output_.starts_with("{\n"));
-
-  Bytes cut = sampleProgram().bytes();
-  cut.resize(30);
-  EXPECT_EQ(run({write("CUT.ZOX", cut)}), ExitInvalid);
-  EXPECT_NE(output_.find("  ! offset 30: file ends inside the header (48 bytes)\n"),
-            std::string::npos);
-}
-
-TEST_F(ZoxdumpCommand, UsageErrorsAndUnreadableFiles) {
-  const std::string good = write("GOOD.ZOX", sampleProgram().bytes());
-  const std::vector<std::vector<std::string>> usageErrors = {
-      {}, {"--check"}, {"--bogus", good}, {"-x", good}, {good, good}, {"--check", "--json", good},
-      {"--check", "--words", good}, {"--source", "--check", good}, {"--source", "--json", good},
-  };
-  for (const auto& arguments : usageErrors) {
-    EXPECT_EQ(run(arguments), ExitUsage) << ::testing::PrintToString(arguments);
-    EXPECT_NE(output_.find("Usage: zoxdump"), std::string::npos);
+  for (const std::vector<std::string>& json :
+       {std::vector<std::string>{"--json", "GOOD.ZOX"}, {"--format=json", "GOOD.ZOX"},
+        {"--format", "json", "GOOD.ZOX"}, {"-wj", "--", "GOOD.ZOX"}}) {
+    EXPECT_EQ(run(json), ExitValid) << ::testing::PrintToString(json);
+    EXPECT_TRUE(streams_.outText().starts_with("{\n  \"formatVersion\": 1,\n")) << streams_.outText();
   }
-  EXPECT_EQ(run({"--check", (directory_ / "MISSING.ZOX").string()}), ExitUnreadable);
-  EXPECT_NE(output_.find("cannot read"), std::string::npos);
-  EXPECT_EQ(run({directory_.string()}), ExitUnreadable);
-  EXPECT_EQ(output_, "zoxdump: cannot read " + directory_.string() + ": is a directory\n");
-
-  EXPECT_EQ(run({"--help"}), ExitValid);
-  EXPECT_TRUE(output_.starts_with("Usage: zoxdump")) << output_;
-  EXPECT_EQ(run({"--version"}), ExitValid);
-  EXPECT_TRUE(output_.starts_with("zoxdump ")) << output_;
+  EXPECT_EQ(run({"--format=text", "BAD.ZOX"}), ExitInvalid);
+  EXPECT_NE(streams_.outText().find("  ! offset 171: jump target 57 is odd\n"), std::string::npos);
 }
 
-TEST_F(ZoxdumpCommand, SourcePrintsTheScriptAndReportsOnStandardError) {
-  const std::vector<std::uint8_t> program = *compileBuffer("T.ZOS", "PRINT 1\n").program;
-  const std::string compiled = write("T.ZOX", Bytes(program.begin(), program.end()));
-  std::string errors;
-  output_.clear();
-  EXPECT_EQ(runZoxdump({"--source", compiled}, output_, &errors), ExitValid);
-  EXPECT_EQ(output_, "PRINT 1\r\n");
-  EXPECT_EQ(errors, "");
-
-  // Hand-written: no source gives it.
-  const std::string sample = write("SAMPLE.ZOX", sampleProgram().bytes());
-  output_.clear();
-  EXPECT_EQ(runZoxdump({"--source", sample}, output_, &errors), ExitNotReproduced);
-  EXPECT_FALSE(output_.empty());
-  EXPECT_TRUE(errors.starts_with(sample + ": the source does not reproduce the file")) << errors;
-
-  testing::ProgramParts parts = sampleProgram();
-  parts.code[16] = 57;
-  const std::string bad = write("BAD.ZOX", parts.bytes());
-  output_.clear();
-  errors.clear();
-  EXPECT_EQ(runZoxdump({"--source", bad}, output_, &errors), ExitInvalid);
-  EXPECT_EQ(output_, "");
-  EXPECT_EQ(errors, bad + ": offset 171: jump target 57 is odd\n");
-}
-
-// The installed command: its exit codes, and a closed pipe not killing it.
-TEST_F(ZoxdumpCommand, ExecutableExitCodes) {
-  const std::string good = write("GOOD.ZOX", sampleProgram().bytes());
-  testing::ProgramParts parts = sampleProgram();
-  parts.records[1][11] = 0;
-  const std::string bad = write("BAD.ZOX", parts.bytes());
-  const std::string binary = ZOXDUMP_BINARY;
-  const auto status = [&](const std::string& arguments) {
-    const int result = std::system(("'" + binary + "' " + arguments + " >/dev/null").c_str());
-    return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+// The installed program: what goes to which stream, and the exit codes.
+TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
+  const std::vector<std::uint8_t> compiled = *compileBuffer("T.ZOS", "PRINT 1\n").program;
+  write("COMPILED.ZOX", Bytes(compiled.begin(), compiled.end()));
+  const std::string usage = "Usage: zoxdump [--words] [--format=text|json] FILE\n";
+  struct Case {
+    std::string arguments;   // as the shell reads them, in the folder
+    std::string stdoutTo;    // "" for a file the test reads, or a device
+    int exitCode;
+    std::string out;         // standard output, or its start when outIsPrefix
+    bool outIsPrefix;
+    std::string err;         // standard error, or its start when errIsPrefix
+    bool errIsPrefix;
   };
-  EXPECT_EQ(status("--check '" + good + "'"), 0);
-  EXPECT_EQ(status("--check '" + bad + "'"), 1);
-  EXPECT_EQ(status("--source '" + bad + "' 2>/dev/null"), 1);
-  EXPECT_EQ(status("--source '" + good + "' 2>/dev/null"), 4);  // hand-written
-  EXPECT_EQ(status("--frobnicate"), 2);
-  EXPECT_EQ(status("'" + (directory_ / "NONE.ZOX").string() + "'"), 3);
+  const std::vector<Case> cases = {
+      {"--check GOOD.ZOX", "", 0, "GOOD.ZOX: valid\n", false, "", false},
+      {"--check GOOD.ZOX BAD.ZOX", "", 1, "GOOD.ZOX: valid\nBAD.ZOX: offset 171: jump target 57 is odd\n",
+       false, "", false},
+      // Several files: one line each, messages on standard error, the highest exit code.
+      {"--check GOOD.ZOX MISSING.ZOX BAD.ZOX DIR", "", 3,
+       "GOOD.ZOX: valid\nBAD.ZOX: offset 171: jump target 57 is odd\n", false,
+       "zoxdump: cannot read MISSING.ZOX: No such file or directory\n"
+       "zoxdump: cannot read DIR: is a directory\n",
+       false},
+      {"-c -- --json", "", 3, "", false, "zoxdump: cannot read --json: No such file or directory\n", false},
+      {"GOOD.ZOX", "", 0, "header: ", true, "", false},
+      {"BAD.ZOX", "", 1, "header: ", true, "", false},
+      {"MISSING.ZOX", "", 3, "", false, "zoxdump: cannot read MISSING.ZOX: No such file or directory\n",
+       false},
+      {"--json GOOD.ZOX", "", 0, "{\n  \"formatVersion\": 1,\n", true, "", false},
+      // A source on standard output; what it does not reproduce on standard error.
+      {"--source COMPILED.ZOX", "", 0, "PRINT 1\r\n", false, "", false},
+      {"-s GOOD.ZOX", "", 4, "", true, "GOOD.ZOX: the source does not reproduce the file", true},
+      {"--source BAD.ZOX", "", 1, "", false, "BAD.ZOX: offset 171: jump target 57 is odd\n", false},
+      {"-h", "", 0, usage, true, "", false},
+      {"--help", "", 0, usage, true, "", false},
+      {"-V", "", 0, "zoxdump " ZOLC_VERSION "\n", false, "", false},
+      {"--version", "", 0, "zoxdump " ZOLC_VERSION "\n", false, "", false},
+      // Usage errors: nothing on standard output, the reason and the usage on standard error.
+      {"", "", 2, "", false, "zoxdump: no file given\n" + usage, true},
+      {"--frobnicate GOOD.ZOX", "", 2, "", false, "zoxdump: unknown option '--frobnicate'\n" + usage, true},
+      {"-x GOOD.ZOX", "", 2, "", false, "zoxdump: unknown option '-x'\n" + usage, true},
+      {"--json=yes GOOD.ZOX", "", 2, "", false, "zoxdump: option '--json' takes no value\n" + usage, true},
+      {"GOOD.ZOX --format", "", 2, "", false, "zoxdump: option '--format' needs a value\n" + usage, true},
+      {"--format=xml GOOD.ZOX", "", 2, "", false, "zoxdump: unknown format 'xml' (text or json)\n" + usage,
+       true},
+      {"GOOD.ZOX BAD.ZOX", "", 2, "", false, "zoxdump: a listing shows one file; --check takes several\n",
+       true},
+      {"--check --json GOOD.ZOX", "", 2, "", false, "zoxdump: --check and --json exclude each other\n", true},
+      {"--check --words GOOD.ZOX", "", 2, "", false,
+       "zoxdump: --check lists nothing; it cannot be combined with --words\n", true},
+      {"--source --check GOOD.ZOX", "", 2, "", false, "zoxdump: --source and --check exclude each other\n",
+       true},
+      {"--source --words GOOD.ZOX", "", 2, "", false,
+       "zoxdump: --source prints a source only; it cannot be combined with --words\n", true},
+      // A full disk under standard output is a failure of its own.
+      {"--json GOOD.ZOX", "/dev/full", 3, "", false,
+       "zoxdump: write error on standard output: No space left on device\n", false},
+      {"--check GOOD.ZOX", "/dev/full", 3, "", false,
+       "zoxdump: write error on standard output: No space left on device\n", false},
+      {"--help", "/dev/full", 3, "", false, "zoxdump: write error on standard output: No space left on device\n",
+       false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("zoxdump " + test.arguments + (test.stdoutTo.empty() ? "" : " >" + test.stdoutTo));
+    std::filesystem::remove(directory_ / "out");
+    const std::string command = "cd '" + directory_.string() + "' && '" + ZOXDUMP_BINARY + "' " +
+                                test.arguments + " >" + (test.stdoutTo.empty() ? "out" : test.stdoutTo) +
+                                " 2>err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), test.exitCode);
+    const std::string out = read("out");
+    const std::string err = read("err");
+    if (test.outIsPrefix) {
+      EXPECT_TRUE(out.starts_with(test.out)) << out;
+    } else {
+      EXPECT_EQ(out, test.out);
+    }
+    if (test.errIsPrefix) {
+      EXPECT_TRUE(err.starts_with(test.err)) << err;
+    } else {
+      EXPECT_EQ(err, test.err);
+    }
+  }
 }
 
 TEST_F(ZoxdumpCommand, ClosedOutputPipeKeepsTheExitCode) {
@@ -150,7 +196,7 @@ TEST_F(ZoxdumpCommand, ClosedOutputPipeKeepsTheExitCode) {
   parts.code.assign(16382, 42);  // RETURN
   parts.code.push_back(1);
   const std::string big = write("BIG.ZOX", parts.bytes());
-  const std::string command = "'" + std::string(ZOXDUMP_BINARY) + "' --words '" + big + "'";
+  const std::string command = std::string("'").append(ZOXDUMP_BINARY).append("' --words '").append(big) + "'";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char start[16] = {};

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 namespace zolc::zoxdump {
 

@@ -1,4 +1,4 @@
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 namespace zolc::zoxdump {
 

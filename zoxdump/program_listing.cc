@@ -2,6 +2,8 @@
 // task stack: compiled expressions can nest thousands of levels deep.
 #include "zoxdump/program_listing.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -16,8 +18,11 @@ namespace zolc::zoxdump {
 
 namespace {
 
+// Members keep the order they are written in.
+using Json = nlohmann::ordered_json;
+
 // Text for a byte string: printable ASCII as it is, everything else escaped.
-std::string quoted(std::string_view bytes) {
+std::string quotedBytes(std::string_view bytes) {
   std::string out = "\"";
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
@@ -40,23 +45,21 @@ std::string quoted(std::string_view bytes) {
   return out + "\"";
 }
 
-// A JSON string; bytes above 127 are taken as the characters U+0080..U+00FF.
-std::string jsonString(std::string_view bytes) {
-  std::string out = "\"";
+// Bytes as UTF-8 for a JSON string: bytes above 127 are taken as the
+// characters U+0080..U+00FF, so every byte survives and the text is valid.
+std::string latin1AsUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
+    if (byte < 0x80) {
+      text += c;
     } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
-  return out + "\"";
+  return text;
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -64,7 +67,15 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-std::string variableName(int number) { return "V" + std::to_string(number); }
+// A name made of a letter and a number (V12, L166). Appended rather than
+// written "V" + text: GCC 12 warns falsely (-Wrestrict) on that form.
+std::string letterAndNumber(char letter, long long number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
+std::string variableName(int number) { return letterAndNumber('V', number); }
 
 std::uint16_t dayNumberOf(const VariableRecordImage& record) {
   return static_cast<std::uint16_t>(record.payload[0] | (record.payload[1] << 8));
@@ -101,7 +112,7 @@ std::string valueText(const VariableRecordImage& record) {
     case TypeCode::Integer: return std::to_string(record.payloadNumber());
     case TypeCode::Money: return moneyText(record.payloadNumber());
     case TypeCode::Time: return timeText(record.payloadNumber());
-    case TypeCode::String: return quoted(record.text());
+    case TypeCode::String: return quotedBytes(record.text());
   }
   return "?";
 }
@@ -127,7 +138,7 @@ std::optional<std::string> literalText(const ProgramImage& image, const Expressi
   if (record->typeCode == static_cast<std::int16_t>(TypeCode::Integer)) {
     return std::to_string(record->payloadNumber());
   }
-  if (record->isString()) return quoted(record->text());
+  if (record->isString()) return quotedBytes(record->text());
   return std::nullopt;
 }
 
@@ -263,7 +274,7 @@ bool isValidTarget(const ProgramImage& image, int target) {
 }
 
 std::string targetText(const ProgramImage& image, int target) {
-  return (isValidTarget(image, target) ? "L" : "?") + std::to_string(target);
+  return letterAndNumber(isValidTarget(image, target) ? 'L' : '?', target);
 }
 
 std::string wordsText(const ProgramImage& image, std::size_t first, std::size_t end) {
@@ -275,13 +286,10 @@ std::string wordsText(const ProgramImage& image, std::size_t first, std::size_t 
   return text;
 }
 
-std::string wordsJson(const ProgramImage& image, std::size_t first, std::size_t end) {
-  std::string text = "[";
-  for (std::size_t i = first; i < end && i < image.code.size(); ++i) {
-    if (i > first) text += ", ";
-    text += std::to_string(image.code[i]);
-  }
-  return text + "]";
+Json wordsJson(const ProgramImage& image, std::size_t first, std::size_t end) {
+  Json words = Json::array();
+  for (std::size_t i = first; i < end && i < image.code.size(); ++i) words.push_back(image.code[i]);
+  return words;
 }
 
 // Prints the problems in file order beside the parts they concern.
@@ -313,37 +321,6 @@ std::set<int> labelPositions(const ProgramImage& image) {
     }
   }
   return positions;
-}
-
-class JsonObject {
- public:
-  JsonObject& raw(std::string_view key, std::string_view value) {
-    text_ += text_.size() > 1 ? ", " : "";
-    text_ += jsonString(key) + ": " + std::string(value);
-    return *this;
-  }
-  JsonObject& number(std::string_view key, long long value) {
-    return raw(key, std::to_string(value));
-  }
-  JsonObject& string(std::string_view key, std::string_view value) {
-    return raw(key, jsonString(value));
-  }
-  JsonObject& boolean(std::string_view key, bool value) {
-    return raw(key, value ? "true" : "false");
-  }
-  std::string str() const { return text_ + "}"; }
-
- private:
-  std::string text_ = "{";
-};
-
-std::string joinLines(const std::vector<std::string>& items) {
-  if (items.empty()) return "[]";
-  std::string text = "[\n";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    text += "    " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-  }
-  return text + "  ]";
 }
 
 std::string_view argumentKindName(ArgumentKind kind) {
@@ -392,7 +369,7 @@ std::string formatListing(const ProgramImage& image, const std::vector<ProgramPr
   std::string out;
   ProblemCursor cursor(problems, out);
   const bool headerValid = image.header == ProgramFileHeader;
-  out += "header: " + quoted(image.header) + (headerValid ? " valid\n" : " wrong\n");
+  out += "header: " + quotedBytes(image.header) + (headerValid ? " valid\n" : " wrong\n");
   cursor.flushBefore(HeaderSize);
 
   if (image.variableCount) {
@@ -416,7 +393,7 @@ std::string formatListing(const ProgramImage& image, const std::vector<ProgramPr
     for (const Statement& statement : image.statements) {
       cursor.flushBefore(image.wordOffset(statement.firstWord));
       if (labels.contains(statement.position())) {
-        out += "L" + std::to_string(statement.position()) + ":\n";
+        out += letterAndNumber('L', statement.position()) + ":\n";
       }
       char position[16];
       std::snprintf(position, sizeof position, "  %5d  ", statement.position());
@@ -436,109 +413,95 @@ std::string formatListing(const ProgramImage& image, const std::vector<ProgramPr
 }
 
 std::string formatJson(const ProgramImage& image, const std::vector<ProgramProblem>& problems) {
-  std::string out = "{\n";
-  const auto member = [&](std::string_view key, const std::string& value, bool last = false) {
-    out += "  " + jsonString(key) + ": " + value + (last ? "\n" : ",\n");
-  };
-  member("size", std::to_string(image.fileSize));
-  member("header", JsonObject()
-                       .number("offset", 0)
-                       .string("text", image.header)
-                       .boolean("valid", image.header == ProgramFileHeader)
-                       .str());
-  member("variableCount",
-         image.variableCount ? std::to_string(*image.variableCount) : std::string("null"));
+  Json listing;
+  listing["formatVersion"] = JsonFormatVersion;
+  listing["size"] = image.fileSize;
+  listing["header"] = {{"offset", 0},
+                       {"text", latin1AsUtf8(image.header)},
+                       {"valid", image.header == ProgramFileHeader}};
+  listing["variableCount"] = image.variableCount ? Json(*image.variableCount) : Json(nullptr);
 
-  std::vector<std::string> variables;
+  Json variables = Json::array();
   for (const VariableRecordImage& record : image.variables) {
-    JsonObject object;
-    object.number("offset", static_cast<long long>(record.offset))
-        .number("number", record.number)
-        .string("type", typeName(static_cast<TypeCode>(record.typeCode)))
-        .number("typeCode", record.typeCode);
-    std::string bounds = "[";
+    Json object = {{"offset", record.offset},
+                   {"number", record.number},
+                   {"type", typeName(static_cast<TypeCode>(record.typeCode))},
+                   {"typeCode", record.typeCode},
+                   {"dimensionCount", record.dimensionCount}};
+    Json bounds = Json::array();
     for (std::size_t i = 0; i < std::min<std::size_t>(record.dimensionCount, 3); ++i) {
-      bounds += (i > 0 ? ", " : "") + std::to_string(record.bounds[i]);
+      bounds.push_back(record.bounds[i]);
     }
-    object.number("dimensionCount", record.dimensionCount).raw("bounds", bounds + "]");
-    if (const auto elements = record.elementCount()) object.number("elements", *elements);
+    object["bounds"] = bounds;
+    if (const auto elements = record.elementCount()) object["elements"] = *elements;
     if (record.isString()) {
-      object.number("length", record.textLength).string("value", record.text());
+      object["length"] = record.textLength;
+      object["value"] = latin1AsUtf8(record.text());
     } else {
-      object.number("kindWord", record.kindWord);
+      object["kindWord"] = record.kindWord;
       const bool isDate = record.typeCode == static_cast<std::int16_t>(TypeCode::Date);
       const bool isBoolean = record.typeCode == static_cast<std::int16_t>(TypeCode::Boolean);
-      object.number("value", isDate      ? dayNumberOf(record)
-                             : isBoolean ? record.payload[0]
-                                         : record.payloadNumber());
+      object["value"] = isDate      ? static_cast<long long>(dayNumberOf(record))
+                        : isBoolean ? static_cast<long long>(record.payload[0])
+                                    : static_cast<long long>(record.payloadNumber());
     }
-    object.string("text", valueText(record));
-    variables.push_back(object.str());
+    object["text"] = latin1AsUtf8(valueText(record));
+    variables.push_back(std::move(object));
   }
-  member("variables", joinLines(variables));
+  listing["variables"] = std::move(variables);
 
-  member("codeSizeOffset", std::to_string(image.codeSizeOffset));
-  member("codeSize", image.codeSize ? std::to_string(*image.codeSize) : std::string("null"));
-  member("codeOffset", std::to_string(image.codeOffset));
+  listing["codeSizeOffset"] = image.codeSizeOffset;
+  listing["codeSize"] = image.codeSize ? Json(*image.codeSize) : Json(nullptr);
+  listing["codeOffset"] = image.codeOffset;
 
-  std::vector<std::string> labels;
+  Json labels = Json::array();
   for (const int position : labelPositions(image)) {
-    labels.push_back(JsonObject()
-                         .string("name", "L" + std::to_string(position))
-                         .number("position", position)
-                         .str());
+    labels.push_back({{"name", letterAndNumber('L', position)}, {"position", position}});
   }
-  member("labels", joinLines(labels));
+  listing["labels"] = std::move(labels);
 
-  std::vector<std::string> statements;
+  Json statements = Json::array();
   for (const Statement& statement : image.statements) {
-    JsonObject object;
-    object.number("position", statement.position())
-        .number("offset", static_cast<long long>(image.wordOffset(statement.firstWord)))
-        .number("opcode", statement.opcode)
-        .string("keyword", keywordWithoutBlank(*statement.entry))
-        .string("routine", routineName(statement.entry->routine));
-    if (statement.count) object.number("count", *statement.count);
-    object.raw("words", wordsJson(image, statement.firstWord, statement.endWord));
-    std::string arguments = "[";
-    for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
-      const Argument& argument = statement.arguments[i];
-      JsonObject item;
-      item.string("kind", argumentKindName(argument.kind));
+    Json object = {{"position", statement.position()},
+                   {"offset", image.wordOffset(statement.firstWord)},
+                   {"opcode", statement.opcode},
+                   {"keyword", keywordWithoutBlank(*statement.entry)},
+                   {"routine", routineName(statement.entry->routine)}};
+    if (statement.count) object["count"] = *statement.count;
+    object["words"] = wordsJson(image, statement.firstWord, statement.endWord);
+    Json arguments = Json::array();
+    for (const Argument& argument : statement.arguments) {
+      Json item = {{"kind", argumentKindName(argument.kind)}};
       if (argument.kind == ArgumentKind::Target) {
-        item.number("position", argument.target)
-            .string("label", targetText(image, argument.target))
-            .boolean("valid", isValidTarget(image, argument.target));
+        item["position"] = argument.target;
+        item["label"] = targetText(image, argument.target);
+        item["valid"] = isValidTarget(image, argument.target);
       } else {
-        item.string("text", renderExpression(image, argument.node,
-                                             argument.kind == ArgumentKind::Variable));
+        item["text"] = latin1AsUtf8(
+            renderExpression(image, argument.node, argument.kind == ArgumentKind::Variable));
         if (argument.kind == ArgumentKind::Variable) {
-          item.number("number", image.nodes[static_cast<std::size_t>(argument.node)].word);
+          item["number"] = image.nodes[static_cast<std::size_t>(argument.node)].word;
         }
-        item.raw("words", wordsJson(image, argument.firstWord, argument.endWord));
+        item["words"] = wordsJson(image, argument.firstWord, argument.endWord);
       }
-      arguments += (i > 0 ? ", " : "") + item.str();
+      arguments.push_back(std::move(item));
     }
-    object.raw("arguments", arguments + "]");
-    if (statement.entry->routine == StatementRoutine::Conditional) {
-      object.string("jumpWhen", "false");
-    }
-    object.string("text", renderStatement(image, statement));
-    statements.push_back(object.str());
+    object["arguments"] = std::move(arguments);
+    if (statement.entry->routine == StatementRoutine::Conditional) object["jumpWhen"] = "false";
+    object["text"] = latin1AsUtf8(renderStatement(image, statement));
+    statements.push_back(std::move(object));
   }
-  member("statements", joinLines(statements));
+  listing["statements"] = std::move(statements);
 
-  member("complete", image.complete() ? "true" : "false");
-  member("valid", problems.empty() ? "true" : "false");
-  std::vector<std::string> problemItems;
+  listing["complete"] = image.complete();
+  listing["valid"] = problems.empty();
+  Json problemItems = Json::array();
   for (const ProgramProblem& problem : problems) {
-    problemItems.push_back(JsonObject()
-                               .number("offset", static_cast<long long>(problem.offset))
-                               .string("message", problem.message)
-                               .str());
+    problemItems.push_back({{"offset", problem.offset}, {"message", latin1AsUtf8(problem.message)}});
   }
-  member("problems", joinLines(problemItems), true);
-  return out + "}\n";
+  listing["problems"] = std::move(problemItems);
+  // ASCII only: every character above 127 written as \u escape.
+  return listing.dump(2, ' ', /*ensure_ascii=*/true) + "\n";
 }
 
 }  // namespace zolc::zoxdump

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 namespace zolc::zoxdump {
 
@@ -20,7 +20,13 @@ struct ListingOptions {
 std::string formatListing(const ProgramImage& image, const std::vector<ProgramProblem>& problems,
                           const ListingOptions& options = {});
 
-// The same content as one JSON object (the raw words always included).
+// The version of the JSON listing's layout, its member "formatVersion": it
+// goes up when a member is renamed, removed or changes its meaning (added
+// members leave it).
+inline constexpr int JsonFormatVersion = 1;
+
+// The same content as one JSON object (the raw words always included), ASCII
+// only: bytes above 127 are the characters U+0080..U+00FF.
 std::string formatJson(const ProgramImage& image, const std::vector<ProgramProblem>& problems);
 
 // An expression or variable reference in infix form with the parentheses it

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "zoxdump/json_syntax.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {
 namespace {
 
 using testing::Bytes;
-using testing::isJson;
 using testing::numberRecord;
 using testing::ProgramParts;
 using testing::sampleProgram;
@@ -107,18 +107,32 @@ TEST(ZoxdumpListing, ValuesOfEveryType) {
                          "  V1      INTEGER  scalar       = -2147483648\n"),
             std::string::npos)
       << listing;
-  EXPECT_TRUE(isJson(formatJson(readProgram(parts.bytes()), {})));
+  // Bytes above 127 are the characters U+0080..U+00FF; the text is ASCII.
+  const std::string json = formatJson(readProgram(parts.bytes()), {});
+  EXPECT_NE(json.find(R"("value": "A\"\\\u0001\u00e9")"), std::string::npos) << json;
+  EXPECT_EQ(nlohmann::json::parse(json)["variables"][4]["value"], "A\"\\\x01\xC3\xA9");
 }
 
-TEST(ZoxdumpListing, JsonOfTheSampleIsWellFormed) {
+TEST(ZoxdumpListing, JsonOfTheSample) {
   const ProgramImage image = readProgram(sampleProgram().bytes());
-  const std::string json = formatJson(image, checkProgram(image));
-  EXPECT_TRUE(isJson(json)) << json;
-  EXPECT_NE(json.find("\"text\": \"IF NOT (!(V1 > 1)) GOTO L34\""), std::string::npos);
-  EXPECT_NE(json.find("\"jumpWhen\": \"false\""), std::string::npos);
-  EXPECT_NE(json.find("{\"name\": \"L62\", \"position\": 62}"), std::string::npos);
-  EXPECT_NE(json.find("\"words\": [10, 2, 5, 0, 0, 2, 1, 1, 0, 0, 0]"), std::string::npos);
-  EXPECT_NE(json.find("\"valid\": true,\n  \"problems\": []\n}"), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(formatJson(image, checkProgram(image)));
+  EXPECT_EQ(json["formatVersion"], JsonFormatVersion);
+  const auto statementAt = [&](int position) {
+    for (const nlohmann::json& statement : json["statements"]) {
+      if (statement["position"] == position) return statement;
+    }
+    return nlohmann::json();
+  };
+  EXPECT_EQ(statementAt(12)["text"], "IF NOT (!(V1 > 1)) GOTO L34") << json.dump(1);
+  EXPECT_EQ(statementAt(12)["jumpWhen"], "false");
+  EXPECT_EQ(statementAt(12)["arguments"][1],
+            nlohmann::json({{"kind", "target"}, {"position", 34}, {"label", "L34"}, {"valid", true}}));
+  EXPECT_NE(std::find(json["labels"].begin(), json["labels"].end(),
+                      nlohmann::json({{"name", "L62"}, {"position", 62}})),
+            json["labels"].end());
+  EXPECT_EQ(statementAt(34)["words"], nlohmann::json({10, 2, 5, 0, 0, 2, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(json["valid"], true);
+  EXPECT_EQ(json["problems"], nlohmann::json::array());
 }
 
 TEST(ZoxdumpListing, JsonOfAnInvalidProgramIsWellFormed) {
@@ -126,11 +140,11 @@ TEST(ZoxdumpListing, JsonOfAnInvalidProgramIsWellFormed) {
   parts.header[3] = '"';
   parts.code[16] = 57;
   const ProgramImage image = readProgram(parts.bytes());
-  const std::string json = formatJson(image, checkProgram(image));
-  EXPECT_TRUE(isJson(json)) << json;
-  EXPECT_NE(json.find("{\"offset\": 171, \"message\": \"jump target 57 is odd\"}"),
-            std::string::npos);
-  EXPECT_NE(json.find("\"valid\": false"), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(formatJson(image, checkProgram(image)));
+  EXPECT_EQ(json["header"]["valid"], false);
+  EXPECT_EQ(json["valid"], false);
+  EXPECT_EQ(json["problems"].back(), nlohmann::json({{"offset", 171}, {"message", "jump target 57 is odd"}}))
+      << json.dump(1);
 }
 
 // The sample's variables plus V6 = -1 (a literal) and the array V7(3).

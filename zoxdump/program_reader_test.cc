@@ -1,11 +1,11 @@
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 
-#include "zoxdump/json_syntax.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 #include "zoxdump/program_listing.h"
 #include "zoxdump/test_programs.h"
 
@@ -82,7 +82,7 @@ void expectListingOrLocatedError(const Bytes& bytes) {
   } else {
     ASSERT_TRUE(listing.ends_with(" problem)\n") || listing.ends_with(" problems)\n"));
   }
-  ASSERT_TRUE(testing::isJson(formatJson(image, problems)));
+  ASSERT_TRUE(nlohmann::json::accept(formatJson(image, problems)));
   const std::optional<std::string> line = checkProgramBytes(bytes);
   ASSERT_EQ(line.has_value(), !problems.empty());
   if (line) {

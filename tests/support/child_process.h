@@ -2,7 +2,10 @@
 // in-process compile cannot show (limits, privileges, other processes, memory).
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,9 @@ namespace zolc::testing {
 struct ChildRun {
   bool exitedNormally = false;  // false when a signal ended it
   int exitCode = -1;
+  int terminatingSignal = 0;    // the signal that ended it, if one did
   std::string output;           // everything it wrote to standard output
+  std::string errorOutput;      // and to standard error (runProgram only; up to a pipe's capacity)
   long peakResidentKiB = 0;     // the child's maximum resident set size
 };
 
@@ -21,5 +26,16 @@ struct ChildRun {
 // returns false.
 ChildRun runZolcProgram(const std::string& directory, const std::vector<std::string>& args,
                         const std::function<bool()>& prepare = {});
+
+// The same for any program binary.
+ChildRun runProgram(const std::string& binary, const std::string& directory,
+                    const std::vector<std::string>& args, const std::function<bool()>& prepare = {});
+
+// Runs the zolc binary under ptrace and holds it when it first enters the
+// system call numbered systemCall; atStop then runs in this process with the
+// child's pid (rewrite a file, send a signal), and the child goes on untraced.
+// nullopt when this host does not let a test trace its child, or the call never came.
+std::optional<ChildRun> runZolcHeldAt(const std::string& directory, const std::vector<std::string>& args,
+                                      long systemCall, const std::function<void(pid_t)>& atStop);
 
 }  // namespace zolc::testing

@@ -14,9 +14,9 @@
 #include "driver/country.h"
 #include "driver/entry_point.h"
 #include "files/program_writer.h"
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
+#include "files/program_reader.h"
 #include "zoxdump/program_decompiler.h"
-#include "zoxdump/program_reader.h"
 
 namespace zolc::testing {
 

@@ -10,7 +10,8 @@ endforeach()
 set(generated
   docs/language.md
   editors/vim/syntax/zolc.vim
-  editors/vscode/syntaxes/zolc.tmLanguage.json)
+  editors/vscode/syntaxes/zolc.tmLanguage.json
+  editors/sublime/zolc.sublime-syntax)
 
 file(REMOVE_RECURSE "${OUTPUT_DIR}")
 execute_process(COMMAND "${DOCGEN}" "${SOURCE_DIR}" "${OUTPUT_DIR}" RESULT_VARIABLE result)

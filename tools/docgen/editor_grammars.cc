@@ -147,14 +147,14 @@ void vimKeywordLines(std::ostringstream& out, std::string_view group, const std:
   std::string line = start;
   for (const std::string& word : words) {
     if (line.size() + 1 + word.size() + (options.empty() ? 0 : 1 + options.size()) > 78 && line != start) {
-      if (!options.empty()) line += " " + std::string(options);
+      if (!options.empty()) line.append(" ").append(options);
       out << line << "\n";
       line = start;
     }
     line += " " + word;
   }
   if (line != start) {
-    if (!options.empty()) line += " " + std::string(options);
+    if (!options.empty()) line.append(" ").append(options);
     out << line << "\n";
   }
 }
@@ -332,42 +332,37 @@ std::vector<std::string> wordsOf(WordGroup group, bool twoWord) {
   return result;
 }
 
-// A repository entry in its JSON form, keyed by its name.
-struct Rule {
+// One highlighting rule, in the order rules are tried. A rule either matches
+// a pattern (the whole match gets scopes[0], or with captures each group its
+// scope in turn), or opens a region at a pattern that runs to regionEnd, with
+// its own inner rule (the string and the colour codes in it).
+struct GrammarRule {
   std::string key;
-  std::string body;  // the lines inside the entry's braces
+  std::string pattern;
+  std::vector<std::string_view> scopes;
+  bool captures = false;
+  std::string regionEnd;           // a region: where it ends
+  std::string innerPattern;        // a region: the rule inside it
+  std::string_view innerScope;
 };
 
-Rule matchRule(std::string key, const std::string& pattern, std::string_view scope) {
-  return {std::move(key), "      \"match\": " + json(pattern) + ",\n      \"name\": " + json(scope) + "\n"};
+GrammarRule matchRule(std::string key, std::string pattern, std::string_view scope) {
+  return {std::move(key), std::move(pattern), {scope}, false, {}, {}, {}};
 }
 
-Rule captureRule(std::string key, const std::string& pattern,
-                 const std::vector<std::string_view>& scopes) {
-  std::string body = "      \"match\": " + json(pattern) + ",\n      \"captures\": {\n";
-  for (std::size_t i = 0; i < scopes.size(); ++i) {
-    body += "        " + json(std::to_string(i + 1)) + ": { \"name\": " + json(scopes[i]) + " }" +
-            (i + 1 < scopes.size() ? "," : "") + "\n";
-  }
-  return {std::move(key), body + "      }\n"};
+GrammarRule captureRule(std::string key, std::string pattern, std::vector<std::string_view> scopes) {
+  return {std::move(key), std::move(pattern), std::move(scopes), true, {}, {}, {}};
 }
-
-}  // namespace
 
 // The rules in the order they are tried. Where several match at the same
 // place the first wins, so two-word keywords come before single words (END IF
 // before END), a statement where a line starts before a constant (the
 // statement NEWLINE, the constant NEWLINE) and a function before both.
-std::string textMateGrammar() {
-  std::vector<Rule> rules;
+std::vector<GrammarRule> grammarRules() {
+  std::vector<GrammarRule> rules;
   rules.push_back(matchRule("comment", "[';].*$", "comment.line.zolc"));
-  rules.push_back({"string",
-                   "      \"begin\": \"\\\"\",\n"
-                   "      \"end\": \"\\\"|$\",\n"
-                   "      \"name\": \"string.quoted.double.zolc\",\n"
-                   "      \"patterns\": [\n"
-                   "        { \"match\": \"@X[0-9A-F]{2}\", \"name\": \"constant.character.escape.colour.zolc\" }\n"
-                   "      ]\n"});
+  rules.push_back({"string", "\"", {"string.quoted.double.zolc"}, false, "\"|$", "@X[0-9A-F]{2}",
+                   "constant.character.escape.colour.zolc"});
   rules.push_back(captureRule("label-definition", "^\\s*(:)([^';]*)",
                               {"punctuation.definition.label.zolc", "entity.name.label.zolc"}));
   std::vector<std::string> jumps = wordsOf(WordGroup::Jump, true);
@@ -399,7 +394,43 @@ std::string textMateGrammar() {
                             "(?i)\\$[-+]?\\d*\\.\\d\\d\\b|(?<![\\w.])(?:\\d+\\.\\d*|\\.\\d+)|"
                             "\\b(?:[01]+B|[0-7]+O|\\d+D|\\d[0-9A-F]*H|\\d+)\\b",
                             "constant.numeric.zolc"));
+  return rules;
+}
 
+// A rule's entry in the TextMate repository: the lines inside its braces.
+std::string textMateBody(const GrammarRule& rule) {
+  if (!rule.regionEnd.empty()) {
+    return "      \"begin\": " + json(rule.pattern) + ",\n      \"end\": " + json(rule.regionEnd) +
+           ",\n      \"name\": " + json(rule.scopes.front()) +
+           ",\n      \"patterns\": [\n        { \"match\": " + json(rule.innerPattern) +
+           ", \"name\": " + json(rule.innerScope) + " }\n      ]\n";
+  }
+  if (!rule.captures) {
+    return "      \"match\": " + json(rule.pattern) + ",\n      \"name\": " + json(rule.scopes.front()) + "\n";
+  }
+  std::string body = "      \"match\": " + json(rule.pattern) + ",\n      \"captures\": {\n";
+  for (std::size_t i = 0; i < rule.scopes.size(); ++i) {
+    body += "        " + json(std::to_string(i + 1)) + ": { \"name\": " + json(rule.scopes[i]) + " }" +
+            (i + 1 < rule.scopes.size() ? "," : "") + "\n";
+  }
+  return body + "      }\n";
+}
+
+// A YAML single-quoted scalar: only the quote itself is doubled, so regular
+// expressions keep their backslashes.
+std::string yaml(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string textMateGrammar() {
+  const std::vector<GrammarRule> rules = grammarRules();
   std::ostringstream out;
   out << "{\n"
          "  \"name\": \"zolc\",\n"
@@ -416,10 +447,50 @@ std::string textMateGrammar() {
          "  \"repository\": {\n";
   for (std::size_t i = 0; i < rules.size(); ++i) {
     out << "    " << json(rules[i].key) << ": {\n"
-        << rules[i].body << "    }" << (i + 1 < rules.size() ? "," : "") << "\n";
+        << textMateBody(rules[i]) << "    }" << (i + 1 < rules.size() ? "," : "") << "\n";
   }
   out << "  }\n"
          "}\n";
+  return out.str();
+}
+
+std::string sublimeSyntax() {
+  const std::vector<GrammarRule> rules = grammarRules();
+  std::ostringstream out;
+  std::ostringstream regions;
+  out << "%YAML 1.2\n"
+         "---\n"
+         "# Sublime Text syntax for zolc scripts (Korvane bulletin-board programs, *.zos).\n"
+         "# Generated by zolc-docgen from the compiler's statement, function and\n"
+         "# constant tables, with the same rules as the TextMate grammar; edit\n"
+         "# tools/docgen, not this file.\n"
+         "name: zolc\n"
+         "file_extensions: [zos, ZOS]\n"
+         "scope: source.zolc\n"
+         "contexts:\n"
+         "  main:\n";
+  for (const GrammarRule& rule : rules) {
+    out << "    # " << rule.key << "\n"
+        << "    - match: " << yaml(rule.pattern) << "\n";
+    if (!rule.regionEnd.empty()) {
+      // The region's scope covers its opening and closing text as well.
+      out << "      push: " << rule.key << "\n";
+      regions << "  " << rule.key << ":\n"
+              << "    - meta_scope: " << rule.scopes.front() << "\n"
+              << "    - match: " << yaml(rule.regionEnd) << "\n"
+              << "      pop: true\n"
+              << "    - match: " << yaml(rule.innerPattern) << "\n"
+              << "      scope: " << rule.innerScope << "\n";
+    } else if (!rule.captures) {
+      out << "      scope: " << rule.scopes.front() << "\n";
+    } else {
+      out << "      captures:\n";
+      for (std::size_t i = 0; i < rule.scopes.size(); ++i) {
+        out << "        " << i + 1 << ": " << rule.scopes[i] << "\n";
+      }
+    }
+  }
+  out << regions.str();
   return out.str();
 }
 

@@ -12,4 +12,7 @@ std::string vimSyntax();
 // editors/vscode/syntaxes/zolc.tmLanguage.json (a TextMate grammar)
 std::string textMateGrammar();
 
+// editors/sublime/zolc.sublime-syntax: the same rules for Sublime Text
+std::string sublimeSyntax();
+
 }  // namespace zolc::docgen

@@ -4,8 +4,9 @@
 //   zolc-docgen SOURCE_DIR OUTPUT_DIR
 //
 // reads SOURCE_DIR/docs/language.md.in and writes, under OUTPUT_DIR,
-// docs/language.md, editors/vim/syntax/zolc.vim and
-// editors/vscode/syntaxes/zolc.tmLanguage.json. With OUTPUT_DIR the source
+// docs/language.md, editors/vim/syntax/zolc.vim,
+// editors/vscode/syntaxes/zolc.tmLanguage.json and
+// editors/sublime/zolc.sublime-syntax. With OUTPUT_DIR the source
 // tree it refreshes the committed files; the test suite writes elsewhere and
 // compares.
 #include <exception>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     writeFile(output / "docs/language.md", reference);
     writeFile(output / "editors/vim/syntax/zolc.vim", zolc::docgen::vimSyntax());
     writeFile(output / "editors/vscode/syntaxes/zolc.tmLanguage.json", zolc::docgen::textMateGrammar());
+    writeFile(output / "editors/sublime/zolc.sublime-syntax", zolc::docgen::sublimeSyntax());
   } catch (const std::exception& error) {
     std::cerr << "zolc-docgen: " << error.what() << "\n";
     return 1;

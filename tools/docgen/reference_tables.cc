@@ -28,7 +28,8 @@ std::string cell(std::string_view text) {
   return out;
 }
 
-std::string code(std::string_view text) { return "`" + cell(text) + "`"; }
+// Appended: GCC 12 warns falsely (-Wrestrict) on "`" + text.
+std::string code(std::string_view text) { return std::string("`").append(cell(text)).append("`"); }
 
 std::string keywordOf(const StatementEntry& entry) { return std::string(keywordWithoutBlank(entry)); }
 
@@ -261,8 +262,9 @@ std::string constantsTable() {
     std::ostringstream hex;
     hex << std::uppercase << std::hex << constant.value;
     // A hexadecimal literal must begin with a digit.
-    std::string written = hex.str() + "H";
-    if (written[0] > '9') written.insert(0, "0");
+    std::string written = hex.str()[0] > '9' ? "0" : "";
+    written += hex.str();
+    written += 'H';
     out << "| " << code(constant.name) << " | " << constant.value << " | " << code(written) << " |\n";
   }
   return out.str();
@@ -302,10 +304,12 @@ struct MessageUse {
 // When each message appears. Indexed by message code; the size ties it to the table.
 const std::array<MessageUse, MessageCount> messageUses = {{
     {MessageKind::Error, "After a pass that reported an error, as the last message: the compile stops, "
-                         "pass 2 does not run after a failed pass 1, and no program file is written."},
+                         "pass 2 does not run after a failed pass 1, and no program file is written. "
+                         "Also when the source could not be read to its end, or pass 2 read other "
+                         "bytes than pass 1 (the source was rewritten during the compile)."},
     {MessageKind::Error, "Memory ran out. The text names the work: `SCRIPT BUFFER`, `FILE READ BUFFER`, "
                          "`VARIABLE DECLARATION` (also for a 32768th variable or an array of more than "
-                         "32767 elements), `LABEL DEFINITION`, `CONVERTING EXPRESSION`."},
+                         "32767 elements), `LABEL DEFINITION`, `CONVERTING EXPRESSION`, `PROGRAM FILE`."},
     {MessageKind::NotIssued, "Never issued by the compiler."},
     {MessageKind::Error, "A line holds an odd number of double quotes: a string is not closed. The line "
                          "is not compiled."},
@@ -346,8 +350,9 @@ const std::array<MessageUse, MessageCount> messageUses = {{
     {MessageKind::Error, "A declaration without names, or with an empty name in its list "
                          "(`INTEGER`, `INTEGER A,`)."},
     {MessageKind::Error, "The program file could not be written (no permission, disk full, a read-only "
-                         "program file). The text shows the source name in upper case. An older "
-                         "program file is left as it was."},
+                         "program file), or the program would fail the checks of `zoxdump --check` (then "
+                         "standard error names the offset and the problem). The text shows the source "
+                         "name in upper case. An older program file is left as it was."},
     {MessageKind::NotIssued, "Never issued by the compiler."},
     {MessageKind::Warning, "Too many arguments: a statement with a fixed count (`BEEP:0:1`), a function "
                            "(`DATE:0:1`), array subscripts (`ARRAY:2:3`) or more than three bounds "

@@ -1,2 +1,2 @@
-" zolc scripts: *.zos, in either letter case.
-autocmd BufRead,BufNewFile *.zos,*.ZOS setfiletype zolc
+" zolc scripts: *.zos in any letter case (menu.zos, MENU.ZOS, Menu.Zos).
+autocmd BufRead,BufNewFile *.[zZ][oO][sS] setfiletype zolc

@@ -1,4 +1,6 @@
-// Verifying a compiled program file against the rules of its format.
+// Verifying a compiled program file against the rules of its format. The
+// compiler checks every program with it before writing it, and zoxdump --check
+// reports what it finds.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 namespace zolc::zoxdump {
 

@@ -1,10 +1,11 @@
 // The rules a program file must meet before the host runs it. The checks
 // work on the decoded structure, so each finding carries the offset of the
 // byte or word it is about.
-#include "zoxdump/program_checker.h"
+#include "files/program_checker.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <span>
 #include <string_view>
@@ -75,55 +76,58 @@ class Checker {
 
   void checkRecords() {
     const std::size_t count = image_.variables.size();
-    std::map<int, std::size_t> firstOfNumber;
+    // Index of the first record of each number 1..32767, or -1.
+    std::vector<std::int32_t> firstOfNumber(std::numeric_limits<std::int16_t>::max() + 1, -1);
     for (std::size_t index = 0; index < count; ++index) {
       const VariableRecordImage& record = image_.variables[index];
-      const std::string name = "variable record " + std::to_string(index + 1) + " of " +
-                               std::to_string(image_.variableCount.value_or(0)) + " (V" +
-                               std::to_string(record.number) + ")";
+      // Spelt out only for a problem: the compiler checks every program it writes.
+      const auto name = [&] {
+        return "variable record " + std::to_string(index + 1) + " of " +
+               std::to_string(image_.variableCount.value_or(0)) + " (V" + std::to_string(record.number) + ")";
+      };
       const std::size_t at = record.offset;
       if (record.number < 1) {
-        add(at, name + ": the number " + std::to_string(record.number) + " is not positive");
-      } else if (const auto [first, inserted] = firstOfNumber.emplace(record.number, index);
-                 !inserted) {
-        add(at, name + ": the number is already used by variable record " +
-                    std::to_string(first->second + 1));
+        add(at, name() + ": the number " + std::to_string(record.number) + " is not positive");
+      } else if (std::int32_t& first = firstOfNumber[static_cast<std::size_t>(record.number)]; first >= 0) {
+        add(at, name() + ": the number is already used by variable record " + std::to_string(first + 1));
+      } else {
+        first = static_cast<std::int32_t>(index);
       }
       if (record.dimensionCount > 3) {
-        add(at + 2, name + ": dimension count " + std::to_string(record.dimensionCount) +
+        add(at + 2, name() + ": dimension count " + std::to_string(record.dimensionCount) +
                         " is outside 0 to 3");
       }
       for (std::size_t i = 0; i < 3; ++i) {
         const std::int16_t bound = record.bounds[i];
         if (i < record.dimensionCount && bound < 0) {
-          add(at + 3 + 2 * i, name + ": bound " + std::to_string(i + 1) + " is negative (" +
+          add(at + 3 + 2 * i, name() + ": bound " + std::to_string(i + 1) + " is negative (" +
                                   std::to_string(bound) + ")");
         } else if (i >= record.dimensionCount && bound != 0) {
-          add(at + 3 + 2 * i, name + ": bound " + std::to_string(i + 1) + " is " +
+          add(at + 3 + 2 * i, name() + ": bound " + std::to_string(i + 1) + " is " +
                                   std::to_string(bound) + " but the variable has " +
                                   plural(std::min<std::size_t>(record.dimensionCount, 3),
                                          "dimension", "dimensions"));
         }
       }
       if (const auto elements = record.elementCount(); elements && *elements > MaximumElements) {
-        add(at + 3, name + ": " + std::to_string(*elements) + " elements exceed " +
+        add(at + 3, name() + ": " + std::to_string(*elements) + " elements exceed " +
                         std::to_string(MaximumElements));
       }
       if (record.isString()) {
         if (record.textLength == 0) {
-          add(at + 11, name + ": STRING length 0 leaves no room for the terminating NUL");
+          add(at + 11, name() + ": STRING length 0 leaves no room for the terminating NUL");
         } else if (record.textBytes.back() != '\0') {
-          add(at + 13 + record.textLength - 1, name + ": the STRING text has no terminating NUL");
+          add(at + 13 + record.textLength - 1, name() + ": the STRING text has no terminating NUL");
         }
       } else {
         const auto type = static_cast<TypeCode>(record.typeCode);
         const std::uint16_t expected = kindWord(type);
         if (record.kindWord != expected) {
-          add(at + 11, name + ": kind word " + hex(record.kindWord, 4) + " does not match " +
+          add(at + 11, name() + ": kind word " + hex(record.kindWord, 4) + " does not match " +
                            std::string(typeName(type)) + " (" + hex(expected, 4) + ")");
         }
         if (record.imageTypeCode != record.typeCode) {
-          add(at + 13, name + ": the value's type code " +
+          add(at + 13, name() + ": the value's type code " +
                            std::to_string(record.imageTypeCode) + " differs from the record's " +
                            std::to_string(record.typeCode));
         }
@@ -218,9 +222,12 @@ class Checker {
       return;
     }
     if (subscripts != record->dimensionCount) {
-      add(node.offset + 2, "V" + std::to_string(node.word) + " has " +
-                               plural(record->dimensionCount, "dimension", "dimensions") +
-                               " but " + plural(subscripts, "subscript", "subscripts"));
+      // Appended: GCC 12 warns falsely (-Wrestrict) on "V" + text.
+      std::string message(1, 'V');
+      message += std::to_string(node.word);
+      message += " has " + plural(record->dimensionCount, "dimension", "dimensions") + " but " +
+                 plural(subscripts, "subscript", "subscripts");
+      add(node.offset + 2, message);
     }
   }
 

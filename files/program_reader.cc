@@ -2,7 +2,7 @@
 // input, and nested expressions are decoded with an explicit stack, so any
 // byte sequence ends in a structure or a located failure, never in a crash, a
 // hang or a deep recursion.
-#include "zoxdump/program_reader.h"
+#include "files/program_reader.h"
 
 #include <algorithm>
 #include <map>
@@ -171,10 +171,10 @@ class Decoder {
   }
 
   bool readRecord(std::size_t start, int index, int count) {
-    const std::string name = "variable record " + std::to_string(index) + " of " +
-                             std::to_string(count);
+    // Spelt out only for a failure.
+    const auto name = [&] { return "variable record " + std::to_string(index) + " of " + std::to_string(count); };
     const auto truncated = [&](std::size_t offset) {
-      fail(std::min(offset, bytes_.size()), "file ends inside " + name);
+      fail(std::min(offset, bytes_.size()), "file ends inside " + name());
       return false;
     };
     VariableRecordImage record;
@@ -195,7 +195,7 @@ class Decoder {
     }
     record.typeCode = static_cast<std::int16_t>(word(start + 9));
     if (!isValidTypeCode(record.typeCode)) {
-      fail(start + 9, name + " has the unknown type code " + std::to_string(record.typeCode));
+      fail(start + 9, name() + " has the unknown type code " + std::to_string(record.typeCode));
       return false;
     }
     if (record.isString()) {
@@ -203,7 +203,7 @@ class Decoder {
       record.textLength = word(start + 11);
       if (!available(start + 13, record.textLength)) {
         fail(start + 11, "the STRING length " + std::to_string(record.textLength) + " of " +
-                             name + " runs past the end of the file");
+                             name() + " runs past the end of the file");
         return false;
       }
       record.textBytes.assign(reinterpret_cast<const char*>(bytes_.data() + start + 13),
