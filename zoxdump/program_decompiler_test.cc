@@ -77,6 +77,7 @@ TEST(Decompiler, StructuredScriptComesBackWithItsBlocksAndPredeclaredNames) {
                                   "  DEC B\n"
                                   "ENDWHILE\n"
                                   "END\n"
+                                  "\n"
                                   ":L1\n"
                                   "PRINTLN B\n"
                                   "RETURN\n"));

@@ -30,6 +30,7 @@ class Writer {
       const StructuredLine& line = structure_.lines[li];
       const auto label = unplaced.find(position(line.first));
       if (label != unplaced.end()) {
+        if (!result_.text.empty()) emit("", std::nullopt);  // a label starts a paragraph
         emit(":" + label->second, std::nullopt);
         unplaced.erase(label);
       }

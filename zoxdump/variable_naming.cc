@@ -201,6 +201,7 @@ class Naming {
     bool createdInLine = false;
     std::optional<int> chosenInLine;  // a 0 or "" this line made the literal
     std::vector<int>& declarations = result.declarationsBefore[li];
+
     for (const auto& [offset, k] : references) {
       if (k <= created_) continue;
       if (k > highest_) {
@@ -246,6 +247,11 @@ class Naming {
         }
         for (int j = created_ + 1; j <= k; ++j) declare(j, declarations);
         created_ = k;
+        // The variables declared next go with it, as scripts group them.
+        while (created_ < highest_ &&
+               roles_[static_cast<std::size_t>(created_ + 1)] == Role::Declared) {
+          declare(++created_, declarations);
+        }
       }
     }
     if (loop && !isLiteral(loop->zero)) {
