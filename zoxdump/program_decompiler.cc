@@ -100,14 +100,16 @@ class Search {
     const VariableNaming names = nameVariables(image_, structure, naming);
     if (!names.complete) {
       remember(DecompiledSource{"", false, std::nullopt, names.failure, 0});
-      if (names.declarationNeeded && !triedDeclared_.contains(*names.declarationNeeded)) {
-        triedDeclared_.insert(*names.declarationNeeded);
-        declarationNeeded_ = names.declarationNeeded;
-        return std::nullopt;
-      }
+      // The variable that failed becomes the literal first; failing that, the
+      // literal made before it on its line becomes a declared variable.
       if (names.literalNeeded && !tried_.contains(*names.literalNeeded)) {
         tried_.insert(*names.literalNeeded);
         literalNeeded_ = names.literalNeeded;
+        return std::nullopt;
+      }
+      if (names.declarationNeeded && !triedDeclared_.contains(*names.declarationNeeded)) {
+        triedDeclared_.insert(*names.declarationNeeded);
+        declarationNeeded_ = names.declarationNeeded;
         return std::nullopt;
       }
       if (names.flatLoop) return names.flatLoop;
@@ -157,6 +159,15 @@ class Search {
       construct = constructAt(structure, position);
     } else if (!names.unreproducible.empty()) {
       found.problem = names.unreproducible;
+    } else if (offset >= image_.codeSizeOffset) {
+      // Same records, another code size: the block to flatten is where the code first differs.
+      const std::span<const std::uint8_t> theirs = std::span(program).subspan(
+          std::min(image_.codeOffset, program.size()));
+      const std::size_t code = firstDifference(bytes_.subspan(image_.codeOffset), theirs);
+      const int position = static_cast<int>(code / 2 * 2);
+      found.problem = "the recompiled code has another size and differs from code position " +
+                      std::to_string(position);
+      construct = constructAt(structure, position);
     } else if (offset >= FirstRecordOffset) {
       found.problem = "the recompiled variable records differ (declarations or literals)";
     } else {

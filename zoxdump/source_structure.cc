@@ -406,17 +406,27 @@ std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std:
   }
   const std::int16_t notBelow = binaryOpcode(">=");
   const std::int16_t below = binaryOpcode("<");
-  const std::int16_t both = binaryOpcode("&");
+  const std::int16_t both = binaryOpcode("&");  // of the test's (s<0)&(v>=b)
+  // The v>= of the test is the second operand of an "&" (a step such as
+  // v=>"A" holds a v>= of its own); without one, the first v>= there is.
   std::optional<int> limitAt;
+  std::optional<int> anyLimitAt;
   std::optional<int> zeroAt;
   for (const int index : order) {
     const auto pair = operandsOf(image, index, nodeAt(image, index).word);
     if (!pair) continue;
-    if (!limitAt && nodeAt(image, index).word == notBelow && sameTree(image, pair->first, parts.variable)) {
-      limitAt = index;
+    if (nodeAt(image, index).word == notBelow && sameTree(image, pair->first, parts.variable)) {
+      if (!anyLimitAt) anyLimitAt = index;
+      const auto found = parent.find(index);
+      if (!limitAt && found != parent.end() && nodeAt(image, found->second).word == both &&
+          nodeAt(image, found->second).operands.size() == 2 &&
+          nodeAt(image, found->second).operands[1] == index) {
+        limitAt = index;
+      }
     }
     if (!zeroAt && nodeAt(image, index).word == below) zeroAt = pair->second;
   }
+  if (!limitAt) limitAt = anyLimitAt;
   if (!limitAt || !zeroAt) return std::nullopt;
   const ExpressionNode& zero = nodeAt(image, *zeroAt);
   if (zero.kind != NodeKind::Variable || !zero.operands.empty()) return std::nullopt;
