@@ -28,7 +28,8 @@ constexpr std::string_view UsageLines =
     "       zoxdump --help | --version\n";
 
 constexpr std::string_view HelpText =
-    "Lists a compiled program file (.ZOX), or verifies program files.\n"
+    "Lists a compiled program file (.ZOX), verifies program files, or prints\n"
+    "a source that compiles to a program file.\n"
     "\n"
     "  -w, --words          show the raw code words beside each statement\n"
     "  -f, --format=FORMAT  the listing as text (the default) or json\n"
