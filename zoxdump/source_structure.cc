@@ -48,7 +48,6 @@ class Recovery {
       return result;
     }
     n_ = statements_.size() - 1;
-    result.statementCount = n_;
     std::size_t p = 0;
     for (;;) {
       // ENDIF: the open branch's false condition continues here.
@@ -95,7 +94,6 @@ class Recovery {
             break;
           }
         }
-        result.failedAt = line.core;
         result.failure = "a jump lands inside a line";
         return result;
       }
@@ -107,7 +105,6 @@ class Recovery {
 
  private:
   RecoveredStructure& fail(RecoveredStructure& result, std::size_t p, std::string why) {
-    result.failedAt = p;
     if (!stack_.empty()) result.failedConstruct = stack_.back().opener;
     result.failure = std::move(why) + " (code position " + std::to_string(position(p)) + ")";
     return result;

@@ -82,11 +82,9 @@ struct RecoveryChoices {
 
 struct RecoveredStructure {
   std::vector<StructuredLine> lines;
-  std::size_t statementCount = 0;  // statements before the closing END word
   // Jump targets that need a label of their own, by position.
   std::set<int> labelTargets;
   bool complete = false;
-  std::size_t failedAt = 0;                   // statement where recovery stopped
   std::optional<std::size_t> failedConstruct; // opener to read flat on the next try
   std::string failure;
 };
