@@ -100,6 +100,7 @@ TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
       "INTEGER A\nIF (A) IF (A) PRINT A\n",
       "INTEGER I\nFOR I = 1 TO 3)|(1\nNEXT\n",                    // unbalanced limit
       "INTEGER I, A\nFOR I = 1 TO 3 STEP 1|A\nNEXT\n",            // unbalanced step
+      "INTEGER I, A, B\nIF (A) FOR I = 1 TO A|B STEP B=>1\nIF (A) NEXT\n",  // carried, loose pieces
       "INTEGER I\nFOR I = 10 TO 1 STEP -1\nNEXT\n",
       "INTEGER A\nPRINT 0\nINTEGER B\nPRINT \"\", B\n",           // 0 and "" as literals
       "INTEGER A\nPRINT A\nPRINT 0\nINTEGER B\nPRINT B\n",        // a declared variable never set

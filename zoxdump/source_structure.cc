@@ -443,6 +443,12 @@ std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std:
     parts.limitTail = nodeAt(image, outer).operands[1];
     parts.limitTailOperator = outer;
   }
+  // The second operand of the (s<0)&(v>=b) group is the text v>=b: a
+  // limit such as A|B made (v>=A)|B of it.
+  if (const auto group = operandsOf(image, root, nodeAt(image, root).word);
+      group && nodeAt(image, group->first).word == both) {
+    if (const auto sides = operandsOf(image, group->first, both)) parts.limitSide = sides->second;
+  }
   if (const auto sum = operandsOf(image, parts.increment, binaryOpcode("+"));
       sum && sameTree(image, sum->first, parts.variable)) {
     parts.step = sum->second;

@@ -69,6 +69,7 @@ struct CountedLoopParts {
   int limit = -1;      // node of the limit, or of its part before a closing parenthesis
   int limitTail = -1;  // node after ")op(" when the limit closes the test's parenthesis
   int limitTailOperator = -1;  // that op's node
+  int limitSide = -1;  // the test's v>=b (or what b's text made of it), as the limit's context
   int step = -1;       // node of the step, or -1: the step is the increment's text after "v+"
   int increment = -1;  // node of the increment's value (v+step)
   int zero = 0;        // number of the variable the loop test compares the step with

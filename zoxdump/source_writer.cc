@@ -166,19 +166,20 @@ class Writer {
       const std::optional<std::string> tail = print(parts->limitTail);
       const ExpressionNode& op = image_.nodes[static_cast<std::size_t>(parts->limitTailOperator)];
       if (head && tail) limit = *head + ")" + operatorSpelling(op.row) + "(" + *tail;
-    } else {
-      limit = bracketed(parts->limit, style);
+    } else if (parts->limitSide >= 0 && variable) {
+      // The test holds the text v>=b: what follows "v>=" is the limit as written.
+      const std::optional<std::string> side = print(parts->limitSide);
+      const std::string head = *variable + (style.spaced ? " >= " : ">=");
+      if (side && side->starts_with(head)) limit = side->substr(head.size());
     }
+    if (!limit && parts->limitTail < 0) limit = bracketed(parts->limit, style);
     // The increment is the text v+s: what follows "v+" is the step as the
     // FOR line wrote it (brackets only where the increment needs them).
     std::optional<std::string> step;
     if (variable) {
-      const PrintStyle compact{false};
-      const std::optional<std::string> sum =
-          printExpression(image_, parts->increment, naming_.operands, compact);
-      const std::optional<std::string> name =
-          printReference(image_, parts->variable, naming_.operands, compact);
-      if (sum && name && sum->starts_with(*name + "+")) step = sum->substr(name->size() + 1);
+      const std::optional<std::string> sum = print(parts->increment);
+      const std::string head = *variable + (style.spaced ? " + " : "+");
+      if (sum && sum->starts_with(head)) step = sum->substr(head.size());
     }
     if (!step && parts->step >= 0) step = bracketed(parts->step, style);
     if (!variable || !start || !limit || !step) return std::nullopt;
