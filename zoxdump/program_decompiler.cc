@@ -69,7 +69,6 @@ class Search {
           });
           naming.forcedLiterals.insert(*literalNeeded_);
           literalNeeded_.reset();
-    declarationNeeded_.reset();
           continue;
         }
         if (!flatter) break;
@@ -139,7 +138,7 @@ class Search {
         }
         break;
       }
-      remember(DecompiledSource{written.text, false, 0, problem, 0});
+      remember(DecompiledSource{written.text, false, std::nullopt, problem, 0});
       return construct;
     }
     const std::vector<std::uint8_t>& program = *compiled.program;
