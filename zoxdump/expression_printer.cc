@@ -238,7 +238,7 @@ class Printer {
       const Piece& next = groups[i];
       const bool sumClosed = sum.rootPrecedence == AtomPrecedence && !sum.text.empty() &&
                              !isOperandCharacter(sum.text.back());
-      if (next.startsWithNot && sumClosed) {
+      if (next.startsWithNot && sum.rootPrecedence == AtomPrecedence) {
         // "!" may follow an operand: A!B leaves A and !B.
         sum.text += next.text;
         sum.rootPrecedence = next.rootPrecedence;

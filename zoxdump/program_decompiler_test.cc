@@ -83,6 +83,38 @@ TEST(Decompiler, StructuredScriptComesBackWithItsBlocksAndPredeclaredNames) {
                                   "RETURN\n"));
 }
 
+// Each expression comes back with only the brackets the converter needs.
+TEST(Decompiler, ExpressionsKeepOnlyTheParenthesesTheyNeed) {
+  struct Case {
+    const char* written;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"A*(!B)+C", "A * (!B) + C"},  // a waiting ! would hold back the +
+      {"A = !B", "A = !B"},
+      {"(-A)^2", "-A ^ 2"},          // a one-operand minus binds tightest
+      {"-(A^2)", "-(A ^ 2)"},
+      {"A-(B-C)", "A - (B - C)"},
+      {"(A-B)-C", "A - B - C"},
+      {"!(A=B)", "!A = B"},
+      {"--A", "--A"},
+      {"A!B", "A!B"},                // several values
+      {"(A)(B)", "(A)(B)"},
+      {"DATE(1)", "DATE(1)"},        // a surplus argument
+      {"LEN(A,B)+1", "LEN(A, B) + 1"},
+      {"A<>B&&C||!D", "A <> B & C | !D"},  // the shortest spellings
+  };
+  for (const Case& test : cases) {
+    // Assigned, so that none reads as the literal 0.
+    const std::string source =
+        std::string("INTEGER A, B, C, D\nA = 1\nB = 2\nC = 3\nD = 4\nPRINT ") + test.written + "\n";
+    const DecompiledSource result = decompiled(compiled(source));
+    EXPECT_TRUE(result.reproduced) << test.written;
+    const std::string line = "PRINT " + std::string(test.printed) + "\r\n";
+    EXPECT_NE(result.text.find(line), std::string::npos) << test.written << "\n" << result.text;
+  }
+}
+
 // Forms whose words the structure alone does not tell apart from others, or
 // that only the numbering of variables pins down.
 TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
