@@ -93,7 +93,8 @@ class Search {
     declarationNeeded_.reset();
     const RecoveredStructure structure = recoverStructure(image_, choices);
     if (!structure.complete) {
-      remember(DecompiledSource{"", false, std::nullopt, structure.failure, 0});
+      remember(DecompiledSource{partialSource(structure, naming), false, std::nullopt,
+                                structure.failure, 0});
       return structure.failedConstruct;
     }
     const VariableNaming names = nameVariables(image_, structure, naming);
@@ -174,6 +175,19 @@ class Search {
     }
     remember(found);
     return construct;
+  }
+
+  // The lines recovered before recovery stopped, and a comment where it
+  // stopped: the source as far as it goes (it is not compiled).
+  std::string partialSource(const RecoveredStructure& structure, const NamingChoices& naming) const {
+    const VariableNaming names = nameVariables(image_, structure, naming);
+    if (names.declarationsBefore.size() != structure.lines.size() + 1) return "";
+    std::string text = writeSource(image_, structure, names).text;
+    if (structure.stoppedAt) {
+      text += "' the code from position " + std::to_string(*structure.stoppedAt) +
+              " on has no source form\r\n";
+    }
+    return text;
   }
 
   // The block of the line holding the statement at or before the position.

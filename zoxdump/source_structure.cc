@@ -95,6 +95,7 @@ class Recovery {
           }
         }
         result.failure = "a jump lands inside a line";
+        collectLabelTargets(result);
         return result;
       }
       result.labelTargets.insert(target);
@@ -107,7 +108,18 @@ class Recovery {
   RecoveredStructure& fail(RecoveredStructure& result, std::size_t p, std::string why) {
     if (!stack_.empty()) result.failedConstruct = stack_.back().opener;
     result.failure = std::move(why) + " (code position " + std::to_string(position(p)) + ")";
+    result.stoppedAt = position(p);
+    collectLabelTargets(result);
     return result;
+  }
+
+  // The targets of the GOTO and GOSUB lines, for a source written as far as it goes.
+  void collectLabelTargets(RecoveredStructure& result) const {
+    for (const StructuredLine& line : result.lines) {
+      if (line.kind == LineKind::Plain && isUserJump(statements_[line.core])) {
+        result.labelTargets.insert(statements_[line.core].arguments.front().target);
+      }
+    }
   }
 
   int position(std::size_t index) const {

@@ -88,6 +88,8 @@ struct RecoveredStructure {
   bool complete = false;
   std::optional<std::size_t> failedConstruct; // opener to read flat on the next try
   std::string failure;
+  // Where recovery stopped: the lines above cover the code before it.
+  std::optional<int> stoppedAt;
 };
 
 RecoveredStructure recoverStructure(const ProgramImage& image, const RecoveryChoices& choices);

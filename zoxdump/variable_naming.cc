@@ -117,26 +117,31 @@ class Naming {
     VariableNaming result;
     if (!classify(result)) return result;
     result.declarationsBefore.resize(structure_.lines.size() + 1);
+    result.complete = walkLines(result);
+    // Texts also for a source that can only be written as far as it goes.
+    assignTexts(result);
+    return result;
+  }
+
+ private:
+  bool walkLines(VariableNaming& result) {
     for (std::size_t li = 0; li < structure_.lines.size(); ++li) {
       if (!walkLine(li, result)) {
         result.failedLine = li;
-        return result;
+        return false;
       }
     }
     for (int k = created_ + 1; k <= highest_; ++k) {
       if (!declarable(k)) {
         result.failure = "the literal V" + std::to_string(k) + " is never used";
-        return result;
+        return false;
       }
       roles_[static_cast<std::size_t>(k)] = Role::Declared;
       result.declarationsBefore.back().push_back(k);
     }
-    assignTexts(result);
-    result.complete = true;
-    return result;
+    return true;
   }
 
- private:
   const VariableRecordImage& record(int k) const { return *image_.findVariable(k); }
 
   bool classify(VariableNaming& result) {
