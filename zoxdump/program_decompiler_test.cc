@@ -213,6 +213,21 @@ TEST(Decompiler, ReportsWhatItCannotReproduce) {
             "(V24 has an initial value no declaration gives)\n");
 }
 
+TEST(Decompiler, PrintsAsFarAsItGoesWhereNoLineGivesTheWords) {
+  std::vector<std::uint8_t> program = compiled("INTEGER A\nA = 1\nIF (A) PRINT 1\n");
+  // The IF jumps back to the start: no source line writes that.
+  const ProgramImage image = readProgram(program);
+  const Argument& target = image.statements.at(1).arguments.at(1);
+  program.at(image.wordOffset(target.firstWord)) = 0;
+  program.at(image.wordOffset(target.firstWord) + 1) = 0;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(printDecompiledSource(program, "BACK.ZOX", out, err), ExitNotReproduced);
+  EXPECT_EQ(out.str(), "INTEGER A\r\nA = 1\r\n' the code from position 12 on has no source form\r\n");
+  EXPECT_EQ(err.str(), "BACK.ZOX: the source does not reproduce the file (no line gives these words "
+                       "(code position 12))\n");
+}
+
 TEST(Decompiler, InvalidFileGetsTheVerdictOfTheCheck) {
   std::vector<std::uint8_t> program = compiled("PRINT 1\n");
   program.resize(program.size() - 1);
