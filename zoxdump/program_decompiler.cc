@@ -130,7 +130,7 @@ class Search {
       for (const Diagnostic& diagnostic : compiled.diagnostics) {
         if (diagnostic.isSummary()) continue;
         problem += ": ";
-        if (diagnostic.line != NoLineNumber) problem += "line " + std::to_string(diagnostic.line) + ": ";
+        if (diagnostic.line != NoLineNumber) problem += std::string("line ") + std::to_string(diagnostic.line) + ": ";
         problem += diagnostic.text();
         const std::size_t index = static_cast<std::size_t>(diagnostic.line) - 1;
         if (diagnostic.line > 0 && index < written.recoveredLine.size() &&
@@ -155,7 +155,7 @@ class Search {
     std::optional<std::size_t> construct;
     if (offset >= image_.codeOffset) {
       const int position = static_cast<int>((offset - image_.codeOffset) / 2 * 2);
-      found.problem = "the recompiled code differs from code position " + std::to_string(position);
+      found.problem = std::string("the recompiled code differs from code position ") + std::to_string(position);
       construct = constructAt(structure, position);
     } else if (!names.unreproducible.empty()) {
       found.problem = names.unreproducible;
@@ -184,7 +184,7 @@ class Search {
     if (names.declarationsBefore.size() != structure.lines.size() + 1) return "";
     std::string text = writeSource(image_, structure, names).text;
     if (structure.stoppedAt) {
-      text += "' the code from position " + std::to_string(*structure.stoppedAt) +
+      text += std::string("' the code from position ") + std::to_string(*structure.stoppedAt) +
               " on has no source form\r\n";
     }
     return text;

@@ -107,7 +107,7 @@ class Recovery {
  private:
   RecoveredStructure& fail(RecoveredStructure& result, std::size_t p, std::string why) {
     if (!stack_.empty()) result.failedConstruct = stack_.back().opener;
-    result.failure = std::move(why) + " (code position " + std::to_string(position(p)) + ")";
+    result.failure = std::move(why) + std::string(" (code position ") + std::to_string(position(p)) + ")";
     result.stoppedAt = position(p);
     collectLabelTargets(result);
     return result;

@@ -23,7 +23,7 @@ class Writer {
   WrittenSource run() {
     int number = 0;
     for (const int target : structure_.labelTargets) {
-      labels_[target] = "L" + std::to_string(++number);
+      labels_[target] = std::string("L") + std::to_string(++number);
     }
     std::map<int, std::string> unplaced = labels_;
     for (std::size_t li = 0; li < structure_.lines.size(); ++li) {
@@ -99,8 +99,8 @@ class Writer {
     text = lineBody(line, PrintStyle{false});
     if (text && text->size() > LineBufferSize && result_.complete) {
       result_.complete = false;
-      result_.failure = "the line at code position " + std::to_string(position(line.first)) +
-                        " needs more than " + std::to_string(LineBufferSize) + " characters";
+      result_.failure = std::string("the line at code position ") + std::to_string(position(line.first)) +
+                        std::string(" needs more than ") + std::to_string(LineBufferSize) + " characters";
     }
     return text;
   }

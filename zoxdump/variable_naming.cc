@@ -100,7 +100,14 @@ std::optional<std::string> stringLiteral(std::string_view text) {
   for (const char c : text) {
     if (c == '"' || c == '\r' || c == '\n' || c == '\0' || c == '\x1a') return std::nullopt;
   }
-  return "\"" + std::string(text) + "\"";
+  return std::string("\"").append(text).append("\"");
+}
+
+// V<number>, as listings name a variable.
+std::string variableName(int number) {
+  std::string name = "V";
+  name += std::to_string(number);
+  return name;
 }
 
 bool isScalarOf(const VariableRecordImage& record, TypeCode type) {
@@ -133,7 +140,7 @@ class Naming {
     }
     for (int k = created_ + 1; k <= highest_; ++k) {
       if (!declarable(k)) {
-        result.failure = "the literal V" + std::to_string(k) + " is never used";
+        result.failure = "the literal " + variableName(k) + " is never used";
         return false;
       }
       roles_[static_cast<std::size_t>(k)] = Role::Declared;
@@ -165,7 +172,7 @@ class Naming {
     for (int k = 1; k <= highest_; ++k) {
       const VariableRecordImage* r = image_.findVariable(k);
       if (r == nullptr) {
-        result.failure = "no variable record has the number " + std::to_string(k);
+        result.failure = std::string("no variable record has the number ") + std::to_string(k);
         return false;
       }
       Role& role = roles_[static_cast<std::size_t>(k)];
@@ -177,7 +184,7 @@ class Naming {
         } else if (isScalarOf(*r, TypeCode::String)) {
           role = Role::StringLiteral;
         } else if (result.unreproducible.empty()) {
-          result.unreproducible = "V" + std::to_string(k) + " has an initial value no declaration gives";
+          result.unreproducible = variableName(k) + " has an initial value no declaration gives";
         }
       } else if (!assigned[static_cast<std::size_t>(k)] &&
                  (isScalarOf(*r, TypeCode::Integer) || isScalarOf(*r, TypeCode::String))) {
@@ -210,7 +217,7 @@ class Naming {
     for (const auto& [offset, k] : references) {
       if (k <= created_) continue;
       if (k > highest_) {
-        result.failure = "variable number " + std::to_string(k) + " has no record";
+        result.failure = std::string("variable number ") + std::to_string(k) + " has no record";
         return false;
       }
       const bool candidate = roles_[static_cast<std::size_t>(k)] == Role::DefaultCandidate;
@@ -235,7 +242,7 @@ class Naming {
       }
       if (isLiteral(k)) {
         if (createdInLine ? k != created_ + 1 : !gapDeclarable(k)) {
-          result.failure = "the literal V" + std::to_string(k) + " is first used out of turn";
+          result.failure = "the literal " + variableName(k) + " is first used out of turn";
           result.declarationNeeded = chosenInLine;
           return false;
         }
@@ -244,7 +251,7 @@ class Naming {
         createdInLine = true;
       } else {
         if (createdInLine || !gapDeclarable(k + 1)) {
-          result.failure = "V" + std::to_string(k) + " cannot be declared before its first use";
+          result.failure = variableName(k) + " cannot be declared before its first use";
           if (candidate && !choices_.forcedLiterals.contains(k)) result.literalNeeded = k;
           // Or the literal made earlier on this line was a declared variable.
           result.declarationNeeded = chosenInLine;

@@ -54,13 +54,14 @@ class Generator {
     std::string text = types[pick(6)];
     const int count = 1 + pick(3);
     for (int i = 0; i < count; ++i) {
-      Variable variable{"V" + std::to_string(++declared_), 0};
+      Variable variable{std::string("V").append(std::to_string(++declared_)), 0};
       text += i == 0 ? " " : ", ";
       text += variable.name;
       if (chance(35)) {
         variable.dimensions = 1 + pick(3);
         for (int d = 0; d < variable.dimensions; ++d) {
-          text += (d == 0 ? "(" : ",") + std::to_string(1 + pick(4));
+          text += d == 0 ? "(" : ",";
+          text += std::to_string(1 + pick(4));
         }
         text += ")";
       }
@@ -117,7 +118,10 @@ class Generator {
     const ExpressionRow& row = expressionTable[static_cast<std::size_t>(pick(FunctionCount))];
     std::string text(row.name);
     const int count = row.argumentCount + (!plain_ && chance(5) ? 1 : 0);  // a surplus argument
-    for (int i = 0; i < count; ++i) text += (i > 0 ? "," : "") + expression(depth);
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) text += ",";
+      text += expression(depth);
+    }
     return text + ")";
   }
 
@@ -149,8 +153,8 @@ class Generator {
     }
   }
 
-  std::string condition() { return "(" + expression(2) + ")"; }
-  std::string label() { return "L" + std::to_string(pick(8)); }
+  std::string condition() { return std::string("(").append(expression(2)).append(")"); }
+  std::string label() { return std::string("L").append(std::to_string(pick(8))); }
 
   std::string statement() {
     const int kind = pick(100);
