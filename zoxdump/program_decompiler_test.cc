@@ -115,6 +115,15 @@ TEST(Decompiler, ExpressionsKeepOnlyTheParenthesesTheyNeed) {
   }
 }
 
+// A variable never set looks like the literal 0; inside a declaration list it
+// stays a variable, and the 0 pooled later is the literal.
+TEST(Decompiler, AnUnsetVariableOfADeclarationListStaysAVariable) {
+  const DecompiledSource result =
+      decompiled(compiled("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
+  EXPECT_TRUE(result.reproduced) << result.problem;
+  EXPECT_EQ(result.text, withCrLf("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
+}
+
 // Forms whose words the structure alone does not tell apart from others, or
 // that only the numbering of variables pins down.
 TEST(Decompiler, ReproducesTheFormsThatNeedCare) {

@@ -231,7 +231,9 @@ class Naming {
           allowed = forced;
         }
         const bool fits = createdInLine ? k == created_ + 1 : gapDeclarable(k);
-        if (choices_.forcedDeclared.contains(k)) allowed = false;
+        if (choices_.forcedDeclared.contains(k) || (!forced && insideDeclarationList(k))) {
+          allowed = false;
+        }
         if (allowed && fits && (choices_.defaultLiterals || forced)) {
           roles_[static_cast<std::size_t>(k)] = string ? Role::StringLiteral : Role::IntegerLiteral;
           taken = true;
@@ -276,6 +278,17 @@ class Naming {
       return false;
     }
     return true;
+  }
+
+  // Declared variables of its type on both sides: most likely one of a
+  // declaration list (INTEGER A, B, C) that the program never sets.
+  bool insideDeclarationList(int k) const {
+    if (k - 1 <= PredeclaredCount || k + 1 > highest_) return false;
+    const auto declaredLike = [&](int j) {
+      return roles_[static_cast<std::size_t>(j)] == Role::Declared &&
+             record(j).typeCode == record(k).typeCode;
+    };
+    return declaredLike(k - 1) && declaredLike(k + 1);
   }
 
   bool forcedOfType(bool string) const {
