@@ -1,38 +1,31 @@
 #include "context/compile_context.h"
 
-#include <algorithm>
-#include <new>
+#include <cstdarg>
+
 
 namespace zolc {
 
-CompileContext::CompileContext() {
-  // Without a code buffer the context still exists; the pass step reports the
-  // shortage ("SCRIPT BUFFER") and compiles nothing.
-  try {
-    codeBuffer.assign(CodeBufferSize, 0);
-  } catch (const std::bad_alloc&) {
-    codeBuffer.clear();
-  }
+// Without a code buffer the context still exists; the pass step reports the
+// shortage ("SCRIPT BUFFER") and compiles nothing.
+CompileContext::CompileContext(Environment& environment) : environment(environment) {}
+
+void CompileContext::reportf(int code, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  environment.diagnostics.vreportf(line, code, format, arguments);
+  va_end(arguments);
 }
 
 CompileContext::~CompileContext() {
-  codeBuffer.clear();
-  codeBuffer.shrink_to_fit();
-  labels.flush(FlushExplicit);
-  variables.flush(FlushExplicit);
+  labels.flush();
+  variables.flush();
   // Suspended conversions: each saved work stack is destroyed in turn.
   while (!savedConversionStacks.empty()) conversionStack = savedConversionStacks.pop();
   conversionStack.reset();
-  while (!forIncrementStack.empty()) forIncrementStack.pop();
+  while (!blocks.forIncrementStack.empty()) blocks.forIncrementStack.pop();
 }
 
-void CompileContext::reset(int pass) {
-  if (pass == 1) {
-    std::fill(codeBuffer.begin(), codeBuffer.end(), std::uint8_t{0});
-    labels.flush(FlushExplicit);
-    variables.flush(FlushExplicit);
-    variableCount = 0;
-  }
+void BlockState::restart() {
   blockStack.clear();
   destStack.clear();
   endStack.clear();
@@ -41,12 +34,19 @@ void CompileContext::reset(int pass) {
   endCounter = 0;
   loopCounter = 0;
   autoLabelCounter = 0;
-  autoLabelPending = false;
-  codeWritePointer = 0;
-  codeSize = 0;
-  // Leftovers of an interrupted line never reach the next pass.
-  pendingRemainder.reset();
   conditionDepth = 0;
+}
+
+void CompileContext::reset(int passNumber) {
+  pass = passNumber;
+  line = NoLineNumber;
+  if (pass == 1) {
+    labels.flush();
+    variables.flush();
+    variableCount = 0;
+  }
+  blocks.restart();
+  code.restart(pass == 1);
 }
 
 }  // namespace zolc

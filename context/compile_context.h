@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
+#include "base/environment.h"
+#include "context/code_stream.h"
 #include "context/label_table.h"
 #include "context/list_container.h"
 #include "context/variable_table.h"
 #include "files/buffered_file.h"
 
 namespace zolc {
-
-// The compiled code of a program holds at most this many bytes, END word included.
-inline constexpr int CodeBufferSize = 32766;
 
 // An open IF ('I'), WHILE ('W') or FOR ('F') block and the line that opened it.
 struct BlockEntry {
@@ -30,9 +30,33 @@ inline constexpr char IfBlock = 'I';
 inline constexpr char WhileBlock = 'W';
 inline constexpr char ForBlock = 'F';
 
+// The blocks of a pass, kept by the block statements (IF, ELSEIF, ELSE, ENDIF,
+// WHILE, ENDWHILE, FOR, NEXT) and checked by the pass loop at its end: the
+// open blocks, the numbers of their generated labels, and the counters that
+// number those labels in the same order in both passes.
+struct BlockState {
+  ValueStack<BlockEntry> blockStack;
+  ValueStack<std::int16_t> destStack;  // ~DEST~d~ of every open IF branch
+  int destCounter = 0;
+  ValueStack<std::int16_t> endStack;  // ~END~m~ of every open IF
+  int endCounter = 0;
+  ValueStack<std::int16_t> loopStack;  // ~LOOP~k~ of every open WHILE
+  int loopCounter = 0;
+  OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
+  int autoLabelCounter = 0;                    // the last ~LABEL~n~
+  // Conditional calls in progress (nested single-line IF/WHILE on one line).
+  int conditionDepth = 0;
+
+  // Starts a pass: no block open, every counter at 0. The FOR steps stay
+  // (after a clean pass none is left).
+  void restart();
+};
+
 class CompileContext {
  public:
-  CompileContext();
+  // A context reports, prints and upper-cases through the environment given,
+  // which outlives it.
+  explicit CompileContext(Environment& environment);
   ~CompileContext();
   CompileContext(const CompileContext&) = delete;
   CompileContext& operator=(const CompileContext&) = delete;
@@ -41,11 +65,25 @@ class CompileContext {
   // (keeps tables and variables, rewrites the code from its start).
   void reset(int pass);
 
+  // Where the compile stands, for every routine to read: the pass (1 or 2,
+  // set by reset) and the source line whose texts are compiled (set by the
+  // pass loop; generated texts carry the line of the statement that made them).
+  int pass = 1;
+  int line = NoLineNumber;
+
+  Environment& environment;
+  // Reports at the current line (see Diagnostics::report).
+  void report(int code, std::string_view substitution = {}) {
+    environment.diagnostics.report(line, code, substitution);
+  }
+  void reportf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  Diagnostics& diagnostics() { return environment.diagnostics; }
+  const Country& country() const { return environment.country; }
+
   VariableTable variables;
   LabelTable labels;
   BufferedFile source;
   int variableCount = 0;  // number of the last variable created
-  bool autoLabelPending = false;
 
   // The expression converter's current operator stack, and the suspended
   // stacks of the conversions that called it.
@@ -58,29 +96,8 @@ class CompileContext {
   OwningStack<std::int32_t> constValueStack;
   OwningStack<char> constOperatorStack;
 
-  ValueStack<std::int16_t> destStack;
-  int destCounter = 0;
-  ValueStack<BlockEntry> blockStack;
-  ValueStack<std::int16_t> endStack;
-  int endCounter = 0;
-  ValueStack<std::int16_t> loopStack;
-  int loopCounter = 0;
-  OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
-  int autoLabelCounter = 0;
-
-  std::vector<std::uint8_t> codeBuffer;  // CodeBufferSize bytes
-  std::size_t codeWritePointer = 0;      // byte index of the next code word
-  int codeSize = 0;                      // bytes written in this pass; 32767 once overflow is reported
-
-  int fileVariableCount = 0;  // scratch of the program file writer
-
-  // Statement text left after THEN, DO or ELSE, compiled next under the same line number.
-  std::optional<std::string> pendingRemainder;
-  // Conditional calls in progress (nested single-line IF/WHILE on one line).
-  int conditionDepth = 0;
-  // The statement text compileLine is handing to a compile routine, when it is
-  // the rest of a normalised, balanced line (see isNormalisedStatementText).
-  const std::string* normalisedStatementText = nullptr;
+  BlockState blocks;
+  CodeStream code;
 };
 
 }  // namespace zolc

@@ -62,7 +62,7 @@ std::string_view LabelTable::nameOf(const LabelEntry& entry) const {
   return std::string_view(names_).substr(entry.nameStart, entry.nameLength);
 }
 
-void LabelTable::flush(FlushMode) {
+void LabelTable::flush() {
   std::vector<LabelEntry>().swap(entries_);
   std::string().swap(names_);
   std::vector<std::uint32_t>().swap(slots_);

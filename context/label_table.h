@@ -22,7 +22,7 @@ struct LabelEntry {
   std::uint32_t nameStart = 0;   // in the table's name store
   std::uint32_t nameLength = 0;
   std::int32_t line = 0;         // of the definition
-  std::int16_t codePosition = 0; // codeSize when the label was defined
+  std::int16_t codePosition = 0; // the code position where the label was defined
   bool generated = false;        // one of the compiler's "~...~" labels
 };
 static_assert(sizeof(LabelEntry) == 16);
@@ -38,7 +38,7 @@ class LabelTable {
   const LabelEntry* labelNamed(std::string_view name) const;
   std::string_view nameOf(const LabelEntry& entry) const;
   // Deletes every entry and releases the memory.
-  void flush(FlushMode mode);
+  void flush();
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
 

@@ -29,7 +29,7 @@ TEST(LabelTableTest, FindsLabelsByExactName) {
   EXPECT_EQ(labels.labelNamed(""), nullptr);
   EXPECT_EQ(labels.size(), 2u);
 
-  labels.flush(FlushExplicit);
+  labels.flush();
   EXPECT_TRUE(labels.empty());
   EXPECT_EQ(labels.labelNamed("START"), nullptr);
 }

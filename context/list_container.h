@@ -245,22 +245,15 @@ class PointerStack : public PointerList<T> {
   T* peek() const { return this->head ? this->head->item : nullptr; }
 };
 
-enum Ownership : std::int16_t { OwnNone = 0, OwnOnFlush = 1, OwnAlways = 2 };
-enum FlushMode { FlushOnDestroy = 1, FlushExplicit = 2 };
-
 // A list that owns its elements. Elements may be null.
 //
-// Every owning list of the compiler deletes its elements both on an explicit
-// flush and on destruction, so only OwnAlways is supported: the elements are
-// held as unique_ptr and removing a node always destroys its element.
-// `ownership` stays OwnAlways and `arrayElements` stays false (each element is
-// one object); both members are kept for the record layout only. clear() also
-// destroys the elements, since the nodes own them.
+// The elements are held as unique_ptr: removing a node (flush, clear, the
+// list's destruction) destroys its element.
 template <class T>
 class OwningList : public CachedList<std::unique_ptr<T>> {
  public:
   OwningList() = default;
-  ~OwningList() override { flush(FlushOnDestroy); }
+  ~OwningList() override { flush(); }
   OwningList(OwningList&&) noexcept = default;
   OwningList& operator=(OwningList&&) noexcept = default;
 
@@ -308,12 +301,9 @@ class OwningList : public CachedList<std::unique_ptr<T>> {
     return node != nullptr ? node->item.get() : nullptr;
   }
 
-  // Removes every node from the head on, destroying the elements (OwnAlways
-  // deletes in both modes), then empties the cache.
-  void flush(FlushMode /*mode*/) { this->clear(); }
-
-  std::int16_t ownership = OwnAlways;
-  bool arrayElements = false;
+  // Removes every node from the head on, destroying the elements, then
+  // empties the cache.
+  void flush() { this->clear(); }
 };
 
 template <class T>

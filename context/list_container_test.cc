@@ -207,12 +207,12 @@ TEST(ListContainerTest, FlushDeletesElementsAndEmptiesCache) {
   EXPECT_NE(list.firstThat([](const Counted& c) { return c.id == 2; }), nullptr);
   ASSERT_EQ(alive, 3);
 
-  list.flush(FlushExplicit);
+  list.flush();
   EXPECT_EQ(alive, 0);
   EXPECT_TRUE(list.empty());
   for (auto* slot : list.lookupCache) EXPECT_EQ(slot, nullptr);
 
-  list.flush(FlushExplicit);  // empty: nothing happens
+  list.flush();  // empty: nothing happens
   ASSERT_EQ(list.add(std::make_unique<Counted>(&alive, 4)), 0);  // still usable
   EXPECT_EQ(list.firstThat([](const Counted& c) { return c.id == 4; })->id, 4);
 }
@@ -305,7 +305,7 @@ TEST(ListContainerTest, NestedStacksAreDestroyedThroughTheirOwner) {
   for (std::int16_t i = 0; i < 100; ++i) ASSERT_EQ(inner->push(i), 0);
   ASSERT_EQ(saved.push(std::move(inner)), 0);
   ASSERT_EQ(saved.push(nullptr), 0);
-  saved.flush(FlushExplicit);
+  saved.flush();
   EXPECT_TRUE(saved.empty());
 }
 

@@ -64,7 +64,7 @@ std::unique_ptr<VariableRecord> makeRecord(int kind, int number, const std::stri
     case 1: {
       auto record = std::make_unique<VariableRecord>("~S~" + std::to_string(number) + "~",
                                                      static_cast<std::int16_t>(number), 7, 0, 0, 0, 0);
-      record->element(0, 0, 0)->assignFrom(Value(TypeCode::String, std::string_view(key)));
+      record->initialElement()->assignFrom(Value(TypeCode::String, std::string_view(key)));
       return record;
     }
     case 2:
@@ -108,8 +108,8 @@ TEST(TableIndex, VariableLookupsMatchTheWalkInEveryStep) {
         walked.dropNames();
         indexed.dropNames();
       } else {
-        walked.flush(FlushExplicit);
-        indexed.flush(FlushExplicit);
+        walked.flush();
+        indexed.flush();
       }
       ASSERT_EQ(slotIds(indexed), slotIds(walked));
     }

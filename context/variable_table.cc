@@ -68,27 +68,6 @@ VariableRecord::VariableRecord(std::optional<std::string> name, std::int16_t num
 
 TypeCode VariableRecord::type() const { return initial_ ? initial_->type() : TypeCode::Boolean; }
 
-Value* VariableRecord::element(int i, int j, int k) {
-  if (!initial_) return nullptr;
-  if (dimensionCount < 1) i = 0;
-  if (dimensionCount < 2) j = 0;
-  if (dimensionCount < 3) k = 0;
-  if (i < 0 || i > bound1 || j < 0 || j > bound2 || k < 0 || k > bound3) return nullptr;
-
-  const std::int64_t width1 = std::int64_t{bound1} + 1;
-  const std::int64_t width2 = std::int64_t{bound2} + 1;
-  const std::int64_t index = i + width1 * j + width1 * width2 * k;
-  if (index < 0 || index >= elementCount) return nullptr;
-  if (index == 0) return &*initial_;
-
-  // Made with the type's default on first use; map nodes never move.
-  auto found = touched_.find(static_cast<std::int32_t>(index));
-  if (found == touched_.end()) {
-    found = touched_.emplace(static_cast<std::int32_t>(index), defaultValue(initial_->type())).first;
-  }
-  return &found->second;
-}
-
 namespace {
 
 // The predicate of findStringConstant, apart from the text.
@@ -153,8 +132,8 @@ void VariableTable::dropNames() {
   byText_.clear();
 }
 
-void VariableTable::flush(FlushMode mode) {
-  OwningList::flush(mode);
+void VariableTable::flush() {
+  OwningList::flush();
   byName_.clear();
   byText_.clear();
 }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,16 +42,15 @@ class VariableRecord {
   bool hasValues() const { return initial_.has_value(); }
   // The type of the elements (meaningful only when hasValues()).
   TypeCode type() const;
-  // One element, or null when the subscripts are out of range (or no values).
-  // Elements other than element 0 are made on first use: a large array costs
-  // nothing until an element is touched.
-  Value* element(int i, int j, int k);
-  // Element 0, the initial value (requires hasValues()).
+  // Element 0, the initial value the program file carries, for a declaration
+  // to set; null without values. The other elements are the host's: the
+  // program file holds only the shape and element 0.
+  Value* initialElement() { return initial_ ? &*initial_ : nullptr; }
+  // Element 0 (requires hasValues()).
   const Value& initialValue() const { return *initial_; }
 
  private:
-  std::optional<Value> initial_;           // element 0
-  std::map<std::int32_t, Value> touched_;  // other elements that have been used
+  std::optional<Value> initial_;  // element 0
 };
 
 // Both lookups are the list's cached search. A miss of the six cache slots is
@@ -79,7 +77,7 @@ class VariableTable : public OwningList<VariableRecord> {
   // Releases every record's name.
   void dropNames();
   // Deletes every record.
-  void flush(FlushMode mode);
+  void flush();
   void clear();
 
  private:

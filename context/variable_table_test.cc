@@ -45,7 +45,7 @@ TEST(VariableRecordTest, ShapesFollowTheDeclarationRules) {
     EXPECT_EQ(record.elementCount, c.wantElements);
     ASSERT_TRUE(record.hasValues());
     EXPECT_EQ(record.type(), TypeCode::Integer);
-    EXPECT_EQ(record.element(0, 0, 0), &record.initialValue());
+    EXPECT_EQ(record.initialElement(), &record.initialValue());
   }
 }
 
@@ -65,7 +65,7 @@ TEST(VariableRecordTest, ShapesWithoutRepresentationGetNoValues) {
     SCOPED_TRACE(c.what);
     VariableRecord record("A", 1, IntegerCode, c.dimensionCount, c.bound1, c.bound2, c.bound3);
     EXPECT_FALSE(record.hasValues());
-    EXPECT_EQ(record.element(0, 0, 0), nullptr);
+    EXPECT_EQ(record.initialElement(), nullptr);
   }
 }
 
@@ -74,7 +74,7 @@ TEST(VariableRecordTest, InvalidTypeCodesGetNoValues) {
     SCOPED_TRACE(code);
     VariableRecord record("A", 1, code, 0, 0, 0, 0);
     EXPECT_FALSE(record.hasValues());
-    EXPECT_EQ(record.element(0, 0, 0), nullptr);
+    EXPECT_EQ(record.initialElement(), nullptr);
   }
 }
 
@@ -89,81 +89,30 @@ TEST(VariableRecordTest, EveryTypeStartsWithItsDefault) {
     ASSERT_TRUE(record.hasValues());
     EXPECT_FALSE(record.name.has_value());
     EXPECT_EQ(record.type(), expected.type());
-    for (int i = 0; i <= 2; ++i) {
-      Value* element = record.element(i, 0, 0);
-      ASSERT_NE(element, nullptr);
-      EXPECT_EQ(element->type(), expected.type());
-      EXPECT_EQ(element->number(), expected.number());
-      EXPECT_EQ(element->text(), expected.text());
-    }
+    Value* element = record.initialElement();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->type(), expected.type());
+    EXPECT_EQ(element->number(), expected.number());
+    EXPECT_EQ(element->text(), expected.text());
   }
 }
 
-TEST(VariableRecordTest, ElementAddressesFollowTheIndexRule) {
-  VariableRecord grid("G", 1, IntegerCode, 2, 2, 3, 0);  // 12 elements
-  // Each element is marked with the index the rule gives it; reading the
-  // marks back through other subscripts shows the layout.
-  for (int j = 0; j <= 3; ++j) {
-    for (int i = 0; i <= 2; ++i) {
-      Value* element = grid.element(i, j, 0);
-      ASSERT_NE(element, nullptr);
-      element->assignInteger(i + 3 * j);
-    }
-  }
-  EXPECT_EQ(grid.element(2, 0, 0)->number(), 2);
-  EXPECT_EQ(grid.element(0, 1, 0)->number(), 3);
-  EXPECT_EQ(grid.element(2, 3, 0)->number(), 11);
-  EXPECT_EQ(grid.element(2, 3, 0), grid.element(2, 3, 0));  // stable address
-  EXPECT_EQ(grid.element(0, 0, 0), &grid.initialValue());
-
-  struct Case {
-    const char* what;
-    int i, j, k;
-    bool found;
-  };
-  const std::vector<Case> cases = {
-      {"first subscript above bound", 3, 0, 0, false},
-      {"second subscript above bound", 0, 4, 0, false},
-      {"negative subscript", -1, 0, 0, false},
-      {"unused third subscript ignored", 1, 1, 5, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(grid.element(c.i, c.j, c.k) != nullptr, c.found);
-  }
-
-  VariableRecord list("L", 2, IntegerCode, 1, 10, 0, 0);
-  EXPECT_NE(list.element(10, 0, 0), nullptr);
-  EXPECT_EQ(list.element(11, 0, 0), nullptr);
-  EXPECT_EQ(list.element(-1, 0, 0), nullptr);
-  EXPECT_EQ(list.element(4, 7, 9), list.element(4, 0, 0));  // j, k count as 0
-
-  VariableRecord scalar("S", 3, IntegerCode, 0, 0, 0, 0);
-  EXPECT_EQ(scalar.element(5, -2, 9), &scalar.initialValue());
-
-  VariableRecord cube("C", 4, IntegerCode, 3, 1, 2, 3);
-  cube.element(1, 2, 3)->assignInteger(23);  // index 1 + 2*2 + 2*3*3 = 23, the last
-  EXPECT_EQ(cube.element(1, 2, 3)->number(), 23);
-  EXPECT_EQ(cube.element(1, 2, 4), nullptr);
-}
-
-TEST(VariableRecordTest, LargeArraysCostNothingUntilTouched) {
-  // Many records of the largest shape: only element 0 exists up front.
+TEST(VariableRecordTest, LargeArraysCostOnlyTheirInitialValue) {
+  // Many records of the largest shape: only element 0 is held.
   std::vector<std::unique_ptr<VariableRecord>> records;
   for (int n = 0; n < 2000; ++n) {
     records.push_back(std::make_unique<VariableRecord>("A", 1, StringCode, 1, 32766, 0, 0));
     ASSERT_TRUE(records.back()->hasValues());
   }
-  Value* last = records.front()->element(32766, 0, 0);
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->type(), TypeCode::String);
+  EXPECT_EQ(records.front()->elementCount, 32767);
+  EXPECT_EQ(records.front()->initialElement()->type(), TypeCode::String);
 }
 
 class VariableTableTest : public ::testing::Test {
  protected:
   VariableRecord* add(std::optional<std::string> name, int type, std::string text = {}) {
     auto record = std::make_unique<VariableRecord>(std::move(name), ++count, type, 0, 0, 0, 0);
-    if (record->hasValues() && type == StringCode) record->element(0, 0, 0)->assignText(text);
+    if (record->hasValues() && type == StringCode) record->initialElement()->assignText(text);
     VariableRecord* raw = record.get();
     EXPECT_EQ(table.add(std::move(record)), 0);
     return raw;

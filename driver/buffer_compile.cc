@@ -3,29 +3,30 @@
 #include <memory>
 #include <new>
 
+#include "base/environment.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
 #include "driver/entry_point.h"
 #include "files/buffered_file.h"
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 #include "source/source_passes.h"
 
 namespace zolc {
 
-BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_view sourceBytes) {
+BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_view sourceBytes,
+                                  const Country& country) {
   BufferCompileResult result;
-  resetDiagnosticState();
-  const ScopedConsoleCapture capture(&result.console);
-  const ScopedDiagnosticObserver observer([&result](const ReportedDiagnostic& reported) {
+  Environment environment(country);
+  environment.console.captureInto(&result.console);
+  environment.diagnostics.observe([&result](const ReportedDiagnostic& reported) {
     result.diagnostics.push_back(
         Diagnostic{reported.line, reported.code, reported.warning, std::string(reported.substitution)});
   });
   try {
-    auto context = std::make_unique<CompileContext>();
+    auto context = std::make_unique<CompileContext>(environment);
     context->source.openSource(std::make_unique<MemoryByteSource>(sourceBytes));
     if (compileOpenSource(*context) == 0) {
       result.program = programFileImage(*context);
-      result.exitCode = diagnosticState().warningsIssued ? ExitSuccessWithWarnings : ExitSuccess;
+      result.exitCode = environment.diagnostics.warningsIssued() ? ExitSuccessWithWarnings : ExitSuccess;
     }
   } catch (const std::bad_alloc&) {
     result.program.reset();

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "base/country.h"
+#include "base/diagnostics.h"
 
 namespace zolc {
 
@@ -39,8 +40,11 @@ struct BufferCompileResult {
   std::string console;                               // what the passes printed
 };
 
-// Compiles sourceBytes as the source named sourceName. The country settings
-// in force (see country.h) upper-case the text, as for a file.
-BufferCompileResult compileBuffer(std::string_view sourceName, std::string_view sourceBytes);
+// Compiles sourceBytes as the source named sourceName in an environment of its
+// own: the console is captured, the diagnostics are collected, and country
+// (the defaults when not given; Country::fromLocale() for the locale's)
+// upper-cases the text and reads dates, as for a file.
+BufferCompileResult compileBuffer(std::string_view sourceName, std::string_view sourceBytes,
+                                  const Country& country = Country());
 
 }  // namespace zolc

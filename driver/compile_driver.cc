@@ -4,51 +4,17 @@
 
 #include <new>
 
+#include "base/environment.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/country.h"
-#include "driver/diagnostics.h"
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 #include "source/source_passes.h"
 
 namespace zolc {
 
-namespace {
+CompileDriver::CompileDriver(Environment& environment, CompileSteps steps)
+    : environment_(environment), steps_(std::move(steps)) {}
 
-struct DriverState {
-  std::unique_ptr<DriverContext> activeContext;
-  std::vector<std::unique_ptr<DriverContext>> contextStack;
-};
-
-DriverState& driverState() {
-  static DriverState state;
-  return state;
-}
-
-// Empty steps: compileAndSave runs the real passes and the program file writer.
-CompileSteps defaultCompileSteps() { return CompileSteps{}; }
-
-// Destroys the active context and brings back the most recently parked one.
-void unpark(DriverState& state) {
-  state.activeContext.reset();
-  if (!state.contextStack.empty()) {
-    state.activeContext = std::move(state.contextStack.back());
-    state.contextStack.pop_back();
-  }
-}
-
-}  // namespace
-
-CompileSteps& compileSteps() {
-  static CompileSteps steps = defaultCompileSteps();
-  return steps;
-}
-
-void resetCompileSteps() { compileSteps() = defaultCompileSteps(); }
-
-bool hasActiveContext() { return driverState().activeContext != nullptr; }
-
-std::size_t parkedContextCount() { return driverState().contextStack.size(); }
+CompileDriver::~CompileDriver() = default;
 
 std::string insufficientMemoryText(std::size_t objectSize, std::uint64_t freeBytes) {
   return formatText("SCRIPT (%zu/%llu)", objectSize, static_cast<unsigned long long>(freeBytes));
@@ -61,59 +27,64 @@ std::uint64_t availableMemory() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
-void reportInsufficientMemory(std::size_t objectSize) {
-  // The text is formed in the substitution buffer, as for any message.
-  std::string& opText = diagnosticState().opText;
-  opText = insufficientMemoryText(objectSize, availableMemory()).substr(0, OpTextCapacity);
-  newLine();
-  printText("Insufficient Memory for Operation ");
-  printText(opText);
-  newLine();
-  newLine();
-  newLine();
+void reportInsufficientMemory(Console& console, std::size_t objectSize) {
+  // Cut like a message's substitution text.
+  const std::string text = insufficientMemoryText(objectSize, availableMemory()).substr(0, OpTextCapacity);
+  console.newLine();
+  console.printText("Insufficient Memory for Operation ");
+  console.printText(text);
+  console.newLine();
+  console.newLine();
+  console.newLine();
 }
 
-int runCompile(std::string& sourceName) {
-  DriverState& state = driverState();
-  if (state.activeContext != nullptr) {
-    if (state.contextStack.size() >= MaxParkedContexts) return -2;
-    state.contextStack.push_back(std::move(state.activeContext));
+void CompileDriver::unpark() {
+  active_.reset();
+  if (!parked_.empty()) {
+    active_ = std::move(parked_.back());
+    parked_.pop_back();
+  }
+}
+
+int CompileDriver::runCompile(std::string& sourceName) {
+  if (active_ != nullptr) {
+    if (parked_.size() >= MaxParkedContexts) return -2;
+    parked_.push_back(std::move(active_));
   }
 
   int result = 1;
   try {
-    state.activeContext = std::make_unique<DriverContext>();
+    active_ = std::make_unique<CompileContext>(environment_);
   } catch (const std::bad_alloc&) {
-    reportInsufficientMemory(sizeof(DriverContext));
+    reportInsufficientMemory(environment_.console, sizeof(CompileContext));
   }
-  if (state.activeContext != nullptr) {
+  if (active_ != nullptr) {
     try {
-      result = compileAndSave(sourceName, *state.activeContext);
+      result = compileAndSave(sourceName, *active_);
     } catch (const std::bad_alloc&) {
       // Memory ran out where no routine could report it: the compile has failed.
       result = 1;
     } catch (...) {
-      unpark(state);
+      unpark();
       throw;
     }
   }
-  unpark(state);
+  unpark();
   return result == 0 ? 0 : -1;
 }
 
-int compileAndSave(std::string& sourceName, DriverContext& context) {
+int CompileDriver::compileAndSave(std::string& sourceName, CompileContext& context) {
   // The file opened is the one the existence test found for the name as typed;
   // the upper-cased name forms the program file's name and shows in messages.
   const std::string typedName = sourceName;
-  upperCaseFileName(sourceName);
-  CompileSteps& steps = compileSteps();
-  const int compiled = steps.compile ? steps.compile(sourceName) : compileSource(typedName, context);
+  environment_.country.upperCaseFileName(sourceName);
+  const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context);
   if (compiled != 0) return compiled;
-  const int saved = steps.save ? steps.save(sourceName) : writeProgramFile(sourceName, context);
+  const int saved = steps_.save ? steps_.save(sourceName) : writeProgramFile(sourceName, context);
   if (saved != 0) {
-    report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
-    newLine();
-    newLine();
+    environment_.diagnostics.report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
+    environment_.console.newLine();
+    environment_.console.newLine();
     return saved;
   }
   return 0;

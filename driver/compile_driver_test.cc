@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
-#include "driver/diagnostics.h"
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "driver/entry_point.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/compile_harness.h"
 
 namespace zolc {
 namespace {
@@ -21,19 +23,15 @@ const std::string BannerText = "\nZOLC Version 1.00 - Korvane Programming Langua
 class CompileDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-driver-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
     previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     std::ofstream("hello.zos") << "PRINT A\r\n";
   }
   void TearDown() override {
-    resetCompileSteps();
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
   }
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
   std::filesystem::path previous;
 };
 
@@ -45,16 +43,18 @@ TEST_F(CompileDriverTest, OutcomesOfTheCompileAndSaveSteps) {
     int exitCode;
     std::string afterBanner;
   };
+  // The steps report into the environment of the run.
+  testing::CapturedEnvironment* run = nullptr;
   const auto succeed = [](auto&&...) { return 0; };
   const auto fail = [](auto&&...) { return 1; };
-  const auto warn = [](std::string&) {
-    report(1, -TooManyArguments, "PRINT A,B");
+  const auto warn = [&run](std::string&) {
+    run->environment.diagnostics.report(1, -TooManyArguments, "PRINT A,B");
     return 0;
   };
-  const auto warnThenFail = [](std::string&) {
-    report(1, -TooManyArguments, "PRINT A,B");
-    report(2, VariableNotFound, "B");
-    report(NoLineNumber, CompileAborted);
+  const auto warnThenFail = [&run](std::string&) {
+    run->environment.diagnostics.report(1, -TooManyArguments, "PRINT A,B");
+    run->environment.diagnostics.report(2, VariableNotFound, "B");
+    run->environment.diagnostics.report(NoLineNumber, CompileAborted);
     return 1;
   };
   const std::string warning = "\n\nWarning in line number 1  \nToo many arguments passed (PRINT A,B)  ";
@@ -71,28 +71,27 @@ TEST_F(CompileDriverTest, OutcomesOfTheCompileAndSaveSteps) {
        "\n\nError(s) encountered, compile aborted...  \n"},
   };
   for (const Case& c : cases) {
-    resetCompileSteps();
-    if (c.compile) compileSteps().compile = c.compile;
-    if (c.save) compileSteps().save = c.save;
-    const RunResult result = runCaptured({"hello"});
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
-    EXPECT_EQ(result.console, BannerText + c.afterBanner) << c.name;
-    EXPECT_FALSE(hasActiveContext());
+    testing::CapturedEnvironment captured;
+    run = &captured;
+    const int exitCode = runMain({"hello"}, captured.environment, CompileSteps{c.compile, c.save});
+    EXPECT_EQ(exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(captured.output, BannerText + c.afterBanner) << c.name;
   }
 }
 
 TEST_F(CompileDriverTest, StepsGetTheUpperCasedName) {
   std::string compiled;
   std::string saved;
-  compileSteps().compile = [&](std::string& name) {
+  CompileSteps steps;
+  steps.compile = [&](std::string& name) {
     compiled = name;
     return 0;
   };
-  compileSteps().save = [&](const std::string& name) {
+  steps.save = [&](const std::string& name) {
     saved = name;
     return 0;
   };
-  EXPECT_EQ(runCaptured({"Hello"}).exitCode, 0);
+  EXPECT_EQ(runCaptured({"Hello"}, steps).exitCode, 0);
   EXPECT_EQ(compiled, "HELLO.ZOS");
   EXPECT_EQ(saved, "HELLO.ZOS");
 }
@@ -101,9 +100,8 @@ TEST_F(CompileDriverTest, SaveFailureShowsTheExcerptOfTheSourceName) {
   const std::string folder = "a_rather_long_folder_name_for_scripts";
   std::filesystem::create_directory(folder);
   std::ofstream(folder + "/menu.zos") << "END\r\n";
-  compileSteps().compile = [](std::string&) { return 0; };
-  compileSteps().save = [](const std::string&) { return 1; };
-  const RunResult result = runCaptured({folder + "/menu"});
+  const CompileSteps steps{[](std::string&) { return 0; }, [](const std::string&) { return 1; }};
+  const RunResult result = runCaptured({folder + "/menu"}, steps);
   EXPECT_EQ(result.exitCode, 4);
   EXPECT_EQ(result.console,
             BannerText + "\n\nError saving compiled ZOX (A_RATHER_LONG_FOLDER_NAME_FOR_SCRIPTS...) to disk  \n\n\n");
@@ -112,24 +110,26 @@ TEST_F(CompileDriverTest, SaveFailureShowsTheExcerptOfTheSourceName) {
 TEST_F(CompileDriverTest, ParkingStopsAtSixteenContexts) {
   std::vector<int> nestedResults;
   std::vector<std::size_t> parkedSeen;
+  CompileDriver* driver = nullptr;
   std::function<int(std::string&)> nest = [&](std::string& name) {
-    parkedSeen.push_back(parkedContextCount());
+    parkedSeen.push_back(driver->parkedContextCount());
     std::string copy = name;
-    const int nested = runCompile(copy);
+    const int nested = driver->runCompile(copy);
     nestedResults.push_back(nested);
     return nested == -2 ? 0 : nested;
   };
-  compileSteps().compile = nest;
-  compileSteps().save = [](const std::string&) { return 0; };
+  testing::CapturedEnvironment run;
+  CompileDriver nesting(run.environment, CompileSteps{nest, [](const std::string&) { return 0; }});
+  driver = &nesting;
   std::string name = "hello.zos";
-  EXPECT_EQ(runCompile(name), 0);
+  EXPECT_EQ(nesting.runCompile(name), 0);
   // Compiles 1 to 17 run with 0 to 16 contexts parked; the 18th is refused.
   ASSERT_EQ(parkedSeen.size(), 17u);
   for (std::size_t i = 0; i < parkedSeen.size(); ++i) EXPECT_EQ(parkedSeen[i], i);
   ASSERT_EQ(nestedResults.size(), 17u);
   EXPECT_EQ(nestedResults.front(), -2);
-  EXPECT_FALSE(hasActiveContext());
-  EXPECT_EQ(parkedContextCount(), 0u);
+  EXPECT_FALSE(nesting.hasActiveContext());
+  EXPECT_EQ(nesting.parkedContextCount(), 0u);
 }
 
 TEST(InsufficientMemory, MessageNamesSizeAndFreeMemory) {
@@ -137,15 +137,12 @@ TEST(InsufficientMemory, MessageNamesSizeAndFreeMemory) {
   EXPECT_EQ(insufficientMemoryText(8, 18446744073709551615ull), "SCRIPT (8/18446744073709551615)");
   EXPECT_GT(availableMemory(), 0u);
 
-  std::string output;
-  console().captureInto(&output);
-  reportInsufficientMemory(96);
-  console().captureInto(nullptr);
+  testing::CapturedEnvironment run;
+  reportInsufficientMemory(run.environment.console, 96);
+  const std::string& output = run.output;
   const std::string prefix = "\nInsufficient Memory for Operation SCRIPT (96/";
   ASSERT_EQ(output.substr(0, prefix.size()), prefix);
   EXPECT_EQ(output.substr(output.size() - 4), ")\n\n\n");
-  EXPECT_EQ(diagnosticState().opText, output.substr(35, output.size() - 38));
-  resetDiagnosticState();
 }
 
 TEST(CompleteSourceName, AppendsTheExtensionWhenTheFileNameHasNoDot) {

@@ -3,10 +3,8 @@
 #include <clocale>
 #include <csignal>
 
+#include "base/environment.h"
 #include "driver/compile_driver.h"
-#include "driver/console.h"
-#include "driver/country.h"
-#include "driver/diagnostics.h"
 #include "files/host_path.h"
 
 namespace zolc {
@@ -41,36 +39,38 @@ class IgnoredSignals {
   struct sigaction savedFileSize_ {};
 };
 
-int runSteps(int argc, char** argv) {
-  newLine();
-  printText(Banner);
+int runSteps(int argc, char** argv, Environment& environment, CompileSteps steps) {
+  Console& console = environment.console;
+  console.newLine();
+  console.printText(Banner);
 
   if (argc < 2 || argv[1] == nullptr) {
-    newLine();
-    newLine();
-    printLine(UsageLine);
+    console.newLine();
+    console.newLine();
+    console.printLine(UsageLine);
     return ExitUsage;
   }
 
   std::string sourceName = completeSourceName(argv[1]);
-  if (!sourceExists(sourceName)) {
-    newLine();
-    newLine();
-    printText("Error:  ");
-    printText(sourceName);
-    printLine(" not found on disk, aborting...");
+  if (!sourceExists(sourceName, environment.country)) {
+    console.newLine();
+    console.newLine();
+    console.printText("Error:  ");
+    console.printText(sourceName);
+    console.printLine(" not found on disk, aborting...");
     return ExitNotFound;
   }
 
-  const bool compiled = runCompile(sourceName) == 0;
+  CompileDriver driver(environment, std::move(steps));
+  const bool compiled = driver.runCompile(sourceName) == 0;
   if (compiled) {
-    newLine();
-    newLine();
-    printText("Source compilation complete...");
+    console.newLine();
+    console.newLine();
+    console.printText("Source compilation complete...");
   }
-  newLine();
+  console.newLine();
   if (!compiled) return ExitFailed;
-  return diagnosticState().warningsIssued ? ExitSuccessWithWarnings : ExitSuccess;
+  return environment.diagnostics.warningsIssued() ? ExitSuccessWithWarnings : ExitSuccess;
 }
 
 }  // namespace
@@ -82,15 +82,18 @@ std::string completeSourceName(std::string name) {
 
 int runMain(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  initCountry(0, 0);
+  Environment environment(Country::fromLocale());
+  return runMain(argc, argv, environment);
+}
+
+int runMain(int argc, char** argv, Environment& environment, CompileSteps steps) {
   IgnoredSignals signals;
-  const int exitCode = runSteps(argc, argv);
-  console().flush();
+  const int exitCode = runSteps(argc, argv, environment, std::move(steps));
+  environment.console.flush();
   return exitCode;
 }
 
-RunResult runCaptured(const std::vector<std::string>& args) {
-  resetDiagnosticState();
+int runMain(const std::vector<std::string>& args, Environment& environment, CompileSteps steps) {
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
   words.emplace_back("zolc");
@@ -98,10 +101,15 @@ RunResult runCaptured(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  return runMain(static_cast<int>(words.size()), argv.data(), environment, std::move(steps));
+}
 
+RunResult runCaptured(const std::vector<std::string>& args, CompileSteps steps) {
   RunResult result{0, {}};
-  const ScopedConsoleCapture capture(&result.console);
-  result.exitCode = runMain(static_cast<int>(words.size()), argv.data());
+  std::setlocale(LC_ALL, "");
+  Environment environment(Country::fromLocale());
+  environment.console.captureInto(&result.console);
+  result.exitCode = runMain(args, environment, std::move(steps));
   return result;
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
 
 namespace zolc {
 
@@ -28,7 +28,7 @@ class ConstantEvaluation {
   ConstantEvaluation& operator=(const ConstantEvaluation&) = delete;
 
   // Scans text; false on failure, after reporting an invalid character.
-  bool scan(std::string_view text, int line) {
+  bool scan(CompileContext& context, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       switch (c) {
@@ -51,7 +51,7 @@ class ConstantEvaluation {
           if (c >= '0' && c <= '9') {
             if (!readNumber(text, i)) return false;
           } else {
-            reportf(line, InvalidConstantCharacter, "%c", c);
+            context.reportf(InvalidConstantCharacter, "%c", c);
             return false;
           }
       }
@@ -138,17 +138,17 @@ class ConstantEvaluation {
 
 }  // namespace
 
-int evaluateConstant(std::string_view text, int line, std::int16_t& result, CompileContext& context) {
+int evaluateConstant(CompileContext& context, std::string_view text, std::int16_t& result) {
   result = 0;
   bool succeeded = false;
   {
     ConstantEvaluation evaluation(context);
     std::int16_t value = 0;
-    succeeded = evaluation.scan(text, line) && evaluation.finish(value);
+    succeeded = evaluation.scan(context, text) && evaluation.finish(value);
     if (succeeded) result = value;
   }
   if (succeeded) return 0;
-  reportf(line, ConstantExpressionError, "%s", excerpt(text).c_str());
+  context.reportf(ConstantExpressionError, "%s", excerpt(text).c_str());
   return 1;
 }
 

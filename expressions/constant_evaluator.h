@@ -12,6 +12,6 @@ class CompileContext;
 
 // Evaluates text into a 16-bit result (0 unless it succeeds). Returns 0, or 1
 // after reporting message 30 and/or 27.
-int evaluateConstant(std::string_view text, int line, std::int16_t& result, CompileContext& context);
+[[nodiscard]] int evaluateConstant(CompileContext& context, std::string_view text, std::int16_t& result);
 
 }  // namespace zolc

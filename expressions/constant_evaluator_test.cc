@@ -5,30 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
 
 class ConstantEvaluator : public ::testing::Test {
  protected:
-  void SetUp() override { console().captureInto(&output_); }
-  void TearDown() override { console().captureInto(nullptr); }
+  void SetUp() override { environment.console.captureInto(&output_); }
 
   // Evaluates text and checks that both work stacks are left empty.
   int evaluate(std::string_view text, int line, std::int16_t& result) {
     output_.clear();
     result = 12345;
-    const int status = evaluateConstant(text, line, result, context_);
+    const int status = evaluateConstant(testing::at(context_, line, context_.pass), text, result);
     EXPECT_TRUE(context_.constValueStack.empty()) << text;
     EXPECT_TRUE(context_.constOperatorStack.empty()) << text;
     return status;
   }
 
-  CompileContext context_;
   std::string output_;
+  Environment environment;
+  CompileContext context_{environment};
 };
 
 TEST_F(ConstantEvaluator, Values) {

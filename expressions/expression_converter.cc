@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
+#include "context/variable_creation.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
-#include "statements/code_stream.h"
-#include "statements/declaration.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 #include "values/value.h"
 
 namespace zolc {
@@ -69,63 +70,61 @@ std::string hiddenConstantName(CompileContext& context, const Literal& literal) 
   return "~I~" + std::to_string(literal.number) + "~";
 }
 
-// A variable reference or a literal. A valid name is always a variable, even
-// when it would also read as a literal (FFH).
 // A variable without subscripts, as compileVariableReference compiles it:
 // its number and a count of 0, or message 15 for an array.
-int compileScalarReference(CompileContext& context, const VariableRecord& variable, int line) {
+int compileScalarReference(CompileContext& context, const VariableRecord& variable) {
   if (variable.dimensionCount > 0) {
-    reportf(line, NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
+    context.reportf(NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
     return 1;
   }
-  if (appendCodeWord(context, variable.number) != 0) return 1;
-  return appendCodeWord(context, 0);
+  if (!context.code.append(variable.number)) return 1;
+  return context.code.append(0) ? 0 : 1;
 }
 
-int compileOperand(CompileContext& context, std::string& token, int line, int pass) {
+// A variable reference or a literal. A valid name is always a variable, even
+// when it would also read as a literal (FFH).
+int compileOperand(CompileContext& context, std::string& token) {
   if (isValidName(token)) {
     const std::size_t open = token.find('(');
     const std::string_view namePart = std::string_view(token).substr(0, open);
-    VariableRecord* variable = findVariable(namePart, line, /*quiet=*/false, context);
+    VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
     if (variable == nullptr) return 1;
     // Without subscripts the general reference path would only find the same
     // record again (in the cache, which stays as it is) and append two words.
-    if (open == std::string::npos) return compileScalarReference(context, *variable, line);
-    return compileVariableReference(context, token, line, pass, /*nameValidated=*/true);
+    if (open == std::string::npos) return compileScalarReference(context, *variable);
+    return compileVariableReference(context, token, /*nameValidated=*/true);
   }
 
   Literal literal;
-  if (!classifyLiteral(token, literal)) {
-    report(line, InvalidOperand);
+  if (!classifyLiteral(token, context.country(), literal)) {
+    context.report(InvalidOperand);
     return 1;
   }
   std::string hiddenName = hiddenConstantName(context, literal);
-  if (findVariable(hiddenName, line, /*quiet=*/true, context) == nullptr && pass == 1) {
+  if (findVariable(context, hiddenName, /*quiet=*/true) == nullptr && context.pass == 1) {
     const Value initial = literal.type == TypeCode::String
                               ? Value(TypeCode::String, std::string_view(literal.text))
                               : Value(TypeCode::Integer, literal.number);
-    std::string list = hiddenName;
-    if (declareVariables(context, static_cast<int>(literal.type), list, line, pass,
-                         /*generated=*/true, &initial) != 0) {
+    if (createVariable(context, hiddenName, static_cast<int>(literal.type), 0, {0, 0, 0}, &initial) != 0) {
       return 1;
     }
   }
   // The hidden name is looked up again (reported if missing), then its two words.
-  VariableRecord* constant = findVariable(hiddenName, line, /*quiet=*/false, context);
+  VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/false);
   if (constant == nullptr) return 1;
-  return compileScalarReference(context, *constant, line);
+  return compileScalarReference(context, *constant);
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
-int closeParenthesis(CompileContext& context, std::string_view text, int line) {
+int closeParenthesis(CompileContext& context, std::string_view text) {
   while (true) {
     if (context.conversionStack->empty()) {
-      reportf(line, TooManyClosingParentheses, "%s", excerpt(text).c_str());
+      context.reportf(TooManyClosingParentheses, "%s", excerpt(text).c_str());
       return 1;
     }
     const int top = context.conversionStack->pop();
     if (top == OpenParenthesisRow) return 0;
-    if (appendCodeWord(context, expressionTable[top].opcode) != 0) return 1;
+    if (!context.code.append(expressionTable[top].opcode)) return 1;
   }
 }
 
@@ -176,9 +175,9 @@ class Brackets {
     return count;
   }
 
-  // Hands the first count items between open and closing to convert, split as
-  // a list cursor splits them (a comma at the very end is not followed by an
-  // empty item). 1 when an item is missing or convert fails, else 0.
+  // Hands the first count items between open and closing to convert(begin,
+  // end), split as a list cursor splits them (a comma at the very end is not
+  // followed by an empty item). 1 when an item is missing or convert fails, else 0.
   template <class Convert>
   int forEachItem(std::size_t open, std::size_t closing, int count, Convert&& convert) const {
     std::size_t itemStart = open + 1;
@@ -186,14 +185,14 @@ class Brackets {
     for (int i = 0; i < count; ++i) {
       if (finished) return 1;
       const std::size_t itemEnd = separator(itemStart, closing);
-      const std::string_view item = text_.substr(itemStart, itemEnd - itemStart);
+      const std::size_t begin = itemStart;
       if (itemEnd == closing) {
         finished = true;
       } else {
         itemStart = itemEnd + 1;
         finished = itemStart == closing;
       }
-      if (convert(item) != 0) return 1;
+      if (convert(begin, itemEnd) != 0) return 1;
     }
     return 0;
   }
@@ -236,112 +235,122 @@ class Brackets {
   std::vector<std::size_t> partner_;  // None where nothing pairs
 };
 
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part,
-                int line, int pass);
+// A part of the outermost text: [begin, end) of the brackets' text.
+struct Part {
+  std::size_t begin;
+  std::size_t end;
+};
+
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, Part part);
 
 // A function call: its arguments, each converted on its own without its end
-// word, then the function's opcode. pos is the index in text just after the
-// function's "(" and moves past the closing ")". text is a part of the
-// brackets' text.
+// word, then the function's opcode. pos is the index just after the
+// function's "(" and moves past the closing ")"; text is the part's text.
 int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string_view text, std::size_t& pos,
-                        int row, int line, int pass) {
+                        int row) {
   const ExpressionRow& function = expressionTable[row];
-  const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
-  const std::size_t open = offset + pos - 1;
+  const std::size_t open = pos - 1;
   const std::size_t closing = brackets.closing(open);
   if (closing == Brackets::None) {
-    reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+    context.reportf(ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
     return 1;
   }
   const int given = brackets.itemCount(open, closing);
-  pos = closing - offset + 1;
+  pos = closing + 1;
 
   const int required = function.argumentCount;
   const int nameLength = static_cast<int>(function.name.size()) - 1;  // without its "("
   if (given < required) {
-    reportf(line, NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
-            function.name.data(), required, given);
+    context.reportf(NotEnoughArguments, "%*.*s:%d:%d", nameLength, nameLength,
+                    function.name.data(), required, given);
     return 1;
   }
-  if (given > required && pass == 1) {
-    reportf(line, -TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
-            function.name.data(), required, given);
+  if (given > required && context.pass == 1) {
+    context.reportf(-TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
+                    function.name.data(), required, given);
   }
 
-  const int converted = brackets.forEachItem(open, closing, given, [&](std::string_view argument) {
-    if (convertPart(context, nullptr, &brackets, argument, line, pass) != 0) return 1;
+  const int converted = brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
+    if (convertPart(context, nullptr, &brackets, Part{begin, end}) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
-    context.codeWritePointer -= 2;
-    context.codeSize -= 2;
+    context.code.dropLast();
     return 0;
   });
   if (converted != 0) return 1;
-  return appendCodeWord(context, function.opcode);
+  return context.code.append(function.opcode) ? 0 : 1;
 }
 
 // An operator or "(": before a two-operand operator, the waiting rows that
 // bind at least as tightly go first.
-int pushOperator(CompileContext& context, int row, int line) {
+int pushOperator(CompileContext& context, int row) {
   OperatorStack& stack = *context.conversionStack;
   if (!pushesWithoutPopping(row)) {
     const int precedence = expressionTable[row].precedence;
     while (!stack.empty() && expressionTable[stack.peek()].precedence >= precedence) {
-      if (appendCodeWord(context, expressionTable[stack.pop()].opcode) != 0) return 1;
+      if (!context.code.append(expressionTable[stack.pop()].opcode)) return 1;
     }
   }
   if (stack.push(static_cast<std::int16_t>(row)) != 0) {
-    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
   return 0;
 }
 
-// The subscripts of an array element cut as a span of the text, not copied.
-struct SubscriptSpan {
-  std::size_t open = std::string_view::npos;  // index of the "(" in the part
-  std::size_t closing = 0;                    // index of its ")"
-  bool present() const { return open != std::string_view::npos; }
+// The next token of a part, by where it lies in the outermost text: an
+// operand (a name or a literal), an array element (a name followed by a "("
+// that the bracket structure pairs, when the name holds no quote), or none,
+// where an operator, a parenthesis or a function call begins and the table
+// reads it. An operand followed by a "(" that cannot be paired that way takes
+// everything up to the ")" that brings its own count back to 0 (or the end
+// of the part), for the operand check to reject as a whole.
+struct Token {
+  enum class Kind { None, Operand, Element };
+  Kind kind = Kind::None;
+  std::size_t start = 0;
+  std::size_t end = 0;   // one past the token (an element: past its ")")
+  std::size_t open = 0;  // an element: its "("
 };
 
-// Cuts the next token at pos: an operand, or empty when an operator, a
-// parenthesis or a function call begins there. text is a part of the
-// brackets' text. A name followed by "(" is an array element: when the name
-// holds no quote and the "(" is closed, the subscripts are left in the text as
-// a span; otherwise they are copied into the token along with the name.
-void cutToken(std::string_view text, Brackets& brackets, std::size_t& pos, std::string& token,
-              SubscriptSpan& subscripts) {
-  token.clear();
-  subscripts = SubscriptSpan{};
+Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
+  const std::string_view text = brackets.text();
+  Token token;
+  token.start = pos;
   bool inQuotes = false;
-  while (pos < text.size()) {
-    const char c = text[pos];
+  bool quoted = false;
+  std::size_t i = pos;
+  while (i < partEnd) {
+    const char c = text[i];
     // The table lookup last: inside a token only an operator character can end it.
-    if (!inQuotes && (token.empty() || isOperatorCharacter(c)) && startsOperatorOrFunction(text.substr(pos))) {
+    if (!inQuotes && (i == pos || isOperatorCharacter(c)) &&
+        startsOperatorOrFunction(text.substr(i, partEnd - i))) {
       break;
     }
-    if (c == '"') inQuotes = !inQuotes;
-    token += c;
-    ++pos;
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      quoted = true;
+    }
+    ++i;
   }
-  if (token.empty() || pos >= text.size() || text[pos] != '(') return;
+  token.end = i;
+  if (i == pos) return token;
+  token.kind = Token::Kind::Operand;
+  if (i >= partEnd || text[i] != '(') return token;
 
-  if (token.find('"') == std::string::npos) {
-    const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
-    const std::size_t closing = brackets.closing(offset + pos);
+  if (!quoted) {
+    const std::size_t closing = brackets.closing(i);
     if (closing != Brackets::None) {
-      subscripts.open = pos;
-      subscripts.closing = closing - offset;
-      pos = subscripts.closing + 1;
-      return;
+      token.kind = Token::Kind::Element;
+      token.open = i;
+      token.end = closing + 1;
+      return token;
     }
   }
-
   int depth = 0;
   inQuotes = false;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    token += c;
-    ++pos;
+  while (i < partEnd) {
+    const char c = text[i];
+    ++i;
     if (c == '"') {
       inQuotes = !inQuotes;
     } else if (!inQuotes && c == '(') {
@@ -350,107 +359,112 @@ void cutToken(std::string_view text, Brackets& brackets, std::size_t& pos, std::
       break;
     }
   }
+  token.end = i;
+  return token;
 }
 
-// An operand whose subscripts were left in the text: what compileOperand does
-// with the whole token NAME(...), with the subscripts counted, split and
-// converted as parts of the text instead of copies.
-int compileElementOperand(CompileContext& context, Brackets& brackets, std::string_view text,
-                          std::string& name, const SubscriptSpan& subscripts, int line, int pass) {
+// An array element: what compileOperand does with the whole token NAME(...),
+// with the subscripts counted, split and converted as parts of the text
+// instead of copies. name holds the element's name; the part ends at partEnd.
+int compileElementOperand(CompileContext& context, Brackets& brackets, const Token& element, std::size_t partEnd,
+                          std::string& name) {
   // The name has no "(": checked with one, a valid name stays valid and is
   // cut to its length, as the name part of the whole token is.
   std::string probe = name + "(";
   if (!isValidName(probe)) {
     std::string token = name;
-    token.append(text.substr(subscripts.open, subscripts.closing - subscripts.open + 1));
-    return compileOperand(context, token, line, pass);
+    token.append(brackets.text().substr(element.open, std::min(element.end, partEnd) - element.open));
+    return compileOperand(context, token);
   }
   probe.pop_back();
-  VariableRecord* variable = findVariable(probe, line, /*quiet=*/false, context);
+  VariableRecord* variable = findVariable(context, probe, /*quiet=*/false);
   if (variable == nullptr) return 1;
 
-  const auto offset = static_cast<std::size_t>(text.data() - brackets.text().data());
-  const std::size_t open = offset + subscripts.open;
-  const std::size_t closing = offset + subscripts.closing;
+  const std::size_t open = element.open;
+  const std::size_t closing = element.end - 1;
   const int dimensions = variable->dimensionCount;
   int given = brackets.itemCount(open, closing);
-  given = subscriptsToCompile(dimensions, given, line, pass);
+  given = subscriptsToCompile(context, dimensions, given);
   if (given < 0) return 1;
-  if (appendCodeWord(context, variable->number) != 0) return 1;
-  if (appendCodeWord(context, static_cast<std::int16_t>(given)) != 0) return 1;
+  if (!context.code.append(variable->number)) return 1;
+  if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
-  return brackets.forEachItem(open, closing, given, [&](std::string_view subscript) {
-    return convertPart(context, nullptr, &brackets, subscript, line, pass);
+  return brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
+    return convertPart(context, nullptr, &brackets, Part{begin, end});
   });
 }
 
 // Steps 1 to 8 of a conversion. The outermost conversion gets its text as
 // outermost (blanks removed in place); the conversion of a function argument
 // gets its part of the outermost text, which has no blanks left to remove.
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, std::string_view part,
-                int line, int pass) {
+int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, Part part) {
   ConversionScope scope(context);
   if (!scope.active()) {
-    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
   std::string token;
   try {
-    token.reserve((outermost != nullptr ? outermost->size() : part.size()) + 1);
+    token.reserve((outermost != nullptr ? outermost->size() : part.end - part.begin) + 1);
   } catch (const std::bad_alloc&) {
-    report(line, OutOfMemory, "CONVERTING EXPRESSION");
+    context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
 
   if (outermost != nullptr) {
     removeBlanks(*outermost);
-    part = *outermost;
+    part = Part{0, outermost->size()};
   }
-  if (part.empty()) {
-    report(line, NoExpression);
+  if (part.begin == part.end) {
+    context.report(NoExpression);
     return 1;
   }
   std::optional<Brackets> ownBrackets;
-  if (brackets == nullptr) brackets = &ownBrackets.emplace(part);
-  const std::string_view text = part;
+  if (brackets == nullptr) brackets = &ownBrackets.emplace(*outermost);
+  const std::string_view full = brackets->text();
+  const std::string_view text = full.substr(part.begin, part.end - part.begin);
 
   bool failed = false;
   bool afterOperand = false;
-  std::size_t pos = 0;
-  SubscriptSpan subscripts;
-  while (!failed && pos < text.size()) {
-    cutToken(text, *brackets, pos, token, subscripts);
-    if (!token.empty()) {
+  std::size_t pos = part.begin;
+  while (!failed && pos < part.end) {
+    const Token next = nextToken(*brackets, pos, part.end);
+    if (next.kind != Token::Kind::None) {
+      pos = next.end;
       if (afterOperand) {
-        report(line, InvalidOperator);
+        context.report(InvalidOperator);
         failed = true;
         break;
       }
       afterOperand = true;
-      failed = (subscripts.present()
-                    ? compileElementOperand(context, *brackets, text, token, subscripts, line, pass)
-                    : compileOperand(context, token, line, pass)) != 0;
+      if (next.kind == Token::Kind::Element) {
+        token.assign(full.substr(next.start, next.open - next.start));
+        failed = compileElementOperand(context, *brackets, next, part.end, token) != 0;
+      } else {
+        token.assign(full.substr(next.start, next.end - next.start));
+        failed = compileOperand(context, token) != 0;
+      }
       continue;
     }
 
-    const int row = findRow(text.substr(pos), afterOperand);
+    const int row = findRow(full.substr(pos, part.end - pos), afterOperand);
     if (isTerminatorRow(row)) {
-      report(line, InvalidOperand);
+      context.report(InvalidOperand);
       failed = true;
       break;
     }
     pos += expressionTable[row].name.size();
     if (row == CloseParenthesisRow) {
-      failed = closeParenthesis(context, text, line) != 0;
+      failed = closeParenthesis(context, text) != 0;
       if (!failed) afterOperand = true;
     } else if (row == OpenParenthesisRow) {
-      failed = pushOperator(context, row, line) != 0;
+      failed = pushOperator(context, row) != 0;
       afterOperand = false;
     } else if (isFunctionRow(row)) {
-      failed = compileFunctionCall(context, *brackets, text, pos, row, line, pass) != 0;
+      failed = compileFunctionCall(context, *brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
-      failed = pushOperator(context, row, line) != 0;
+      failed = pushOperator(context, row) != 0;
       afterOperand = false;
     }
   }
@@ -459,7 +473,7 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   // Runs after an earlier failure too: a failure that left no operand at the
   // end is reported this way as well.
   if (!afterOperand) {
-    reportf(line, EndsWithOperator, "%s", excerpt(text).c_str());
+    context.reportf(EndsWithOperator, "%s", excerpt(text).c_str());
     failed = true;
   }
 
@@ -468,11 +482,11 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     while (!stack.empty()) {
       const int row = stack.pop();
       if (row == OpenParenthesisRow) {
-        reportf(line, ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
+        context.reportf(ClosingParenthesisNotFound, "%s", excerpt(text).c_str());
         failed = true;
         break;
       }
-      if (appendCodeWord(context, expressionTable[row].opcode) != 0) {
+      if (!context.code.append(expressionTable[row].opcode)) {
         failed = true;
         break;
       }
@@ -480,13 +494,13 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   }
 
   if (failed) return 1;
-  return appendCodeWord(context, 0);
+  return context.code.append(0) ? 0 : 1;
 }
 
 }  // namespace
 
-int convertExpression(CompileContext& context, std::string& text, int line, int pass) {
-  return convertPart(context, &text, nullptr, {}, line, pass);
+int convertExpression(CompileContext& context, std::string& text) {
+  return convertPart(context, &text, nullptr, Part{0, 0});
 }
 
 }  // namespace zolc

@@ -13,6 +13,6 @@ class CompileContext;
 
 // Appends the code of the expression text (its blanks are removed in place).
 // Returns 0, or 1 after reporting.
-int convertExpression(CompileContext& context, std::string& text, int line, int pass);
+[[nodiscard]] int convertExpression(CompileContext& context, std::string& text);
 
 }  // namespace zolc

@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -49,19 +51,17 @@ std::string consoleFor(const std::vector<Diagnostic>& diagnostics) {
 class ConverterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
     context.reset(1);
     declare(4, "A,B,N");
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   void declare(int type, std::string list) {
-    ASSERT_EQ(declareVariables(context, type, list, 1, 1), 0) << list;
+    ASSERT_EQ(declareVariables(testing::at(context, 1, 1), type, list), 0) << list;
   }
 
   int convert(std::string text, int pass = 1) {
-    return convertExpression(context, text, Line, pass);
+    return convertExpression(testing::at(context, Line, pass), text);
   }
 
   Words words() const { return testing::codeWordsOf(context); }
@@ -74,7 +74,9 @@ class ConverterTest : public ::testing::Test {
     return record != nullptr ? record->initialValue() : none;
   }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 
@@ -195,15 +197,12 @@ TEST_F(ConverterTest, SurplusFunctionArgumentsWarnInPassOneAndAreConverted) {
   ASSERT_EQ(convert("DATE(1)", 1), 0);
   EXPECT_EQ(words(), (Words{4, 0, -36, 0}));
   EXPECT_EQ(output, consoleFor({{-26, "DATE:0:1"}}));
-  EXPECT_TRUE(diagnosticState().warningsIssued);
-
-  resetDiagnosticState();
+  EXPECT_TRUE(environment.diagnostics.warningsIssued());
   output.clear();
   context.reset(2);
   ASSERT_EQ(convert("DATE(1)", 2), 0);
   EXPECT_EQ(words(), (Words{4, 0, -36, 0}));
-  EXPECT_EQ(output, "");
-  EXPECT_FALSE(diagnosticState().warningsIssued);
+  EXPECT_EQ(output, "");  // no second warning
 }
 
 TEST_F(ConverterTest, ASuspendedStackIsRestored) {
@@ -221,11 +220,10 @@ TEST_F(ConverterTest, ASuspendedStackIsRestored) {
 
 TEST_F(ConverterTest, EndWordThatDoesNotFitFailsWithoutMessage) {
   // Room for the reference of A but not for the end word.
-  context.codeSize = CodeBufferSize - 4;
-  context.codeWritePointer = static_cast<std::size_t>(CodeBufferSize - 4);
+  while (context.code.position() < CodeBufferSize - 4) ASSERT_TRUE(context.code.append(2));
   EXPECT_EQ(convert("A"), 1);
   EXPECT_EQ(output, "");
-  EXPECT_EQ(context.codeSize, CodeBufferSize);
+  EXPECT_TRUE(context.code.full());
 }
 
 TEST_F(ConverterTest, AHiddenConstantBeyondTheLastVariableNumberIsRefused) {

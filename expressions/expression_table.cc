@@ -189,6 +189,26 @@ constexpr std::array<ExpressionRow, ExpressionRowCount> expressionTable = {{
 
 namespace {
 
+// The operator row whose written form is name and whether it follows an
+// operand, found in the table itself: the row numbers the header names for
+// the converter are checked against it here.
+constexpr int operatorRowNamed(std::string_view name, bool infix) {
+  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+    if (expressionTable[row].name == name && expressionTable[row].infix == infix) return row;
+  }
+  return -1;
+}
+
+static_assert(OpenParenthesisRow == operatorRowNamed("(", false));
+static_assert(CloseParenthesisRow == operatorRowNamed(")", true));
+static_assert(NotOpcode == expressionTable[operatorRowNamed("!", false)].opcode);
+static_assert(expressionTable[FunctionTerminatorRow].name.empty() && expressionTable[OperatorTerminatorRow].name.empty());
+static_assert(expressionTable[FunctionCount - 1].name.ends_with('(') && !expressionTable[FirstOperatorRow].name.empty());
+
+}  // namespace
+
+namespace {
+
 // Compares a row's name with the start of text over the name's length, as
 // unsigned bytes: 0 when text begins with the name, else the difference of
 // the first unequal bytes (a text that ends early compares as a NUL).

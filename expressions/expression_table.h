@@ -26,9 +26,11 @@ inline constexpr int FirstOperatorRow = 144;
 inline constexpr int OperatorTerminatorRow = 170;
 inline constexpr int ExpressionRowCount = 171;
 
-inline constexpr int OpenParenthesisRow = 169;
-inline constexpr int CloseParenthesisRow = 154;
-inline constexpr std::int16_t NotOpcode = -16;
+// The rows the converter treats on their own, and the opcode of "!" that a
+// block condition appends; expression_table.cc checks each against the rows.
+inline constexpr int OpenParenthesisRow = 169;   // "(" where an operand is expected
+inline constexpr int CloseParenthesisRow = 154;  // ")" after an operand
+inline constexpr std::int16_t NotOpcode = -16;   // "!"
 
 extern const std::array<ExpressionRow, ExpressionRowCount> expressionTable;
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "values/date_time_money.h"
 
 namespace zolc {
@@ -154,10 +154,10 @@ bool isMoney(std::string_view text) {
 
 // Forms with a suffix letter (1010B, 17O, 99D, 0FFH): suffix and digits are
 // upper-cased with the national table before they are checked and read.
-std::optional<std::int32_t> suffixedNumber(std::string_view text) {
+std::optional<std::int32_t> suffixedNumber(std::string_view text, const Country& country) {
   if (text.size() < 2) return std::nullopt;
   // Most operands end in a digit or a letter that is no suffix: nothing to copy.
-  switch (toUpperCountry(static_cast<unsigned char>(text.back()))) {
+  switch (country.toUpper(static_cast<unsigned char>(text.back()))) {
     case 'B':
     case 'O':
     case 'D':
@@ -167,7 +167,7 @@ std::optional<std::int32_t> suffixedNumber(std::string_view text) {
       return std::nullopt;
   }
   std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(toUpperCountry(static_cast<unsigned char>(c)));
+  for (char& c : upper) c = static_cast<char>(country.toUpper(static_cast<unsigned char>(c)));
   int base = 0;
   switch (upper.back()) {
     case 'B': base = 2; break;
@@ -219,20 +219,20 @@ bool isString(std::string_view text) {
 
 // The INTEGER forms, tried in order: constant, colour code, money, suffixed
 // number, plain decimal, decimal with a point.
-std::optional<std::int32_t> integerLiteral(std::string_view text) {
+std::optional<std::int32_t> integerLiteral(std::string_view text, const Country& country) {
   if (const int position = findConstant(text); position != 0) return predefinedConstants[position - 1].value;
   if (const auto number = colourCode(text)) return number;
   if (isMoney(text)) return parseMoney(text);
-  if (const auto number = suffixedNumber(text)) return number;
+  if (const auto number = suffixedNumber(text, country)) return number;
   if (const auto number = plainDecimal(text)) return number;
   return decimalWithPoint(text);
 }
 
 }  // namespace
 
-bool classifyLiteral(std::string_view operand, Literal& result) {
+bool classifyLiteral(std::string_view operand, const Country& country, Literal& result) {
   result = Literal{};
-  if (const std::optional<std::int32_t> number = integerLiteral(operand)) {
+  if (const std::optional<std::int32_t> number = integerLiteral(operand, country)) {
     result.type = TypeCode::Integer;
     result.number = *number;
     return true;

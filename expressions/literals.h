@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/country.h"
 #include "values/value.h"
 
 namespace zolc {
@@ -29,6 +30,6 @@ struct Literal {
 };
 
 // True when operand is a literal; fills result.
-bool classifyLiteral(std::string_view operand, Literal& result);
+bool classifyLiteral(std::string_view operand, const Country& country, Literal& result);
 
 }  // namespace zolc

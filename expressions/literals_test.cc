@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 
 namespace zolc {
 namespace {
@@ -36,8 +36,8 @@ TEST(PredefinedConstants, OnlyExactNamesMatch) {
 
 class LiteralClassification : public ::testing::Test {
  protected:
-  // The suffix forms upper-case with the national table; use the built-in one.
-  void SetUp() override { useDefaultCountry(); }
+  // The suffix forms upper-case with the national table: the built-in one.
+  const Country country;
 };
 
 TEST_F(LiteralClassification, IntegerForms) {
@@ -120,7 +120,7 @@ TEST_F(LiteralClassification, IntegerForms) {
     SCOPED_TRACE(std::string(c.text));
     Literal literal;
     literal.number = 12345;
-    const bool isLiteral = classifyLiteral(c.text, literal);
+    const bool isLiteral = classifyLiteral(c.text, country, literal);
     ASSERT_EQ(isLiteral, c.value.has_value());
     if (isLiteral) {
       EXPECT_EQ(literal.type, TypeCode::Integer);
@@ -147,7 +147,7 @@ TEST_F(LiteralClassification, StringForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     Literal literal;
-    const bool isLiteral = classifyLiteral(c.text, literal);
+    const bool isLiteral = classifyLiteral(c.text, country, literal);
     ASSERT_EQ(isLiteral, c.value.has_value());
     if (isLiteral) {
       EXPECT_EQ(literal.type, TypeCode::String);

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 #include "expressions/expression_converter.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -54,13 +56,11 @@ Words deepElement(int depth) {
 class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
     context.reset(1);
     std::string list = "A,B,N,X(9)";  // X is variable 4
-    ASSERT_EQ(declareVariables(context, 4, list, 1, 1), 0);
+    ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 4, list), 0);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   Words words() const { return testing::codeWordsOf(context); }
 
@@ -84,14 +84,16 @@ class NestedExpressionTest : public ::testing::TestWithParam<NestedCase> {
     return codes;
   }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 
 TEST_P(NestedExpressionTest, CompilesAsTheArgumentTextsAlone) {
   const NestedCase& c = GetParam();
   std::string text = c.expression;
-  EXPECT_EQ(convertExpression(context, text, 5, 1), c.result);
+  EXPECT_EQ(convertExpression(testing::at(context, 5, 1), text), c.result);
   EXPECT_EQ(words(), c.words);
   EXPECT_EQ(diagnostics(), c.diagnostics) << output;
 }

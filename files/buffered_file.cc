@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/console.h"
 #include "files/host_path.h"
 
 namespace zolc {
@@ -53,8 +52,8 @@ class FileByteSource final : public ByteSource {
 
 // One attempt to open name for reading: nullptr when it is missing, not
 // readable, not a regular file, or exclusively locked by another process.
-std::unique_ptr<ByteSource> openSourceFile(const std::string& name) {
-  const std::optional<std::string> path = resolveExistingPath(name);
+std::unique_ptr<ByteSource> openSourceFile(const std::string& name, const Country& country) {
+  const std::optional<std::string> path = resolveExistingPath(name, country);
   if (!path) return nullptr;
   int fd;
   do {
@@ -78,19 +77,11 @@ std::unique_ptr<ByteSource> openSourceFile(const std::string& name) {
 
 BufferedFile::~BufferedFile() { closeBuffered(); }
 
-int BufferedFile::openBuffered(const std::string& name) {
+int BufferedFile::openBuffered(const std::string& name, const Country& country) {
   closeBuffered();
-  std::unique_ptr<ByteSource> source = openSourceFile(name);
-  // Then once more through the retry loop, which goes on for as long as the hook asks for it.
-  int answer = 0;
-  while (source == nullptr) {
-    source = openSourceFile(name);
-    if (source != nullptr) break;
-    answer = ioRetryHook(answer, name, "Opening");
-    if (answer == -1) return -1;
-  }
+  std::unique_ptr<ByteSource> source = openSourceFile(name, country);
+  if (source == nullptr) return -1;
   openSource(std::move(source));
-  name_ = name;
   return 0;
 }
 
@@ -112,16 +103,10 @@ int BufferedFile::openSource(std::unique_ptr<ByteSource> source) {
 bool BufferedFile::fill() {
   readPos_ = 0;
   fillCount_ = 0;
-  long count = -1;
-  int answer = 0;
-  for (;;) {
-    count = source_->read(buffer_.data(), buffer_.size());
-    if (count >= 0) break;
-    answer = ioRetryHook(answer, name_, "Reading");
-    if (answer == -1) {
-      readFailed_ = true;
-      return false;
-    }
+  const long count = source_->read(buffer_.data(), buffer_.size());
+  if (count < 0) {
+    readFailed_ = true;
+    return false;
   }
   std::size_t kept = std::min(static_cast<std::size_t>(count), buffer_.size());
   if (const void* controlZ = kept > 0 ? std::memchr(buffer_.data(), ControlZ, kept) : nullptr) {
@@ -225,7 +210,6 @@ void BufferedFile::rewindFile() {
 
 int BufferedFile::closeBuffered() {
   source_.reset();
-  name_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
   readPos_ = 0;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
+
 namespace zolc {
 
 // Where a BufferedFile gets its bytes: an open file, or anything a test supplies.
@@ -83,9 +85,10 @@ class BufferedFile {
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
 
-  // Opens name read-only under a shared lock (tried twice). 0, or -1 with
-  // nothing open (missing, not readable, exclusively locked, a directory...).
-  int openBuffered(const std::string& name);
+  // Opens name (its components matched case-insensitively by the country
+  // settings when not found as written) read-only under a shared lock. 0, or
+  // -1 with nothing open (missing, not readable, exclusively locked, a directory...).
+  int openBuffered(const std::string& name, const Country& country);
   // Reads from a supplied source instead of a file (tests, tools). Returns 0.
   int openSource(std::unique_ptr<ByteSource> source);
 
@@ -107,7 +110,6 @@ class BufferedFile {
   bool fill();  // false when no byte could be read (end or error)
 
   std::unique_ptr<ByteSource> source_;
-  std::string name_;  // as opened; handed to the retry hook
   std::vector<char> buffer_;
   std::size_t readPos_ = 0;
   std::size_t fillCount_ = 0;

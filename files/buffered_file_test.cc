@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/compile_harness.h"
+
 namespace zolc {
 namespace {
 
@@ -226,24 +228,19 @@ TEST(ReadLine, ClosedFileHoldsNothing) {
 
 class BufferedFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-buffered-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory); }
   std::string write(const std::string& name, const std::string& bytes) {
     const std::string path = directory + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
 };
 
 TEST_F(BufferedFileOnDisk, OpensTheLowerCaseFileByItsUpperCaseName) {
   write("hello.zos", "PRINT A\r\nEND\n");
   BufferedFile file;
-  ASSERT_EQ(file.openBuffered(directory + "/HELLO.ZOS"), 0);
+  ASSERT_EQ(file.openBuffered(directory + "/HELLO.ZOS", Country()), 0);
   EXPECT_EQ(readAll(file), (std::vector<Line>{{Ended, "PRINT A"}, {Ended, "END"}, {Eof, ""}}));
   file.rewindFile();
   std::string text;
@@ -255,16 +252,16 @@ TEST_F(BufferedFileOnDisk, ReadOnlyFileOpens) {
   const std::string path = write("ro.zos", "X\r\n");
   ::chmod(path.c_str(), 0444);
   BufferedFile file;
-  EXPECT_EQ(file.openBuffered(path), 0);
+  EXPECT_EQ(file.openBuffered(path, Country()), 0);
 }
 
 TEST_F(BufferedFileOnDisk, MissingFileAndDirectoryDoNotOpen) {
   std::filesystem::create_directory(directory + "/dir.zos");
   BufferedFile file;
-  EXPECT_EQ(file.openBuffered(directory + "/MISSING.ZOS"), -1);
+  EXPECT_EQ(file.openBuffered(directory + "/MISSING.ZOS", Country()), -1);
   EXPECT_FALSE(file.isOpen());
-  EXPECT_EQ(file.openBuffered(directory + "/dir.zos"), -1);
-  EXPECT_EQ(file.openBuffered(directory + "/DIR.ZOS"), -1);
+  EXPECT_EQ(file.openBuffered(directory + "/dir.zos", Country()), -1);
+  EXPECT_EQ(file.openBuffered(directory + "/DIR.ZOS", Country()), -1);
   EXPECT_FALSE(file.isOpen());
 }
 
@@ -274,11 +271,11 @@ TEST_F(BufferedFileOnDisk, ExclusivelyLockedSourceDoesNotOpen) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   BufferedFile file;
-  EXPECT_EQ(file.openBuffered(path), -1);
+  EXPECT_EQ(file.openBuffered(path, Country()), -1);
   EXPECT_FALSE(file.isOpen());
   ::flock(other, LOCK_UN);
   ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);  // other readers are welcome
-  EXPECT_EQ(file.openBuffered(path), 0);
+  EXPECT_EQ(file.openBuffered(path, Country()), 0);
   ::close(other);
 }
 
@@ -289,7 +286,7 @@ TEST_F(BufferedFileOnDisk, OnlyRegularFilesOpen) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
     BufferedFile file;
-    EXPECT_EQ(file.openBuffered(name), -1) << name;
+    EXPECT_EQ(file.openBuffered(name, Country()), -1) << name;
     EXPECT_FALSE(file.isOpen()) << name;
   }
 }
@@ -297,7 +294,7 @@ TEST_F(BufferedFileOnDisk, OnlyRegularFilesOpen) {
 TEST_F(BufferedFileOnDisk, OpenSourceKeepsWritersOutUntilClosed) {
   const std::string path = write("held.zos", "X\r\n");
   BufferedFile file;
-  ASSERT_EQ(file.openBuffered(path), 0);
+  ASSERT_EQ(file.openBuffered(path, Country()), 0);
   const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0);

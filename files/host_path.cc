@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 
 namespace zolc {
 
 namespace {
 
-std::string upperCased(std::string_view name) {
+std::string upperCased(std::string_view name, const Country& country) {
   std::string text(name);
-  return upperCaseFileName(text);
+  return country.upperCaseFileName(text);
 }
 
 // Names of the entries of directory (empty: the current directory), or nullopt
@@ -45,15 +45,15 @@ bool isDirectory(const std::string& path) {
 
 // The entry of directory that name denotes: the exact name when such an entry
 // exists, else the first entry in byte order that equals it case-insensitively.
-std::optional<std::string> matchEntry(const std::string& directory, std::string_view name) {
+std::optional<std::string> matchEntry(const std::string& directory, std::string_view name, const Country& country) {
   const std::string exact = joinPath(directory, name);
   if (entryExists(exact)) return exact;
   const auto entries = directoryEntries(directory);
   if (!entries) return std::nullopt;
-  const std::string wanted = upperCased(name);
+  const std::string wanted = upperCased(name, country);
   const std::string* best = nullptr;
   for (const std::string& entry : *entries) {
-    if (upperCased(entry) != wanted) continue;
+    if (upperCased(entry, country) != wanted) continue;
     if (best == nullptr || entry < *best) best = &entry;
   }
   if (best == nullptr) return std::nullopt;
@@ -62,9 +62,9 @@ std::optional<std::string> matchEntry(const std::string& directory, std::string_
 
 // The directory part of a host path resolved, keeping its form: "" for none,
 // "/" for the root. nullopt when some component has no match.
-std::optional<std::string> resolveDirectoryPart(std::string_view hostPath) {
+std::optional<std::string> resolveDirectoryPart(std::string_view hostPath, const Country& country) {
   if (hostPath.empty()) return std::string();
-  return resolveExistingPath(hostPath);
+  return resolveExistingPath(hostPath, country);
 }
 
 // '*' stands for any run of characters, '?' for exactly one.
@@ -108,7 +108,7 @@ std::string toHostPath(std::string_view name) {
   return path;
 }
 
-std::optional<std::string> resolveExistingPath(std::string_view name) {
+std::optional<std::string> resolveExistingPath(std::string_view name, const Country& country) {
   const std::string hostPath = toHostPath(name);
   if (hostPath.empty()) return std::nullopt;
   std::string resolved = hostPath.front() == '/' ? "/" : "";
@@ -117,7 +117,7 @@ std::optional<std::string> resolveExistingPath(std::string_view name) {
     std::size_t end = hostPath.find('/', pos);
     if (end == std::string::npos) end = hostPath.size();
     if (end > pos) {
-      std::optional<std::string> next = matchEntry(resolved, std::string_view(hostPath).substr(pos, end - pos));
+      std::optional<std::string> next = matchEntry(resolved, std::string_view(hostPath).substr(pos, end - pos), country);
       if (!next) return std::nullopt;
       resolved = std::move(*next);
     }
@@ -126,32 +126,32 @@ std::optional<std::string> resolveExistingPath(std::string_view name) {
   return resolved;
 }
 
-bool sourceExists(std::string_view name) {
+bool sourceExists(std::string_view name, const Country& country) {
   const std::size_t start = fileNamePartStart(name);
   const std::string_view fileName = name.substr(start);
   if (fileName.find_first_of("*?") == std::string_view::npos) {
-    const std::optional<std::string> path = resolveExistingPath(name);
+    const std::optional<std::string> path = resolveExistingPath(name, country);
     struct stat status {};
     return path && ::stat(path->c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
   }
-  const std::optional<std::string> directory = resolveDirectoryPart(toHostPath(name.substr(0, start)));
+  const std::optional<std::string> directory = resolveDirectoryPart(toHostPath(name.substr(0, start)), country);
   if (!directory) return false;
   const auto entries = directoryEntries(*directory);
   if (!entries) return false;
-  const std::string pattern = upperCased(fileName);
+  const std::string pattern = upperCased(fileName, country);
   for (const std::string& entry : *entries) {
-    if (matchesPattern(pattern, upperCased(entry)) && !isDirectory(joinPath(*directory, entry))) return true;
+    if (matchesPattern(pattern, upperCased(entry, country)) && !isDirectory(joinPath(*directory, entry))) return true;
   }
   return false;
 }
 
-std::string programFileHostPath(std::string_view name) {
+std::string programFileHostPath(std::string_view name, const Country& country) {
   const std::size_t start = fileNamePartStart(name);
   const std::string directoryPart = toHostPath(name.substr(0, start));
   const std::string_view fileName = name.substr(start);
-  const std::string directory = resolveDirectoryPart(directoryPart).value_or(directoryPart);
+  const std::string directory = resolveDirectoryPart(directoryPart, country).value_or(directoryPart);
   if (fileName.empty()) return joinPath(directory, fileName);
-  return matchEntry(directory, fileName).value_or(joinPath(directory, fileName));
+  return matchEntry(directory, fileName, country).value_or(joinPath(directory, fileName));
 }
 
 }  // namespace zolc

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/country.h"
+
 namespace zolc {
 
 inline bool isDirectorySeparator(char c) { return c == '\\' || c == '/'; }
@@ -22,18 +24,18 @@ std::size_t fileNamePartStart(std::string_view name);
 std::string toHostPath(std::string_view name);
 
 // The existing host path that name refers to, resolving each component exactly
-// first and then case-insensitively; nullopt when some component has no match.
-std::optional<std::string> resolveExistingPath(std::string_view name);
+// first and then case-insensitively (upper-cased by the country settings); nullopt when some component has no match.
+std::optional<std::string> resolveExistingPath(std::string_view name, const Country& country);
 
 // The existence test of a source name: true when an entry that is not a
 // directory matches; a file-name part holding '*' or '?' is matched as a
 // pattern, case-insensitively.
-bool sourceExists(std::string_view name);
+bool sourceExists(std::string_view name, const Country& country);
 
 // The host path under which a program file named name is to be written: its
 // directory resolved as above, and an entry of that directory whose name equals
 // the file-name part case-insensitively reused with its own spelling; otherwise
 // the file-name part as given.
-std::string programFileHostPath(std::string_view name);
+std::string programFileHostPath(std::string_view name, const Country& country);
 
 }  // namespace zolc

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/compile_harness.h"
+
 namespace zolc {
 namespace {
 
@@ -30,9 +32,6 @@ TEST(HostPath, FileNamePartStartsAfterEitherSeparator) {
 class HostPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-path-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
     previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     for (const char* name : {"hello.zos", "Sub/Menu.zos", "twin/hello.zos", "twin/Hello.zos", "C:DRIVE.ZOS",
@@ -47,9 +46,9 @@ class HostPathTest : public ::testing::Test {
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
   }
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
   std::filesystem::path previous;
 };
 
@@ -76,9 +75,9 @@ TEST_F(HostPathTest, ResolvesExactlyFirstThenIgnoringCase) {
       {"hello.zos/X", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(resolveExistingPath(c.name), c.path) << c.name;
-  EXPECT_EQ(resolveExistingPath(directory + "/SUB/MENU.ZOS"), directory + "/Sub/Menu.zos");
-  EXPECT_EQ(resolveExistingPath("/"), "/");
+  for (const Case& c : cases) EXPECT_EQ(resolveExistingPath(c.name, Country()), c.path) << c.name;
+  EXPECT_EQ(resolveExistingPath(directory + "/SUB/MENU.ZOS", Country()), directory + "/Sub/Menu.zos");
+  EXPECT_EQ(resolveExistingPath("/", Country()), "/");
 }
 
 TEST_F(HostPathTest, SourceExistsForFilesAndPatternsButNotDirectories) {
@@ -92,8 +91,8 @@ TEST_F(HostPathTest, SourceExistsForFilesAndPatternsButNotDirectories) {
       {"?ELLO.ZOS", true},    {"h*.z?s", true},        {"SUB/*", true},         {"PROG*", false},
       {"*.NONE", false},      {"NODIR/*.ZOS", false},  {"OUT/D*", false},       {"TWIN\\H?LLO.ZOS", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(sourceExists(c.name), c.exists) << c.name;
-  EXPECT_TRUE(sourceExists(directory + "/HELLO.ZOS"));
+  for (const Case& c : cases) EXPECT_EQ(sourceExists(c.name, Country()), c.exists) << c.name;
+  EXPECT_TRUE(sourceExists(directory + "/HELLO.ZOS", Country()));
 }
 
 TEST_F(HostPathTest, ProgramFileReusesTheSpellingOfAnExistingEntry) {
@@ -111,8 +110,8 @@ TEST_F(HostPathTest, ProgramFileReusesTheSpellingOfAnExistingEntry) {
       {"OUT/DIR.ZOX", "out/DIR.ZOX"},
       {"NODIR/X.ZOX", "NODIR/X.ZOX"},
   };
-  for (const Case& c : cases) EXPECT_EQ(programFileHostPath(c.name), c.path) << c.name;
-  EXPECT_EQ(programFileHostPath(directory + "/OUT/HELLO.ZOX"), directory + "/out/hello.zox");
+  for (const Case& c : cases) EXPECT_EQ(programFileHostPath(c.name, Country()), c.path) << c.name;
+  EXPECT_EQ(programFileHostPath(directory + "/OUT/HELLO.ZOX", Country()), directory + "/out/hello.zox");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "driver/console.h"
 
 namespace zolc {
 
@@ -105,22 +104,17 @@ ProgramOutput::~ProgramOutput() { discard(); }
 bool ProgramOutput::create(const std::string& path) {
   discard();
   failed_ = false;
-  int answer = 0;
-  for (;;) {
-    const std::optional<std::string> target = followLinks(path);
-    if (target && targetMayBeReplaced(*target)) {
-      target_ = *target;
-      signalGuard_.emplace();
-      const SignalBlock block;
-      fd_ = createTemporaryFile(target_, temporary_);
-      if (fd_ >= 0) {
-        signalGuard_->guard(&temporary_);
-        return true;
-      }
-      signalGuard_.reset();
+  const std::optional<std::string> target = followLinks(path);
+  if (target && targetMayBeReplaced(*target)) {
+    target_ = *target;
+    signalGuard_.emplace();
+    const SignalBlock block;
+    fd_ = createTemporaryFile(target_, temporary_);
+    if (fd_ >= 0) {
+      signalGuard_->guard(&temporary_);
+      return true;
     }
-    answer = ioRetryHook(answer, path, "Opening");
-    if (answer == -1) break;
+    signalGuard_.reset();
   }
   target_.clear();
   return false;
@@ -129,13 +123,9 @@ bool ProgramOutput::create(const std::string& path) {
 bool ProgramOutput::write(const void* data, std::size_t count) {
   if (fd_ < 0 || failed_) return false;
   const char* bytes = static_cast<const char*>(data);
-  int answer = 0;
-  while (!writeAll(fd_, bytes, count)) {
-    answer = ioRetryHook(answer, target_, "Writing");
-    if (answer == -1) {
-      failed_ = true;
-      return false;
-    }
+  if (!writeAll(fd_, bytes, count)) {
+    failed_ = true;
+    return false;
   }
   return true;
 }

@@ -12,18 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/compile_harness.h"
+
 namespace zolc {
 namespace {
 
 class ProgramOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-output-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
     target = directory + "/HELLO.ZOX";
   }
-  void TearDown() override { std::filesystem::remove_all(directory); }
 
   static std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -51,7 +49,8 @@ class ProgramOutputTest : public ::testing::Test {
     return mask;
   }
 
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
   std::string target;
 };
 

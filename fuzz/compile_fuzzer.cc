@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "driver/entry_point.h"
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 
 namespace {
 

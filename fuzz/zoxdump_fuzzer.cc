@@ -20,10 +20,10 @@
 #include <nlohmann/json.hpp>
 
 #include "driver/buffer_compile.h"
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "zoxdump/program_decompiler.h"
 #include "zoxdump/program_listing.h"
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The two passes over a source file.
 //
 // Both passes compile every line; pass 1 also creates the variables and the
-// labels, so pass 2 finds every jump target already recorded. Block statements
-// talk to the pass loop through autoLabelPending (define the next generated
-// label before the next statement text) and pendingRemainder (compile this
-// text next, under the same line number).
+// labels, so pass 2 finds every jump target already recorded. What a
+// statement leaves (see StatementResult) is carried out here: the next
+// generated label is defined before the next statement text, and a remainder
+// is compiled next, under the same line number.
 #include "source/source_passes.h"
 
 #include <array>
@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
 #include "files/buffered_file.h"
-#include "source/statement_dispatch.h"
 #include "statements/declaration.h"
 #include "statements/labels_and_jumps.h"
+#include "statements/statement_dispatch.h"
 #include "values/value.h"
 
 namespace zolc {
@@ -29,24 +29,20 @@ namespace {
 constexpr std::string_view SpinnerMarks = "/-\\|";
 // A spinner mark is shown before every 16th line.
 constexpr int LinesPerSpinnerMark = 16;
-// The END word closes the code of every program.
-constexpr std::int16_t EndWord = 1;
 
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
-int defineAutoLabel(CompileContext& context, int line) {
-  ++context.autoLabelCounter;
-  std::string name = "~LABEL~" + std::to_string(context.autoLabelCounter) + "~";
-  context.autoLabelPending = false;
-  return defineLabel(context, name, line, true);
+int defineAutoLabel(CompileContext& context) {
+  ++context.blocks.autoLabelCounter;
+  std::string name = "~LABEL~" + std::to_string(context.blocks.autoLabelCounter) + "~";
+  return defineLabel(context, name, true);
 }
 
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context) {
-  if (context.codeBuffer.size() >= static_cast<std::size_t>(CodeBufferSize) &&
-      context.source.openBuffered(sourceName) != 0) {
+  if (context.code.allocated() && context.source.openBuffered(sourceName, context.country()) != 0) {
     context.source.closeBuffered();
-    context.labels.flush(FlushExplicit);
+    context.labels.flush();
     context.variables.dropNames();
     return 1;
   }
@@ -55,35 +51,36 @@ int compileSource(const std::string& sourceName, CompileContext& context) {
 
 int compileOpenSource(CompileContext& context) {
   int result = 1;
-  if (context.codeBuffer.size() < static_cast<std::size_t>(CodeBufferSize)) {
-    report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
+  if (!context.code.allocated()) {
+    context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
   } else if (context.source.isOpen()) {
     context.reset(1);
-    result = runPass(1, context);
+    result = runPass(context);
     if (result == 0) {
       const ReadDigest firstPass = context.source.readDigest();
       context.source.rewindFile();
       context.reset(2);
-      result = runPass(2, context);
+      result = runPass(context);
       // Pass 2 resolves jumps by the label positions of pass 1, which hold
       // only for the same bytes: a source rewritten between or during the
       // passes fails like a read error.
       if (result == 0 && context.source.readDigest() != firstPass) result = 1;
     }
-    if (result != 0) report(NoLineNumber, CompileAborted);
+    if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
   context.source.closeBuffered();
-  context.labels.flush(FlushExplicit);
+  context.labels.flush();
   context.variables.dropNames();
   return result;
 }
 
-int runPass(int pass, CompileContext& context) {
+int runPass(CompileContext& context) {
+  const int pass = context.pass;
   std::string lineBuffer;
   try {
     lineBuffer.reserve(LineBufferSize + 1);
   } catch (const std::bad_alloc&) {
-    report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
+    context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
     return 1;
   }
   int result = 0;
@@ -91,7 +88,7 @@ int runPass(int pass, CompileContext& context) {
   if (pass == 1) {
     for (const PredeclaredList& list : predeclaredUserVariables) {
       std::string names(list.names);
-      if (declareVariables(context, static_cast<int>(list.type), names, NoLineNumber, pass) != 0) {
+      if (declareVariables(context, static_cast<int>(list.type), names) != 0) {
         result = 1;
         break;
       }
@@ -99,12 +96,14 @@ int runPass(int pass, CompileContext& context) {
   }
 
   int line = 0;  // never 16-bit: sources of any length keep true line numbers
+  // A statement asked for the next generated label before the next text.
+  bool labelPending = false;
   std::size_t spinnerIndex = 0;
-  newLine();
-  newLine();
-  printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
+  context.environment.console.newLine();
+  context.environment.console.newLine();
+  context.environment.console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
-  while (context.codeSize < CodeBufferSize) {
+  while (!context.code.full()) {
     LineResult read = context.source.readLine(lineBuffer, LineBufferSize + 1);
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
@@ -112,45 +111,43 @@ int runPass(int pass, CompileContext& context) {
       break;
     }
     if (line % LinesPerSpinnerMark == 0) {
-      printText("\b");
-      printText(SpinnerMarks.substr(spinnerIndex, 1));
+      context.environment.console.printText("\b");
+      context.environment.console.printText(SpinnerMarks.substr(spinnerIndex, 1));
       spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
     }
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
+    context.line = line;
 
     do {
-      if (pass == 1 && context.autoLabelPending && defineAutoLabel(context, line) != 0) {
-        return 1;  // the pass ends at once, without its closing checks
+      if (labelPending) {
+        labelPending = false;
+        if (defineAutoLabel(context) != 0) return 1;  // the pass ends at once, without its closing checks
       }
-      if (compileLine(context, lineBuffer, line, pass) != 0) result = 1;
-      if (context.pendingRemainder) {
-        lineBuffer = std::move(*context.pendingRemainder);
+      StatementResult compiled = compileLine(context, lineBuffer);
+      if (compiled.failed) result = 1;
+      // Generated labels are entered in pass 1 only.
+      labelPending = compiled.labelNext && pass == 1;
+      if (compiled.remainder) {
+        lineBuffer = std::move(*compiled.remainder);
       } else {
         lineBuffer.clear();
       }
-      context.pendingRemainder.reset();
     } while (!lineBuffer.empty());
   }
-  printText("\b ");
+  context.environment.console.printText("\b ");
 
-  if (pass == 1 && context.autoLabelPending && defineAutoLabel(context, line) != 0) result = 1;
+  if (labelPending && defineAutoLabel(context) != 0) result = 1;
 
-  if (result == 0 && context.codeSize <= CodeBufferSize - 2) {
-    // Stored without advancing: the size below counts it.
-    context.codeBuffer[context.codeWritePointer] = static_cast<std::uint8_t>(EndWord & 0xFF);
-    context.codeBuffer[context.codeWritePointer + 1] = static_cast<std::uint8_t>(EndWord >> 8);
-  }
+  if (result == 0 && !context.code.appendEnd()) result = 1;  // the code does not fit with it
 
-  if (!context.blockStack.empty()) {
+  if (!context.blocks.blockStack.empty()) {
     result = 1;
-    while (!context.blockStack.empty()) {
-      BlockEntry block = context.blockStack.pop();
-      report(block.line, NoBlockEnd);
+    while (!context.blocks.blockStack.empty()) {
+      BlockEntry block = context.blocks.blockStack.pop();
+      context.diagnostics().report(block.line, NoBlockEnd);
     }
   }
 
-  context.codeSize += 2;
-  if (context.codeSize > CodeBufferSize + 1) result = 1;
   return result;
 }
 

@@ -35,13 +35,13 @@ inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
 // Opens the source, runs pass 1 and (after a clean pass 1) pass 2, reports a
 // failed compile with message 0, closes the source, empties the label table and
 // drops the variable names. Returns 0 when both passes succeeded, else 1.
-int compileSource(const std::string& sourceName, CompileContext& context);
+[[nodiscard]] int compileSource(const std::string& sourceName, CompileContext& context);
 
 // The same for a source already open in context.source (a buffer in memory,
 // say); the source is closed afterwards.
-int compileOpenSource(CompileContext& context);
+[[nodiscard]] int compileOpenSource(CompileContext& context);
 
-// One pass over the (open) source. Returns 0 or 1.
-int runPass(int pass, CompileContext& context);
+// One pass (context.pass, as reset made it) over the open source. Returns 0 or 1.
+[[nodiscard]] int runPass(CompileContext& context);
 
 }  // namespace zolc

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
+#include "context/compile_context.h"
 #include "expressions/expression_converter.h"
-#include "statements/code_stream.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 
 namespace zolc {
 
@@ -30,29 +32,29 @@ bool isVariableReference(ArgumentKind kind, int index) {
 }
 
 // "KEYWORD:expected:given", the text of the argument-count messages.
-void reportArgumentCount(int line, int code, const StatementEntry& entry, int given) {
+void reportArgumentCount(CompileContext& context, int code, const StatementEntry& entry, int given) {
   std::string_view keyword = keywordWithoutBlank(entry);
   const int width = static_cast<int>(keyword.size());
-  reportf(line, code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
+  context.reportf(code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
 }
 
 }  // namespace
 
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
 int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
-                     int line, int pass, ArgumentKind kind) {
-  if (appendCodeWord(context, entry.opcode) != 0) return 1;
+                     ArgumentKind kind) {
+  if (!context.code.append(entry.opcode)) return 1;
 
   int count = countListItems(text);
   if (count < entry.argumentCount) {
-    reportArgumentCount(line, NotEnoughArguments, entry, count);
+    reportArgumentCount(context, NotEnoughArguments, entry, count);
     return 1;
   }
-  if (count > entry.argumentCount && !entry.variadic && pass == 1) {
-    reportArgumentCount(line, -TooManyArguments, entry, count);
+  if (count > entry.argumentCount && !entry.variadic && context.pass == 1) {
+    reportArgumentCount(context, -TooManyArguments, entry, count);
   }
   if (entry.variadic) {
-    if (appendCodeWord(context, static_cast<std::int16_t>(count)) != 0) return 1;
+    if (!context.code.append(static_cast<std::int16_t>(count))) return 1;
   } else {
     count = entry.argumentCount;  // surplus arguments are ignored
   }
@@ -63,29 +65,27 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
     if (!item) return 1;  // fewer items than counted: no message of its own
     std::string argument(*item);
     int failed = isVariableReference(kind, i)
-                     ? compileVariableReference(context, argument, line, pass, false)
-                     : convertExpression(context, argument, line, pass);
+                     ? compileVariableReference(context, argument, false)
+                     : convertExpression(context, argument);
     if (failed != 0) return 1;
   }
   return 0;
 }
 
 // KEYWORD e1, e2, ...  ->  opcode [n] e1 e2 ...
-int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                        int line, int pass) {
-  return compileArguments(context, entry, rest, line, pass, ArgumentKind::Expressions);
+StatementResult ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return StatementResult::fromStatus(compileArguments(context, entry, rest, ArgumentKind::Expressions));
 }
 
 // KEYWORD e1, v2, e3, ...  ->  opcode [n] e1 reference(v2) e3 ...
-int ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
-                            std::string& rest, int line, int pass) {
-  return compileArguments(context, entry, rest, line, pass, ArgumentKind::ResultVariable);
+StatementResult ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
+                            std::string& rest) {
+  return StatementResult::fromStatus(compileArguments(context, entry, rest, ArgumentKind::ResultVariable));
 }
 
 // KEYWORD v1, v2, ...  ->  opcode [n] reference(v1) reference(v2) ...
-int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                      int line, int pass) {
-  return compileArguments(context, entry, rest, line, pass, ArgumentKind::Variables);
+StatementResult VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return StatementResult::fromStatus(compileArguments(context, entry, rest, ArgumentKind::Variables));
 }
 
 }  // namespace zolc

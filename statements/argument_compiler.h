@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 
@@ -18,14 +18,12 @@ enum class ArgumentKind {
   Variables,        // every argument a variable reference
 };
 
-int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
-                     int line, int pass, ArgumentKind kind);
+[[nodiscard]] int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
+                                   ArgumentKind kind);
 
-int ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                        int line, int pass);
-int ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
-                            std::string& rest, int line, int pass);
-int VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                      int line, int pass);
+StatementResult ExpressionArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
+StatementResult ResultVariableArguments(CompileContext& context, const StatementEntry& entry,
+                            std::string& rest);
+StatementResult VariableArguments(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "context/code_stream.h"
 #include "context/compile_context.h"
 #include "expressions/expression_converter.h"
-#include "statements/code_stream.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 
 namespace zolc {
 
-int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-               int pass) {
-  if (appendCodeWord(context, entry.opcode) != 0) return 1;
+StatementResult Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  if (!context.code.append(entry.opcode)) return StatementResult::failure();
 
   // Only the first '=' separates target and expression, wherever it stands:
   // X = A = B assigns the comparison.
@@ -25,10 +25,10 @@ int Assignment(CompileContext& context, const StatementEntry& entry, std::string
     expression = rest.substr(equals + 1);
   }
 
-  if (compileVariableReference(context, target, line, pass, /*nameValidated=*/false) != 0) {
-    return 1;
+  if (compileVariableReference(context, target, /*nameValidated=*/false) != 0) {
+    return StatementResult::failure();
   }
-  return convertExpression(context, expression, line, pass);
+  return StatementResult::fromStatus(convertExpression(context, expression));
 }
 
 }  // namespace zolc

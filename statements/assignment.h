@@ -5,13 +5,12 @@
 
 #include <string>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 
 class CompileContext;
 
-int Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-               int pass);
+StatementResult Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

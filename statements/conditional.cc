@@ -4,7 +4,7 @@
 // target when the expression is false) and the jump 7, so every block is
 // rewritten into jumps to generated labels:
 //   ~LABEL~n~    start of the statement text after an IF/WHILE/ELSEIF line,
-//                defined by the pass loop (pass 1) when autoLabelPending is set
+//                defined by the pass loop (pass 1) at the routine's labelNext
 //   ~DEST~d~     where a false block condition continues (ELSE, ELSEIF, ENDIF)
 //   ~END~m~      the end of a whole IF ... ENDIF
 //   ~LOOP~k~     the first word of a WHILE;  ~ENDLOOP~k~ after its ENDWHILE
@@ -16,15 +16,15 @@
 
 #include <string_view>
 
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
 #include "expressions/expression_converter.h"
 #include "expressions/expression_table.h"
-#include "source/statement_dispatch.h"
-#include "statements/code_stream.h"
+#include "expressions/text_routines.h"
 #include "statements/counted_loop.h"
 #include "statements/labels_and_jumps.h"
-#include "statements/text_routines.h"
+#include "statements/statement_dispatch.h"
 
 namespace zolc {
 
@@ -42,23 +42,21 @@ std::string labelName(std::string_view family, int number) {
 }
 
 // Defines a generated label at the current code position (pass 1 only).
-int defineGeneratedLabel(CompileContext& context, std::string_view family, int number, int line,
-                         int pass) {
-  if (pass != 1) return 0;
+int defineGeneratedLabel(CompileContext& context, std::string_view family, int number) {
+  if (context.pass != 1) return 0;
   std::string name = labelName(family, number);
-  return defineLabel(context, name, line, true);
+  return defineLabel(context, name, true);
 }
 
 // The target of a generated label: 0 in pass 1, the position in pass 2, -1 when missing.
-int generatedTarget(CompileContext& context, std::string_view family, int number, int line,
-                    int pass) {
-  if (pass == 1) return 0;
-  return findLabel(context, labelName(family, number), line, pass);
+int generatedTarget(CompileContext& context, std::string_view family, int number) {
+  if (context.pass == 1) return 0;
+  return findLabel(context, labelName(family, number));
 }
 
 int appendJump(CompileContext& context, int target) {
-  if (appendCodeWord(context, JumpOpcode) != 0) return 1;
-  return appendCodeWord(context, static_cast<std::int16_t>(target));
+  if (!context.code.append(JumpOpcode)) return 1;
+  return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -78,44 +76,43 @@ ConditionKind conditionKindOf(const StatementEntry& entry) {
   }
 }
 
-void reportBadStructureEnd(int line, const char* blockName, const StatementEntry& entry) {
+void reportBadStructureEnd(CompileContext& context, const char* blockName, const StatementEntry& entry) {
   const std::string_view keyword = keywordWithoutBlank(entry);
   const int width = static_cast<int>(keyword.size());
-  reportf(line, BadStructureEnd, "%s-%*.*s", blockName, width, width, keyword.data());
+  context.reportf(BadStructureEnd, "%s-%*.*s", blockName, width, width, keyword.data());
 }
 
 // Steps 2 to 13 of a Conditional call; the caller keeps conditionDepth.
-int compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                     int line, int pass) {
+StatementResult compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
-    const int loop = ++context.loopCounter;
-    if (context.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return 1;
-    if (context.blockStack.push(BlockEntry{WhileBlock, line}) != 0) return 1;
-    if (defineGeneratedLabel(context, "LOOP", loop, line, pass) != 0) return 1;
+    const int loop = ++context.blocks.loopCounter;
+    if (context.blocks.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
+    if (context.blocks.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
+    if (defineGeneratedLabel(context, "LOOP", loop) != 0) return StatementResult::failure();
   }
 
-  if (appendCodeWord(context, entry.opcode) != 0) return 1;
+  if (!context.code.append(entry.opcode)) return StatementResult::failure();
 
   if (!startsWith(rest, "(")) {
-    report(line, ConditionRequired);
-    return 1;
+    context.report(ConditionRequired);
+    return StatementResult::failure();
   }
   // The condition is the whole first parenthesised group; what follows it is
   // the statement (single-line form) or THEN/DO and the block's first statement.
   std::string_view inside = std::string_view(rest).substr(1);
   std::size_t closing = 0;
   if (countBracketedItems(inside, &closing) != 1) {
-    report(line, StatementRequired);
-    return 1;
+    context.report(StatementRequired);
+    return StatementResult::failure();
   }
   std::string condition(inside.substr(0, closing));
   // The tail of a normalised, balanced line is normalised and balanced but
   // for a leading blank: dropping that blank is all that normaliseLine would
   // do, and a chain of single-line IFs costs no pass over the rest of the
   // line at every level.
-  const bool tailOfNormalisedLine = isNormalisedStatementText(context, rest) && normalisingAgainChangesNothing();
+  const bool tailOfNormalisedLine = context.country().keepsNormalisedText();
   // rest is not used again: its buffer keeps the text after the condition.
   std::string afterText = std::move(rest);
   afterText.erase(0, 1 + closing + 1);
@@ -125,61 +122,64 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
   } else {
     bool quoteOpen = false;
     int parenBalance = 0;
-    normaliseLine(afterText, quoteOpen, parenBalance);
+    normaliseLine(afterText, context.country(), quoteOpen, parenBalance);
   }
 
-  if (convertExpression(context, condition, line, pass) != 0) return 1;
+  if (convertExpression(context, condition) != 0) return StatementResult::failure();
 
   const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, "DO ") ||
                          startsWith(afterText, "THEN ");
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
-    setCodeWordAt(context, static_cast<std::size_t>(context.codeSize - 2), NotOpcode);
-    if (appendCodeWord(context, 0) != 0) return 1;
+    context.code.patch(context.code.position() - 2, NotOpcode);
+    if (!context.code.append(0)) return StatementResult::failure();
     if (kind != ConditionKind::While) {
-      const int dest = ++context.destCounter;
-      if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return 1;
+      const int dest = ++context.blocks.destCounter;
+      if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
     }
     if (kind == ConditionKind::If) {
-      const int end = ++context.endCounter;
-      if (context.endStack.push(static_cast<std::int16_t>(end)) != 0) return 1;
-      if (context.blockStack.push(BlockEntry{IfBlock, line}) != 0) return 1;
+      const int end = ++context.blocks.endCounter;
+      if (context.blocks.endStack.push(static_cast<std::int16_t>(end)) != 0) return StatementResult::failure();
+      if (context.blocks.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return StatementResult::failure();
     }
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
-  if (pass != 1) {
-    if (context.conditionDepth == 1) ++context.autoLabelCounter;
-    target = findLabel(context, labelName("LABEL", context.autoLabelCounter), line, pass);
-    if (target < 0) return 1;
+  if (context.pass != 1) {
+    if (context.blocks.conditionDepth == 1) ++context.blocks.autoLabelCounter;
+    target = findLabel(context, labelName("LABEL", context.blocks.autoLabelCounter));
+    if (target < 0) return StatementResult::failure();
   }
-  if (appendCodeWord(context, static_cast<std::int16_t>(target)) != 0) return 1;
+  if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
-  int result = 0;
+  StatementResult result;
   if (!blockForm) {
-    const int statementResult = tailOfNormalisedLine ? compileNormalisedLine(context, afterText, line, pass)
-                                                     : compileLine(context, afterText, line, pass);
+    StatementResult statement = tailOfNormalisedLine ? compileNormalisedLine(context, afterText)
+                                                     : compileLine(context, afterText);
+    const bool statementFailed = statement.failed;
+    result.takeWhatIsLeft(std::move(statement));
     if (kind == ConditionKind::While) {
-      const int loop = context.loopStack.pop();
-      context.blockStack.pop();
-      const int loopStart = generatedTarget(context, "LOOP", loop, line, pass);
-      if (statementResult == 0 && loopStart >= 0) result = appendJump(context, loopStart);
-      if (loopStart < 0) result = 1;
+      const int loop = context.blocks.loopStack.pop();
+      context.blocks.blockStack.pop();
+      const int loopStart = generatedTarget(context, "LOOP", loop);
+      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart) != 0;
+      if (loopStart < 0) result.failed = true;
     }
-    if (statementResult != 0) result = 1;
+    if (statementFailed) result.failed = true;
   } else {
     const int exit = kind == ConditionKind::While
-                         ? generatedTarget(context, "ENDLOOP", context.loopCounter, line, pass)
-                         : generatedTarget(context, "DEST", context.destCounter, line, pass);
-    result = exit < 0 ? 1 : appendJump(context, exit);
+                         ? generatedTarget(context, "ENDLOOP", context.blocks.loopCounter)
+                         : generatedTarget(context, "DEST", context.blocks.destCounter);
+    result.failed = exit < 0 || appendJump(context, exit) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
     if (startsWith(blockStart, "THEN ")) blockStart.remove_prefix(5);
-    context.pendingRemainder = std::string(blockStart);
+    result.remainder = std::string(blockStart);
   }
 
-  if (pass == 1) context.autoLabelPending = true;
+  // The generated label falls where the code of the next text begins.
+  result.labelNext = true;
   return result;
 }
 
@@ -190,11 +190,10 @@ int compileCondition(CompileContext& context, const StatementEntry& entry, std::
 // IF (cond) THEN [stmt]   ->  11 cond -16 0 target(~LABEL~n~) 7 target(~DEST~d~)
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
-int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass) {
-  ++context.conditionDepth;
-  const int result = compileCondition(context, entry, rest, line, pass);
-  --context.conditionDepth;
+StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  ++context.blocks.conditionDepth;
+  StatementResult result = compileCondition(context, entry, rest);
+  --context.blocks.conditionDepth;
   return result;
 }
 
@@ -203,11 +202,10 @@ int Conditional(CompileContext& context, const StatementEntry& entry, std::strin
 // ENDIF, END IF      ->  no words; ~DEST~d~ and ~END~m~ here
 // ENDWHILE, END WHILE ->  7 target(~LOOP~k~); ~ENDLOOP~k~ after it
 // NEXT, END FOR, ENDFOR  ->  closeCountedLoop
-int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-             int pass) {
+StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const std::string_view keyword = entry.keyword;
   if (keyword == "NEXT " || keyword == "END FOR " || keyword == "ENDFOR ") {
-    return closeCountedLoop(context, entry, rest, line, pass);
+    return closeCountedLoop(context, entry, rest);
   }
 
   const bool elseIf = keyword == "ELSEIF " || keyword == "ELSE IF ";
@@ -215,65 +213,66 @@ int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& 
   const bool endIf = keyword == "ENDIF " || keyword == "END IF ";
 
   if (elseIf || elseBranch) {
-    if (context.endStack.empty()) {
-      report(line, BlockEndBeforeStart);
-      return 1;
+    if (context.blocks.endStack.empty()) {
+      context.report(BlockEndBeforeStart);
+      return StatementResult::failure();
     }
-    const int end = generatedTarget(context, "END", context.endStack.peek(), line, pass);
-    if (end < 0) return 1;
-    if (appendJump(context, end) != 0) return 1;
+    const int end = generatedTarget(context, "END", context.blocks.endStack.peek());
+    if (end < 0) return StatementResult::failure();
+    if (appendJump(context, end) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
-    if (context.destStack.empty()) {
-      report(line, BlockEndBeforeStart);
-      return 1;
+    if (context.blocks.destStack.empty()) {
+      context.report(BlockEndBeforeStart);
+      return StatementResult::failure();
     }
-    const int dest = context.destStack.pop();
-    if (defineGeneratedLabel(context, "DEST", dest, line, pass) != 0) return 1;
+    const int dest = context.blocks.destStack.pop();
+    if (defineGeneratedLabel(context, "DEST", dest) != 0) return StatementResult::failure();
   }
 
   if (endIf) {
     // An open IF is found through the number stacks: the block stack only
     // tells whether something else is open inside it.
-    if (context.endStack.empty()) {
-      report(line, BlockEndBeforeStart);
-      return 1;
+    if (context.blocks.endStack.empty()) {
+      context.report(BlockEndBeforeStart);
+      return StatementResult::failure();
     }
-    const BlockEntry block = context.blockStack.pop();
+    const BlockEntry block = context.blocks.blockStack.pop();
     if (block.kind != IfBlock) {
-      reportBadStructureEnd(line, block.kind == ForBlock ? "FOR" : "WHILE", entry);
-      return 1;
+      reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "WHILE", entry);
+      return StatementResult::failure();
     }
-    const int end = context.endStack.pop();
-    return defineGeneratedLabel(context, "END", end, line, pass);
+    const int end = context.blocks.endStack.pop();
+    return StatementResult::fromStatus(defineGeneratedLabel(context, "END", end));
   }
 
-  if (elseIf) return Conditional(context, entry, rest, line, pass);
+  if (elseIf) return Conditional(context, entry, rest);
 
   if (elseBranch) {
     // ENDIF defines this branch's ~DEST~ label (where no ELSE follows).
-    const int dest = ++context.destCounter;
-    if (context.destStack.push(static_cast<std::int16_t>(dest)) != 0) return 1;
-    context.pendingRemainder = rest;
-    return 0;
+    const int dest = ++context.blocks.destCounter;
+    if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
+    StatementResult result;
+    result.remainder = std::move(rest);
+    return result;
   }
 
   // END WHILE and ENDWHILE; any text after them is ignored.
-  if (context.blockStack.empty()) {
-    report(line, BlockEndBeforeStart);
-    return 1;
+  if (context.blocks.blockStack.empty()) {
+    context.report(BlockEndBeforeStart);
+    return StatementResult::failure();
   }
-  const BlockEntry block = context.blockStack.pop();
+  const BlockEntry block = context.blocks.blockStack.pop();
   if (block.kind != WhileBlock) {
-    reportBadStructureEnd(line, block.kind == ForBlock ? "FOR" : "IF", entry);
-    return 1;
+    reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "IF", entry);
+    return StatementResult::failure();
   }
-  const int loop = context.loopStack.pop();
-  const int loopStart = generatedTarget(context, "LOOP", loop, line, pass);
+  const int loop = context.blocks.loopStack.pop();
+  const int loopStart = generatedTarget(context, "LOOP", loop);
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
-  if (defineGeneratedLabel(context, "ENDLOOP", loop, line, pass) != 0) return 1;
-  return result;
+  if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return StatementResult::failure();
+  return StatementResult::fromStatus(result);
 }
 
 }  // namespace zolc

@@ -4,17 +4,15 @@
 
 #include <string>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 
 class CompileContext;
 
-int Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass);
+StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest);
 // ELSE IF, ELSE, ELSEIF, END IF, ENDIF, END WHILE, ENDWHILE; NEXT, END FOR and
 // ENDFOR are handed to closeCountedLoop.
-int BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-             int pass);
+StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

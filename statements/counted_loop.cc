@@ -11,23 +11,22 @@
 #include <memory>
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
-#include "source/statement_dispatch.h"
+#include "statements/statement_dispatch.h"
 
 namespace zolc {
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
-int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest,
-                int line, int pass) {
+StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
   const std::string_view text = rest;
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return 1;
+  if (equals == std::string_view::npos) return StatementResult::failure();
   const std::string_view variable = text.substr(0, equals);
 
   constexpr std::string_view To = " TO ";
   const std::size_t to = text.find(To, equals + 1);
-  if (to == std::string_view::npos) return 1;
+  if (to == std::string_view::npos) return StatementResult::failure();
   const std::string_view start = text.substr(equals + 1, to - equals - 1);
 
   constexpr std::string_view Step = " STEP ";
@@ -49,47 +48,49 @@ int CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::s
   std::string assignment = "LET " + v + "=" + a + " ";
   std::string loopTest = "WHILE (((" + s + "<0)&(" + v + ">=" + b + "))|((" + s + ">=0)&(" + v +
                          "<=" + b + "))) DO ";
-  int result = compileLine(context, assignment, line, pass);
-  if (result == 0) result = compileLine(context, loopTest, line, pass);
+  // What the generated texts leave (the WHILE's remainder and label) is left
+  // by the FOR, whatever fails after them.
+  StatementResult result = compileLine(context, assignment);
+  if (!result.failed) result.add(compileLine(context, loopTest));
 
   // Normally the loop test's 'W' entry; after a failed assignment the entry
   // of an enclosing block (the pass has failed already).
-  if (!context.blockStack.empty()) {
-    const BlockEntry block = context.blockStack.pop();
-    context.blockStack.push(BlockEntry{ForBlock, block.line});
+  if (!context.blocks.blockStack.empty()) {
+    const BlockEntry block = context.blocks.blockStack.pop();
+    if (context.blocks.blockStack.push(BlockEntry{ForBlock, block.line}) != 0) result.failed = true;
   }
 
   auto increment = std::make_unique<std::string>("LET " + v + "=" + v + "+" + s + " ");
-  if (context.forIncrementStack.push(std::move(increment)) != 0) return 1;
-  return result != 0 ? 1 : 0;
+  if (context.blocks.forIncrementStack.push(std::move(increment)) != 0) result.failed = true;
+  return result;
 }
 
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)
-int closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& /*rest*/,
-                     int line, int pass) {
-  if (context.blockStack.empty()) {
-    report(line, BlockEndBeforeStart);
-    return 1;
+StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry,
+                                 std::string& /*rest*/) {
+  if (context.blocks.blockStack.empty()) {
+    context.report(BlockEndBeforeStart);
+    return StatementResult::failure();
   }
-  const BlockEntry block = context.blockStack.pop();
+  const BlockEntry block = context.blocks.blockStack.pop();
   if (block.kind != ForBlock) {
     const std::string_view keyword = keywordWithoutBlank(entry);
     const int width = static_cast<int>(keyword.size());
-    reportf(line, BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
-            width, keyword.data());
-    return 1;
+    context.reportf(BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
+                    width, keyword.data());
+    return StatementResult::failure();
   }
-  context.blockStack.push(BlockEntry{WhileBlock, block.line});
+  if (context.blocks.blockStack.push(BlockEntry{WhileBlock, block.line}) != 0) return StatementResult::failure();
 
-  const std::unique_ptr<std::string> increment = context.forIncrementStack.pop();
-  if (!increment) return 1;
+  const std::unique_ptr<std::string> increment = context.blocks.forIncrementStack.pop();
+  if (!increment) return StatementResult::failure();
   std::string statement = *increment;
-  int result = compileLine(context, statement, line, pass);
-  if (result == 0) {
+  StatementResult result = compileLine(context, statement);
+  if (!result.failed) {
     std::string loopEnd = "ENDWHILE ";
-    result = compileLine(context, loopEnd, line, pass);
+    result.add(compileLine(context, loopEnd));
   }
-  return result != 0 ? 1 : 0;
+  return result;
 }
 
 }  // namespace zolc

@@ -6,16 +6,14 @@
 
 #include <string>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 
 class CompileContext;
 
-int CountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass);
+StatementResult CountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest);
 // NEXT, END FOR and ENDFOR (reached through BlockEnd).
-int closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest,
-                     int line, int pass);
+StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

@@ -2,35 +2,32 @@
 //
 // Declarations act in pass 1 only and write no code: each item of the list
 // becomes one VariableRecord, numbered in order of creation. The same routine
-// makes the predeclared user variables and the hidden constants of literals.
+// makes the predeclared user variables; the hidden constants of literals are
+// created by the converter through the same createVariable.
 #include "statements/declaration.h"
 
 #include <array>
 #include <memory>
 #include <optional>
 
+#include "base/diagnostics.h"
 #include "context/compile_context.h"
-#include "driver/diagnostics.h"
+#include "context/variable_creation.h"
 #include "expressions/constant_evaluator.h"
 #include "expressions/literals.h"
-#include "statements/text_routines.h"
+#include "expressions/text_routines.h"
+#include "expressions/variable_reference.h"
 
 namespace zolc {
 
 namespace {
 
-// Variable numbers are 16-bit: the last one a program can have.
-constexpr int MaxVariableNumber = 32767;
-
-void reportOutOfMemory(int line) { report(line, OutOfMemory, "VARIABLE DECLARATION"); }
-
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
-int declareItem(CompileContext& context, int typeCode, std::string_view itemText, int line,
-                bool generated, const Value* initialValue) {
+int declareItem(CompileContext& context, int typeCode, std::string_view itemText) {
   // A constant name is reserved only as written: "TRUE " (with a blank) is left
   // to the name check, which reports it as an illegal name.
   if (findConstant(itemText) != 0) {
-    reportf(line, ReservedConstantName, "%s", excerpt(itemText).c_str());
+    context.reportf(ReservedConstantName, "%s", excerpt(itemText).c_str());
     return 1;
   }
 
@@ -44,15 +41,15 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     std::size_t closing = 0;
     dimensionCount = countBracketedItems(dimensionList, &closing);
     if (dimensionCount < 0) {
-      reportf(line, ClosingParenthesisNotFound, "%s", excerpt(dimensionList).c_str());
+      context.reportf(ClosingParenthesisNotFound, "%s", excerpt(dimensionList).c_str());
       return 1;
     }
     if (dimensionCount == 0) {
-      report(line, NotEnoughArguments, "ARRAY:1:0");
+      context.report(NotEnoughArguments, "ARRAY:1:0");
       return 1;
     }
     if (dimensionCount > 3) {
-      reportf(line, -TooManyArguments, "ARRAY:3:%d", dimensionCount);
+      context.reportf(-TooManyArguments, "ARRAY:3:%d", dimensionCount);
       dimensionCount = 3;
     }
     dimensionList.resize(closing);
@@ -60,64 +57,44 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     for (int d = 0; d < dimensionCount; ++d) {
       std::optional<std::string_view> bound = cursor.nextListItem();
       if (!bound) return 1;
-      if (evaluateConstant(*bound, line, bounds[d], context) != 0) return 1;
+      if (evaluateConstant(context, *bound, bounds[d]) != 0) return 1;
     }
   }
 
-  bool valid = generated || isValidName(name);
-  VariableRecord* existing = valid ? findVariable(name, line, true, context) : nullptr;
+  const bool valid = isValidName(name);
+  VariableRecord* existing = valid ? findVariable(context, name, true) : nullptr;
   if (!valid || existing != nullptr) {
     if (name.empty()) {
-      report(line, MissingVariableNames);
+      context.report(MissingVariableNames);
     } else {
-      reportf(line, valid ? VariableNameAlreadyUsed : IllegalVariableName, "%s",
-              excerpt(name).c_str());
+      context.reportf(valid ? VariableNameAlreadyUsed : IllegalVariableName, "%s",
+                      excerpt(name).c_str());
     }
     return 1;
   }
 
-  if (context.variableCount >= MaxVariableNumber) {
-    reportOutOfMemory(line);
-    return 1;
-  }
-  ++context.variableCount;
-  auto record = std::make_unique<VariableRecord>(
-      std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
-      static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
-  if (!record->hasValues()) {
-    reportOutOfMemory(line);
-    return 1;
-  }
-  if (initialValue != nullptr &&
-      (typeCode == static_cast<int>(TypeCode::Integer) ||
-       typeCode == static_cast<int>(TypeCode::String))) {
-    record->element(0, 0, 0)->assignFrom(*initialValue);
-  }
-  if (context.variables.add(std::move(record)) != 0) return 1;
-  return 0;
+  return createVariable(context, std::move(name), typeCode, dimensionCount, bounds, nullptr);
 }
 
 }  // namespace
 
-int declareVariables(CompileContext& context, int typeCode, std::string& list, int line, int pass,
-                     bool generated, const Value* initialValue) {
-  if (pass == 2) return 0;
+int declareVariables(CompileContext& context, int typeCode, std::string& list) {
+  if (context.pass == 2) return 0;
   ListCursor cursor(list);
   std::optional<std::string_view> item = cursor.nextListItem();
   if (!item) {
-    report(line, MissingVariableNames);
+    context.report(MissingVariableNames);
     return 1;
   }
   for (; item; item = cursor.nextListItem()) {
-    if (declareItem(context, typeCode, *item, line, generated, initialValue) != 0) return 1;
+    if (declareItem(context, typeCode, *item) != 0) return 1;
   }
   return 0;
 }
 
 // TYPE name[(b1[,b2[,b3]])], ...  ->  no code; the type code is minus the opcode
-int Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass) {
-  return declareVariables(context, -entry.opcode, rest, line, pass);
+StatementResult Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return StatementResult::fromStatus(declareVariables(context, -entry.opcode, rest));
 }
 
 }  // namespace zolc

@@ -5,20 +5,16 @@
 
 #include <string>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "values/value.h"
 
 namespace zolc {
 
 class CompileContext;
 
-// Declares every item of list (pass 1 only). generated: the names are hidden
-// constant names and skip the name checks. initialValue, when given, is
-// assigned to element 0 of an INTEGER or STRING variable. Returns 0 or 1.
-int declareVariables(CompileContext& context, int typeCode, std::string& list, int line,
-                     int pass, bool generated = false, const Value* initialValue = nullptr);
+// Declares every item of list (pass 1 only). Returns 0 or 1.
+[[nodiscard]] int declareVariables(CompileContext& context, int typeCode, std::string& list);
 
-int Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass);
+StatementResult Declaration(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

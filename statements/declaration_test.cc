@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
+#include "context/variable_creation.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -14,18 +17,17 @@ namespace {
 class DeclarationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
     context.reset(1);
-    console().captureInto(&output);
-  }
-  void TearDown() override { console().captureInto(nullptr); }
-
-  int declare(int type, std::string list, int pass = 1, bool generated = false,
-              const Value* initial = nullptr) {
-    return declareVariables(context, type, list, 5, pass, generated, initial);
+    environment.console.captureInto(&output);
   }
 
-  CompileContext context;
+  int declare(int type, std::string list, int pass = 1) {
+    return declareVariables(testing::at(context, 5, pass), type, list);
+  }
+
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 
@@ -35,7 +37,7 @@ TEST_F(DeclarationTest, NumbersFollowTheOrderOfCreation) {
   EXPECT_EQ(context.variables.variableNamed("B")->number, 2);
   EXPECT_EQ(context.variables.variableNamed("X")->number, 3);
   EXPECT_EQ(context.variableCount, 3);
-  EXPECT_EQ(context.codeSize, 0);
+  EXPECT_EQ(context.code.position(), 0);
   EXPECT_EQ(output, "");
 }
 
@@ -54,18 +56,18 @@ TEST_F(DeclarationTest, ItemsBeforeAFailingItemStayDeclared) {
 }
 
 TEST_F(DeclarationTest, InitialValuesReachIntegerAndStringOnly) {
+  // The hidden constants of literals: created directly, with their value.
   const Value five(TypeCode::Integer, 5);
   const Value text(TypeCode::String, std::string_view("HI"));
-  EXPECT_EQ(declare(4, "~I~5~", 1, true, &five), 0);
-  EXPECT_EQ(declare(7, "~S~2~", 1, true, &text), 0);
-  EXPECT_EQ(declare(0, "~B~", 1, true, &five), 0);
+  testing::at(context, 5, 1);
+  EXPECT_EQ(createVariable(context, "~I~5~", 4, 0, {0, 0, 0}, &five), 0);
+  EXPECT_EQ(createVariable(context, "~S~2~", 7, 0, {0, 0, 0}, &text), 0);
+  EXPECT_EQ(createVariable(context, "~B~", 0, 0, {0, 0, 0}, &five), 0);
   EXPECT_EQ(context.variables.variableNamed("~I~5~")->initialValue().number(), 5);
   EXPECT_EQ(context.variables.variableNamed("~S~2~")->initialValue().text(), "HI");
   EXPECT_EQ(context.variables.variableNamed("~B~")->initialValue().number(), 0);
   EXPECT_EQ(context.variables.findStringConstant("HI")->number, 2);
-  // Generated names skip the name check but not the lookup.
-  EXPECT_EQ(declare(4, "~I~5~", 1, true, &five), 1);
-  EXPECT_EQ(output, "\n\nError in line number 5  \nVariable name already used (~I~5~)  ");
+  EXPECT_EQ(output, "");
 }
 
 TEST_F(DeclarationTest, VariableNumbersNeverPassTheLastOne) {

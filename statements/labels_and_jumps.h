@@ -7,21 +7,25 @@
 #include <string>
 #include <string_view>
 
-#include "source/statement_table.h"
+#include "context/compile_context.h"
+#include "statements/statement_table.h"
 
 namespace zolc {
 
-class CompileContext;
-
 // Defines a label at the current code position (pass 1). A generated name
 // skips the name checks. Returns 0 or 1.
-int defineLabel(CompileContext& context, std::string& name, int line, bool generated);
+[[nodiscard]] int defineLabel(CompileContext& context, std::string& name, bool generated);
 
-// The label's code position: 0 in pass 1 without searching; in pass 2 the
-// recorded position, or -1 after reporting message 20.
-int findLabel(CompileContext& context, std::string_view name, int line, int pass);
+// The label's recorded code position, or -1 after reporting message 20.
+[[nodiscard]] int findRecordedLabel(CompileContext& context, std::string_view name);
 
-int JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest, int line,
-                int pass);
+// The label's code position: 0 in pass 1 without searching (pass 1 only
+// needs the jump's length; the labels further down are not known yet); in
+// pass 2 the recorded position, or -1 after reporting message 20.
+[[nodiscard]] inline int findLabel(CompileContext& context, std::string_view name) {
+  return context.pass == 1 ? 0 : findRecordedLabel(context, name);
+}
+
+StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

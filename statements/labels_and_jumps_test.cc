@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/diagnostics.h"
+#include "base/environment.h"
 #include "context/compile_context.h"
-#include "driver/console.h"
-#include "driver/diagnostics.h"
-#include "source/statement_dispatch.h"
-#include "tests/support/compile_harness.h"
+#include "statements/statement_dispatch.h"
 #include "tests/support/code_words.h"
+#include "tests/support/compile_harness.h"
+#include "tests/support/compile_position.h"
 
 namespace zolc {
 namespace {
@@ -116,19 +118,19 @@ TEST(LabelsAndJumpsTest, ReportsBadLabelsAndJumps) {
 class JumpPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
+    environment.console.captureInto(&output);
     context.reset(1);
   }
-  void TearDown() override { console().captureInto(nullptr); }
 
   int compile(std::string text, int line, int pass) {
-    return compileLine(context, text, line, pass);
+    return compileLine(testing::at(context, line, pass), text).failed ? 1 : 0;
   }
 
   Words words() const { return testing::codeWordsOf(context); }
 
-  CompileContext context;
+  Environment environment;
+
+  CompileContext context{environment};
   std::string output;
 };
 
@@ -143,7 +145,7 @@ TEST_F(JumpPassTest, ForwardJumpIsAPlaceholderInPassOne) {
   EXPECT_EQ(compile("GOTO DONE", 1, 2), 0);
   EXPECT_EQ(compile("GOSUB ELSEWHERE", 2, 2), 1);
   EXPECT_EQ(compile(":DONE", 3, 2), 0);
-  EXPECT_EQ(context.codeSize, 6);
+  EXPECT_EQ(context.code.position(), 6);
   EXPECT_EQ(words()[0], 7);
   EXPECT_EQ(words()[1], 8);
   EXPECT_EQ(output, "\n\nError in line number 2  \nLabel not found (ELSEWHERE)  ");
@@ -160,18 +162,18 @@ TEST_F(JumpPassTest, TheFirstDefinitionStands) {
 
 TEST_F(JumpPassTest, GeneratedNamesSkipTheNameChecks) {
   std::string name = "~LABEL~1~";
-  EXPECT_EQ(defineLabel(context, name, 4, /*generated=*/true), 0);
-  EXPECT_EQ(findLabel(context, "~LABEL~1~", 4, 1), 0);
+  EXPECT_EQ(defineLabel(testing::at(context, 4, 1), name, /*generated=*/true), 0);
+  EXPECT_EQ(findLabel(testing::at(context, 4, 1), "~LABEL~1~"), 0);
   ASSERT_EQ(compile("BEEP", 5, 1), 0);
   std::string second = "~END~1~";
-  EXPECT_EQ(defineLabel(context, second, 6, /*generated=*/true), 0);
-  EXPECT_EQ(findLabel(context, "~END~1~", 6, 2), 2);
+  EXPECT_EQ(defineLabel(testing::at(context, 6, 1), second, /*generated=*/true), 0);
+  EXPECT_EQ(findLabel(testing::at(context, 6, 2), "~END~1~"), 2);
   EXPECT_EQ(output, "");
 
   std::string again = "~LABEL~1~";
-  EXPECT_EQ(defineLabel(context, again, 7, /*generated=*/true), 1);
+  EXPECT_EQ(defineLabel(testing::at(context, 7, 1), again, /*generated=*/true), 1);
   EXPECT_EQ(output, "\n\nError in line number 7  \nLabel already used (~LABEL~1~)  ");
-  EXPECT_EQ(findLabel(context, "~DEST~9~", 8, 2), -1);
+  EXPECT_EQ(findLabel(testing::at(context, 8, 2), "~DEST~9~"), -1);
 }
 
 }  // namespace

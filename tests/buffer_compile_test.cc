@@ -73,5 +73,25 @@ TEST(BufferCompile, ReportsDiagnosticsAsValues) {
   EXPECT_EQ(result.diagnostics[2].line, NoLineNumber);
 }
 
+// Each compile runs in an environment of its own: a warning of one compile
+// does not reach the exit code of the next, and the country settings given
+// upper-case the text.
+TEST(BufferCompile, EveryCompileHasItsOwnEnvironment) {
+  EXPECT_EQ(compileBuffer("TEST.ZOS", "BEEP 5\r\n").exitCode, 1);
+  const BufferCompileResult clean = compileBuffer("TEST.ZOS", "BEEP\r\n");
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_TRUE(clean.diagnostics.empty());
+
+  Country keepsUpperHalf;
+  keepsUpperHalf.applyIdentityUpperHalf();
+  const std::string source = "LET x\x84 = 1\r\n";
+  const BufferCompileResult builtIn = compileBuffer("TEST.ZOS", source);
+  const BufferCompileResult kept = compileBuffer("TEST.ZOS", source, keepsUpperHalf);
+  ASSERT_EQ(builtIn.diagnostics.size(), 2u);
+  ASSERT_EQ(kept.diagnostics.size(), 2u);
+  EXPECT_EQ(builtIn.diagnostics[0].substitution, "X\x8E");
+  EXPECT_EQ(kept.diagnostics[0].substitution, "X\x84");
+}
+
 }  // namespace
 }  // namespace zolc

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "tests/support/compile_harness.h"
 
 namespace zolc::testing {

@@ -11,6 +11,7 @@
 
 #include "driver/compile_driver.h"
 #include "driver/entry_point.h"
+#include "tests/support/compile_harness.h"
 
 namespace zolc {
 namespace {
@@ -63,16 +64,12 @@ ProgramRun runProgram(const std::string& directory, const std::vector<std::strin
 class DriverEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolc-run-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
     const std::filesystem::path root(directory);
     std::ofstream(root / "hello.zos") << "PRINT \"HI\"\r\n";
     std::filesystem::create_directories(root / "sub.v1");
     std::ofstream(root / "sub.v1" / "menu.zos") << "END\r\n";
     std::filesystem::create_directory(root / "prog.zos");
   }
-  void TearDown() override { std::filesystem::remove_all(directory); }
 
   // The in-process run of the same command line, from the same directory.
   RunResult runInProcess(const std::vector<std::string>& args) {
@@ -83,7 +80,8 @@ class DriverEndToEnd : public ::testing::Test {
     return result;
   }
 
-  std::string directory;
+  testing::TemporaryDirectory scratch;
+  const std::string directory = scratch.path();
 };
 
 TEST_F(DriverEndToEnd, CommandLineOutcomes) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/compile_harness.h"
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 
 namespace zolc {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/compile_harness.h"
-#include "files/program_checker.h"
-#include "files/program_reader.h"
+#include "program/program_checker.h"
+#include "program/program_reader.h"
 
 namespace zolc::testing {
 namespace {

@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "tests/support/child_process.h"
 #include "tests/support/compile_harness.h"
 

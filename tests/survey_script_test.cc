@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "tests/support/code_walker.h"
 #include "tests/support/compile_harness.h"
 

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "driver/country.h"
 
 namespace zolc {
 
@@ -109,18 +108,17 @@ std::string textFromDayNumber(DayNumber day) {
          atLeastTwoDigits(years);
 }
 
-void toHostDateOrder(std::string& text) {
+void toHostDateOrder(std::string& text, const CountryInfo& country) {
   if (text.size() != 8) return;
-  const CountryInfo& country = countryInfo();
   if (country.dateOrder == 1 || country.dateOrder == 2) swapPairs(text, 0, 3);
   if (country.dateOrder == 2) swapPairs(text, 0, 6);
   text[2] = country.dateSeparator;
   text[5] = country.dateSeparator;
 }
 
-void fromHostDateOrder(std::string& digits) {
+void fromHostDateOrder(std::string& digits, const CountryInfo& country) {
   if (digits.size() < 6) return;
-  switch (countryInfo().dateOrder) {
+  switch (country.dateOrder) {
     case 1:
       swapPairs(digits, 0, 2);
       break;
@@ -133,16 +131,16 @@ void fromHostDateOrder(std::string& digits) {
   }
 }
 
-DayNumber dayNumberFromHostText(std::string_view text) {
+DayNumber dayNumberFromHostText(std::string_view text, const CountryInfo& country) {
   std::string digits;
   for (std::uint16_t field : splitDateFields(text)) digits += atLeastTwoDigits(field);
-  fromHostDateOrder(digits);
+  fromHostDateOrder(digits, country);
   return dayNumberFromText(digits);
 }
 
-std::string hostTextFromDayNumber(DayNumber day) {
+std::string hostTextFromDayNumber(DayNumber day, const CountryInfo& country) {
   std::string text = textFromDayNumber(day);
-  toHostDateOrder(text);
+  toHostDateOrder(text, country);
   return text;
 }
 

@@ -2,13 +2,15 @@
 //
 // A day number is an unsigned 16-bit count of days: 1 January 2000 is 36525,
 // 0 means "no date". Two-digit years 80..99 are 1980..1999, 00..79 are
-// 2000..2079. Date texts in the host order follow countryInfo().
+// 2000..2079. Date texts in the host order follow the country settings given.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/country.h"
 
 namespace zolc {
 
@@ -24,13 +26,13 @@ DayNumber dayNumberFromText(std::string_view text);
 // "MM-DD-YY" (exactly 8 characters); "00-00-00" for day 0.
 std::string textFromDayNumber(DayNumber day);
 // Rewrites an 8-character "MM-DD-YY" text into the host order and separator.
-void toHostDateOrder(std::string& text);
+void toHostDateOrder(std::string& text, const CountryInfo& country);
 // Rewrites 6 digits in the host order into month, day, year order.
-void fromHostDateOrder(std::string& digits);
+void fromHostDateOrder(std::string& digits, const CountryInfo& country);
 // Reads a date text written in the host order.
-DayNumber dayNumberFromHostText(std::string_view text);
+DayNumber dayNumberFromHostText(std::string_view text, const CountryInfo& country);
 // The date text of a day number in the host order.
-std::string hostTextFromDayNumber(DayNumber day);
+std::string hostTextFromDayNumber(DayNumber day, const CountryInfo& country);
 
 std::int32_t parseTime(std::string_view text);
 std::string formatTime(std::int32_t seconds);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "tests/support/host_date_order.h"
 
 namespace zolc {
@@ -95,52 +95,52 @@ TEST(DateTimeMoneyDate, EveryDayFrom1980RoundTrips) {
 
 TEST_F(DateTimeMoneyHostOrder, DefaultOrderIsMonthDayYearWithSlash) {
   use(0, '/');
-  EXPECT_EQ(hostTextFromDayNumber(36525), "01/01/00");
-  EXPECT_EQ(hostTextFromDayNumber(34327), "12/25/93");
-  EXPECT_EQ(hostTextFromDayNumber(0), "00/00/00");
-  EXPECT_EQ(dayNumberFromHostText("12/25/93"), 34327);
+  EXPECT_EQ(hostTextFromDayNumber(36525, info()), "01/01/00");
+  EXPECT_EQ(hostTextFromDayNumber(34327, info()), "12/25/93");
+  EXPECT_EQ(hostTextFromDayNumber(0, info()), "00/00/00");
+  EXPECT_EQ(dayNumberFromHostText("12/25/93", info()), 34327);
 }
 
 TEST_F(DateTimeMoneyHostOrder, DayMonthYearWithDot) {
   use(1, '.');
-  EXPECT_EQ(hostTextFromDayNumber(36525), "01.01.00");
-  EXPECT_EQ(hostTextFromDayNumber(34327), "25.12.93");
-  EXPECT_EQ(hostTextFromDayNumber(0), "00.00.00");
-  EXPECT_EQ(dayNumberFromHostText("25.12.93"), 34327);
-  EXPECT_EQ(dayNumberFromHostText("25-12-93"), 34327);
-  EXPECT_EQ(dayNumberFromHostText("12.25.93"), 0);  // month 25
+  EXPECT_EQ(hostTextFromDayNumber(36525, info()), "01.01.00");
+  EXPECT_EQ(hostTextFromDayNumber(34327, info()), "25.12.93");
+  EXPECT_EQ(hostTextFromDayNumber(0, info()), "00.00.00");
+  EXPECT_EQ(dayNumberFromHostText("25.12.93", info()), 34327);
+  EXPECT_EQ(dayNumberFromHostText("25-12-93", info()), 34327);
+  EXPECT_EQ(dayNumberFromHostText("12.25.93", info()), 0);  // month 25
   std::string digits = "251293";
-  fromHostDateOrder(digits);
+  fromHostDateOrder(digits, info());
   EXPECT_EQ(digits, "122593");
 }
 
 TEST_F(DateTimeMoneyHostOrder, YearMonthDayWithDot) {
   use(2, '.');
-  EXPECT_EQ(hostTextFromDayNumber(36525), "00.01.01");
-  EXPECT_EQ(hostTextFromDayNumber(34327), "93.12.25");
-  EXPECT_EQ(dayNumberFromHostText("93.12.25"), 34327);
-  EXPECT_EQ(dayNumberFromHostText("93.1.2"), dayNumberFromText("01-02-93"));
+  EXPECT_EQ(hostTextFromDayNumber(36525, info()), "00.01.01");
+  EXPECT_EQ(hostTextFromDayNumber(34327, info()), "93.12.25");
+  EXPECT_EQ(dayNumberFromHostText("93.12.25", info()), 34327);
+  EXPECT_EQ(dayNumberFromHostText("93.1.2", info()), dayNumberFromText("01-02-93"));
   std::string digits = "931225";
-  fromHostDateOrder(digits);
+  fromHostDateOrder(digits, info());
   EXPECT_EQ(digits, "122593");
 }
 
 TEST_F(DateTimeMoneyHostOrder, UnknownOrderActsAsMonthDayYear) {
   use(7, '-');
-  EXPECT_EQ(hostTextFromDayNumber(34327), "12-25-93");
-  EXPECT_EQ(dayNumberFromHostText("12-25-93"), 34327);
+  EXPECT_EQ(hostTextFromDayNumber(34327, info()), "12-25-93");
+  EXPECT_EQ(dayNumberFromHostText("12-25-93", info()), 34327);
   std::string digits = "122593";
-  fromHostDateOrder(digits);
+  fromHostDateOrder(digits, info());
   EXPECT_EQ(digits, "122593");
 }
 
 TEST_F(DateTimeMoneyHostOrder, RewritesOnlyWholeDateTexts) {
   use(2, '.');
   std::string shortText = "12-25";
-  toHostDateOrder(shortText);
+  toHostDateOrder(shortText, info());
   EXPECT_EQ(shortText, "12-25");
   std::string shortDigits = "1225";
-  fromHostDateOrder(shortDigits);
+  fromHostDateOrder(shortDigits, info());
   EXPECT_EQ(shortDigits, "1225");
 }
 

@@ -70,7 +70,9 @@ Value::Value(TypeCode type) : type_(type) { setDefault(); }
 
 Value::Value(TypeCode type, std::int32_t number) : Value(type) { assignInteger(number); }
 
-Value::Value(TypeCode type, std::string_view text) : Value(type) { assignText(text); }
+Value::Value(TypeCode type, std::string_view text, const CountryInfo& country) : Value(type) {
+  assignText(text, country);
+}
 
 void Value::setDefault() {
   text_ = std::string();
@@ -88,17 +90,17 @@ void Value::setDefault() {
   }
 }
 
-Value& Value::assignFrom(const Value& source) {
+Value& Value::assignFrom(const Value& source, const CountryInfo& country) {
   // Every conversion of a value to its own type gives the value back.
   if (&source == this) return *this;
   if (type_ == TypeCode::String) {
     if (source.type_ == TypeCode::String) {
       storeText(source.text_);
     } else {
-      storeText(source.asText());
+      storeText(source.asText(country));
     }
   } else if (source.type_ == TypeCode::String) {
-    storeFromText(source.text_);
+    storeFromText(source.text_, country);
   } else {
     storeNumber(source.asNumber());
   }
@@ -111,11 +113,11 @@ Value& Value::assignInteger(std::int32_t number) {
   return assignFrom(source);
 }
 
-Value& Value::assignText(std::string_view text) {
+Value& Value::assignText(std::string_view text, const CountryInfo& country) {
   // The copy also keeps a view into this value's own text valid.
   Value source(TypeCode::String);
   source.text_ = std::string(text);
-  return assignFrom(source);
+  return assignFrom(source, country);
 }
 
 void Value::storeNumber(std::int32_t number) {
@@ -138,13 +140,13 @@ void Value::storeNumber(std::int32_t number) {
   }
 }
 
-void Value::storeFromText(std::string_view text) {
+void Value::storeFromText(std::string_view text, const CountryInfo& country) {
   switch (type_) {
     case TypeCode::Boolean:
       number_ = leadingNumber(text) != 0 ? 1 : 0;
       break;
     case TypeCode::Date:
-      number_ = dayNumberFromHostText(text);
+      number_ = dayNumberFromHostText(text, country);
       break;
     case TypeCode::Integer:
       number_ = leadingNumber(text);
@@ -204,12 +206,12 @@ std::array<std::uint8_t, 8> Value::image() const {
   return bytes;
 }
 
-std::string Value::asText() const {
+std::string Value::asText(const CountryInfo& country) const {
   switch (type_) {
     case TypeCode::Boolean:
       return number_ != 0 ? "1" : "0";
     case TypeCode::Date:
-      return hostTextFromDayNumber(dayNumber());
+      return hostTextFromDayNumber(dayNumber(), country);
     case TypeCode::Integer:
       return std::to_string(number_);
     case TypeCode::Money:

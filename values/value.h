@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/country.h"
+
 namespace zolc {
 
 enum class TypeCode : std::int16_t {
@@ -41,14 +43,15 @@ class Value {
   // The type's default, then converted from an INTEGER holding number.
   Value(TypeCode type, std::int32_t number);
   // The type's default, then converted from a STRING holding text.
-  Value(TypeCode type, std::string_view text);
+  Value(TypeCode type, std::string_view text, const CountryInfo& country = CountryInfo{});
 
   TypeCode type() const { return type_; }
 
-  // Converts source to this value's type and stores it.
-  Value& assignFrom(const Value& source);
+  // Converts source to this value's type and stores it. Dates in text form
+  // follow the country settings given (the defaults when none are).
+  Value& assignFrom(const Value& source, const CountryInfo& country = CountryInfo{});
   Value& assignInteger(std::int32_t number);
-  Value& assignText(std::string_view text);
+  Value& assignText(std::string_view text, const CountryInfo& country = CountryInfo{});
   void setDefault();
 
   // Payload readers. number(): INTEGER, MONEY (cents), TIME (seconds), DATE (day
@@ -64,14 +67,14 @@ class Value {
   std::array<std::uint8_t, 8> image() const;
 
   // The text form of this value (as a STRING receiver would get it).
-  std::string asText() const;
+  std::string asText(const CountryInfo& country = CountryInfo{}) const;
   // The number form of this value (as a non-STRING receiver would get it).
   std::int32_t asNumber() const;
 
  private:
   // Step 2 of a conversion: stores a number or a text by this value's type.
   void storeNumber(std::int32_t number);
-  void storeFromText(std::string_view text);
+  void storeFromText(std::string_view text, const CountryInfo& country);
   // A STRING's text: copied over the old one when it fits, else a new copy.
   void storeText(std::string_view text);
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/country.h"
-#include "values/date_time_money.h"
+#include "base/country.h"
 #include "tests/support/host_date_order.h"
+#include "values/date_time_money.h"
 
 namespace zolc {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(ValueHostDate, TypedDefaults) {
     const Value value = c.make();
     EXPECT_EQ(value.type(), c.type) << c.text;
     EXPECT_EQ(value.number(), c.number) << c.text;
-    EXPECT_EQ(value.asText(), c.text) << c.text;
+    EXPECT_EQ(value.asText(info()), c.text) << c.text;
     const Value plain(c.type);
     EXPECT_EQ(plain.number(), c.number) << c.text;
     EXPECT_EQ(plain.text(), "") << c.text;
@@ -185,11 +185,11 @@ TEST_F(ValueHostDate, EveryConversionPair) {
   for (const Conversion& c : conversionTable()) {
     const Value before = c.source;
     Value receiver(c.receiver);
-    receiver.assignFrom(c.source);
+    receiver.assignFrom(c.source, info());
     EXPECT_EQ(receiver.type(), c.receiver) << c.label;
     if (c.receiver == TypeCode::String) {
       EXPECT_EQ(receiver.text(), c.text) << c.label;
-      EXPECT_EQ(receiver.text(), c.source.asText()) << c.label;
+      EXPECT_EQ(receiver.text(), c.source.asText(info())) << c.label;
     } else {
       EXPECT_EQ(receiver.number(), c.number) << c.label;
     }
@@ -202,13 +202,13 @@ TEST_F(ValueHostDate, EveryConversionPair) {
 
 TEST_F(ValueHostDate, NumberAndTextConstructorsConvert) {
   useDefaults();
-  EXPECT_EQ(Value(TypeCode::Money, 5).asText(), "$0.05");
+  EXPECT_EQ(Value(TypeCode::Money, 5).asText(info()), "$0.05");
   EXPECT_EQ(Value(TypeCode::Money, 150).asNumber(), 150);
-  EXPECT_EQ(Value(TypeCode::Time, 90000).asText(), "01:00:00");
+  EXPECT_EQ(Value(TypeCode::Time, 90000).asText(info()), "01:00:00");
   EXPECT_EQ(Value(TypeCode::Date, 70000).dayNumber(), 4464);
   EXPECT_EQ(Value(TypeCode::String, 42).text(), "42");
-  EXPECT_EQ(Value(TypeCode::Integer, "12AB").number(), 12);
-  EXPECT_EQ(Value(TypeCode::Money, "$.50").number(), 50);
+  EXPECT_EQ(Value(TypeCode::Integer, "12AB", info()).number(), 12);
+  EXPECT_EQ(Value(TypeCode::Money, "$.50", info()).number(), 50);
   // An absent text converts like the empty text: a DATE then has no date.
   EXPECT_EQ(Value(TypeCode::Date, std::string_view{}).dayNumber(), 0);
   EXPECT_EQ(Value(TypeCode::String, std::string_view{}).text(), "");
@@ -216,25 +216,25 @@ TEST_F(ValueHostDate, NumberAndTextConstructorsConvert) {
   Value value(TypeCode::Integer);
   EXPECT_EQ(&value.assignInteger(-9), &value);
   EXPECT_EQ(value.number(), -9);
-  EXPECT_EQ(&value.assignText("77"), &value);
+  EXPECT_EQ(&value.assignText("77", info()), &value);
   EXPECT_EQ(value.number(), 77);
-  EXPECT_EQ(value.asText(), "77");
+  EXPECT_EQ(value.asText(info()), "77");
 }
 
 TEST_F(ValueHostDate, DatesFollowHostOrder) {
   use(1, '.');
   Value text(TypeCode::String);
-  text.assignFrom(DateValue());
+  text.assignFrom(DateValue(), info());
   EXPECT_EQ(text.text(), "01.01.00");
-  EXPECT_EQ(Value(TypeCode::Date, "25.12.93").dayNumber(), 34327);
-  EXPECT_EQ(Value(TypeCode::Date, 0).asText(), "00.00.00");
+  EXPECT_EQ(Value(TypeCode::Date, "25.12.93", info()).dayNumber(), 34327);
+  EXPECT_EQ(Value(TypeCode::Date, 0).asText(info()), "00.00.00");
 
   use(2, '.');
-  EXPECT_EQ(Value(TypeCode::Date, 34327).asText(), "93.12.25");
-  EXPECT_EQ(Value(TypeCode::Date, "93.12.25").dayNumber(), 34327);
+  EXPECT_EQ(Value(TypeCode::Date, 34327).asText(info()), "93.12.25");
+  EXPECT_EQ(Value(TypeCode::Date, "93.12.25", info()).dayNumber(), 34327);
 
   use(0, '/');
-  EXPECT_EQ(DateValue().asText(), "01/01/00");
+  EXPECT_EQ(DateValue().asText(info()), "01/01/00");
 }
 
 TEST(ValueImage, Images) {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <sstream>
 
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "zoxdump/program_decompiler.h"
 #include "zoxdump/program_file_loader.h"
 #include "zoxdump/program_listing.h"
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 #ifndef ZOXDUMP_VERSION
 #define ZOXDUMP_VERSION "unknown"

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "tests/support/compile_harness.h"
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 
 namespace zolc::zoxdump {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 namespace zolc::zoxdump {
 

@@ -1,4 +1,4 @@
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 
 #include <gtest/gtest.h>
 

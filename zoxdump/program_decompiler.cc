@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/buffer_compile.h"
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "zoxdump/source_structure.h"
 #include "zoxdump/source_writer.h"
 #include "zoxdump/variable_naming.h"

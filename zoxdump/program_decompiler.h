@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 namespace zolc::zoxdump {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {

@@ -1,11 +1,11 @@
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "files/program_checker.h"
+#include "program/program_checker.h"
 #include "zoxdump/program_listing.h"
 #include "zoxdump/test_programs.h"
 

@@ -4,7 +4,7 @@
 
 #include "source/source_passes.h"
 #include "expressions/expression_table.h"
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "zoxdump/expression_printer.h"
 
 namespace zolc::zoxdump {

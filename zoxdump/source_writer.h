@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 #include "zoxdump/source_structure.h"
 #include "zoxdump/variable_naming.h"
 

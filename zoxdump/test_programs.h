@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/program_writer.h"
+#include "program/program_writer.h"
 #include "values/value.h"
 
 namespace zolc::zoxdump::testing {

@@ -5,9 +5,10 @@
 #include <map>
 
 #include "expressions/expression_table.h"
+#include "base/country.h"
 #include "expressions/literals.h"
 #include "source/source_passes.h"
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "values/value.h"
 
 namespace zolc::zoxdump {
@@ -88,7 +89,8 @@ std::optional<std::string> integerLiteral(std::int32_t value) {
     text += 'H';
   }
   Literal literal;
-  if (!classifyLiteral(text, literal) || literal.type != TypeCode::Integer ||
+  // The default country will do: the forms written here are upper case already.
+  if (!classifyLiteral(text, Country(), literal) || literal.type != TypeCode::Integer ||
       literal.number != value) {
     return std::nullopt;
   }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "zoxdump/expression_printer.h"
-#include "files/program_reader.h"
+#include "program/program_reader.h"
 #include "zoxdump/source_structure.h"
 
 namespace zolc::zoxdump {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc::testing {
 

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "context/code_stream.h"
 #include "context/compile_context.h"
-#include "statements/code_stream.h"
 
 namespace zolc::testing {
 
-// The codeSize bytes at the start of the context's code buffer, as words.
+// The words the context's code stream holds in this pass.
 inline std::vector<std::int16_t> codeWordsOf(const CompileContext& context) {
   std::vector<std::int16_t> words;
-  for (int position = 0; position + 1 < context.codeSize; position += 2) {
-    words.push_back(codeWordAt(context, static_cast<std::size_t>(position)));
+  for (int position = 0; position + 1 < context.code.position(); position += 2) {
+    words.push_back(context.code.wordAt(position));
   }
   return words;
 }

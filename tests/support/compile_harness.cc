@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "driver/entry_point.h"
-#include "files/program_writer.h"
-#include "files/program_checker.h"
-#include "files/program_reader.h"
+#include "program/program_checker.h"
+#include "program/program_reader.h"
+#include "program/program_writer.h"
 #include "zoxdump/program_decompiler.h"
 
 namespace zolc::testing {
@@ -55,7 +55,7 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
   // The directory holds only the source, so the program file gets the
   // upper-cased name (TEST.ZOX).
   std::string programName = programFileName(fileName);
-  upperCaseString(programName);
+  Country().upperCase(programName);
   outcome.program = readFile(directory.file(programName));
   // Every program a test makes the compiler write must pass the independent checker.
   if (outcome.program) {

@@ -1,28 +1,31 @@
-// Test support: capturing what the console prints.
+// Test support: an environment of the test's own, whose console is captured.
 #pragma once
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "driver/console.h"
-#include "driver/diagnostics.h"
+#include "base/environment.h"
 
 namespace zolc::testing {
 
-// A fixture whose tests see everything the console prints in `output`, with
-// the diagnostic state fresh before and after each test.
+// A fixture whose tests run in `environment` (default country settings) and
+// see everything its console prints in `output`.
 class ConsoleCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetDiagnosticState();
-    console().captureInto(&output);
-  }
-  void TearDown() override {
-    console().captureInto(nullptr);
-    resetDiagnosticState();
-  }
+  ConsoleCaptureTest() { environment.console.captureInto(&output); }
   std::string output;
+  Environment environment;
+};
+
+// An environment with the default country settings whose console prints into
+// a string of its own.
+struct CapturedEnvironment {
+  CapturedEnvironment() { environment.console.captureInto(&output); }
+  CapturedEnvironment(const CapturedEnvironment&) = delete;
+  CapturedEnvironment& operator=(const CapturedEnvironment&) = delete;
+  std::string output;
+  Environment environment;
 };
 
 // The spinner marks a pass prints while it reads lineCount lines.

@@ -1,29 +1,25 @@
-// Test support: a fixture that sets the host's date order for one test.
+// Test support: date orders other than the default, for one test.
 #pragma once
 
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
-#include "driver/country.h"
+#include "base/country.h"
 
 namespace zolc::testing {
 
-// Sets the date order and separator for one test and puts the previous
-// settings back afterwards.
+// A fixture with the country settings `country` that use() changes.
 class HostDateOrderTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = countryInfo(); }
-  void TearDown() override { setCountryInfo(saved_); }
   void use(std::uint16_t order, char separator) {
-    CountryInfo info = saved_;
+    CountryInfo info = country.info();
     info.dateOrder = order;
     info.dateSeparator = separator;
-    setCountryInfo(info);
+    country.setInfo(info);
   }
-
- private:
-  CountryInfo saved_;
+  const CountryInfo& info() const { return country.info(); }
+  Country country;
 };
 
 }  // namespace zolc::testing

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/country.h"
+#include "base/country.h"
 #include "source/source_passes.h"
 
 namespace zolc::tools {
@@ -13,7 +13,7 @@ constexpr char ControlZ = '\x1a';
 constexpr std::size_t PieceLength = LineBufferSize;
 
 // How the compiler's normalisation spells a raw character outside quotes.
-unsigned char normalised(unsigned char c) {
+unsigned char normalised(unsigned char c, const Country& country) {
   switch (c) {
     case '\t':
       return ' ';
@@ -24,14 +24,14 @@ unsigned char normalised(unsigned char c) {
     case '}':
       return ')';
     default:
-      return toUpperCountry(c);
+      return country.toUpper(c);
   }
 }
 
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 // Whether quoted (blanks ignored) matches rawText from start on.
-bool matchesAt(std::string_view rawText, std::size_t start, std::string_view quoted) {
+bool matchesAt(std::string_view rawText, std::size_t start, std::string_view quoted, const Country& country) {
   std::size_t r = start;
   for (const char q : quoted) {
     const auto wanted = static_cast<unsigned char>(q);
@@ -39,7 +39,7 @@ bool matchesAt(std::string_view rawText, std::size_t start, std::string_view quo
     while (r < rawText.size() && isBlank(static_cast<unsigned char>(rawText[r]))) ++r;
     if (r >= rawText.size()) return false;
     const auto raw = static_cast<unsigned char>(rawText[r]);
-    if (raw != wanted && normalised(raw) != wanted) return false;
+    if (raw != wanted && normalised(raw, country) != wanted) return false;
     ++r;
   }
   return true;
@@ -82,14 +82,15 @@ std::size_t SourceLineMap::pieceOffset(int compilerLine) const {
   return pieces_[static_cast<std::size_t>(compilerLine - 1)].offset;
 }
 
-std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted) {
+std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted,
+                                            const Country& country) {
   if (quoted.ends_with("...")) quoted.remove_suffix(3);
   const std::size_t first = quoted.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   quoted.remove_prefix(first);
   for (std::size_t start = 0; start < rawText.size(); ++start) {
     if (isBlank(static_cast<unsigned char>(rawText[start]))) continue;
-    if (matchesAt(rawText, start, quoted)) return start;
+    if (matchesAt(rawText, start, quoted, country)) return start;
   }
   return std::nullopt;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
+
 namespace zolc::tools {
 
 class SourceLineMap {
@@ -45,6 +47,7 @@ class SourceLineMap {
 // at most 37 characters and "..." when cut) begins, when it can be found.
 // Letters match in any case, blanks and tabs of the raw text are skipped, and
 // brackets match their parenthesis spelling.
-std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted);
+std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted,
+                                            const Country& country = Country());
 
 }  // namespace zolc::tools

@@ -9,7 +9,7 @@
 
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 
 namespace zolc::docgen {
 

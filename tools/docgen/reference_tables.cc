@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "base/diagnostics.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
 #include "source/source_passes.h"
-#include "source/statement_table.h"
+#include "statements/statement_table.h"
 #include "values/value.h"
 
 namespace zolc::docgen {

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "driver/console.h"
 #include "driver/entry_point.h"
 #include "files/host_path.h"
 
@@ -25,23 +24,21 @@ std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnos
   return line;
 }
 
-std::string reportedFileName(std::string_view argument) {
+std::string reportedFileName(std::string_view argument, const Country& country) {
   const std::string completed = completeSourceName(std::string(argument));
-  return resolveExistingPath(completed).value_or(completed);
+  return resolveExistingPath(completed, country).value_or(completed);
 }
 
-GnuDiagnostics::GnuDiagnostics(std::optional<std::string> argument)
-    : argument_(std::move(argument)), previous_(std::move(diagnosticObserver())) {
-  diagnosticObserver() = [this](const ReportedDiagnostic& diagnostic) {
+GnuDiagnostics::GnuDiagnostics(Environment& environment, std::optional<std::string> argument)
+    : country_(environment.country), argument_(std::move(argument)) {
+  environment.diagnostics.observe([this](const ReportedDiagnostic& diagnostic) {
     if (!diagnostic.warning) errorSeen_ = true;
     lines_.push_back(gnuLine(fileName(), diagnostic));
-  };
+  });
 }
 
-GnuDiagnostics::~GnuDiagnostics() { diagnosticObserver() = std::move(previous_); }
-
 const std::string& GnuDiagnostics::fileName() {
-  if (!fileName_) fileName_ = argument_ ? reportedFileName(*argument_) : std::string();
+  if (!fileName_) fileName_ = argument_ ? reportedFileName(*argument_, country_) : std::string();
   return *fileName_;
 }
 

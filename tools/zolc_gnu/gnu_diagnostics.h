@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/diagnostics.h"
+#include "base/country.h"
+#include "base/diagnostics.h"
+#include "base/environment.h"
 
 namespace zolc::gnu {
 
@@ -23,15 +25,15 @@ std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnos
 // the argument with ".ZOS" appended where the compiler appends it, and with
 // each component spelt as on disk when the typed spelling does not exist (so
 // that `zolc-gnu hello` names hello.zos, the file an editor can open).
-std::string reportedFileName(std::string_view argument);
+std::string reportedFileName(std::string_view argument, const Country& country);
 
-// Collects the GNU lines of one run of the compiler: while it exists, every
-// report becomes a line; the previous observer comes back when it goes.
+// Collects the GNU lines of one run of the compiler in environment: every
+// report becomes a line. It observes the environment's diagnostics, so it
+// lives as long as the run does.
 class GnuDiagnostics {
  public:
   // argument: the first command-line argument, none when there was none.
-  explicit GnuDiagnostics(std::optional<std::string> argument);
-  ~GnuDiagnostics();
+  GnuDiagnostics(Environment& environment, std::optional<std::string> argument);
   GnuDiagnostics(const GnuDiagnostics&) = delete;
   GnuDiagnostics& operator=(const GnuDiagnostics&) = delete;
 
@@ -42,14 +44,14 @@ class GnuDiagnostics {
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
-  // Formed on first use, once the compiler has set up its upper-case table.
+  // Formed on first use, after the compiler has looked for the source.
   const std::string& fileName();
 
+  const Country& country_;
   std::optional<std::string> argument_;
   std::optional<std::string> fileName_;
   std::vector<std::string> lines_;
   bool errorSeen_ = false;
-  DiagnosticObserver previous_;
 };
 
 }  // namespace zolc::gnu

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/country.h"
+#include "base/console.h"
+#include "base/country.h"
 #include "driver/entry_point.h"
 #include "tests/support/compile_harness.h"
+#include "tests/support/console_capture.h"
 
 namespace zolc::gnu {
 namespace {
@@ -60,7 +61,6 @@ TEST(ZolcGnuLine, HasTheFormEditorsParse) {
 }
 
 TEST(ZolcGnuFileName, IsTheArgumentCompletedAndSpeltAsOnDisk) {
-  initCountry(0, 0);
   TemporaryDirectory directory;
   writeFile(directory.file("hello.zos"), "");
   std::filesystem::create_directory(directory.file("v1.2"));
@@ -79,7 +79,7 @@ TEST(ZolcGnuFileName, IsTheArgumentCompletedAndSpeltAsOnDisk) {
       {directory.file("missing"), directory.file("missing.ZOS")},
       {directory.file("notes.txt"), directory.file("notes.txt")},
   };
-  for (const Case& c : cases) EXPECT_EQ(reportedFileName(c.argument), c.expected) << c.argument;
+  for (const Case& c : cases) EXPECT_EQ(reportedFileName(c.argument, Country()), c.expected) << c.argument;
 }
 
 // A compile run in-process with and without the collector: the console is the
@@ -90,16 +90,13 @@ TEST(ZolcGnuDiagnostics, RepeatEveryDiagnosticAndLeaveTheConsoleAlone) {
   writeFile(source, "BEEP 5\nINTEGER A\nPRNT A\nGOTO NOWHERE\n");
 
   const RunResult plain = runCaptured({source});
-  RunResult collected{};
-  std::vector<std::string> lines;
-  {
-    GnuDiagnostics diagnostics(source);
-    collected = runCaptured({source});
-    diagnostics.finish(collected.exitCode);
-    lines = diagnostics.lines();
-  }
-  EXPECT_EQ(collected.console, plain.console);
-  EXPECT_EQ(collected.exitCode, ExitFailed);
+  testing::CapturedEnvironment collected;
+  GnuDiagnostics diagnostics(collected.environment, source);
+  const int exitCode = runMain({source}, collected.environment);
+  diagnostics.finish(exitCode);
+  const std::vector<std::string>& lines = diagnostics.lines();
+  EXPECT_EQ(collected.output, plain.console);
+  EXPECT_EQ(exitCode, ExitFailed);
   const std::vector<std::string> expected = {
       source + ":1: warning: Too many arguments passed (BEEP:0:1)",
       source + ":3: error: Variable not found (PRNTA)",
@@ -125,28 +122,24 @@ TEST(ZolcGnuDiagnostics, NameTheOutcomesZolcReportsWithoutAMessage) {
       {{directory.file("T")}, ExitSuccess, {}},
   };
   for (const Case& c : cases) {
-    GnuDiagnostics diagnostics(c.args.empty() ? std::nullopt : std::optional<std::string>(c.args[0]));
-    const RunResult run = runCaptured(c.args);
-    diagnostics.finish(run.exitCode);
-    EXPECT_EQ(run.exitCode, c.exitCode);
+    testing::CapturedEnvironment run;
+    GnuDiagnostics diagnostics(run.environment,
+                               c.args.empty() ? std::nullopt : std::optional<std::string>(c.args[0]));
+    const int exitCode = runMain(c.args, run.environment);
+    diagnostics.finish(exitCode);
+    EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(diagnostics.lines(), c.lines);
   }
 }
 
-TEST(ZolcGnuDiagnostics, PutThePreviousObserverBack) {
-  std::string console;
-  ::zolc::console().captureInto(&console);
-  int seen = 0;
-  diagnosticObserver() = [&seen](const ReportedDiagnostic&) { ++seen; };
-  {
-    GnuDiagnostics diagnostics("X.ZOS");
-    report(1, 16, "A");
-    EXPECT_EQ(diagnostics.lines().size(), 1u);
-  }
-  report(1, 16, "A");
-  EXPECT_EQ(seen, 1);
-  diagnosticObserver() = nullptr;
-  ::zolc::console().captureInto(nullptr);
+TEST(ZolcGnuDiagnostics, CollectOnlyTheirOwnEnvironmentsReports) {
+  testing::CapturedEnvironment mine;
+  testing::CapturedEnvironment other;
+  GnuDiagnostics diagnostics(mine.environment, "X.ZOS");
+  other.environment.diagnostics.report(1, VariableNotFound, "A");
+  EXPECT_TRUE(diagnostics.lines().empty());
+  mine.environment.diagnostics.report(2, VariableNotFound, "B");
+  EXPECT_EQ(diagnostics.lines(), std::vector<std::string>{"X.ZOS:2: error: Variable not found (B)"});
 }
 
 #if defined(ZOLC_GNU_BINARY) && defined(ZOLC_BINARY)

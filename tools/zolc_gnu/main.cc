@@ -1,11 +1,13 @@
 // zolc-gnu: compiles like zolc (same console on standard output, same program
 // file, same exit code) and then repeats each diagnostic on standard error as
 // "FILE:LINE: error: MESSAGE", the form editors jump to.
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "base/environment.h"
 #include "driver/entry_point.h"
 #include "tools/zolc_gnu/gnu_diagnostics.h"
 
@@ -14,8 +16,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::optional<std::string> argument;
   if (argc >= 2 && argv[1] != nullptr) argument = argv[1];
-  zolc::gnu::GnuDiagnostics diagnostics(argument);
-  const int exitCode = zolc::runMain(argc, argv);
+  std::setlocale(LC_ALL, "");
+  zolc::Environment environment(zolc::Country::fromLocale());
+  zolc::gnu::GnuDiagnostics diagnostics(environment, argument);
+  const int exitCode = zolc::runMain(argc, argv, environment);
   diagnostics.finish(exitCode);
   for (const std::string& line : diagnostics.lines()) {
     std::fputs(line.c_str(), stderr);

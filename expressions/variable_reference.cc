@@ -1,0 +1,69 @@
+#include "expressions/variable_reference.h"
+
+#include <optional>
+
+#include "base/diagnostics.h"
+#include "context/code_stream.h"
+#include "context/compile_context.h"
+#include "expressions/expression_converter.h"
+#include "expressions/text_routines.h"
+
+namespace zolc {
+
+VariableRecord* findVariable(CompileContext& context, std::string_view text, bool quiet) {
+  std::string_view name = text.substr(0, text.find('('));
+  VariableRecord* record = context.variables.variableNamed(name);
+  if (record == nullptr && !quiet) {
+    context.reportf(VariableNotFound, "%s", excerpt(text).c_str());
+  }
+  return record;
+}
+
+int subscriptsToCompile(CompileContext& context, int dimensions, int given) {
+  if (given < dimensions) {
+    context.reportf(NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
+    return -1;
+  }
+  if (given > dimensions) {
+    if (context.pass == 1) context.reportf(-TooManyArguments, "ARRAY:%d:%d", dimensions, given);
+    return dimensions;
+  }
+  return given;
+}
+
+// NAME[(s1[,s2[,s3]])]  ->  number s expression(s1) ... expression(ss)
+int compileVariableReference(CompileContext& context, std::string& item,
+                             bool nameValidated) {
+  if (!nameValidated && !isValidName(item)) {
+    context.reportf(IllegalVariableName, "%s", excerpt(item).c_str());
+    return 1;
+  }
+  std::size_t open = item.find('(');
+  VariableRecord* variable = findVariable(context, item, false);
+  if (variable == nullptr) return 1;
+
+  const int dimensions = variable->dimensionCount;
+  std::string subscripts;
+  int given = 0;
+  if (open != std::string::npos) {
+    subscripts = item.substr(open + 1);
+    std::size_t closing = 0;
+    given = countBracketedItems(subscripts, &closing);
+    if (given >= 0) subscripts.resize(closing);
+  }
+  given = subscriptsToCompile(context, dimensions, given);
+  if (given < 0) return 1;
+  if (!context.code.append(variable->number)) return 1;
+  if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
+
+  ListCursor cursor(subscripts);
+  for (int i = 0; i < given; ++i) {
+    std::optional<std::string_view> subscript = cursor.nextListItem();
+    if (!subscript) return 1;
+    std::string expression(*subscript);
+    if (convertExpression(context, expression) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace zolc

@@ -1,0 +1,23 @@
+// Verifying a compiled program file against the rules of its format. The
+// compiler checks every program with it before writing it, and zoxdump --check
+// reports what it finds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program/program_reader.h"
+
+namespace zolc::zoxdump {
+
+// Every problem of a decoded program, ordered by file offset; the reader's
+// failure, when decoding stopped, is among them. Empty for a valid program.
+std::vector<ProgramProblem> checkProgram(const ProgramImage& image);
+
+// nullopt for a valid program file, otherwise the line of its first problem
+// ("offset 530: jump target 13 is odd").
+std::optional<std::string> checkProgramBytes(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace zolc::zoxdump
