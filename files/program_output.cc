@@ -52,10 +52,19 @@ std::optional<std::string> followLinks(std::string path) {
 
 // An existing target that is a directory, or a file without its owner's write
 // permission, is not to be replaced.
+// errno tells why when it is not.
 bool targetMayBeReplaced(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return errno == ENOENT;
-  return !S_ISDIR(status.st_mode) && (status.st_mode & S_IWUSR) != 0;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
 }
 
 // Gives the new file the replaced file's owner, group and permission bits, or
@@ -90,7 +99,10 @@ bool writeAll(int fd, const char* data, std::size_t count) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (written == 0) return false;
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
     data += written;
     count -= static_cast<std::size_t>(written);
   }
@@ -104,8 +116,13 @@ ProgramOutput::~ProgramOutput() { discard(); }
 bool ProgramOutput::create(const std::string& path) {
   discard();
   failed_ = false;
+  errorNumber_ = 0;
   const std::optional<std::string> target = followLinks(path);
-  if (target && targetMayBeReplaced(*target)) {
+  if (!target) {
+    errorNumber_ = ELOOP;
+  } else if (!targetMayBeReplaced(*target)) {
+    errorNumber_ = errno;
+  } else {
     target_ = *target;
     signalGuard_.emplace();
     const SignalBlock block;
@@ -114,6 +131,7 @@ bool ProgramOutput::create(const std::string& path) {
       signalGuard_->guard(&temporary_);
       return true;
     }
+    errorNumber_ = errno;
     signalGuard_.reset();
   }
   target_.clear();
@@ -124,6 +142,7 @@ bool ProgramOutput::write(const void* data, std::size_t count) {
   if (fd_ < 0 || failed_) return false;
   const char* bytes = static_cast<const char*>(data);
   if (!writeAll(fd_, bytes, count)) {
+    errorNumber_ = errno;
     failed_ = true;
     return false;
   }
@@ -143,7 +162,11 @@ bool ProgramOutput::commit() {
     return false;
   }
   bool ok = ::fsync(fd_) == 0 && takeOverAttributes(fd_, target_);
-  ok = (::close(fd_) == 0) && ok;
+  if (!ok) errorNumber_ = errno;
+  if (::close(fd_) != 0 && ok) {
+    errorNumber_ = errno;
+    ok = false;
+  }
   fd_ = -1;
   if (ok) {
     // Renamed and no longer guarded in one step: a signal never unlinks the name once it is gone.
@@ -152,6 +175,8 @@ bool ProgramOutput::commit() {
     if (ok) {
       signalGuard_->guard(nullptr);
       temporary_.clear();
+    } else {
+      errorNumber_ = errno;
     }
   }
   if (!ok) {

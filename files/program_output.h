@@ -39,6 +39,9 @@ class ProgramOutput {
   bool commit();
   // Removes the temporary file, if any.
   void discard();
+  // The system's error number (errno) of the latest failure of create, write
+  // or commit; 0 before any failure.
+  int errorNumber() const { return errorNumber_; }
 
  private:
   int fd_ = -1;
@@ -46,6 +49,7 @@ class ProgramOutput {
   std::string temporary_;
   std::optional<TemporaryFileGuard> signalGuard_;  // while temporary_ exists
   bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 }  // namespace zolc

@@ -1,5 +1,6 @@
 #include "files/program_output.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -84,8 +85,11 @@ TEST_F(ProgramOutputTest, RefusesADirectoryAndAReadOnlyFile) {
   ::chmod((directory + "/RO.ZOX").c_str(), 0444);
   ProgramOutput output;
   EXPECT_FALSE(output.create(directory + "/DIR.ZOX"));
+  EXPECT_EQ(output.errorNumber(), EISDIR);
   EXPECT_FALSE(output.create(directory + "/RO.ZOX"));
+  EXPECT_EQ(output.errorNumber(), EACCES);
   EXPECT_FALSE(output.create(directory + "/NODIR/X.ZOX"));
+  EXPECT_EQ(output.errorNumber(), ENOENT);
   EXPECT_FALSE(output.write("X", 1));
   EXPECT_FALSE(output.commit());
   EXPECT_TRUE(std::filesystem::is_directory(directory + "/DIR.ZOX"));
@@ -137,6 +141,7 @@ TEST_F(ProgramOutputTest, FailedWriteKeepsThePreviousProgram) {
   sigaction(SIGXFSZ, &saved, nullptr);
   EXPECT_TRUE(created);
   EXPECT_FALSE(written);
+  EXPECT_EQ(output.errorNumber(), EFBIG);
   EXPECT_FALSE(later);
   EXPECT_FALSE(committed);
   EXPECT_EQ(contents(target), "GOOD OLD");

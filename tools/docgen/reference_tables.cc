@@ -392,11 +392,15 @@ std::string_view kindName(MessageKind kind) {
 
 std::string messagesTable() {
   std::ostringstream out;
-  out << "| Code | Message | Kind | When it appears |\n|---|---|---|---|\n";
+  out << "| Code | zolc-gnu | Message | Kind | When it appears |\n|---|---|---|---|---|\n";
   for (int number = 0; number < MessageCount; ++number) {
     const auto index = static_cast<std::size_t>(number);
     const MessageUse& use = messageUses[index];
-    out << "| " << number << " | " << code(messageTable[index]) << " | "
+    // zolc-gnu says itself why a program was not written.
+    const bool shown = (use.kind == MessageKind::Error || use.kind == MessageKind::Warning) &&
+                       number != ErrorSavingZox;
+    out << "| " << number << " | " << (shown ? code(std::string("Z").append(std::to_string(number))) : "")
+        << " | " << code(messageTable[index]) << " | "
         << kindName(use.kind) << " | " << use.when << " |\n";
   }
   return out.str();

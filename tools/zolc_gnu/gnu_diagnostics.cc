@@ -1,62 +1,201 @@
 #include "tools/zolc_gnu/gnu_diagnostics.h"
 
-#include <utility>
+#include <algorithm>
+#include <map>
 
-#include "driver/entry_point.h"
-#include "files/host_path.h"
+#include "statements/statement_dispatch.h"
+#include "expressions/text_routines.h"
+#include "tools/common/source_lines.h"
 
 namespace zolc::gnu {
 
 namespace {
 
-constexpr std::string_view UsageText = "usage: zolc-gnu SRCNAME[.EXT]";
+using tools::SourceLineMap;
+
+// The 1-based column on its physical line of what a diagnostic of code (on compiler
+// line compilerLine) is about; 0 when it is not found.
+int columnOf(const SourceLineMap& map, int compilerLine, int code, std::string_view substitution,
+             const Country& country) {
+  const std::optional<std::size_t> offset =
+      tools::locateDiagnostic(map.pieceText(compilerLine), code, substitution, country);
+  if (!offset) return 0;
+  return static_cast<int>(map.pieceOffset(compilerLine) + *offset + 1);
+}
+
+// The statement text of compiler line compilerLine as the compiler sees it.
+std::string normalisedLine(const SourceLineMap& map, int compilerLine, const Country& country) {
+  const std::string_view raw = map.pieceText(compilerLine);
+  std::string text(raw.substr(0, raw.find('\0')));
+  bool quoteOpen = false;
+  int parenBalance = 0;
+  normaliseLine(text, country, quoteOpen, parenBalance);
+  return text;
+}
+
+std::string_view trimmedBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Message 7: where each label name is first defined, by compiler line,
+// formed as the label table forms names (blanks dropped, MaxNameLength
+// characters). Made once per source, when a duplicate is first reported.
+class LabelDefinitions {
+ public:
+  LabelDefinitions(const SourceLineMap& map, const Country& country) : map_(map), country_(country) {}
+
+  std::optional<GnuNote> firstDefinition(int compilerLine, std::string_view name) {
+    if (!lines_) index();
+    const auto found = lines_->find(std::string(trimmedBlanks(name)));
+    if (found == lines_->end() || found->second >= compilerLine) return std::nullopt;
+    const int line = found->second;
+    return GnuNote{map_.physicalLine(line), columnOf(map_, line, LabelAlreadyUsed, found->first, country_), "first defined here"};
+  }
+
+ private:
+  void index() {
+    lines_.emplace();
+    for (int line = 1; line <= map_.compilerLineCount(); ++line) {
+      const std::string text = normalisedLine(map_, line, country_);
+      if (!text.starts_with(':')) continue;
+      std::string label = text.substr(1);
+      label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
+      if (label.size() > MaxNameLength) label.resize(MaxNameLength);
+      lines_->emplace(std::move(label), line);
+    }
+  }
+
+  const SourceLineMap& map_;
+  const Country& country_;
+  std::optional<std::map<std::string, int>> lines_;
+};
+
+// Messages 35 and 36: the innermost block open before compilerLine, found by
+// compiling the source up to that line, whose end reports every open block
+// (message 34) innermost first. For 36 the block's statement must be of the
+// kind the message names (IF, WHILE or FOR), or no note is given. Each note
+// costs a compile, so only the first MaxBlockNotes of a source get one.
+constexpr int MaxBlockNotes = 32;
+
+std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view fileName, std::string_view source,
+                                 int compilerLine, int code, std::string_view substitution,
+                                 const Country& country) {
+  const BufferCompileResult prefix =
+      compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)), country);
+  const auto innermost = std::find_if(prefix.diagnostics.begin(), prefix.diagnostics.end(),
+                                      [](const Diagnostic& d) { return d.code == NoBlockEnd; });
+  if (innermost == prefix.diagnostics.end()) return std::nullopt;
+  std::string message = "the innermost open block began here";
+  if (code == BadStructureEnd) {
+    const std::string kind(substitution.substr(0, substitution.find('-')));
+    if (normalisedLine(map, innermost->line, country).find(kind) == std::string::npos) return std::nullopt;
+    message = "the open " + kind + " block began here";
+  }
+  return GnuNote{map.physicalLine(innermost->line), columnOf(map, innermost->line, NoBlockEnd, {}, country), message};
+}
 
 }  // namespace
 
-std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnostic) {
-  std::string line(fileName);
-  if (diagnostic.line != NoLineNumber) {
-    line.push_back(':');
-    line.append(std::to_string(diagnostic.line));
+std::string codeName(int code) {
+  // Appended rather than "Z" + text: GCC 12 warns falsely (-Wrestrict) on that form.
+  std::string name = "Z";
+  name += std::to_string(code);
+  return name;
+}
+
+std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
+                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
+                                          const Country& country) {
+  const SourceLineMap map(source);
+  std::vector<GnuDiagnostic> result;
+  int blockNotes = 0;
+  LabelDefinitions labels(map, country);
+  for (const Diagnostic& reported : diagnostics) {
+    // The summary only repeats that errors were reported, unless none was: a
+    // pass whose code fills the buffer exactly fails with no message of its own.
+    if (reported.isSummary() &&
+        std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return !d.warning && !d.isSummary(); })) {
+      continue;
+    }
+    GnuDiagnostic diagnostic;
+    diagnostic.file = std::string(fileName);
+    diagnostic.severity = reported.warning && !warningsAreErrors ? Severity::Warning : Severity::Error;
+    diagnostic.code = reported.code;
+    diagnostic.message = reported.text();
+    if (reported.line != NoLineNumber) {
+      diagnostic.line = map.physicalLine(reported.line);
+      diagnostic.column = columnOf(map, reported.line, reported.code, reported.substitution, country);
+      std::optional<GnuNote> note;
+      if (reported.code == LabelAlreadyUsed) {
+        note = labels.firstDefinition(reported.line, reported.substitution);
+      } else if ((reported.code == BlockEndBeforeStart || reported.code == BadStructureEnd) &&
+                 blockNotes++ < MaxBlockNotes) {
+        note = openBlock(map, fileName, source, reported.line, reported.code, reported.substitution, country);
+      }
+      if (note) diagnostic.notes.push_back(std::move(*note));
+    }
+    result.push_back(std::move(diagnostic));
   }
-  line.append(diagnostic.warning ? ": warning: " : ": error: ");
-  line.append(renderedMessage(diagnostic.code, diagnostic.substitution));
-  return line;
+  return result;
 }
 
-std::string reportedFileName(std::string_view argument, const Country& country) {
-  const std::string completed = completeSourceName(std::string(argument));
-  return resolveExistingPath(completed, country).value_or(completed);
-}
-
-GnuDiagnostics::GnuDiagnostics(Environment& environment, std::optional<std::string> argument)
-    : country_(environment.country), argument_(std::move(argument)) {
-  environment.diagnostics.observe([this](const ReportedDiagnostic& diagnostic) {
-    if (!diagnostic.warning) errorSeen_ = true;
-    lines_.push_back(gnuLine(fileName(), diagnostic));
-  });
-}
-
-const std::string& GnuDiagnostics::fileName() {
-  if (!fileName_) fileName_ = argument_ ? reportedFileName(*argument_, country_) : std::string();
-  return *fileName_;
-}
-
-void GnuDiagnostics::finish(int exitCode) {
-  switch (exitCode) {
-    case ExitUsage:
-      lines_.emplace_back(UsageText);
-      break;
-    case ExitNotFound:
-      lines_.push_back(fileName() + ": error: source file not found");
-      break;
-    case ExitFailed:
-      // A source that exists but does not open fails without a message.
-      if (!errorSeen_) lines_.push_back(fileName() + ": error: source file could not be opened");
-      break;
-    default:
-      break;
+std::string escapedText(std::string_view text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      escaped += "\\x";
+      escaped += Hex[byte >> 4];
+      escaped += Hex[byte & 0x0F];
+    } else {
+      escaped += c;
+    }
   }
+  return escaped;
+}
+
+namespace {
+
+std::string_view severityName(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return "error";
+    case Severity::Warning:
+      return "warning";
+    case Severity::Note:
+      return "note";
+  }
+  return "error";
+}
+
+std::string locationPrefix(std::string_view file, int line, int column) {
+  std::string prefix = file.empty() ? std::string("zolc-gnu") : escapedText(file);
+  if (line > 0) {
+    prefix += ':' + std::to_string(line);
+    if (column > 0) prefix += ':' + std::to_string(column);
+  }
+  return prefix;
+}
+
+}  // namespace
+
+std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic) {
+  std::vector<std::string> lines;
+  std::string line = locationPrefix(diagnostic.file, diagnostic.line, diagnostic.column);
+  line += ": ";
+  line += severityName(diagnostic.severity);
+  line += ": ";
+  line += escapedText(diagnostic.message);
+  if (diagnostic.code) line += " [" + codeName(*diagnostic.code) + "]";
+  lines.push_back(std::move(line));
+  for (const GnuNote& note : diagnostic.notes) {
+    lines.push_back(locationPrefix(diagnostic.file, note.line, note.column) + ": note: " + escapedText(note.message));
+  }
+  return lines;
 }
 
 }  // namespace zolc::gnu

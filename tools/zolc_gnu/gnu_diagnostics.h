@@ -1,9 +1,12 @@
-// Diagnostics in the form editors parse ("FILE:LINE: error: MESSAGE").
+// Diagnostics in the form of gcc and clang, for editors, builds and linters.
 //
-// zolc's console shows a diagnostic as a framed message under a separate
-// "Error in line number N" header and never names the file, which no editor
-// can follow. zolc-gnu runs the same compile and repeats every diagnostic once
-// more, one line each, in the GNU form.
+//   FILE:LINE:COLUMN: error: MESSAGE [Z16]
+//   FILE:LINE:COLUMN: note: first defined here
+//
+// LINE is the line an editor shows (the compiler counts a line longer than
+// 2048 characters once per piece), COLUMN the 1-based byte column of the text
+// the message is about when it can be found, and the bracketed code the
+// message number.
 #pragma once
 
 #include <optional>
@@ -12,46 +15,46 @@
 #include <vector>
 
 #include "base/country.h"
-#include "base/diagnostics.h"
-#include "base/environment.h"
+#include "driver/buffer_compile.h"
 
 namespace zolc::gnu {
 
-// "FILE:LINE: error: MESSAGE", "warning:" for a warning, and "FILE: error: MESSAGE"
-// for a diagnostic without a line number.
-std::string gnuLine(std::string_view fileName, const ReportedDiagnostic& diagnostic);
+enum class Severity { Error, Warning, Note };
 
-// The name under which the GNU lines name the source of `zolc-gnu argument`:
-// the argument with ".ZOS" appended where the compiler appends it, and with
-// each component spelt as on disk when the typed spelling does not exist (so
-// that `zolc-gnu hello` names hello.zos, the file an editor can open).
-std::string reportedFileName(std::string_view argument, const Country& country);
-
-// Collects the GNU lines of one run of the compiler in environment: every
-// report becomes a line. It observes the environment's diagnostics, so it
-// lives as long as the run does.
-class GnuDiagnostics {
- public:
-  // argument: the first command-line argument, none when there was none.
-  GnuDiagnostics(Environment& environment, std::optional<std::string> argument);
-  GnuDiagnostics(const GnuDiagnostics&) = delete;
-  GnuDiagnostics& operator=(const GnuDiagnostics&) = delete;
-
-  // Adds the lines for the outcomes the compiler reports without a message
-  // (no argument, source not found, source not opened), from the exit code.
-  void finish(int exitCode);
-
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  // Formed on first use, after the compiler has looked for the source.
-  const std::string& fileName();
-
-  const Country& country_;
-  std::optional<std::string> argument_;
-  std::optional<std::string> fileName_;
-  std::vector<std::string> lines_;
-  bool errorSeen_ = false;
+struct GnuNote {
+  int line = 0;    // 1-based physical line
+  int column = 0;  // 1-based byte column; 0 when not known
+  std::string message;
 };
+
+struct GnuDiagnostic {
+  std::string file;  // as the diagnostics name it; empty for zolc-gnu's own messages
+  int line = 0;      // 1-based physical line; 0 for none
+  int column = 0;    // 1-based byte column; 0 when not known
+  Severity severity = Severity::Error;
+  std::optional<int> code;  // the message number; none for zolc-gnu's own messages
+  std::string rule;         // for zolc-gnu's own messages: what failed ("source-not-read", ...)
+  std::string message;
+  std::vector<GnuNote> notes;  // in the same file
+};
+
+// "Z16" for message 16.
+std::string codeName(int code);
+
+// The diagnostics of a compile of source (named fileName in them), in the
+// order the compiler reported them, without the closing summary unless it is
+// the only error (message 0 then stands for a compile that failed without a
+// message of its own, as a FOR without TO or code filling the buffer exactly). With
+// warningsAreErrors a warning is given as an error.
+// country: the settings the source was compiled with.
+std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
+                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
+                                          const Country& country = Country());
+
+// text with every control byte shown as \xHH, so that no source byte reaches a terminal raw.
+std::string escapedText(std::string_view text);
+
+// The diagnostic's line and then one line per note, each without a line end.
+std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic);
 
 }  // namespace zolc::gnu

@@ -1,30 +1,35 @@
-// zolc-gnu: compiles like zolc (same console on standard output, same program
-// file, same exit code) and then repeats each diagnostic on standard error as
-// "FILE:LINE: error: MESSAGE", the form editors jump to.
+// zolc-gnu: compiles sources as zolc does, for builds, editors and linters,
+// with diagnostics in the form of gcc and clang. See zolc-gnu(1).
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <string>
 
-#include "base/environment.h"
-#include "driver/entry_point.h"
+#include "base/country.h"
+#include "tools/zolc_gnu/command_line.h"
 #include "tools/zolc_gnu/gnu_diagnostics.h"
+#include "tools/zolc_gnu/gnu_run.h"
 
 int main(int argc, char** argv) {
-  // A closed pipe must not kill the process before it returns its exit code.
+  // A closed pipe or the file size limit must end in an error result, not in a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  std::optional<std::string> argument;
-  if (argc >= 2 && argv[1] != nullptr) argument = argv[1];
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
-  zolc::Environment environment(zolc::Country::fromLocale());
-  zolc::gnu::GnuDiagnostics diagnostics(environment, argument);
-  const int exitCode = zolc::runMain(argc, argv, environment);
-  diagnostics.finish(exitCode);
-  for (const std::string& line : diagnostics.lines()) {
-    std::fputs(line.c_str(), stderr);
-    std::fputc('\n', stderr);
+  const zolc::Country country = zolc::Country::fromLocale();
+
+  const zolc::gnu::CommandLine line = zolc::gnu::parseCommandLine(argc, argv);
+  switch (line.action) {
+    case zolc::gnu::CommandLine::Action::Help:
+      std::fputs(zolc::gnu::helpText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? zolc::gnu::StatusSuccess : zolc::gnu::StatusFailure;
+    case zolc::gnu::CommandLine::Action::Version:
+      std::fputs(zolc::gnu::versionText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? zolc::gnu::StatusSuccess : zolc::gnu::StatusFailure;
+    case zolc::gnu::CommandLine::Action::UsageError:
+      std::fprintf(stderr, "zolc-gnu: %s\nTry 'zolc-gnu --help' for more information.\n", zolc::gnu::escapedText(line.error).c_str());
+      return zolc::gnu::StatusUsage;
+    case zolc::gnu::CommandLine::Action::Compile:
+      break;
   }
-  std::fflush(stderr);
-  return exitCode;
+  return zolc::gnu::runSources(line.options, country);
 }

@@ -1,0 +1,27 @@
+#!/bin/sh
+# zolc-gnu's JSON and SARIF logs, for sources with every kind of outcome,
+# checked by real validators (validate.js).
+#   logs_test.sh ZOLC_GNU SCRATCH_DIR
+set -eu
+gnu=$1
+scratch=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$scratch" && mkdir -p "$scratch/my scripts" && cd "$scratch"
+
+printf 'PRINTLN "Hello"\r\n' > good.zos
+printf 'BEEP 5\r\nINTEGER A\r\n  PRNT A\r\n:START\r\n:start\r\nWHILE (A) DO\r\n  IF (A) THEN\r\n  ENDWHILE\r\nX = (1\r\n' > "my scripts/bad #1.zos"
+# Bytes that are not UTF-8 and a control byte in a message, a column after them.
+printf 'PRINT "\351t\351\033", CHOICE\r\nELSE\r\n' > latin.zos
+
+for format in json sarif; do
+  status=0
+  "$gnu" --diagnostics-format=$format --output-dir missing good.zos "my scripts/bad #1.zos" latin.zos nosuch \
+    > "log.$format" 2> "err.$format" || status=$?
+  [ "$status" = 1 ] || { echo "exit status $status, not 1"; exit 1; }
+  [ ! -s "err.$format" ] || { echo "standard error not empty:"; cat "err.$format"; exit 1; }
+  node "$here/validate.js" $format "log.$format"
+done
+# The gcc spelling gives the same log.
+"$gnu" -fdiagnostics-format=sarif --check good.zos > check.sarif
+node "$here/validate.js" sarif check.sarif
+echo "logs valid"

@@ -1,0 +1,38 @@
+// The command line of zolc-gnu: options in the GNU and gcc spellings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolc::gnu {
+
+enum class DiagnosticsFormat { Text, Json, Sarif };
+
+struct GnuOptions {
+  std::vector<std::string> sources;        // as typed; "-" is standard input
+  std::optional<std::string> output;       // -o: exactly this file ("-": standard output)
+  std::optional<std::string> outputDirectory;
+  bool checkOnly = false;                  // --check, -fsyntax-only
+  bool warningsAreErrors = false;          // -Werror, --warnings-are-errors
+  bool quiet = false;                      // no console text
+  std::string stdinName = "<stdin>";       // --stdin-filename
+  DiagnosticsFormat format = DiagnosticsFormat::Text;
+};
+
+struct CommandLine {
+  enum class Action { Compile, Help, Version, UsageError };
+  Action action = Action::Compile;
+  GnuOptions options;
+  std::string error;  // for UsageError: what is wrong, without the program name
+};
+
+// Parses argv (getopt_long; options and sources may be mixed, "--" ends the options).
+CommandLine parseCommandLine(int argc, char** argv);
+
+// The texts of --help and --version.
+std::string helpText();
+std::string versionText();
+
+}  // namespace zolc::gnu

@@ -1,0 +1,183 @@
+#include "tools/zolc_gnu/diagnostic_logs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+#include "base/diagnostics.h"
+#include "tools/common/source_lines.h"
+
+namespace zolc::gnu {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Source bytes that are not UTF-8 become U+FFFD: every log is valid JSON text.
+std::string dumped(const json& log) { return log.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }
+
+json optionalNumber(int value) { return value > 0 ? json(value) : json(nullptr); }
+
+std::string_view severityName(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return "error";
+    case Severity::Warning:
+      return "warning";
+    case Severity::Note:
+      return "note";
+  }
+  return "error";
+}
+
+std::string_view outcomeName(SourceOutcome outcome) {
+  switch (outcome) {
+    case SourceOutcome::Written:
+      return "written";
+    case SourceOutcome::Checked:
+      return "checked";
+    case SourceOutcome::Failed:
+      return "failed";
+  }
+  return "failed";
+}
+
+// Length of the well-formed UTF-8 sequence at text[i], or 0.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 0;
+  unsigned int minimum = 0;
+  unsigned int value = 0;
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, minimum = 0x80, value = lead & 0x1Fu;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, minimum = 0x800, value = lead & 0x0Fu;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, minimum = 0x10000, value = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (next & 0x3Fu);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+int codePointColumn(std::string_view line, int byteColumn) {
+  const std::size_t end = std::min(line.size(), static_cast<std::size_t>(std::max(byteColumn - 1, 0)));
+  int column = 1;
+  for (std::size_t i = 0; i < end;) {
+    const std::size_t length = utf8SequenceLength(line, i);
+    i += length == 0 ? 1 : length;
+    ++column;
+  }
+  return column + std::max(0, byteColumn - 1 - static_cast<int>(end));
+}
+
+std::string fileUri(std::string_view path) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string uri = path.starts_with('/') ? "file://" : "";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (unreserved) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += Hex[byte >> 4];
+      uri += Hex[byte & 0x0F];
+    }
+  }
+  return uri;
+}
+
+std::string jsonLog(const std::vector<SourceReport>& reports) {
+  json sources = json::array();
+  for (const SourceReport& report : reports) {
+    json diagnostics = json::array();
+    for (const GnuDiagnostic& d : report.diagnostics) {
+      json notes = json::array();
+      for (const GnuNote& note : d.notes) {
+        notes.push_back({{"line", optionalNumber(note.line)}, {"column", optionalNumber(note.column)},
+                         {"message", note.message}});
+      }
+      diagnostics.push_back({{"severity", severityName(d.severity)},
+                             {"code", d.code ? json(codeName(*d.code)) : json(d.rule)},
+                             {"message", d.message},
+                             {"line", optionalNumber(d.line)},
+                             {"column", optionalNumber(d.column)},
+                             {"notes", notes}});
+    }
+    sources.push_back({{"file", report.file},
+                       {"outcome", outcomeName(report.outcome)},
+                       {"program", report.program ? json(*report.program) : json(nullptr)},
+                       {"diagnostics", diagnostics}});
+  }
+  const json log = {{"tool", "zolc-gnu"}, {"version", ZOLC_VERSION}, {"sources", sources}};
+  return dumped(log);
+}
+
+std::string sarifLog(const std::vector<SourceReport>& reports, int exitStatus) {
+  json rules = json::array();
+  std::map<int, std::size_t> ruleIndex;
+  json results = json::array();
+  for (const SourceReport& report : reports) {
+    const tools::SourceLineMap map(report.bytes);
+    const auto physicalLocation = [&](int line, int column) {
+      json location = {{"artifactLocation", {{"uri", fileUri(report.file)}}}};
+      if (line > 0) {
+        json region = {{"startLine", line}};
+        if (column > 0) region["startColumn"] = codePointColumn(map.lineText(line), column);
+        location["region"] = region;
+      }
+      return location;
+    };
+    for (const GnuDiagnostic& d : report.diagnostics) {
+      json result = {{"level", severityName(d.severity)}, {"message", {{"text", d.message}}}};
+      if (d.code) {
+        auto [entry, added] = ruleIndex.emplace(*d.code, rules.size());
+        if (added) {
+          rules.push_back({{"id", codeName(*d.code)},
+                           {"shortDescription", {{"text", renderedMessage(*d.code, "...")}}}});
+        }
+        result["ruleId"] = codeName(*d.code);
+        result["ruleIndex"] = entry->second;
+      } else {
+        result["ruleId"] = d.rule;
+      }
+      if (report.read) {
+        result["locations"] = json::array({{{"physicalLocation", physicalLocation(d.line, d.column)}}});
+        if (!d.notes.empty()) {
+          json related = json::array();
+          for (const GnuNote& note : d.notes) {
+            related.push_back({{"id", related.size()},
+                               {"message", {{"text", note.message}}},
+                               {"physicalLocation", physicalLocation(note.line, note.column)}});
+          }
+          result["relatedLocations"] = related;
+        }
+      }
+      results.push_back(result);
+    }
+  }
+  json driver = {{"name", "zolc-gnu"}, {"version", ZOLC_VERSION}, {"semanticVersion", ZOLC_VERSION},
+                 {"rules", rules}};
+  json run = {{"tool", {{"driver", driver}}},
+              {"invocations", json::array({{{"executionSuccessful", true}, {"exitCode", exitStatus}}})},
+              {"columnKind", "unicodeCodePoints"},
+              {"results", results}};
+  const json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+                    {"version", "2.1.0"},
+                    {"runs", json::array({run})}};
+  return dumped(log);
+}
+
+}  // namespace zolc::gnu

@@ -1,0 +1,92 @@
+#include "tools/zolc_gnu/program_target.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/country.h"
+#include "files/host_path.h"
+#include "files/program_output.h"
+#include "program/program_writer.h"
+
+namespace zolc::gnu {
+
+namespace {
+
+std::string cannotWrite(std::string_view path, std::string_view reason) {
+  return "cannot write " + std::string(path) + ": " + std::string(reason);
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(fd, data, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    data += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::optional<std::string> writeSpecialFile(const std::string& path, const std::vector<std::uint8_t>& program) {
+  // Non-blocking only while opening: a FIFO nobody reads fails at once instead of stalling.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return cannotWrite(path, std::strerror(errno));
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const bool written = writeAll(fd, program.data(), program.size());
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written) return cannotWrite(path, std::strerror(writeError));
+  if (!closed) return cannotWrite(path, std::strerror(errno));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string besideSourcePath(std::string completedName, const Country& country) {
+  country.upperCaseFileName(completedName);
+  return programFileHostPath(programFileName(completedName), country);
+}
+
+std::string inDirectoryPath(std::string_view directory, std::string completedName, const Country& country) {
+  country.upperCaseFileName(completedName);
+  const std::string name = programFileName(completedName);
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  return path + name.substr(fileNamePartStart(name));
+}
+
+std::optional<std::string> writeProgram(const std::string& path, const std::vector<std::uint8_t>& program,
+                                        const std::string& sourcePath) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0) {
+    struct stat source {};
+    if (!sourcePath.empty() && ::stat(sourcePath.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
+        source.st_ino == target.st_ino) {
+      return cannotWrite(path, "it is the source file");
+    }
+    // A character device or FIFO (/dev/null) is written into: putting a
+    // regular file in its place would destroy it. Nothing else is replaced.
+    if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode)) return writeSpecialFile(path, program);
+    if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) return cannotWrite(path, "not a regular file");
+  }
+  ProgramOutput output;
+  if (output.create(path) && output.write(program.data(), program.size()) && output.commit()) return std::nullopt;
+  return cannotWrite(path, std::strerror(output.errorNumber() != 0 ? output.errorNumber() : EIO));
+}
+
+std::optional<std::string> writeProgramToStandardOutput(const std::vector<std::uint8_t>& program) {
+  if (std::fwrite(program.data(), 1, program.size(), stdout) != program.size() || std::fflush(stdout) != 0) {
+    return cannotWrite("standard output", std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+}  // namespace zolc::gnu

@@ -1,0 +1,240 @@
+// zolc-gnu as a build or an editor runs it: options, sources, files written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/compile_harness.h"
+
+#if defined(ZOLC_GNU_BINARY) && defined(ZOLC_BINARY)
+
+namespace zolc::gnu {
+namespace {
+
+namespace fs = std::filesystem;
+using ::zolc::testing::TemporaryDirectory;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct ShellRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs `sh -c command` in directory with $GNU and $ZOLC naming the binaries;
+// the outputs land beside the directory, not in it.
+ShellRun runIn(const fs::path& directory, const std::string& command) {
+  const fs::path log = directory.parent_path() / (directory.filename().string() + ".log");
+  const std::string line = "cd '" + directory.string() + "' && GNU='" ZOLC_GNU_BINARY "' ZOLC='" ZOLC_BINARY
+                           "' sh -c '" + command + "' >'" + log.string() + ".out' 2>'" + log.string() +
+                           ".err'; echo $? >'" + log.string() + ".rc'";
+  EXPECT_EQ(std::system(line.c_str()), 0);
+  return ShellRun{std::atoi(readFile(log.string() + ".rc").c_str()), readFile(log.string() + ".out"),
+             readFile(log.string() + ".err")};
+}
+
+// Every file under directory, relative to it, with its bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), directory).string()] = readFile(entry.path());
+  }
+  return files;
+}
+
+const std::map<std::string, std::string> Scripts = {
+    {"good.zos", "PRINTLN \"Hello\"\n"},
+    {"warn.zos", "PRINTLN \"Hello\"\nBEEP 1\n"},
+    {"bad.zos", "INTEGER N\n  N = (1\nPRINT \"\x1b[2J\", M\n"},
+};
+
+// The program zolc writes for a script of Scripts.
+std::string zolcProgram(const std::string& script) {
+  TemporaryDirectory scratch;
+  writeFile(fs::path(scratch.path()) / "S" / script, Scripts.at(script));
+  runIn(fs::path(scratch.path()) / "S", "$ZOLC " + script);
+  const fs::path program = fs::path(scratch.path()) / "S" / (script.substr(0, script.find('.')) + ".zox");
+  std::string name = program.filename().string();
+  std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+  return readFile(program.parent_path() / name);
+}
+
+TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
+  const std::string good = zolcProgram("good.zos");
+  const std::string warn = zolcProgram("warn.zos");
+  ASSERT_FALSE(good.empty());
+  const std::string badLines =
+      "bad.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n"
+      "bad.zos:3:15: error: Variable not found (M) [Z16]\n";
+  const std::string warnLine = "warn.zos:2:1: warning: Too many arguments passed (BEEP:0:1) [Z26]\n";
+  struct Case {
+    std::string label;
+    std::string command;
+    int status;
+    std::string err;
+    std::map<std::string, std::string> written;  // files that are new afterwards
+  };
+  const std::vector<Case> cases = {
+      {"mixed outcomes, in order", "$GNU -q good warn bad nosuch", 1,
+       warnLine + badLines + "zolc-gnu: error: nosuch: No such file or directory\n",
+       {{"GOOD.ZOX", good}, {"WARN.ZOX", warn}}},
+      {"exact output name", "mkdir out && $GNU -q -o out/hello.zox good.zos", 0, "", {{"out/hello.zox", good}}},
+      {"output folder", "mkdir out && $GNU -q --output-dir=out good.zos warn.zos", 0, warnLine,
+       {{"out/GOOD.ZOX", good}, {"out/WARN.ZOX", warn}}},
+      {"check writes nothing", "$GNU -q --check good warn bad", 1, warnLine + badLines, {}},
+      {"check, gcc spelling", "$GNU -q -fsyntax-only good", 0, "", {}},
+      {"standard input to standard output", "$GNU -o - - <good.zos >prog", 0, "", {{"prog", good}}},
+      {"standard input named", "$GNU --check --stdin-filename=menu.zos - <bad.zos", 1,
+       "menu.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n"
+       "menu.zos:3:15: error: Variable not found (M) [Z16]\n",
+       {}},
+      {"warnings as errors", "$GNU -q -Werror warn good", 1,
+       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n", {{"GOOD.ZOX", good}}},
+      {"warnings as errors, long spelling", "$GNU -q --warnings-are-errors --check warn", 1,
+       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n", {}},
+      {"missing folder", "$GNU -q --output-dir missing good", 1,
+       "good.zos: error: cannot write missing/GOOD.ZOX: No such file or directory\n", {}},
+      {"a folder in the way", "mkdir GOOD.ZOX && $GNU -q good", 1,
+       "good.zos: error: cannot write GOOD.ZOX: Is a directory\n", {}},
+      {"never over the source", "$GNU -q -o good.zos good.zos", 1,
+       "good.zos: error: cannot write good.zos: it is the source file\n", {}},
+      {"a device is written into", "$GNU -q -o /dev/null good.zos", 0, "", {}},
+      {"a full disk", "$GNU -q -o /dev/full good.zos", 1,
+       "good.zos: error: cannot write /dev/full: No space left on device\n", {}},
+      {"a folder as source", "mkdir sub && $GNU -q sub", 1, "zolc-gnu: error: sub: Is a directory\n", {}},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    for (const auto& [name, text] : Scripts) writeFile(directory / name, text);
+    const auto before = filesUnder(directory);
+    const ShellRun run = runIn(directory, c.command);
+    EXPECT_EQ(run.status, c.status) << c.label;
+    EXPECT_EQ(run.err, c.err) << c.label;
+    std::map<std::string, std::string> written;
+    for (const auto& [name, bytes] : filesUnder(directory)) {
+      if (!before.contains(name)) written[name] = bytes;
+    }
+    EXPECT_EQ(written, c.written) << c.label;
+    if (c.written.empty()) {
+      EXPECT_EQ(filesUnder(directory), before) << c.label;
+    }
+  }
+}
+
+TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
+  struct Case {
+    std::string command;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"$GNU", "no input files"},
+      {"$GNU -o x.zox good bad", "-o names one file, but several sources were given"},
+      {"$GNU - <good.zos", "'-' (standard input) needs --check or -o FILE"},
+      {"$GNU --check - - <good.zos", "'-' (standard input) may be given only once"},
+      {"$GNU --diagnostics-format=xml good", "unknown diagnostics format 'xml' (text, json or sarif)"},
+      {"$GNU -fdiagnostics-format=sarif -o - good", "-o - and --diagnostics-format=sarif would both write to standard output"},
+      {"$GNU -Wall good", "unrecognized option '-Wall'"},
+      {"$GNU --frobnicate good", "unrecognized option '--frobnicate'"},
+      {"$GNU good -o", "option '-o' requires an argument"},
+      {"$GNU -o \"\" good", "-o needs a file name"},
+      {"$GNU --output-dir= good", "--output-dir needs a folder name"},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    for (const auto& [name, text] : Scripts) writeFile(directory / name, text);
+    const ShellRun run = runIn(directory, c.command);
+    EXPECT_EQ(run.status, 2) << c.command;
+    EXPECT_EQ(run.err, "zolc-gnu: " + c.message + "\nTry 'zolc-gnu --help' for more information.\n") << c.command;
+    EXPECT_EQ(run.out, "") << c.command;
+  }
+}
+
+TEST(ZolcGnuBinary, AnswersHelpAndVersionOnStandardOutput) {
+  TemporaryDirectory scratch;
+  const fs::path directory = fs::path(scratch.path()) / "w";
+  fs::create_directories(directory);
+  const ShellRun version = runIn(directory, "$GNU --version && $GNU -V");
+  EXPECT_EQ(version.status, 0);
+  const std::string text = "zolc-gnu (zolc) " ZOLC_VERSION
+                           "\nCopyright (c) 2026 The zolc developers\n"
+                           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n";
+  EXPECT_EQ(version.out, text + text);
+  const ShellRun help = runIn(directory, "$GNU --help && $GNU -h nosuch");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: zolc-gnu [OPTION]... FILE...\n")) << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+// Without --quiet each compile's console is shown, its control bytes escaped.
+TEST(ZolcGnuBinary, ShowsTheConsoleWithControlBytesEscaped) {
+  TemporaryDirectory scratch;
+  const fs::path directory = fs::path(scratch.path()) / "w";
+  writeFile(directory / "q.zos", "PRINT \"\x1b[2J\n");
+  const ShellRun run = runIn(directory, "$GNU q.zos");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Pass 1 ..."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Closing quote not found (PRINT \"\\x1B[2J)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.err, "q.zos:1:1: error: Closing quote not found (PRINT \"\\x1B[2J) [Z3]\n");
+}
+
+// Every case file and example compiled in one run gives zolc's program, byte
+// for byte, or fails where zolc fails.
+TEST(ZolcGnuBinary, WritesTheProgramsZolcWrites) {
+  TemporaryDirectory scratch;
+  const fs::path sources = fs::path(scratch.path()) / "src";
+  std::vector<std::string> names;
+  for (const char* folder : {"tests/cases", "examples", "tests/data"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(ZOLC_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".zos") continue;
+      const std::string name = std::string(folder == std::string("examples") ? "x_" : "t_") +
+                               entry.path().filename().string();
+      writeFile(sources / name, readFile(entry.path()));
+      names.push_back(name);
+    }
+  }
+  ASSERT_GT(names.size(), 40u);
+  std::string zolcEach;
+  for (const std::string& name : names) zolcEach += "mkdir -p z && cp " + name + " z/ && (cd z && $ZOLC " + name + " >/dev/null); ";
+  runIn(sources, zolcEach + "true");
+  std::string all;
+  for (const std::string& name : names) all += " " + name;
+  fs::create_directories(sources / "g");
+  runIn(sources, "$GNU -q --output-dir g" + all);
+  std::size_t programs = 0;
+  for (const std::string& name : names) {
+    std::string program = name.substr(0, name.find('.')) + ".ZOX";
+    std::transform(program.begin(), program.end(), program.begin(), ::toupper);
+    const bool byZolc = fs::exists(sources / "z" / program);
+    EXPECT_EQ(fs::exists(sources / "g" / program), byZolc) << name;
+    if (byZolc) {
+      ++programs;
+      EXPECT_EQ(readFile(sources / "g" / program), readFile(sources / "z" / program)) << name;
+    }
+  }
+  EXPECT_GT(programs, 10u);
+}
+
+}  // namespace
+}  // namespace zolc::gnu
+
+#endif
