@@ -26,6 +26,7 @@
 
 #include "driver/entry_point.h"
 #include "program/program_checker.h"
+#include "program/program_reader.h"
 
 namespace {
 
@@ -133,9 +134,10 @@ void checkOutcome(const Compile& outcome) {
       if (warned != (outcome.exitCode == zolc::ExitSuccessWithWarnings)) {
         fail("the exit code does not match the warnings shown", outcome.console);
       }
-      if (const auto problem = zolc::zoxdump::checkProgramBytes(*outcome.program)) {
-        fail("the program file fails the check", *problem);
-      }
+      // The full checker, not the lean check the compiler itself ran.
+      const std::vector<zolc::zoxdump::ProgramProblem> problems =
+          zolc::zoxdump::checkProgram(zolc::zoxdump::readProgram(*outcome.program));
+      if (!problems.empty()) fail("the program file fails the check", problems.front().line());
       break;
     }
     case zolc::ExitFailed:

@@ -4,7 +4,9 @@
 //    arguments lie inside them and every node index is in range;
 //  - a decode that stopped is among the problems, and the problems are ordered
 //    by file offset, none past the end of the file;
-//  - checkProgramBytes agrees with checkProgram;
+//  - the lean check (firstProblemOffset) finds the offset of the first
+//    problem exactly when there is one, and checkProgramBytes agrees with
+//    checkProgram;
 //  - the listing ends with "check: valid" exactly when there is no problem, the
 //    JSON listing is well-formed JSON, and both come out the same every time;
 //  - --source gives 0 or 4 for whatever the check accepts (0 or 1 otherwise),
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "driver/buffer_compile.h"
+#include "program/lean_program_check.h"
 #include "program/program_checker.h"
 #include "zoxdump/program_decompiler.h"
 #include "zoxdump/program_listing.h"
@@ -81,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < problems.size(); ++i) {
     if (problems[i].offset > size) fail("a problem lies past the end of the file", problems[i].line());
     if (i > 0 && problems[i].offset < problems[i - 1].offset) fail("the problems are out of order");
+  }
+  const std::optional<std::size_t> lean = firstProblemOffset(bytes);
+  if (lean.has_value() == problems.empty() || (lean && *lean != problems.front().offset)) {
+    fail("the lean check disagrees with the checker",
+         (lean ? "lean: offset " + std::to_string(*lean) : std::string("lean: valid")) + "\nfull: " +
+             (problems.empty() ? std::string("valid") : problems.front().line()));
   }
   const auto first = checkProgramBytes(bytes);
   if (first.has_value() == problems.empty() || (first && *first != problems.front().line())) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "expressions/expression_table.h"
+#include "program/lean_program_check.h"
 #include "program/program_writer.h"
 #include "values/value.h"
 
@@ -272,8 +273,16 @@ std::vector<ProgramProblem> checkProgram(const ProgramImage& image) {
 }
 
 std::optional<std::string> checkProgramBytes(const std::vector<std::uint8_t>& bytes) {
+  // The lean check gives the verdict; only a program that fails it is decoded
+  // to word its first problem.
+  const std::optional<std::size_t> offset = firstProblemOffset(bytes);
+  if (!offset) return std::nullopt;
   const std::vector<ProgramProblem> problems = checkProgram(readProgram(bytes));
-  if (problems.empty()) return std::nullopt;
+  if (problems.empty() || problems.front().offset != *offset) {
+    // The two checks agree on every input the tests and the fuzz target try;
+    // should they ever differ, the program is refused all the same.
+    return ProgramProblem{*offset, "the lean check and the full check disagree"}.line();
+  }
   return problems.front().line();
 }
 

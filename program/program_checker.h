@@ -17,7 +17,9 @@ namespace zolc::zoxdump {
 std::vector<ProgramProblem> checkProgram(const ProgramImage& image);
 
 // nullopt for a valid program file, otherwise the line of its first problem
-// ("offset 530: jump target 13 is odd").
+// ("offset 530: jump target 13 is odd"), as checkProgram finds it. The verdict
+// comes from the lean check (program/lean_program_check.h), so a valid program
+// costs one pass over its bytes.
 std::optional<std::string> checkProgramBytes(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace zolc::zoxdump

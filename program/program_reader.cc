@@ -91,27 +91,61 @@ bool writesStatement(StatementRoutine routine) {
   return false;
 }
 
-std::map<int, const StatementEntry*> buildDecodingEntries() {
-  std::map<int, const StatementEntry*> entries;
+// A table indexed by opcode over the range the opcodes of its rows span.
+template <typename Entry>
+class OpcodeIndex {
+ public:
+  OpcodeIndex(int lowest, int highest, Entry none)
+      : lowest_(lowest), entries_(static_cast<std::size_t>(highest - lowest + 1), none), none_(none) {}
+
+  Entry& slot(int opcode) { return entries_[static_cast<std::size_t>(opcode - lowest_)]; }
+  Entry find(int opcode) const {
+    const auto index = static_cast<std::size_t>(static_cast<unsigned>(opcode - lowest_));
+    return index < entries_.size() ? entries_[index] : none_;
+  }
+
+ private:
+  int lowest_;
+  std::vector<Entry> entries_;
+  Entry none_;
+};
+
+OpcodeIndex<const StatementEntry*> buildDecodingEntries() {
+  int lowest = 0;
+  int highest = 0;
   for (const StatementEntry& entry : statementTable) {
-    if (writesStatement(entry.routine)) entries.emplace(entry.opcode, &entry);
+    lowest = std::min<int>(lowest, entry.opcode);
+    highest = std::max<int>(highest, entry.opcode);
+  }
+  OpcodeIndex<const StatementEntry*> entries(lowest, highest, nullptr);
+  for (const StatementEntry& entry : statementTable) {
+    const StatementEntry*& slot = entries.slot(entry.opcode);
+    if (writesStatement(entry.routine) && slot == nullptr) slot = &entry;
   }
   // The one-word spellings read better than the first rows "GO TO" and "GO SUB".
   for (std::string_view keyword : {std::string_view("GOTO "), std::string_view("GOSUB ")}) {
     const StatementEntry* entry = findStatement(keyword);
-    if (entry != nullptr && entry->keyword == keyword) entries[entry->opcode] = entry;
+    if (entry != nullptr && entry->keyword == keyword) entries.slot(entry->opcode) = entry;
   }
   return entries;
 }
 
-std::map<int, int> buildExpressionRows() {
-  std::map<int, int> rows;
+bool decodesInCode(int row) {
+  return row != FunctionTerminatorRow && row != OperatorTerminatorRow &&
+         row != OpenParenthesisRow && row != CloseParenthesisRow;
+}
+
+OpcodeIndex<int> buildExpressionRows() {
+  int lowest = 0;
+  int highest = 0;
   for (int row = 0; row < ExpressionRowCount; ++row) {
-    if (row == FunctionTerminatorRow || row == OperatorTerminatorRow ||
-        row == OpenParenthesisRow || row == CloseParenthesisRow) {
-      continue;
-    }
-    rows.emplace(expressionTable[static_cast<std::size_t>(row)].opcode, row);
+    lowest = std::min<int>(lowest, expressionTable[static_cast<std::size_t>(row)].opcode);
+    highest = std::max<int>(highest, expressionTable[static_cast<std::size_t>(row)].opcode);
+  }
+  OpcodeIndex<int> rows(lowest, highest, -1);
+  for (int row = 0; row < ExpressionRowCount; ++row) {
+    int& slot = rows.slot(expressionTable[static_cast<std::size_t>(row)].opcode);
+    if (decodesInCode(row) && slot < 0) slot = row;
   }
   return rows;
 }
@@ -470,15 +504,13 @@ class Decoder {
 }  // namespace
 
 const StatementEntry* decodingEntry(std::int16_t opcode) {
-  static const std::map<int, const StatementEntry*> entries = buildDecodingEntries();
-  const auto found = entries.find(opcode);
-  return found == entries.end() ? nullptr : found->second;
+  static const OpcodeIndex<const StatementEntry*> entries = buildDecodingEntries();
+  return entries.find(opcode);
 }
 
 int expressionRowOfOpcode(std::int16_t opcode) {
-  static const std::map<int, int> rows = buildExpressionRows();
-  const auto found = rows.find(opcode);
-  return found == rows.end() ? -1 : found->second;
+  static const OpcodeIndex<int> rows = buildExpressionRows();
+  return rows.find(opcode);
 }
 
 int operandCount(int row) {

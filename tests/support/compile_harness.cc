@@ -57,10 +57,13 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
   std::string programName = programFileName(fileName);
   Country().upperCase(programName);
   outcome.program = readFile(directory.file(programName));
-  // Every program a test makes the compiler write must pass the independent checker.
+  // Every program a test makes the compiler write must pass the independent
+  // checker: the full one, not the lean check the compiler itself ran.
   if (outcome.program) {
-    if (std::optional<std::string> problem = zoxdump::checkProgramBytes(*outcome.program)) {
-      ADD_FAILURE() << fileName << ": the written program fails the check: " << *problem;
+    const std::vector<zoxdump::ProgramProblem> problems =
+        zoxdump::checkProgram(zoxdump::readProgram(*outcome.program));
+    if (!problems.empty()) {
+      ADD_FAILURE() << fileName << ": the written program fails the check: " << problems.front().line();
     }
     // ... and decompile into a source that compiles back to the same bytes.
     const zoxdump::DecompiledSource decompiled =

@@ -1,0 +1,441 @@
+// The lean check follows the reader's layout rules and the checker's rules in
+// file order, so it can stop at the first problem of the header, of a
+// variable record or of the code size. In the code it walks the words once,
+// keeping only the number of values on each open expression's stack; a
+// statement's problems count only once the statement decodes completely (the
+// checker judges only decoded statements), and jump targets are judged after
+// the walk, when every statement start is known.
+#include "program/lean_program_check.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "expressions/expression_table.h"
+#include "program/program_reader.h"
+#include "program/program_writer.h"
+#include "statements/statement_table.h"
+#include "values/value.h"
+
+namespace zolc::zoxdump {
+
+namespace {
+
+inline constexpr std::size_t NoProblem = std::numeric_limits<std::size_t>::max();
+inline constexpr std::int64_t MaximumElements = 32767;
+inline constexpr int MaximumCodeSize = 32766;
+inline constexpr std::int16_t EndOpcode = 1;
+
+// The reader's opcode lookups and the type codes' rules as small arrays for
+// the opcodes the tables use; rarer words fall back to the reader.
+class DecodingTables {
+ public:
+  DecodingTables() {
+    for (std::size_t opcode = 0; opcode < statements_.size(); ++opcode) {
+      statements_[opcode] = decodingEntry(static_cast<std::int16_t>(opcode));
+    }
+    for (std::size_t negated = 0; negated < operands_.size(); ++negated) {
+      const int row = expressionRowOfOpcode(static_cast<std::int16_t>(-static_cast<int>(negated)));
+      operands_[negated] = static_cast<std::int8_t>(row < 0 ? -1 : operandCount(row));
+    }
+    for (std::size_t code = 0; code < kindWords_.size(); ++code) {
+      if (isValidTypeCode(static_cast<int>(code))) {
+        kindWords_[code] = kindWord(static_cast<TypeCode>(code));
+        validTypes_[code] = true;
+      }
+    }
+  }
+
+  const StatementEntry* statement(std::int16_t opcode) const {
+    const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(opcode));
+    return index < statements_.size() ? statements_[index] : decodingEntry(opcode);
+  }
+
+  // The operands an operator or function opcode (negative) takes, or -1.
+  int operandsOf(std::int16_t opcode) const {
+    const auto index = static_cast<std::size_t>(-static_cast<int>(opcode));
+    if (index < operands_.size()) return operands_[index];
+    const int row = expressionRowOfOpcode(opcode);
+    return row < 0 ? -1 : operandCount(row);
+  }
+
+  bool validType(std::int16_t code) const {
+    const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(code));
+    return index < validTypes_.size() ? validTypes_[index] : isValidTypeCode(code);
+  }
+
+  // For a valid type code.
+  std::uint16_t kindWordOf(std::int16_t code) const {
+    const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(code));
+    return index < kindWords_.size() ? kindWords_[index] : kindWord(static_cast<TypeCode>(code));
+  }
+
+ private:
+  std::array<const StatementEntry*, 128> statements_{};
+  std::array<std::int8_t, 192> operands_{};  // by the negated opcode
+  std::array<std::uint16_t, 16> kindWords_{};
+  std::array<bool, 16> validTypes_{};
+};
+
+const DecodingTables& decodingTables() {
+  static const DecodingTables tables;
+  return tables;
+}
+
+std::uint16_t wordAt(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  } else {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  }
+}
+
+class LeanCheck {
+ public:
+  explicit LeanCheck(std::span<const std::uint8_t> bytes) : bytes_(bytes), tables_(decodingTables()) {}
+
+  std::size_t run() {
+    if (const std::size_t header = checkHeader(); header != NoProblem) return header;
+    if (const std::size_t records = checkRecords(); records != NoProblem) return records;
+    if (const std::size_t codeSize = checkCodeSize(); codeSize != NoProblem) return codeSize;
+    return checkCode();
+  }
+
+ private:
+  // A frame of the expression being decoded: the values on its stack, and for
+  // a subscript the owner's subscripts still to come (-1: a whole expression).
+  struct Frame {
+    std::int32_t values = 0;
+    std::int32_t remainingSubscripts = -1;
+  };
+  // A jump target judged after the walk, when every statement start is known
+  // (word indexes: the code has at most 16383 words).
+  struct PendingTarget {
+    std::uint16_t argumentWord = 0;
+    std::uint16_t targetWord = 0;
+  };
+
+  bool available(std::size_t offset, std::size_t count) const {
+    return offset <= bytes_.size() && bytes_.size() - offset >= count;
+  }
+
+  // The little-endian word at offset; callers have checked that it is there.
+  std::uint16_t word(std::size_t offset) const { return wordAt(bytes_.data() + offset); }
+
+  std::size_t clipped(std::size_t offset) const { return std::min(offset, bytes_.size()); }
+
+  std::size_t checkHeader() const {
+    const std::size_t count = std::min(bytes_.size(), HeaderSize);
+    for (std::size_t i = 0; i < count && i < ProgramFileHeader.size(); ++i) {
+      if (bytes_[i] != static_cast<unsigned char>(ProgramFileHeader[i])) return i;
+    }
+    return count < HeaderSize ? count : NoProblem;
+  }
+
+  // Every problem of a record lies inside it, so the first record with one
+  // holds the first problem.
+  std::size_t checkRecords() {
+    if (!available(VariableCountOffset, 2)) return VariableCountOffset;
+    const auto count = static_cast<std::int16_t>(word(VariableCountOffset));
+    if (count < 0) return VariableCountOffset;
+    // The compiler numbers its records from 1 to their count.
+    dimensionsOfNumber_.assign(static_cast<std::size_t>(count) + 1, 0);
+    std::size_t start = FirstRecordOffset;
+    for (int index = 1; index <= count; ++index) {
+      std::size_t size = 0;
+      if (const std::size_t problem = checkRecord(start, size); problem != NoProblem) return problem;
+      start += size;
+    }
+    codeSizeOffset_ = start;
+    return NoProblem;
+  }
+
+  // The offset of the first problem of the record at start (the reader's
+  // failure when it is cut short), else NoProblem and its size.
+  std::size_t checkRecord(std::size_t start, std::size_t& size) {
+    const std::size_t left = bytes_.size() - start;
+    if (left < 11) {
+      // The reader names the first field that is not complete.
+      static constexpr std::size_t fieldEnds[] = {2, 3, 5, 7, 9, 11};
+      std::size_t fieldStart = 0;
+      for (const std::size_t end : fieldEnds) {
+        if (left < end) break;
+        fieldStart = end;
+      }
+      return start + fieldStart;
+    }
+    const auto typeCode = static_cast<std::int16_t>(word(start + 9));
+    if (!tables_.validType(typeCode)) return start + 9;
+    const bool isString = typeCode == static_cast<std::int16_t>(TypeCode::String);
+    std::size_t textLength = 0;
+    if (isString) {
+      if (left < 13) return start + 11;
+      textLength = word(start + 11);
+      if (left - 13 < textLength) return start + 11;
+      size = 13 + textLength;
+    } else {
+      if (left < 19) return left < 13 ? start + 11 : left < 15 ? start + 13 : start + 15;
+      size = 19;
+    }
+
+    const auto number = static_cast<std::int16_t>(word(start));
+    if (number < 1) return start;
+    const auto slot = static_cast<std::size_t>(number);
+    if (slot >= dimensionsOfNumber_.size()) dimensionsOfNumber_.resize(slot + 1, 0);
+    if (dimensionsOfNumber_[slot] != 0) return start;  // the number is already used
+    const std::uint8_t dimensionCount = bytes_[start + 2];
+    if (dimensionCount > 3) return start + 2;
+    const std::array<std::int16_t, 3> bounds = {static_cast<std::int16_t>(word(start + 3)),
+                                                static_cast<std::int16_t>(word(start + 5)),
+                                                static_cast<std::int16_t>(word(start + 7))};
+    if (dimensionCount == 0) {
+      // A scalar, as most records are: every bound is 0.
+      if ((bounds[0] | bounds[1] | bounds[2]) != 0) {
+        return start + (bounds[0] != 0 ? 3 : bounds[1] != 0 ? 5 : 7);
+      }
+    } else {
+      std::int64_t elements = 1;
+      bool negativeBound = false;
+      for (std::size_t i = 0; i < dimensionCount; ++i) {
+        negativeBound = negativeBound || bounds[i] < 0;
+        elements *= static_cast<std::int64_t>(bounds[i]) + 1;
+      }
+      if (!negativeBound && elements > MaximumElements) return start + 3;
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (i < dimensionCount ? bounds[i] < 0 : bounds[i] != 0) return start + 3 + 2 * i;
+      }
+    }
+    if (isString) {
+      if (textLength == 0) return start + 11;
+      if (bytes_[start + 12 + textLength] != 0) return start + 12 + textLength;
+    } else {
+      if (word(start + 11) != tables_.kindWordOf(typeCode)) return start + 11;
+      if (static_cast<std::int16_t>(word(start + 13)) != typeCode) return start + 13;
+    }
+    dimensionsOfNumber_[slot] = static_cast<std::uint8_t>(dimensionCount + 1);
+    return NoProblem;
+  }
+
+  // Every problem of the code size lies at its word, before the code.
+  std::size_t checkCodeSize() {
+    const std::size_t offset = codeSizeOffset_;
+    if (!available(offset, 2)) return clipped(offset);
+    const auto size = static_cast<std::int16_t>(word(offset));
+    if (size < 0 || size > MaximumCodeSize || size % 2 != 0) return offset;
+    codeOffset_ = offset + 2;
+    if (static_cast<std::size_t>(size) > bytes_.size() - codeOffset_) return offset;
+    words_ = static_cast<std::size_t>(size) / 2;
+    return NoProblem;
+  }
+
+  std::size_t wordOffset(std::size_t index) const { return codeOffset_ + index * 2; }
+
+  // The walk over the code words, in one function so that its state stays in
+  // registers: the position, the open expression's value count, the first
+  // problem of the statement being decoded.
+  std::size_t checkCode() {
+    const std::uint8_t* const code = bytes_.data() + codeOffset_;
+    const std::size_t words = words_;
+    const std::uint8_t* const dimensionsOf = dimensionsOfNumber_.data();
+    const std::size_t numbers = dimensionsOfNumber_.size();
+    const auto codeWord = [code](std::size_t index) {
+      return static_cast<std::int16_t>(wordAt(code + 2 * index));
+    };
+    std::vector<std::uint64_t> starts((words + 63) / 64, 0);  // one bit per code word
+    std::vector<PendingTarget> targets;
+    targets.reserve(words / 2);  // a jump takes two words at least
+    std::vector<Frame> frames;
+
+    std::size_t at = 0;                 // the next word
+    std::size_t failure = NoProblem;    // where decoding stopped
+    std::size_t problem = NoProblem;    // the first of the statement being decoded
+    // Problems inside a statement are found in the order of their offsets.
+    const auto note = [&problem](std::size_t offset) {
+      if (problem == NoProblem) problem = offset;
+    };
+    const auto fail = [&failure](std::size_t offset) {
+      failure = offset;
+      return false;
+    };
+
+    // One expression (ending with its 0) or one variable reference. frames
+    // holds the expressions that enclose a variable whose subscripts are read.
+    const auto item = [&](bool reference) {
+      frames.clear();
+      Frame open;                    // the innermost open expression
+      bool inside = !reference;      // whether an expression is open
+      bool numberFirst = reference;  // a reference reads its first word as a variable number
+      for (;;) {
+        if (at >= words) return fail(wordOffset(words));
+        const std::size_t wordIndex = at++;
+        const std::int16_t w = codeWord(wordIndex);
+        if (w > 0 || numberFirst) {
+          numberFirst = false;
+          if (at >= words) return fail(wordOffset(words));
+          const std::size_t countAt = at++;
+          const std::int16_t count = codeWord(countAt);
+          if (count < 0) return fail(wordOffset(countAt));
+          // Every record passed, so every record number is positive.
+          const auto slot = static_cast<std::size_t>(static_cast<std::uint16_t>(w));
+          const std::uint8_t dimensions = slot < numbers ? dimensionsOf[slot] : 0;
+          if (dimensions == 0) {
+            note(wordOffset(wordIndex));  // the number has no record
+          } else if (count != dimensions - 1) {
+            note(wordOffset(countAt));
+          }
+          if (count > 0) {
+            if (inside) frames.push_back(open);
+            inside = true;
+            open = Frame{0, count - 1};
+          } else if (inside) {
+            ++open.values;
+          } else {
+            return true;  // the reference is a scalar
+          }
+        } else if (w == 0) {
+          if (open.values == 0) note(wordOffset(wordIndex));  // the expression leaves no value
+          if (open.remainingSubscripts > 0) {
+            open = Frame{0, open.remainingSubscripts - 1};
+          } else if (open.remainingSubscripts < 0 || frames.empty()) {
+            return true;  // the whole expression, or the reference's last subscript
+          } else {
+            // The last subscript: the variable is one value of the enclosing expression.
+            open = frames.back();
+            frames.pop_back();
+            ++open.values;
+          }
+        } else {
+          const int needed = tables_.operandsOf(w);
+          if (needed < 0) {
+            note(wordOffset(wordIndex));  // an unknown operator or function
+          } else if (open.values < needed) {
+            note(wordOffset(wordIndex));
+            open.values = 0;
+          } else {
+            open.values -= needed;
+          }
+          ++open.values;
+        }
+      }
+    };
+
+    const auto target = [&] {
+      if (at >= words) return fail(wordOffset(words));
+      const std::size_t argumentWord = at++;
+      const std::int16_t position = codeWord(argumentWord);
+      if (position % 2 != 0 || position < 0 || static_cast<std::size_t>(position) >= words * 2) {
+        note(wordOffset(argumentWord));
+      } else {
+        targets.push_back(PendingTarget{static_cast<std::uint16_t>(argumentWord),
+                                        static_cast<std::uint16_t>(position / 2)});
+      }
+      return true;
+    };
+
+    // The arguments in the reader's order: the items (variable references
+    // where the routine takes them), then a target where it takes one.
+    const auto arguments = [&](const StatementEntry& entry) {
+      int items = 0;
+      bool allVariables = false;
+      unsigned variableItems = 0;  // bit i: item i is a variable reference
+      bool endsWithTarget = false;
+      switch (entry.routine) {
+        case StatementRoutine::ExpressionArguments:
+        case StatementRoutine::ResultVariableArguments:
+        case StatementRoutine::VariableArguments:
+          items = entry.argumentCount;
+          if (entry.variadic) {
+            if (at >= words) return fail(wordOffset(words));
+            const std::size_t countWord = at++;
+            const std::int16_t given = codeWord(countWord);
+            if (given < 0) return fail(wordOffset(countWord));
+            if (given < entry.argumentCount) note(wordOffset(countWord));
+            items = given;
+          }
+          allVariables = entry.routine == StatementRoutine::VariableArguments;
+          if (entry.routine == StatementRoutine::ResultVariableArguments) variableItems = 0b10;
+          break;
+        case StatementRoutine::Assignment:
+          items = 2;
+          variableItems = 0b01;
+          break;
+        case StatementRoutine::JumpToLabel: endsWithTarget = true; break;
+        case StatementRoutine::Conditional:
+          items = 1;
+          endsWithTarget = true;
+          break;
+        case StatementRoutine::BlockEnd:
+        case StatementRoutine::CountedLoop:
+        case StatementRoutine::Declaration: break;  // not decoded: they write no statement
+      }
+      for (int i = 0; i < items; ++i) {
+        const bool variable = allVariables || (i < 2 && ((variableItems >> i) & 1) != 0);
+        if (!item(variable)) return false;
+      }
+      return !endsWithTarget || target();
+    };
+
+    // A statement that does not decode is not judged: its problems are
+    // dropped, and it has recorded no target (a target is a statement's last
+    // argument).
+    std::size_t firstProblem = NoProblem;
+    std::size_t lastBegin = 0;
+    std::size_t decodedEnd = 0;
+    while (at < words) {
+      const std::size_t begin = at;
+      problem = NoProblem;
+      const StatementEntry* entry = tables_.statement(codeWord(at++));
+      if (entry == nullptr) {
+        failure = wordOffset(begin);
+        break;
+      }
+      if (!arguments(*entry)) break;
+      starts[begin / 64] |= std::uint64_t{1} << (begin % 64);
+      lastBegin = begin;
+      decodedEnd = at;
+      firstProblem = std::min(firstProblem, problem);
+    }
+
+    const bool complete = failure == NoProblem;
+    for (const PendingTarget& pending : targets) {
+      const bool isStart = ((starts[pending.targetWord / 64] >> (pending.targetWord % 64)) & 1) != 0;
+      if (!isStart && (complete || pending.targetWord < decodedEnd)) {
+        firstProblem = std::min(firstProblem, wordOffset(pending.argumentWord));
+        break;
+      }
+    }
+    if (complete) {
+      if (words == 0) {
+        firstProblem = std::min(firstProblem, codeOffset_);
+      } else if (codeWord(lastBegin) != EndOpcode || decodedEnd != lastBegin + 1) {
+        firstProblem = std::min(firstProblem, wordOffset(words - 1));
+      }
+    }
+    const std::size_t codeEnd = wordOffset(words);
+    const std::size_t trailing = codeEnd < bytes_.size() ? codeEnd : NoProblem;
+    return std::min({firstProblem, failure, trailing});
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  const DecodingTables& tables_;
+  // Number -> dimension count + 1 of the record with it, 0 for none.
+  std::vector<std::uint8_t> dimensionsOfNumber_;
+  std::size_t codeSizeOffset_ = 0;
+  std::size_t codeOffset_ = 0;
+  std::size_t words_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> bytes) {
+  const std::size_t offset = LeanCheck(bytes).run();
+  if (offset == NoProblem) return std::nullopt;
+  return offset;
+}
+
+}  // namespace zolc::zoxdump
