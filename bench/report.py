@@ -144,6 +144,53 @@ def main():
                          f"{fmt(r['peak_kib'])} |")
         out["comparison"].append({"source": w["name"], "statements": w["statements"], "tools": results})
 
+    # --- the largest program: paired rounds, passes ----------------------------
+    largest = next((c for c in out["comparison"] if c["source"] == "full-l"), None)
+    paired = read(os.path.join(raw, "paired-full-l.json"))
+    if largest and paired:
+        paired = json.loads(paired)
+        t = largest["tools"]
+        statements = largest["statements"]
+        lines.append("")
+        lines.append("## The largest program: zolc against luac and mawk in the same run")
+        lines.append("")
+        lines.append(f"`full-l`, {statements:,} statements. Instructions under callgrind; wall time of "
+                     f"{paired['rounds']} rounds in a tmpfs directory, each round running the three "
+                     "tools once in rotating order: the time ratio is the median (and quartiles) of the "
+                     "rounds' ratios zolc / tool.")
+        lines.append("")
+        lines.append("| tool | instructions | zolc / tool | median ms | paired time ratio zolc / tool (quartiles) |")
+        lines.append("|---|---:|---:|---:|---:|")
+        for key, label in (("zolc", "zolc"), ("luac", "luac5.4 -o"), ("mawk", "mawk -f")):
+            instructions = t[key]["instructions"]
+            median_ms = paired["tools"][key]["median_ms"]
+            if key == "zolc":
+                lines.append(f"| {label} | {fmt(instructions)} | 1.00 | {median_ms:.2f} | 1.00 |")
+                continue
+            r = paired["ratios"][key]
+            lines.append(f"| {label} | {fmt(instructions)} | {fmt(ratio(t['zolc']['instructions'], instructions), 2)} | "
+                         f"{median_ms:.2f} | {r['median']:.2f} ({r['lower_quartile']:.2f}-{r['upper_quartile']:.2f}) |")
+        out["paired"] = paired
+        # Parts of the dumps at the start of each pass and of the program write.
+        parts = {}
+        for part_file in (f for f in os.listdir(raw) if f.startswith("passes-full-l.out")):
+            text = read(os.path.join(raw, part_file), "")
+            number = re.search(r"^part: (\d+)", text, re.M)
+            summary = re.search(r"^summary: (\d+)", text, re.M)
+            if number and summary:
+                parts[int(number.group(1))] = int(summary.group(1))
+        if len(parts) == 4:
+            passes = {"start-up": parts[1], "pass 1": parts[2], "pass 2": parts[3], "write and clean-up": parts[4]}
+            out["passes"] = passes
+            lines.append("")
+            lines.append("zolc's instructions by part of the compile, and per statement:")
+            lines.append("")
+            lines.append("| part | instructions | per statement |")
+            lines.append("|---|---:|---:|")
+            for name, count in passes.items():
+                per = f"{count / statements:,.0f}" if name.startswith("pass") else ""
+                lines.append(f"| {name} | {fmt(count)} | {per} |")
+
     # --- targets --------------------------------------------------------------
     targets = []
     for w in workloads:
@@ -161,9 +208,15 @@ def main():
         t = full["tools"]
         z = t["zolc"]
         for key, label in (("luac", "luac5.4 -o"), ("mawk", "mawk")):
-            if None not in (z["median_ms"], t[key]["median_ms"]):
+            if "paired" in out:
+                r = out["paired"]["ratios"][key]["median"]
+                targets.append((f"full-l: paired wall-time ratio zolc / {label} < 1 (tmpfs)", r < 1, f"{r:.2f}"))
+            elif None not in (z["median_ms"], t[key]["median_ms"]):
                 targets.append((f"full-l: zolc wall time < {label}", z["median_ms"] < t[key]["median_ms"],
                                 f"{z['median_ms']:.2f} ms vs {t[key]['median_ms']:.2f} ms"))
+            if None not in (z["instructions"], t[key]["instructions"]):
+                targets.append((f"full-l: zolc instructions < {label}", z["instructions"] < t[key]["instructions"],
+                                f"{z['instructions']:,} vs {t[key]['instructions']:,}"))
             if None not in (z["per_statement"], t[key]["per_statement"]):
                 targets.append((f"full-l: zolc instructions per statement < {label}",
                                 z["per_statement"] < t[key]["per_statement"],

@@ -2,7 +2,9 @@
 # The zolc benchmark: builds a Release zolc, writes the generated sources and
 # prints, for every workload at two sizes, the median wall time of whole
 # compiles, the instruction count under callgrind and the peak memory; then
-# compares zolc with luac5.4 and mawk on the same statements, and with cat.
+# compares zolc with luac5.4 and mawk on the same statements, and with cat;
+# on the largest program it also times the three in paired rounds in a tmpfs
+# directory and splits zolc's instructions by pass.
 #
 #   bench/run.sh [--zolc PATH] [--out DIR] [--build-dir DIR] [--quick]
 #
@@ -10,6 +12,7 @@
 #   --out DIR         where sources and results go (default: BUILD_DIR/bench)
 #   --build-dir DIR   the Release build directory (default: build-bench)
 #   --quick           fewer timed runs (for a first look; the table says so)
+#   --tmpfs DIR       where the paired runs happen (default: /dev/shm)
 #
 # Writes DIR/results.md (the table, also printed) and DIR/results.json.
 set -euo pipefail
@@ -22,14 +25,17 @@ build_dir="$repo/build-bench"
 min_runs=5
 max_runs=30
 warmup=3
+paired_rounds=41
+tmpfs=/dev/shm
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --zolc) zolc=$(realpath "$2"); shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --build-dir) build_dir=$(realpath -m "$2"); shift 2 ;;
-    --quick) min_runs=3; max_runs=8; warmup=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    --quick) min_runs=3; max_runs=8; warmup=1; paired_rounds=11; shift ;;
+    --tmpfs) tmpfs="$2"; shift 2 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -114,6 +120,21 @@ for w in $(python3 -c 'import json,sys; print(" ".join(w["name"] for w in json.l
   measure "mawk-$w" mawk -f "$w.awk" /dev/null
   measure "cat-$w" cat "$w.zos"
 done
+
+# --- the largest program: paired rounds in tmpfs, instructions by pass --------
+largest=full-l
+echo "== $largest: paired runs of zolc, luac5.4 and mawk in $tmpfs, zolc's passes"
+paired_dir=$(mktemp -d "$tmpfs/zolc-bench.XXXXXX")
+trap 'rm -rf "$paired_dir"' EXIT
+cp "$src/$largest.zos" "$src/$largest.lua" "$src/$largest.awk" "$paired_dir/"
+python3 "$repo/bench/paired.py" --dir "$paired_dir" --zolc "$zolc" --source "$largest" \
+  --rounds "$paired_rounds" --warmup "$warmup" --out "$raw/paired-$largest.json"
+# A callgrind dump where each pass begins and where the program write begins:
+# the parts are start-up, pass 1, pass 2 and the write with the clean-up.
+rm -f "$raw/passes-$largest".*
+(cd "$paired_dir" && valgrind --tool=callgrind --callgrind-out-file="$raw/passes-$largest.out" \
+    --dump-before='zolc::runPass*' --dump-before='zolc::writeProgramFile*' "$zolc" "$largest.zos" \
+    >/dev/null 2>&1 </dev/null) || true
 
 python3 "$repo/bench/report.py" "$src" "$raw" "$max_runs" | tee "$out/results.md"
 echo

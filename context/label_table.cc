@@ -1,7 +1,6 @@
 #include "context/label_table.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <new>
 
@@ -11,15 +10,13 @@ namespace {
 
 constexpr std::size_t FirstSlotCount = 64;
 
-std::size_t hashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
-
 }  // namespace
 
-std::size_t LabelTable::slotOf(std::string_view name) const {
+std::size_t LabelTable::slotOf(const HashedName& name) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = static_cast<std::size_t>(name.hash) & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t held = slots_[slot];
-    if (held == 0 || nameOf(entries_[held - 1]) == name) return slot;
+    if (held == 0 || sameName(nameOf(entries_[held - 1]), name.text)) return slot;
   }
 }
 
@@ -28,31 +25,31 @@ void LabelTable::rebuildIndex(std::size_t slotCount) {
   slots_.swap(slots);
   // Oldest first, so that the newest of a repeated name takes its slot last.
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    slots_[slotOf(nameOf(entries_[i]))] = static_cast<std::uint32_t>(i + 1);
+    slots_[slotOf(HashedName(nameOf(entries_[i])))] = static_cast<std::uint32_t>(i + 1);
   }
 }
 
-void LabelTable::add(std::string_view name, std::int16_t codePosition, int line, bool generated) {
+void LabelTable::add(const HashedName& name, std::int16_t codePosition, int line, bool generated) {
   constexpr std::size_t Limit = std::numeric_limits<std::uint32_t>::max();
-  if (entries_.size() >= Limit - 1 || name.size() > Limit - names_.size()) throw std::bad_alloc();
+  if (entries_.size() >= Limit - 1 || name.text.size() > Limit - names_.size()) throw std::bad_alloc();
   // Room first: after this nothing allocates, so a failure leaves the table as it was.
   if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(2 * entries_.capacity(), 16));
-  names_.reserve(names_.size() + name.size());  // grows geometrically
+  names_.reserve(names_.size() + name.text.size());  // grows geometrically
   if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) {
     rebuildIndex(slots_.empty() ? FirstSlotCount : 2 * slots_.size());
   }
   LabelEntry entry;
   entry.nameStart = static_cast<std::uint32_t>(names_.size());
-  entry.nameLength = static_cast<std::uint32_t>(name.size());
+  entry.nameLength = static_cast<std::uint32_t>(name.text.size());
   entry.line = line;
   entry.codePosition = codePosition;
   entry.generated = generated;
-  names_.append(name);
+  names_.append(name.text);
   entries_.push_back(entry);
   slots_[slotOf(name)] = static_cast<std::uint32_t>(entries_.size());
 }
 
-const LabelEntry* LabelTable::labelNamed(std::string_view name) const {
+const LabelEntry* LabelTable::labelNamed(const HashedName& name) const {
   if (slots_.empty()) return nullptr;
   const std::uint32_t held = slots_[slotOf(name)];
   return held == 0 ? nullptr : &entries_[held - 1];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "context/list_container.h"
+#include "context/name_hash.h"
 
 namespace zolc {
 
@@ -32,10 +33,14 @@ class LabelTable {
   // Adds a label. The table accepts any names, repeated ones too (the newest
   // is then the one found); the defining routine rejects duplicates first.
   // Throws std::bad_alloc when memory runs out, leaving the table unchanged.
-  void add(std::string_view name, std::int16_t codePosition, int line, bool generated);
+  void add(std::string_view name, std::int16_t codePosition, int line, bool generated) {
+    add(HashedName(name), codePosition, line, generated);
+  }
+  void add(const HashedName& name, std::int16_t codePosition, int line, bool generated);
   // The newest entry whose name equals name exactly, or null. The pointer
   // holds until the next add or flush.
-  const LabelEntry* labelNamed(std::string_view name) const;
+  const LabelEntry* labelNamed(std::string_view name) const { return labelNamed(HashedName(name)); }
+  const LabelEntry* labelNamed(const HashedName& name) const;
   std::string_view nameOf(const LabelEntry& entry) const;
   // Deletes every entry and releases the memory.
   void flush();
@@ -44,7 +49,7 @@ class LabelTable {
 
  private:
   // The index slot that holds name's entry, or the empty slot where it belongs.
-  std::size_t slotOf(std::string_view name) const;
+  std::size_t slotOf(const HashedName& name) const;
   void rebuildIndex(std::size_t slotCount);
 
   std::vector<LabelEntry> entries_;

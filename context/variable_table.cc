@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
-#include <tuple>
 
 namespace zolc {
 
@@ -80,66 +78,52 @@ bool isPooledString(const VariableRecord& record) {
 
 int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
   if (!record) return OwningList::add(std::move(record));
-  // The index entries are made first: a failure leaves everything as it was.
+  // Room in the indexes is made first: a failure leaves everything as it was.
   const bool named = record->name.has_value();
   const bool pooled = isPooledString(*record);
-  NodeIndex::iterator nameEntry;
-  NodeIndex::iterator textEntry;
-  bool newName = false;
-  bool newText = false;
-  const auto undo = [&] {
-    if (newName) byName_.erase(nameEntry);
-    if (newText) byText_.erase(textEntry);
-  };
-  try {
-    if (named) std::tie(nameEntry, newName) = byName_.try_emplace(*record->name, nullptr);
-    if (pooled) std::tie(textEntry, newText) = byText_.try_emplace(record->initialValue().text(), nullptr);
-  } catch (const std::bad_alloc&) {
-    undo();
-    return -1;
-  }
-  if (OwningList::add(std::move(record)) != 0) {
-    undo();
-    return -1;
-  }
+  if ((named && !byName_.reserveOne()) || (pooled && !byText_.reserveOne())) return -1;
+  const HashedName name(named ? std::string_view(*record->name) : std::string_view());
+  const HashedName text(pooled ? std::string_view(record->initialValue().text()) : std::string_view());
+  record->nameHash = name.hash;
+  if (OwningList::add(std::move(record)) != 0) return -1;
   // The newest record of a key is the one the walk meets first.
-  if (named) nameEntry->second = head.get();
-  if (pooled) textEntry->second = head.get();
+  if (named) byName_.file(name, head.get());
+  if (pooled) byText_.file(text, head.get());
   return 0;
 }
 
-VariableRecord* VariableTable::variableNamed(std::string_view name) {
-  return firstThatIndexed([name](const VariableRecord& record) { return record.name && *record.name == name; },
-                          [&]() -> Node* {
-                            const auto found = byName_.find(name);
-                            return found != byName_.end() ? found->second : nullptr;
-                          });
+VariableRecord* VariableTable::variableNamed(const HashedName& name) {
+  return firstThatIndexed(
+      [&name](const VariableRecord& record) {
+        return record.name && record.nameHash == name.hash && sameName(*record.name, name.text);
+      },
+      [&]() -> Node* { return byName_.find(name); });
 }
 
 VariableRecord* VariableTable::findStringConstant(std::string_view text) {
   return firstThatIndexed(
       [text](const VariableRecord& record) { return isPooledString(record) && record.initialValue().text() == text; },
-      [&]() -> Node* {
-        const auto found = byText_.find(text);
-        return found != byText_.end() ? found->second : nullptr;
-      });
+      [&]() -> Node* { return byText_.find(HashedName(text)); });
 }
 
 void VariableTable::dropNames() {
+  // Without names no record matches either lookup any more; the indexes go
+  // first, since they read the names.
+  clearIndexes();
   forEach([](VariableRecord& record) { record.name.reset(); });
-  // Without names no record matches either lookup any more.
-  byName_.clear();
-  byText_.clear();
 }
 
 void VariableTable::flush() {
+  clearIndexes();
   OwningList::flush();
-  byName_.clear();
-  byText_.clear();
 }
 
 void VariableTable::clear() {
+  clearIndexes();
   OwningList::clear();
+}
+
+void VariableTable::clearIndexes() {
   byName_.clear();
   byText_.clear();
 }

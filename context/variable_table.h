@@ -7,14 +7,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "context/list_container.h"
+#include "context/name_hash.h"
+#include "context/node_index.h"
 #include "values/value.h"
 
 namespace zolc {
@@ -32,6 +32,7 @@ class VariableRecord {
                  unsigned dimensionCount, int bound1, int bound2, int bound3);
 
   std::optional<std::string> name;  // null for a record made without one and after dropNames
+  std::uint64_t nameHash = 0;       // hashText(name), set by the table that holds the record
   std::int16_t number;
   std::int32_t elementCount = 0;  // product of (bound + 1) over the used dimensions
   std::uint8_t dimensionCount = 0;
@@ -71,7 +72,8 @@ class VariableTable : public OwningList<VariableRecord> {
   int add(std::unique_ptr<VariableRecord>&& record);
   int pushFront(std::unique_ptr<VariableRecord> record) { return add(std::move(record)); }
   // The record whose name equals name exactly (cached search), or null.
-  VariableRecord* variableNamed(std::string_view name);
+  VariableRecord* variableNamed(std::string_view name) { return variableNamed(HashedName(name)); }
+  VariableRecord* variableNamed(const HashedName& name);
   // The pooled string literal whose text equals text, or null.
   VariableRecord* findStringConstant(std::string_view text);
   // Releases every record's name.
@@ -82,14 +84,17 @@ class VariableTable : public OwningList<VariableRecord> {
 
  private:
   using Node = ListNode<std::unique_ptr<VariableRecord>>;
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  struct NameOf {
+    std::string_view operator()(const Node& node) const { return *node.item->name; }
   };
-  using NodeIndex = std::unordered_map<std::string, Node*, KeyHash, std::equal_to<>>;
+  struct TextOf {
+    std::string_view operator()(const Node& node) const { return node.item->initialValue().text(); }
+  };
 
-  NodeIndex byName_;  // name -> newest record of that name
-  NodeIndex byText_;  // text -> newest pooled string literal with that text
+  void clearIndexes();
+
+  NodeIndex<Node, NameOf> byName_;  // name -> newest record of that name
+  NodeIndex<Node, TextOf> byText_;  // text -> newest pooled string literal with that text
 };
 
 }  // namespace zolc

@@ -11,6 +11,7 @@
 #include "base/diagnostics.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
+#include "context/generated_name.h"
 #include "context/variable_creation.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
@@ -60,14 +61,15 @@ class ConversionScope {
   bool active_ = false;
 };
 
-// The name of the hidden constant that holds a literal.
-std::string hiddenConstantName(CompileContext& context, const Literal& literal) {
+// The name of the hidden constant that holds a literal: a pooled string
+// literal keeps the name it was given when it was first pooled.
+GeneratedName hiddenConstantName(CompileContext& context, const Literal& literal) {
   if (literal.type == TypeCode::String) {
     VariableRecord* pooled = context.variables.findStringConstant(literal.text);
-    if (pooled != nullptr && pooled->name) return *pooled->name;
-    return "~S~" + std::to_string(context.variableCount + 1) + "~";
+    if (pooled != nullptr) return GeneratedName("~S~", pooled->number);
+    return GeneratedName("~S~", context.variableCount + 1);
   }
-  return "~I~" + std::to_string(literal.number) + "~";
+  return GeneratedName("~I~", literal.number);
 }
 
 // A variable without subscripts, as compileVariableReference compiles it:
@@ -79,6 +81,36 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   }
   if (!context.code.append(variable.number)) return 1;
   return context.code.append(0) ? 0 : 1;
+}
+
+// A literal operand: its hidden constant, made in pass 1, then its two words.
+// Kept out of compileOperand, whose frame every level of nested subscripts
+// stacks up.
+[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string& token) {
+  Literal literal;
+  if (!classifyLiteral(token, context.country(), literal)) {
+    context.report(InvalidOperand);
+    return 1;
+  }
+  const GeneratedName generated = hiddenConstantName(context, literal);
+  const HashedName hiddenName = generated.hashed();
+  VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/true);
+  if (constant == nullptr && context.pass == 1) {
+    const Value initial = literal.type == TypeCode::String
+                              ? Value(TypeCode::String, std::string_view(literal.text))
+                              : Value(TypeCode::Integer, literal.number);
+    if (createVariable(context, std::string(hiddenName.text), static_cast<int>(literal.type), 0, {0, 0, 0},
+                       &initial) != 0) {
+      return 1;
+    }
+  }
+  // The hidden name is looked up again (reported if missing), then its two
+  // words. A record found above would be found again with the cache as it is
+  // (in the slot that answered, or in slot 0 after a walk), so only a new or
+  // missing one is looked up.
+  if (constant == nullptr) constant = findVariable(context, hiddenName, /*quiet=*/false);
+  if (constant == nullptr) return 1;
+  return compileScalarReference(context, *constant);
 }
 
 // A variable reference or a literal. A valid name is always a variable, even
@@ -94,25 +126,7 @@ int compileOperand(CompileContext& context, std::string& token) {
     if (open == std::string::npos) return compileScalarReference(context, *variable);
     return compileVariableReference(context, token, /*nameValidated=*/true);
   }
-
-  Literal literal;
-  if (!classifyLiteral(token, context.country(), literal)) {
-    context.report(InvalidOperand);
-    return 1;
-  }
-  std::string hiddenName = hiddenConstantName(context, literal);
-  if (findVariable(context, hiddenName, /*quiet=*/true) == nullptr && context.pass == 1) {
-    const Value initial = literal.type == TypeCode::String
-                              ? Value(TypeCode::String, std::string_view(literal.text))
-                              : Value(TypeCode::Integer, literal.number);
-    if (createVariable(context, hiddenName, static_cast<int>(literal.type), 0, {0, 0, 0}, &initial) != 0) {
-      return 1;
-    }
-  }
-  // The hidden name is looked up again (reported if missing), then its two words.
-  VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/false);
-  if (constant == nullptr) return 1;
-  return compileScalarReference(context, *constant);
+  return compileLiteralOperand(context, token);
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
@@ -366,7 +380,9 @@ Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
 // An array element: what compileOperand does with the whole token NAME(...),
 // with the subscripts counted, split and converted as parts of the text
 // instead of copies. name holds the element's name; the part ends at partEnd.
-int compileElementOperand(CompileContext& context, Brackets& brackets, const Token& element, std::size_t partEnd,
+// Inlined into convertPart: nested elements recurse through both, and one
+// frame per level holds less stack than two.
+[[gnu::always_inline]] inline int compileElementOperand(CompileContext& context, Brackets& brackets, const Token& element, std::size_t partEnd,
                           std::string& name) {
   // The name has no "(": checked with one, a valid name stays valid and is
   // cut to its length, as the name part of the whole token is.

@@ -1,11 +1,13 @@
-// The expression table: the functions in ascending byte order (bisection
-// depends on it), then the operators, each block closed by a terminator row.
+// The expression table: the functions in ascending byte order, then the
+// operators, each block closed by a terminator row.
 // Two-character operators stand before the one-character operators that begin
 // them, and the two-operand "+" and "-" before their one-operand rows, because
 // findRow takes the first row that may stand at the place.
 #include "expressions/expression_table.h"
 
 #include <cstdint>
+
+#include "context/fixed_name_index.h"
 
 namespace zolc {
 
@@ -209,18 +211,6 @@ static_assert(expressionTable[FunctionCount - 1].name.ends_with('(') && !express
 
 namespace {
 
-// Compares a row's name with the start of text over the name's length, as
-// unsigned bytes: 0 when text begins with the name, else the difference of
-// the first unequal bytes (a text that ends early compares as a NUL).
-int compareName(std::string_view name, std::string_view text) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const int textByte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-    const int nameByte = static_cast<unsigned char>(name[i]);
-    if (nameByte != textByte) return nameByte - textByte;
-  }
-  return 0;
-}
-
 constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -241,8 +231,9 @@ bool isOperatorCharacter(char c) { return operatorCharacters[static_cast<unsigne
 
 namespace {
 
-// What the searches below rely on: function names begin with a letter, end
-// with their only "(", and stand in ascending byte order.
+// The shape of the function rows: names that begin with a letter, end with
+// their only "(" (so at most one of them begins a text) and stand in
+// ascending byte order.
 constexpr bool functionNamesAreOrderedAndDistinctive() {
   for (int row = 0; row < FunctionCount; ++row) {
     const std::string_view name = expressionTable[row].name;
@@ -254,28 +245,13 @@ constexpr bool functionNamesAreOrderedAndDistinctive() {
 }
 static_assert(functionNamesAreOrderedAndDistinctive());
 
-// For every first byte, the function rows whose name begins with it:
-// [first, last). Ascending order keeps them together.
-struct FunctionRanges {
-  std::array<std::uint8_t, 256> first{};
-  std::array<std::uint8_t, 256> last{};
-};
+using FunctionIndex = FixedNameIndex<expressionTable, &ExpressionRow::name, 0, FunctionCount>;
 
-constexpr FunctionRanges makeFunctionRanges() {
-  FunctionRanges ranges;
-  for (int row = FunctionCount; row-- > 0;) {
-    const auto byte = static_cast<unsigned char>(expressionTable[row].name.front());
-    if (ranges.last[byte] == 0) ranges.last[byte] = static_cast<std::uint8_t>(row + 1);
-    ranges.first[byte] = static_cast<std::uint8_t>(row);
-  }
-  return ranges;
-}
-
-constexpr FunctionRanges functionRanges = makeFunctionRanges();
-
-// For every first byte, the operator rows whose name begins with it, in table order.
+// For every first byte, the operator rows whose name begins with it, in
+// table order: a handful, of one or two characters, so a direct table beats
+// any hashing here.
 struct OperatorRows {
-  std::array<std::uint8_t, 8> row{};
+  std::array<std::uint8_t, 4> row{};
   std::size_t count = 0;
 };
 
@@ -290,27 +266,24 @@ constexpr std::array<OperatorRows, 256> makeOperatorRows() {
 
 constexpr std::array<OperatorRows, 256> operatorRowsByFirstByte = makeOperatorRows();
 
-// The function row whose name begins text, or -1. Function names are in
-// ascending byte order, and at most one of them can begin a text: each ends
-// with its only "(", so no name begins another. Only the rows of text's first
-// byte can match; they are bisected.
-int functionRowAt(std::string_view text) {
-  if (text.empty()) return -1;
-  const auto byte = static_cast<unsigned char>(text.front());
-  int low = functionRanges.first[byte];
-  int high = static_cast<int>(functionRanges.last[byte]) - 1;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    const int order = compareName(expressionTable[middle].name, text);
-    if (order == 0) return middle;
-    if (order < 0) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
+constexpr bool operatorNamesAreShort() {
+  std::array<std::size_t, 256> perFirstByte{};
+  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+    const std::string_view name = expressionTable[row].name;
+    if (name.empty() || name.size() > 2) return false;
+    if (++perFirstByte[static_cast<unsigned char>(name.front())] > 4) return false;
   }
-  return -1;
+  return true;
 }
+static_assert(operatorNamesAreShort());
+
+// Whether text begins with an operator's name (of one or two characters).
+bool beginsWith(std::string_view text, std::string_view name) {
+  return text.size() >= name.size() && text[0] == name[0] && (name.size() == 1 || text[1] == name[1]);
+}
+
+// The function row whose name begins text, or -1.
+int functionRowAt(std::string_view text) { return FunctionIndex::firstRowBeginning(text); }
 
 }  // namespace
 
@@ -334,7 +307,7 @@ int findRow(std::string_view text, bool afterOperand) {
   const OperatorRows& rows = operatorRowsByFirstByte[static_cast<unsigned char>(text.front())];
   for (std::size_t i = 0; i < rows.count; ++i) {
     const ExpressionRow& entry = expressionTable[rows.row[i]];
-    if (compareName(entry.name, text) == 0 && (afterOperand || !entry.infix)) return rows.row[i];
+    if (beginsWith(text, entry.name) && (afterOperand || !entry.infix)) return rows.row[i];
   }
   return OperatorTerminatorRow;
 }

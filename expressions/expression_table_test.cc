@@ -204,5 +204,33 @@ TEST(ExpressionTable, FindRow) {
   }
 }
 
+// findRow is the scan of the table from row 0 (a letter) or the first
+// operator row, taking the first row that begins the text and may stand
+// there, up to the terminator: on every name cut short, run on or doubled.
+TEST(ExpressionTable, FindRowAgreesWithAScanOfTheTable) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto scan = [&](std::string_view text, bool afterOperand) {
+    int index = !text.empty() && isLetter(text.front()) ? 0 : FirstOperatorRow;
+    for (; !row(index).name.empty(); ++index) {
+      if (text.starts_with(row(index).name) && (afterOperand || !row(index).infix)) return index;
+    }
+    return index;
+  };
+  std::vector<std::string> texts = {"", "A", "1", "\"A\"", "len(A)", "(", "MASK_(", "REG("};
+  for (int index = 0; index < ExpressionRowCount; ++index) {
+    const std::string name(row(index).name);
+    for (std::size_t cut = 0; cut <= name.size(); ++cut) texts.push_back(name.substr(0, cut));
+    for (const char* tail : {"X)", "=", "<", ">", "+", "-", "|", "&", "(", ")"}) texts.push_back(name + tail);
+  }
+  for (const std::string& text : texts) {
+    for (const bool afterOperand : {false, true}) {
+      EXPECT_EQ(findRow(text, afterOperand), scan(text, afterOperand)) << text << " after operand " << afterOperand;
+    }
+    const bool operatorOrFunction =
+        !text.empty() && (isOperatorCharacter(text.front()) || (isLetter(text.front()) && scan(text, false) < FunctionCount));
+    EXPECT_EQ(startsOperatorOrFunction(text), operatorOrFunction) << text;
+  }
+}
+
 }  // namespace
 }  // namespace zolc

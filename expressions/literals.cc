@@ -4,11 +4,12 @@
 #include <optional>
 
 #include "base/country.h"
+#include "context/fixed_name_index.h"
 #include "values/date_time_money.h"
 
 namespace zolc {
 
-// Ascending byte order: findConstant bisects.
+// In ascending byte order of the names.
 constexpr std::array<PredefinedConstant, PredefinedConstantCount> predefinedConstants = {{
     {"AUTO", 8192},
     {"BELL", 2048},
@@ -51,47 +52,11 @@ constexpr std::array<PredefinedConstant, PredefinedConstantCount> predefinedCons
 }};
 
 namespace {
-
-// For every first byte, the constants whose name begins with it: [first, last).
-struct ConstantRanges {
-  std::array<std::uint8_t, 256> first{};
-  std::array<std::uint8_t, 256> last{};
-};
-
-constexpr ConstantRanges makeConstantRanges() {
-  ConstantRanges ranges;
-  for (std::size_t i = PredefinedConstantCount; i-- > 0;) {
-    const auto byte = static_cast<unsigned char>(predefinedConstants[i].name.front());
-    if (ranges.last[byte] == 0) ranges.last[byte] = static_cast<std::uint8_t>(i + 1);
-    ranges.first[byte] = static_cast<std::uint8_t>(i);
-  }
-  return ranges;
-}
-
-constexpr ConstantRanges constantRanges = makeConstantRanges();
-
+using ConstantIndex = FixedNameIndex<predefinedConstants, &PredefinedConstant::name, 0, PredefinedConstantCount>;
 }  // namespace
 
-int findConstant(std::string_view name) {
-  // The names are in ascending order, so those of one first byte stand together.
-  if (name.empty()) return 0;
-  const auto byte = static_cast<unsigned char>(name.front());
-  int low = constantRanges.first[byte];
-  int high = static_cast<int>(constantRanges.last[byte]) - 1;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    // string_view compares bytes as unsigned and orders a prefix first, as a
-    // comparison that includes the terminating NUL does.
-    const int order = predefinedConstants[middle].name.compare(name);
-    if (order == 0) return middle + 1;
-    if (order < 0) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  return 0;
-}
+// Only the whole text can equal a name: TRUEX and "TRUE " are no constants.
+int findConstant(std::string_view name) { return ConstantIndex::rowNamed(name) + 1; }
 
 namespace {
 

@@ -7,6 +7,9 @@
 // separate), because the argument counts that statements check depend on them.
 #include "expressions/text_routines.h"
 
+#include <array>
+#include <cstring>
+
 #include "expressions/literals.h"
 
 namespace zolc {
@@ -16,40 +19,69 @@ namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a comma list one character at a time by the item boundary rule.
+// The characters that can make an item boundary or hide one.
+constexpr std::array<bool, 256> makeBoundaryCharacters() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("\"(),")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> boundaryCharacters = makeBoundaryCharacters();
+
+// Reads a comma list by the item boundary rule, from one boundary to the
+// next: plain characters are passed over and a quoted run is skipped whole.
 class BoundaryScanner {
  public:
   enum class Mark { None, Separator, Closing };
+  struct Boundary {
+    std::size_t index;
+    Mark mark;
+  };
 
-  // Separator: a comma that ends an item. Closing: the ')' that takes the depth
-  // below 0, which closes a bracketed list (plain lists read on past it).
-  Mark next(char c) {
-    if (c == '"') {
-      inQuotes_ = !inQuotes_;
-    } else if (!inQuotes_) {
-      if (c == '(') {
+  explicit BoundaryScanner(std::string_view text) : text_(text) {}
+
+  // The next separator (a comma that ends an item) or closing parenthesis
+  // (the ')' that takes the depth below 0, which closes a bracketed list;
+  // plain lists read on past it); {npos, None} at the end of the text.
+  Boundary next() {
+    const char* const bytes = text_.data();
+    const std::size_t size = text_.size();
+    while (position_ < size) {
+      const char c = bytes[position_];
+      if (!boundaryCharacters[static_cast<unsigned char>(c)]) {
+        ++position_;
+        continue;
+      }
+      const std::size_t at = position_++;
+      if (c == '"') {
+        // Up to the closing quote; without one, the rest of the text is quoted.
+        const void* closing = std::memchr(bytes + position_, '"', size - position_);
+        if (closing == nullptr) break;
+        position_ = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1;
+      } else if (c == '(') {
         ++depth_;
       } else if (c == ')') {
-        if (--depth_ == -1) return Mark::Closing;
-      } else if (c == ',' && depth_ <= 0) {
-        return Mark::Separator;
+        if (--depth_ == -1) return {at, Mark::Closing};
+      } else if (depth_ <= 0) {
+        return {at, Mark::Separator};
       }
     }
-    return Mark::None;
+    position_ = size;
+    return {std::string_view::npos, Mark::None};
   }
 
  private:
-  bool inQuotes_ = false;
+  std::string_view text_;
+  std::size_t position_ = 0;
   int depth_ = 0;
 };
 
 // Index of the first separating comma of text, or npos.
 std::size_t firstSeparatingComma(std::string_view text) {
-  BoundaryScanner scanner;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (scanner.next(text[i]) == BoundaryScanner::Mark::Separator) return i;
+  BoundaryScanner scanner(text);
+  for (;;) {
+    const BoundaryScanner::Boundary boundary = scanner.next();
+    if (boundary.mark != BoundaryScanner::Mark::Closing) return boundary.index;
   }
-  return std::string_view::npos;
 }
 
 }  // namespace
@@ -75,38 +107,62 @@ std::optional<std::string_view> ListCursor::nextListItem() {
 int countListItems(std::string_view text) {
   if (text.empty()) return 0;
   int count = 1;
-  BoundaryScanner scanner;
-  for (char c : text) {
-    if (scanner.next(c) == BoundaryScanner::Mark::Separator) ++count;
+  BoundaryScanner scanner(text);
+  for (BoundaryScanner::Boundary boundary = scanner.next(); boundary.mark != BoundaryScanner::Mark::None;
+       boundary = scanner.next()) {
+    if (boundary.mark == BoundaryScanner::Mark::Separator) ++count;
   }
   return count;
 }
 
 int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
   int count = (!text.empty() && text.front() == ')') ? 0 : 1;
-  BoundaryScanner scanner;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    switch (scanner.next(text[i])) {
+  BoundaryScanner scanner(text);
+  for (;;) {
+    const BoundaryScanner::Boundary boundary = scanner.next();
+    switch (boundary.mark) {
       case BoundaryScanner::Mark::Separator:
         ++count;
         break;
       case BoundaryScanner::Mark::Closing:
-        if (closingIndex != nullptr) *closingIndex = i;
+        if (closingIndex != nullptr) *closingIndex = boundary.index;
         return count;
       case BoundaryScanner::Mark::None:
-        break;
+        return -1;
     }
   }
-  return -1;
 }
 
 void removeBlanks(std::string& text) {
-  bool inQuotes = false;
-  std::size_t out = 0;
-  for (char c : text) {
-    if (c == '"') inQuotes = !inQuotes;
-    if (c == ' ' && !inQuotes) continue;
-    text[out++] = c;
+  char* const bytes = text.data();
+  const std::size_t size = text.size();
+  // Most texts that reach here (operands, names) have no blank at all: up to
+  // the first blank outside quotes nothing moves.
+  std::size_t in = 0;
+  while (in < size && bytes[in] != ' ') {
+    if (bytes[in] == '"') {
+      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
+      if (closing == nullptr) return;
+      in = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes);
+    }
+    ++in;
+  }
+  std::size_t out = in;
+  while (in < size) {
+    const char c = bytes[in];
+    if (c == ' ') {
+      ++in;
+    } else if (c == '"') {
+      // A quoted run, up to and including its closing quote (or the end), is kept whole.
+      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
+      const std::size_t end = closing != nullptr ? static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1 : size;
+      std::memmove(bytes + out, bytes + in, end - in);
+      out += end - in;
+      in = end;
+    } else {
+      bytes[out++] = c;
+      ++in;
+    }
   }
   text.resize(out);
 }
@@ -115,19 +171,18 @@ bool isValidName(std::string& text) {
   removeBlanks(text);
   if (text.empty() || !isAsciiLetter(text.front())) return false;
 
-  std::string subscripts;
-  std::size_t open = text.find('(', 1);
-  if (open != std::string::npos) {
-    subscripts = text.substr(open);
-    text.resize(open);
+  const std::size_t open = text.find('(', 1);
+  const std::size_t nameEnd = open == std::string::npos ? text.size() : open;
+  for (std::size_t i = 1; i < nameEnd; ++i) {
+    const char c = text[i];
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') {
+      // The text is left cut at its '(' so that the message shows the bad name alone.
+      text.resize(nameEnd);
+      return false;
+    }
   }
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    char c = text[i];
-    // The text stays cut at its '(' so that the message shows the bad name alone.
-    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') return false;
-  }
-  if (text.size() > MaxNameLength) text.resize(MaxNameLength);
-  text += subscripts;
+  // Only the first MaxNameLength characters of the name count; the subscript part stays.
+  if (nameEnd > MaxNameLength) text.erase(MaxNameLength, nameEnd - MaxNameLength);
   return findConstant(text) == 0;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "context/name_hash.h"
+
 namespace zolc {
 
 // Only the first MaxNameLength characters of a name count.

@@ -19,6 +19,14 @@ VariableRecord* findVariable(CompileContext& context, std::string_view text, boo
   return record;
 }
 
+VariableRecord* findVariable(CompileContext& context, const HashedName& name, bool quiet) {
+  VariableRecord* record = context.variables.variableNamed(name);
+  if (record == nullptr && !quiet) {
+    context.reportf(VariableNotFound, "%s", excerpt(name.text).c_str());
+  }
+  return record;
+}
+
 int subscriptsToCompile(CompileContext& context, int dimensions, int given) {
   if (given < dimensions) {
     context.reportf(NotEnoughArguments, "ARRAY:%d:%d", dimensions, given);
@@ -43,13 +51,13 @@ int compileVariableReference(CompileContext& context, std::string& item,
   if (variable == nullptr) return 1;
 
   const int dimensions = variable->dimensionCount;
-  std::string subscripts;
+  std::string_view subscripts;
   int given = 0;
   if (open != std::string::npos) {
-    subscripts = item.substr(open + 1);
+    subscripts = std::string_view(item).substr(open + 1);
     std::size_t closing = 0;
     given = countBracketedItems(subscripts, &closing);
-    if (given >= 0) subscripts.resize(closing);
+    if (given >= 0) subscripts = subscripts.substr(0, closing);
   }
   given = subscriptsToCompile(context, dimensions, given);
   if (given < 0) return 1;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "context/name_hash.h"
+
 namespace zolc {
 
 class CompileContext;
@@ -15,6 +17,8 @@ class VariableRecord;
 // Looks up the variable named by text (the part before any '('). When missing
 // and not quiet, reports message 16 with the excerpt of the whole text.
 VariableRecord* findVariable(CompileContext& context, std::string_view text, bool quiet);
+// The same for a bare name whose hash is taken (the excerpt is of the name).
+VariableRecord* findVariable(CompileContext& context, const HashedName& name, bool quiet);
 
 // The number of subscripts to compile for a variable of `dimensions`
 // dimensions when `given` are written: fewer fail with message 15, more warn

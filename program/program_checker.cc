@@ -173,23 +173,24 @@ class Checker {
     const std::size_t at = image_.wordOffset(argument.firstWord);
     const int target = argument.target;
     const int codeBytes = static_cast<int>(image_.code.size() * 2);
-    const std::string text = "jump target " + std::to_string(target);
+    const auto text = [target] { return "jump target " + std::to_string(target); };
     if (target % 2 != 0) {
-      add(at, text + " is odd");
+      add(at, text() + " is odd");
     } else if (target < 0 || target >= codeBytes) {
-      add(at, text + " is outside the code (0 to " + std::to_string(codeBytes - 2) + ")");
+      add(at, text() + " is outside the code (0 to " + std::to_string(codeBytes - 2) + ")");
     } else if (!image_.isStatementStart(target)) {
       // After a failure the statements past it are unknown: judge only what was decoded.
       const std::size_t decoded =
           image_.statements.empty() ? 0 : image_.statements.back().endWord;
       if (image_.complete() || static_cast<std::size_t>(target) / 2 < decoded) {
-        add(at, text + " is not at the start of a statement");
+        add(at, text() + " is not at the start of a statement");
       }
     }
   }
 
   void checkNodes(int root) {
-    std::vector<int> pending{root};
+    std::vector<int>& pending = pending_;
+    pending.assign(1, root);
     while (!pending.empty()) {
       const ExpressionNode& node = image_.nodes[static_cast<std::size_t>(pending.back())];
       pending.pop_back();
@@ -264,6 +265,7 @@ class Checker {
 
   const ProgramImage& image_;
   std::vector<ProgramProblem> problems_;
+  std::vector<int> pending_;  // checkNodes' work list, kept for the next expression
 };
 
 }  // namespace

@@ -61,8 +61,13 @@ bool VariableRecordImage::hasNonDefaultValue() const {
 }
 
 const VariableRecordImage* ProgramImage::findVariable(int number) const {
-  const auto found = variableIndex.find(number);
-  return found == variableIndex.end() ? nullptr : &variables[found->second];
+  if (number > 0) {
+    const auto index = static_cast<std::size_t>(number);
+    if (index >= positiveVariableIndex.size() || positiveVariableIndex[index] == 0) return nullptr;
+    return &variables[positiveVariableIndex[index] - 1];
+  }
+  const auto found = otherVariableIndex.find(number);
+  return found == otherVariableIndex.end() ? nullptr : &variables[found->second];
 }
 
 bool ProgramImage::isStatementStart(int position) const {
@@ -253,7 +258,14 @@ class Decoder {
                   record.payload.begin());
       record.size = 19;
     }
-    image_.variableIndex.emplace(record.number, image_.variables.size());
+    if (record.number > 0) {
+      std::vector<std::uint32_t>& index = image_.positiveVariableIndex;
+      const auto number = static_cast<std::size_t>(record.number);
+      if (index.size() <= number) index.resize(number + 1, 0);
+      if (index[number] == 0) index[number] = static_cast<std::uint32_t>(image_.variables.size() + 1);
+    } else {
+      image_.otherVariableIndex.emplace(record.number, image_.variables.size());
+    }
     image_.variables.push_back(std::move(record));
     return true;
   }
@@ -307,19 +319,23 @@ class Decoder {
   // One expression (ending with its 0) or one variable reference; returns the
   // root node, or nullopt after a failure.
   std::optional<int> decodeItem(bool reference) {
-    struct Frame {
-      std::vector<int> values;  // the operand stack of this expression
-      int owner = -1;           // variable whose subscript this expression is
-      int remaining = 0;        // the owner's subscripts still to come after it
+    // frames_[0..depth) is the stack; the frames above keep their buffers
+    // for the next push.
+    std::size_t depth = 0;
+    const auto push = [&](int owner, int remaining) {
+      if (depth == frames_.size()) frames_.emplace_back();
+      Frame& frame = frames_[depth++];
+      frame.values.clear();
+      frame.owner = owner;
+      frame.remaining = remaining;
     };
-    std::vector<Frame> frames;
     int result = -1;
 
     const auto finishVariable = [&](int variable) {
-      if (frames.empty()) {
+      if (depth == 0) {
         result = variable;
       } else {
-        frames.back().values.push_back(variable);
+        frames_[depth - 1].values.push_back(variable);
       }
     };
     // Reads the subscript count after a variable number.
@@ -339,7 +355,7 @@ class Decoder {
       if (*count == 0) {
         finishVariable(variable);
       } else {
-        frames.push_back(Frame{{}, variable, *count - 1});
+        push(variable, *count - 1);
       }
       return true;
     };
@@ -353,7 +369,7 @@ class Decoder {
       }
       if (!beginVariable(*number, offset)) return std::nullopt;
     } else {
-      frames.push_back(Frame{});
+      push(-1, 0);
     }
 
     while (result < 0) {
@@ -366,8 +382,9 @@ class Decoder {
       if (*w > 0) {
         if (!beginVariable(*w, offset)) return std::nullopt;
       } else if (*w == 0) {
-        Frame frame = std::move(frames.back());
-        frames.pop_back();
+        Frame& frame = frames_[--depth];
+        const int owner = frame.owner;
+        const int remaining = frame.remaining;
         int root;
         if (frame.values.size() == 1) {
           root = frame.values.front();
@@ -375,18 +392,18 @@ class Decoder {
           root = addNode(NodeKind::Values, 0, offset);
           image_.nodes[static_cast<std::size_t>(root)].operands = std::move(frame.values);
         }
-        if (frame.owner < 0) {
+        if (owner < 0) {
           result = root;
         } else {
-          image_.nodes[static_cast<std::size_t>(frame.owner)].operands.push_back(root);
-          if (frame.remaining > 0) {
-            frames.push_back(Frame{{}, frame.owner, frame.remaining - 1});
+          image_.nodes[static_cast<std::size_t>(owner)].operands.push_back(root);
+          if (remaining > 0) {
+            push(owner, remaining - 1);
           } else {
-            finishVariable(frame.owner);
+            finishVariable(owner);
           }
         }
       } else {
-        std::vector<int>& values = frames.back().values;
+        std::vector<int>& values = frames_[depth - 1].values;
         const int row = expressionRowOfOpcode(*w);
         if (row < 0) {
           values.push_back(addNode(NodeKind::Unknown, *w, offset));
@@ -405,7 +422,7 @@ class Decoder {
         const NodeKind kind = row < FunctionTerminatorRow ? NodeKind::Function : NodeKind::Operator;
         const int node = addNode(kind, *w, offset, row);
         image_.nodes[static_cast<std::size_t>(node)].operands = std::move(operands);
-        frames.back().values.push_back(node);
+        frames_[depth - 1].values.push_back(node);
       }
     }
     return result;
@@ -495,10 +512,17 @@ class Decoder {
     return true;  // not reached: decodingEntry gives only rows that write statements
   }
 
+  struct Frame {
+    std::vector<int> values;  // the operand stack of this expression
+    int owner = -1;           // variable whose subscript this expression is
+    int remaining = 0;        // the owner's subscripts still to come after it
+  };
+
   std::span<const std::uint8_t> bytes_;
   ProgramImage& image_;
   std::size_t next_ = 0;
   Statement current_;
+  std::vector<Frame> frames_;  // decodeItem's stack, its buffers kept for the next item
 };
 
 }  // namespace

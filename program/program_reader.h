@@ -106,7 +106,10 @@ struct ProgramImage {
   std::string header;  // up to 48 bytes, as read
   std::optional<std::int16_t> variableCount;
   std::vector<VariableRecordImage> variables;
-  std::map<int, std::size_t> variableIndex;  // number -> first record with it
+  // number -> 1 + the first record with it (0: none), for the numbers 1 and
+  // up that occur; the other numbers, which only a damaged file holds, in a map.
+  std::vector<std::uint32_t> positiveVariableIndex;
+  std::map<int, std::size_t> otherVariableIndex;
   std::size_t codeSizeOffset = 0;
   std::optional<std::int16_t> codeSize;
   std::size_t codeOffset = 0;       // file offset of code position 0

@@ -6,6 +6,7 @@
 #include "statements/argument_compiler.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/diagnostics.h"
@@ -60,10 +61,11 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
   }
 
   ListCursor cursor(text);
+  std::string argument;  // one buffer for every argument's copy
   for (int i = 0; i < count; ++i) {
     std::optional<std::string_view> item = cursor.nextListItem();
     if (!item) return 1;  // fewer items than counted: no message of its own
-    std::string argument(*item);
+    argument.assign(*item);
     int failed = isVariableReference(kind, i)
                      ? compileVariableReference(context, argument, false)
                      : convertExpression(context, argument);

@@ -14,21 +14,19 @@ StatementResult Assignment(CompileContext& context, const StatementEntry& entry,
   if (!context.code.append(entry.opcode)) return StatementResult::failure();
 
   // Only the first '=' separates target and expression, wherever it stands:
-  // X = A = B assigns the comparison.
-  std::string target;
-  std::string expression;
+  // X = A = B assigns the comparison. The expression keeps rest's buffer.
   const std::size_t equals = rest.find('=');
+  std::string target = rest.substr(0, equals);
   if (equals == std::string::npos) {
-    target = rest;
+    rest.clear();
   } else {
-    target = rest.substr(0, equals);
-    expression = rest.substr(equals + 1);
+    rest.erase(0, equals + 1);
   }
 
   if (compileVariableReference(context, target, /*nameValidated=*/false) != 0) {
     return StatementResult::failure();
   }
-  return StatementResult::fromStatus(convertExpression(context, expression));
+  return StatementResult::fromStatus(convertExpression(context, rest));
 }
 
 }  // namespace zolc

@@ -32,26 +32,16 @@ namespace {
 
 constexpr std::int16_t JumpOpcode = 7;
 
-std::string labelName(std::string_view family, int number) {
-  std::string name = "~";
-  name += family;
-  name += '~';
-  name += std::to_string(number);
-  name += '~';
-  return name;
-}
-
-// Defines a generated label at the current code position (pass 1 only).
-int defineGeneratedLabel(CompileContext& context, std::string_view family, int number) {
+// Defines a generated label ("~DEST~3~") at the current code position (pass 1 only).
+int defineBlockLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
   if (context.pass != 1) return 0;
-  std::string name = labelName(family, number);
-  return defineLabel(context, name, true);
+  return defineGeneratedLabel(context, family, number);
 }
 
 // The target of a generated label: 0 in pass 1, the position in pass 2, -1 when missing.
-int generatedTarget(CompileContext& context, std::string_view family, int number) {
+int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int number) {
   if (context.pass == 1) return 0;
-  return findLabel(context, labelName(family, number));
+  return findGeneratedLabel(context, family, number);
 }
 
 int appendJump(CompileContext& context, int target) {
@@ -90,7 +80,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     const int loop = ++context.blocks.loopCounter;
     if (context.blocks.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
     if (context.blocks.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
-    if (defineGeneratedLabel(context, "LOOP", loop) != 0) return StatementResult::failure();
+    if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
   if (!context.code.append(entry.opcode)) return StatementResult::failure();
@@ -148,7 +138,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   int target = 0;
   if (context.pass != 1) {
     if (context.blocks.conditionDepth == 1) ++context.blocks.autoLabelCounter;
-    target = findLabel(context, labelName("LABEL", context.blocks.autoLabelCounter));
+    target = findGeneratedLabel(context, "~LABEL~", context.blocks.autoLabelCounter);
     if (target < 0) return StatementResult::failure();
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
@@ -162,15 +152,15 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::While) {
       const int loop = context.blocks.loopStack.pop();
       context.blocks.blockStack.pop();
-      const int loopStart = generatedTarget(context, "LOOP", loop);
+      const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
       if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart) != 0;
       if (loopStart < 0) result.failed = true;
     }
     if (statementFailed) result.failed = true;
   } else {
     const int exit = kind == ConditionKind::While
-                         ? generatedTarget(context, "ENDLOOP", context.blocks.loopCounter)
-                         : generatedTarget(context, "DEST", context.blocks.destCounter);
+                         ? blockLabelTarget(context, "~ENDLOOP~", context.blocks.loopCounter)
+                         : blockLabelTarget(context, "~DEST~", context.blocks.destCounter);
     result.failed = exit < 0 || appendJump(context, exit) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
@@ -217,7 +207,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int end = generatedTarget(context, "END", context.blocks.endStack.peek());
+    const int end = blockLabelTarget(context, "~END~", context.blocks.endStack.peek());
     if (end < 0) return StatementResult::failure();
     if (appendJump(context, end) != 0) return StatementResult::failure();
   }
@@ -228,7 +218,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       return StatementResult::failure();
     }
     const int dest = context.blocks.destStack.pop();
-    if (defineGeneratedLabel(context, "DEST", dest) != 0) return StatementResult::failure();
+    if (defineBlockLabel(context, "~DEST~", dest) != 0) return StatementResult::failure();
   }
 
   if (endIf) {
@@ -244,7 +234,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       return StatementResult::failure();
     }
     const int end = context.blocks.endStack.pop();
-    return StatementResult::fromStatus(defineGeneratedLabel(context, "END", end));
+    return StatementResult::fromStatus(defineBlockLabel(context, "~END~", end));
   }
 
   if (elseIf) return Conditional(context, entry, rest);
@@ -269,9 +259,9 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
     return StatementResult::failure();
   }
   const int loop = context.blocks.loopStack.pop();
-  const int loopStart = generatedTarget(context, "LOOP", loop);
+  const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
-  if (defineGeneratedLabel(context, "ENDLOOP", loop) != 0) return StatementResult::failure();
+  if (defineBlockLabel(context, "~ENDLOOP~", loop) != 0) return StatementResult::failure();
   return StatementResult::fromStatus(result);
 }
 

@@ -8,7 +8,9 @@
 // the program evaluates at every test and increment.
 #include "statements/counted_loop.h"
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/diagnostics.h"
@@ -16,6 +18,20 @@
 #include "statements/statement_dispatch.h"
 
 namespace zolc {
+
+namespace {
+
+// The pieces one after the other, in one allocation.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+}  // namespace
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
 StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
@@ -39,15 +55,15 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
     stepValue = text.substr(step + Step.size());
   }
 
-  const std::string v(variable);
-  const std::string a(start);
-  const std::string b(limit);
-  const std::string s(stepValue);
+  const std::string_view v = variable;
+  const std::string_view a = start;
+  const std::string_view b = limit;
+  const std::string_view s = stepValue;
 
   // compileLine rewrites its text, so each generated statement has its own string.
-  std::string assignment = "LET " + v + "=" + a + " ";
-  std::string loopTest = "WHILE (((" + s + "<0)&(" + v + ">=" + b + "))|((" + s + ">=0)&(" + v +
-                         "<=" + b + "))) DO ";
+  std::string assignment = joined({"LET ", v, "=", a, " "});
+  std::string loopTest =
+      joined({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=", b, "))) DO "});
   // What the generated texts leave (the WHILE's remainder and label) is left
   // by the FOR, whatever fails after them.
   StatementResult result = compileLine(context, assignment);
@@ -60,7 +76,7 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
     if (context.blocks.blockStack.push(BlockEntry{ForBlock, block.line}) != 0) result.failed = true;
   }
 
-  auto increment = std::make_unique<std::string>("LET " + v + "=" + v + "+" + s + " ");
+  auto increment = std::make_unique<std::string>(joined({"LET ", v, "=", v, "+", s, " "}));
   if (context.blocks.forIncrementStack.push(std::move(increment)) != 0) result.failed = true;
   return result;
 }
@@ -82,10 +98,10 @@ StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& 
   }
   if (context.blocks.blockStack.push(BlockEntry{WhileBlock, block.line}) != 0) return StatementResult::failure();
 
+  // The popped text is this routine's own now: compileLine may rewrite it.
   const std::unique_ptr<std::string> increment = context.blocks.forIncrementStack.pop();
   if (!increment) return StatementResult::failure();
-  std::string statement = *increment;
-  StatementResult result = compileLine(context, statement);
+  StatementResult result = compileLine(context, *increment);
   if (!result.failed) {
     std::string loopEnd = "ENDWHILE ";
     result.add(compileLine(context, loopEnd));

@@ -10,10 +10,36 @@
 
 namespace zolc {
 
+namespace {
+
+// Adds the entry for a name that is free. Returns 0 or 1.
+int addLabel(CompileContext& context, const HashedName& name, bool generated) {
+  try {
+    context.labels.add(name, static_cast<std::int16_t>(context.code.position()), context.line, generated);
+  } catch (const std::bad_alloc&) {
+    context.report(OutOfMemory, "LABEL DEFINITION");
+    return 1;
+  }
+  return 0;
+}
+
+// Defines a generated name, which needs no checks. Returns 0 or 1.
+int defineUncheckedLabel(CompileContext& context, const HashedName& name) {
+  if (context.labels.labelNamed(name) != nullptr) {
+    context.reportf(LabelAlreadyUsed, "%s", excerpt(name.text).c_str());
+    return 1;
+  }
+  return addLabel(context, name, /*generated=*/true);
+}
+
+}  // namespace
+
 int defineLabel(CompileContext& context, std::string& name, bool generated) {
   // Generated names begin with '~', which no source label can, and skip the checks.
-  const bool valid = generated || isValidName(name);
-  if (!valid || context.labels.labelNamed(name) != nullptr) {
+  if (generated) return defineUncheckedLabel(context, HashedName(name));
+  const bool valid = isValidName(name);
+  const HashedName hashed(name);
+  if (!valid || context.labels.labelNamed(hashed) != nullptr) {
     std::string bare = name;
     removeBlanks(bare);
     if (bare.empty()) {
@@ -25,20 +51,22 @@ int defineLabel(CompileContext& context, std::string& name, bool generated) {
     }
     return 1;
   }
-
-  try {
-    context.labels.add(name, static_cast<std::int16_t>(context.code.position()), context.line, generated);
-  } catch (const std::bad_alloc&) {
-    context.report(OutOfMemory, "LABEL DEFINITION");
-    return 1;
-  }
-  return 0;
+  return addLabel(context, hashed, /*generated=*/false);
 }
 
-int findRecordedLabel(CompileContext& context, std::string_view name) {
+int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
+  return defineUncheckedLabel(context, GeneratedName(family, number).hashed());
+}
+
+int findRecordedLabel(CompileContext& context, const HashedName& name) {
   if (const LabelEntry* entry = context.labels.labelNamed(name)) return entry->codePosition;
-  if (context.pass == 2) context.reportf(LabelNotFound, "%s", excerpt(name).c_str());
+  if (context.pass == 2) context.reportf(LabelNotFound, "%s", excerpt(name.text).c_str());
   return -1;
+}
+
+int findGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
+  if (context.pass == 1) return 0;
+  return findRecordedLabel(context, GeneratedName(family, number).hashed());
 }
 
 StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {

@@ -3,6 +3,8 @@
 // stands before that row ("ELSE IF " before "ELSE ", "WAIT FOR " before "WAIT ").
 #include "statements/statement_table.h"
 
+#include "context/fixed_name_index.h"
+
 namespace zolc {
 
 namespace {
@@ -150,48 +152,23 @@ constexpr StatementEntry implicitAssignmentEntry = {"LET ", 8, 1, false, Stateme
 
 namespace {
 
-// For every first byte, the rows whose keyword begins with it: [first, last).
-struct FirstByteRanges {
-  std::array<std::uint8_t, 256> first{};
-  std::array<std::uint8_t, 256> last{};
-};
-
-// The rows of one first byte stand together (the table is ordered by its
-// first letters), so searching that range in table order finds the same
-// first match as searching the whole table.
-constexpr FirstByteRanges makeFirstByteRanges() {
-  FirstByteRanges ranges;
-  for (std::size_t row = StatementCount; row-- > 0;) {
-    const auto byte = static_cast<unsigned char>(statementTable[row].keyword.front());
-    if (ranges.last[byte] == 0) ranges.last[byte] = static_cast<std::uint8_t>(row + 1);
-    ranges.first[byte] = static_cast<std::uint8_t>(row);
-  }
-  return ranges;
-}
-
-constexpr FirstByteRanges firstByteRanges = makeFirstByteRanges();
-
-constexpr bool rowsOfEachFirstByteStandTogether() {
-  for (std::size_t row = 0; row < StatementCount; ++row) {
-    const auto byte = static_cast<unsigned char>(statementTable[row].keyword.front());
-    if (row < firstByteRanges.first[byte] || row >= firstByteRanges.last[byte]) return false;
-    for (std::size_t other = firstByteRanges.first[byte]; other < firstByteRanges.last[byte]; ++other) {
-      if (statementTable[other].keyword.front() != statementTable[row].keyword.front()) return false;
-    }
+// Every keyword ends with its blank: a keyword that begins a text ends at one
+// of the text's blanks, so the index is asked at the blanks of the text only.
+constexpr bool everyKeywordEndsWithABlank() {
+  for (const StatementEntry& entry : statementTable) {
+    if (entry.keyword.empty() || entry.keyword.back() != ' ') return false;
   }
   return true;
 }
-static_assert(rowsOfEachFirstByteStandTogether());
+static_assert(everyKeywordEndsWithABlank());
+
+using KeywordIndex = FixedNameIndex<statementTable, &StatementEntry::keyword, 0, StatementCount>;
 
 }  // namespace
 
 const StatementEntry* findStatement(std::string_view text) {
-  if (text.empty()) return nullptr;
-  const auto byte = static_cast<unsigned char>(text.front());
-  for (std::size_t row = firstByteRanges.first[byte]; row < firstByteRanges.last[byte]; ++row) {
-    if (text.starts_with(statementTable[row].keyword)) return &statementTable[row];
-  }
-  return nullptr;
+  const int row = KeywordIndex::firstRowBeginning(text);
+  return row >= 0 ? &statementTable[static_cast<std::size_t>(row)] : nullptr;
 }
 
 std::string_view keywordWithoutBlank(const StatementEntry& entry) {

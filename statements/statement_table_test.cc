@@ -201,3 +201,30 @@ TEST(StatementTable, KeywordWithoutBlankAndRoutineNames) {
 
 }  // namespace
 }  // namespace zolc
+
+namespace zolc {
+namespace {
+
+// The keyword search is the first row, in table order, whose keyword begins
+// the text: every keyword, cut short, run on, or followed by other words.
+TEST(StatementTable, SearchAgreesWithAScanFromTheFirstRow) {
+  const auto scan = [](std::string_view text) -> const StatementEntry* {
+    for (const StatementEntry& entry : statementTable) {
+      if (text.starts_with(entry.keyword)) return &entry;
+    }
+    return nullptr;
+  };
+  std::vector<std::string> texts = {"", " ", "X = 1 ", "IF(A) THEN ", "GO  TO X", "END IF", "ELSE IF "};
+  for (const StatementEntry& entry : statementTable) {
+    const std::string keyword(entry.keyword);
+    for (std::size_t cut = 0; cut <= keyword.size(); ++cut) texts.push_back(keyword.substr(0, cut));
+    for (const char* tail : {"X", "IF ", "FOR ", "TO X", "SUB ", "1 ", "(A) "}) {
+      texts.push_back(keyword + tail);
+      texts.push_back(keyword.substr(0, keyword.size() - 1) + tail);
+    }
+  }
+  for (const std::string& text : texts) EXPECT_EQ(findStatement(text), scan(text)) << '"' << text << '"';
+}
+
+}  // namespace
+}  // namespace zolc

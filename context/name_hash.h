@@ -1,0 +1,60 @@
+// Hashes of names and texts. A name's hash, once taken, serves every lookup
+// of that name (HashedName).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace zolc {
+
+// The hash of a name or text, eight bytes at a time (string literals, pooled
+// by their text, can be as long as a line).
+inline std::uint64_t hashText(std::string_view text) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
+  const char* bytes = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; bytes += 8, left -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
+    hash ^= hash >> 29;
+  }
+  // The last 0 to 7 bytes: two overlapping 4-byte reads, or the first, middle
+  // and last byte (the size, mixed in above, tells the cases apart).
+  std::uint64_t tail = 0;
+  if (left >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + left - 4, 4);
+    tail = std::uint64_t{low} << 32 | high;
+  } else if (left > 0) {
+    const auto at = [bytes](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])}; };
+    tail = at(0) << 16 | at(left / 2) << 8 | at(left - 1);
+  }
+  hash = (hash ^ tail) * 0x94d049bb133111ebULL;
+  return hash ^ (hash >> 32);
+}
+
+// Whether two names are equal. Names are short, and a plain loop costs less
+// than a call of memcmp for them.
+constexpr bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// A name (or text) with its hash, taken once.
+struct HashedName {
+  explicit HashedName(std::string_view name) : text(name), hash(hashText(name)) {}
+  HashedName(std::string_view name, std::uint64_t hash) : text(name), hash(hash) {}
+
+  std::string_view text;
+  std::uint64_t hash;
+};
+
+}  // namespace zolc
