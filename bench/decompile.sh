@@ -7,6 +7,7 @@
 #
 #   --build-dir DIR   the Release build directory (default: build-bench)
 #   --runs N          timed runs per program (default 10; the median is shown)
+#   JOBS=N            parallel build jobs (default: all processors)
 #
 # Uses the generated sources of bench/generate.py (size "l": code close to the
 # limit). Prints one row per program: code bytes, variables, source lines
@@ -20,13 +21,13 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build_dir=$(realpath -m "$2"); shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
 
 cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DZOLC_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc 2>/dev/null || echo 2)" --target zolc zoxdump >/dev/null
+cmake --build "$build_dir" -j"${JOBS:-$(nproc 2>/dev/null || echo 2)}" --target zolc zoxdump >/dev/null
 
 work="$build_dir/bench/decompile"
 rm -rf "$work"
