@@ -188,6 +188,11 @@ Country Country::fromLocale() {
   return country;
 }
 
+void Country::setUpperCaseTable(const std::array<unsigned char, 256>& table) {
+  upperCase_ = table;
+  tableChanged();
+}
+
 void Country::applyBuiltInAccentTable() {
   applyAccentTable(upperCase_);
   tableChanged();

@@ -37,6 +37,9 @@ class Country {
 
   // The 256-entry upper-case table.
   const std::array<unsigned char, 256>& upperCaseTable() const { return upperCase_; }
+  // Replaces the whole table (a tool compiling a source kept in another code
+  // page puts that page's table in place).
+  void setUpperCaseTable(const std::array<unsigned char, 256>& table);
   // Replaces entries 128..255 by the built-in code page 437 accent table.
   void applyBuiltInAccentTable();
   // Maps entries 128..255 to themselves.

@@ -20,7 +20,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(compile_fuzzer zoxdump_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(compile_fuzzer zoxdump_fuzzer lsp_fuzzer)
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 workers=${FUZZ_WORKERS:-1}
@@ -35,7 +35,8 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LC_ALL=C
 
 # Seeds: every source of the tests and examples for the compiler; for the
-# decoder the programs compiled from those sources.
+# decoder the programs compiled from those sources; for the language server
+# each source opened in a connection (bodies separated by blank lines).
 sources=(tests/cases/*.zos tests/data/*.zos examples/*.zos)
 prepareSeeds() {
   local target=$1 seeds="$build/seeds/$1"
@@ -43,6 +44,24 @@ prepareSeeds() {
   mkdir -p "$seeds"
   case "$target" in
     compile_fuzzer) cp "${sources[@]}" "$seeds/" ;;
+    lsp_fuzzer)
+      local source
+      for source in "${sources[@]}"; do
+        python3 - "$source" "$seeds/$(basename "$source" .zos)" <<'PYTHON'
+import json, sys
+text = open(sys.argv[1], "rb").read().decode("latin-1")
+uri = "file:///s.zos"
+bodies = [
+    {"jsonrpc": "2.0", "method": "textDocument/didOpen",
+     "params": {"textDocument": {"uri": uri, "languageId": "zolc", "version": 1, "text": text}}},
+    {"jsonrpc": "2.0", "id": 1, "method": "textDocument/documentSymbol", "params": {"textDocument": {"uri": uri}}},
+    {"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover",
+     "params": {"textDocument": {"uri": uri}, "position": {"line": 1, "character": 2}}},
+]
+open(sys.argv[2], "wb").write(b"\x01" + b"\n\n".join(json.dumps(b).encode() for b in bodies))
+PYTHON
+      done
+      ;;
     zoxdump_fuzzer)
       local work="$build/seeds/work-$target" source
       for source in "${sources[@]}"; do
@@ -56,8 +75,8 @@ prepareSeeds() {
   esac
 }
 
-declare -A maxLength=([compile_fuzzer]=4096 [zoxdump_fuzzer]=8192)
-declare -A extraOptions=([compile_fuzzer]=-dict=fuzz/zolc.dict [zoxdump_fuzzer]=)
+declare -A maxLength=([compile_fuzzer]=4096 [zoxdump_fuzzer]=8192 [lsp_fuzzer]=8192)
+declare -A extraOptions=([compile_fuzzer]=-dict=fuzz/zolc.dict [zoxdump_fuzzer]= [lsp_fuzzer]=-dict=fuzz/lsp.dict)
 status=0
 mkdir -p "$build/logs"
 for target in "${targets[@]}"; do

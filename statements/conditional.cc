@@ -117,8 +117,8 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 
   if (convertExpression(context, condition) != 0) return StatementResult::failure();
 
-  const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, "DO ") ||
-                         startsWith(afterText, "THEN ");
+  const bool blockForm = kind == ConditionKind::ElseIf || startsWith(afterText, DoWord) ||
+                         startsWith(afterText, ThenWord);
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
     context.code.patch(context.code.position() - 2, NotOpcode);
@@ -163,8 +163,8 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
                          : blockLabelTarget(context, "~DEST~", context.blocks.destCounter);
     result.failed = exit < 0 || appendJump(context, exit) != 0;
     std::string_view blockStart = afterText;
-    if (startsWith(blockStart, "DO ")) blockStart.remove_prefix(3);
-    if (startsWith(blockStart, "THEN ")) blockStart.remove_prefix(5);
+    if (startsWith(blockStart, DoWord)) blockStart.remove_prefix(DoWord.size());
+    if (startsWith(blockStart, ThenWord)) blockStart.remove_prefix(ThenWord.size());
     result.remainder = std::string(blockStart);
   }
 

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "statements/statement_table.h"
 
 namespace zolc {
 
 class CompileContext;
+
+// The words that open the block form after a condition: IF (A) THEN ..., WHILE (A) DO ...
+inline constexpr std::string_view ThenWord = "THEN ";
+inline constexpr std::string_view DoWord = "DO ";
 
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest);
 // ELSE IF, ELSE, ELSEIF, END IF, ENDIF, END WHILE, ENDWHILE; NEXT, END FOR and

@@ -11,7 +11,8 @@ const vscode = path.join(__dirname, '..', '..', 'editors', 'vscode');
 // tasks.json carries // comments, which VS Code allows and JSON does not.
 const tasks = JSON.parse(fs.readFileSync(path.join(vscode, 'tasks.json'), 'utf8').replace(/^\s*\/\/.*$/gm, ''));
 const taskMatchers = tasks.tasks[0].problemMatcher;
-const extensionMatchers = JSON.parse(fs.readFileSync(path.join(vscode, 'package.json'), 'utf8')).contributes.problemMatchers;
+// The extension's package.json is a template that CMake fills with the version; it is JSON as it stands.
+const extensionMatchers = JSON.parse(fs.readFileSync(path.join(vscode, 'package.json.in'), 'utf8')).contributes.problemMatchers;
 assert.deepStrictEqual(extensionMatchers.map(({ name, ...matcher }) => matcher), taskMatchers);
 
 // What VS Code makes of a line: one problem per matcher that matches.

@@ -173,6 +173,15 @@ std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::strin
   return firstMatch(rawText, quoted, false, country, any);
 }
 
+std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted,
+                                           const Country& country) {
+  const auto begin = locateQuotedText(rawText, quoted, country);
+  if (!begin) return std::nullopt;
+  if (quoted.ends_with("...")) quoted.remove_suffix(3);
+  const auto end = matchEnd(rawText, *begin, trimmedBlanks(quoted), country);
+  return QuotedSpan{*begin, end.value_or(*begin)};
+}
+
 std::optional<std::size_t> locateName(std::string_view rawText, std::string_view name, const Country& country) {
   name = trimmedBlanks(name);
   if (name.empty()) return std::nullopt;

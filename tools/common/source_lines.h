@@ -58,6 +58,15 @@ class SourceLineMap {
 std::optional<std::size_t> locateQuotedText(std::string_view rawText, std::string_view quoted,
                                             const Country& country = Country());
 
+// The same match as a span of rawText: from its first to just after its last
+// matched character (an excerpt cut with "..." spans the part it shows).
+struct QuotedSpan {
+  std::size_t begin;
+  std::size_t end;
+};
+std::optional<QuotedSpan> locateQuotedSpan(std::string_view rawText, std::string_view quoted,
+                                           const Country& country = Country());
+
 // The 0-based offset of name as a whole word (a keyword, variable, label or
 // function name; blanks inside it may be spelt as any run of blanks) outside
 // string literals and comments.

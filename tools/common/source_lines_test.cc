@@ -148,5 +148,26 @@ TEST(LocateDiagnostic, FindsTheOffendingTextOfEachKindOfMessage) {
   }
 }
 
+TEST(LocateQuotedSpan, EndsAfterTheLastMatchedCharacter) {
+  struct Case {
+    std::string raw;
+    std::string quoted;
+    std::size_t begin;
+    std::size_t end;
+  };
+  const std::vector<Case> cases = {
+      {"  print choice ' why", "CHOICE", 8, 14},
+      {"\tif (a  > 1) then", "(A>1)", 4, 12},
+      {"print " + std::string(60, 'q'), std::string(37, 'Q') + "...", 6, 43},
+  };
+  for (const Case& c : cases) {
+    const auto span = locateQuotedSpan(c.raw, c.quoted);
+    ASSERT_TRUE(span.has_value()) << c.raw;
+    EXPECT_EQ(span->begin, c.begin) << c.raw;
+    EXPECT_EQ(span->end, c.end) << c.raw;
+  }
+  EXPECT_FALSE(locateQuotedSpan("a = 1", "B").has_value());
+}
+
 }  // namespace
 }  // namespace zolc::tools

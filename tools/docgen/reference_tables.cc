@@ -13,6 +13,7 @@
 #include "expressions/literals.h"
 #include "source/source_passes.h"
 #include "statements/statement_table.h"
+#include "tools/docgen/statement_forms.h"
 #include "values/value.h"
 
 namespace zolc::docgen {
@@ -31,56 +32,6 @@ std::string cell(std::string_view text) {
 // Appended: GCC 12 warns falsely (-Wrestrict) on "`" + text.
 std::string code(std::string_view text) { return std::string("`").append(cell(text)).append("`"); }
 
-std::string keywordOf(const StatementEntry& entry) { return std::string(keywordWithoutBlank(entry)); }
-
-bool takesArgumentList(const StatementEntry& entry) {
-  return entry.routine == StatementRoutine::ExpressionArguments ||
-         entry.routine == StatementRoutine::ResultVariableArguments ||
-         entry.routine == StatementRoutine::VariableArguments;
-}
-
-// Whether argument i (0-based) of a statement is a variable the statement sets.
-bool isVariableArgument(const StatementEntry& entry, int i) {
-  switch (entry.routine) {
-    case StatementRoutine::VariableArguments: return true;
-    case StatementRoutine::ResultVariableArguments: return i == 1;
-    default: return false;
-  }
-}
-
-std::string argumentForm(const StatementEntry& entry) {
-  std::string form = keywordOf(entry);
-  const int count = entry.argumentCount;
-  for (int i = 0; i < count; ++i) {
-    form += i == 0 ? " " : ", ";
-    form += isVariableArgument(entry, i) ? "var" : "expr";
-  }
-  if (entry.variadic) {
-    const std::string more = isVariableArgument(entry, count) ? "var" : "expr";
-    form += count == 0 ? " [" + more + " [, " + more + " ...]]" : " [, " + more + " ...]";
-  }
-  return form;
-}
-
-std::string variableColumn(const StatementEntry& entry) {
-  switch (entry.routine) {
-    case StatementRoutine::VariableArguments: return "all";
-    case StatementRoutine::ResultVariableArguments: return "2nd";
-    default: return "—";
-  }
-}
-
-// Other keywords of the same kind that compile to the same opcode.
-std::string sameAs(const StatementEntry& entry) {
-  std::string result;
-  for (const StatementEntry& other : statementTable) {
-    if (&other == &entry || other.opcode != entry.opcode || other.routine != entry.routine) continue;
-    if (!result.empty()) result += ", ";
-    result += keywordOf(other);
-  }
-  return result;
-}
-
 std::string statementsTable() {
   std::ostringstream out;
   out << "| Keyword | Arguments | Variadic | Variables | Form | Opcode | Same as |\n"
@@ -95,67 +46,12 @@ std::string statementsTable() {
   return out.str();
 }
 
-struct StructureForm {
-  std::string_view form;
-  std::string_view compilesTo;
-};
-
-// The statements whose text is not an argument list: how each is written and
-// what it becomes. Generic for declarations, jumps and LET; per keyword for the
-// block statements.
-StructureForm structureForm(const StatementEntry& entry, std::string& scratch) {
-  const std::string keyword = keywordOf(entry);
-  switch (entry.routine) {
-    case StatementRoutine::Declaration:
-      scratch = keyword + " name [, name ...]";
-      return {scratch, "nothing; pass 1 creates the variables. A name may carry up to three "
-                       "bounds: `name(b1[,b2[,b3]])`"};
-    case StatementRoutine::JumpToLabel:
-      scratch = keyword + " label";
-      return {scratch, entry.opcode == 41 ? "`41`, target (RETURN comes back after it)"
-                                          : "`7`, target"};
-    case StatementRoutine::Assignment:
-      return {"LET var = expr", "`8`, the variable reference, the expression; also written without LET"};
-    case StatementRoutine::CountedLoop:
-      return {"FOR var = expr TO expr [STEP expr]",
-              "`LET var = start`, then a block WHILE that tests the limit in the direction of the "
-              "step (see Block forms)"};
-    default:
-      break;
-  }
-  static const std::array<std::pair<std::string_view, StructureForm>, 13> blockForms = {{
-      {"IF", {"IF (condition) statement / IF (condition) THEN [statement]",
-              "`11`, condition, target; the single-line form then the statement, the block form "
-              "with `-16` before the condition's end word and `7`, target"}},
-      {"WHILE", {"WHILE (condition) statement / WHILE (condition) DO [statement]",
-                 "as IF, with a `7` back to the test after the statement or at ENDWHILE"}},
-      {"ELSE IF", {"ELSE IF (condition) [THEN [statement]]",
-                   "`7` to the end of the IF, then a block IF"}},
-      {"ELSEIF", {"ELSEIF (condition) [THEN [statement]]",
-                  "`7` to the end of the IF, then a block IF"}},
-      {"ELSE", {"ELSE [statement]", "`7` to the end of the IF"}},
-      {"END IF", {"END IF", "nothing; ends the IF"}},
-      {"ENDIF", {"ENDIF", "nothing; ends the IF"}},
-      {"END WHILE", {"END WHILE", "`7` back to the WHILE's test"}},
-      {"ENDWHILE", {"ENDWHILE", "`7` back to the WHILE's test"}},
-      {"NEXT", {"NEXT [var]", "`LET var = var + step`, then `7` back to the FOR's test"}},
-      {"END FOR", {"END FOR", "as NEXT"}},
-      {"ENDFOR", {"ENDFOR", "as NEXT"}},
-      {"FOR", {"", ""}},
-  }};
-  for (const auto& [name, form] : blockForms) {
-    if (name == keyword && !form.form.empty()) return form;
-  }
-  throw std::runtime_error("no form documented for the statement " + keyword);
-}
-
 std::string structureTable() {
   std::ostringstream out;
   out << "| Keyword | Form | Compiles to |\n|---|---|---|\n";
   for (const StatementEntry& entry : statementTable) {
     if (takesArgumentList(entry)) continue;
-    std::string scratch;
-    const StructureForm form = structureForm(entry, scratch);
+    const StructureForm form = structureForm(entry);
     std::string written;
     // Two forms are given as "a / b"; each goes into its own code span.
     std::string_view rest = form.form;

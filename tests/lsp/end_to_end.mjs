@@ -1,0 +1,205 @@
+// Drives the real zolc-lsp binary with the protocol's own client library, as
+// an editor would: diagnostics of a broken script and of its fix, hover,
+// completion, definition, references, symbols, rename, and the connection's end.
+//
+//   node tests/lsp/end_to_end.mjs PATH/TO/zolc-lsp
+//
+// Exits 0 when every check holds, 1 at the first that does not, and 77
+// (skipped) when the client library is not installed (npm ci in tests/lsp),
+// except under CI, where a missing library fails.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+let protocol;
+try {
+  protocol = require('vscode-languageserver-protocol/node');
+} catch {
+  const hint = 'the client library is missing: run npm ci in tests/lsp';
+  if (process.env.CI) {
+    console.error(`end_to_end: ${hint}`);
+    process.exit(1);
+  }
+  console.log(`end_to_end: skipped, ${hint}`);
+  process.exit(77);
+}
+const {
+  createProtocolConnection, StreamMessageReader, StreamMessageWriter, InitializeRequest,
+  InitializedNotification, DidOpenTextDocumentNotification, DidChangeTextDocumentNotification,
+  DidCloseTextDocumentNotification, PublishDiagnosticsNotification, HoverRequest, CompletionRequest,
+  DefinitionRequest, ReferencesRequest, DocumentSymbolRequest, RenameRequest, PrepareRenameRequest,
+  ShutdownRequest, ExitNotification,
+} = protocol;
+
+const server = process.argv[2];
+const uri = 'file:///scripts/menu.zos';
+
+function start() {
+  const child = spawn(server, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  return { child, exited };
+}
+
+// The broken script: a misspelt statement (read as an assignment), a jump to a
+// label no line defines, a statement with an argument too many, and a
+// comment line longer than the 2048 characters the compiler reads at once.
+const broken = [
+  'STRING CHOICE',                                  // 0
+  'INTEGER TRIES, SCORES(5)',                       // 1
+  ':MENU',                                          // 2
+  'TRIES = 0',                                      // 3
+  'PRINTLN "Main menu (", TRIES, ")"',              // 4
+  'INPUTSTR "Your choice", CHOICE, @X0E, 1, "ABQ", UPCASE', // 5
+  'PRNT CHOICE',                                    // 6
+  'IF (CHOICE = "Q") GOTO QUIT',                    // 7
+  'IF (LEN(CHOICE) = 0) GOTO MENUE',                // 8
+  'INC TRIES',                                      // 9
+  'BEEP 1',                                         // 10
+  'SCORES(1) = TRIES * 2',                          // 11
+  '; ' + 'x'.repeat(3000),                          // 12
+  'GOTO MENU',                                      // 13
+  ':QUIT',                                          // 14
+  'END',                                            // 15
+].join('\r\n') + '\r\n';
+const fixed = broken.replace('PRNT CHOICE', 'PRINTLN CHOICE').replace('MENUE', 'MENU').replace('BEEP 1', 'BEEP')
+  .replace('; ' + 'x'.repeat(3000), '; ' + 'x'.repeat(30));
+
+async function main() {
+  const { child, exited } = start();
+  const connection = createProtocolConnection(new StreamMessageReader(child.stdout),
+    new StreamMessageWriter(child.stdin));
+  const published = [];
+  let wake = () => {};
+  connection.onNotification(PublishDiagnosticsNotification.type, (params) => {
+    published.push(params);
+    wake();
+  });
+  connection.listen();
+  const diagnosticsOf = async (version) => {
+    for (;;) {
+      const found = published.find((p) => p.uri === uri && p.version === version);
+      if (found) return found.diagnostics;
+      await new Promise((resolve) => { wake = resolve; });
+    }
+  };
+
+  const init = await connection.sendRequest(InitializeRequest.type, {
+    processId: process.pid, rootUri: null, capabilities: {},
+    initializationOptions: { diagnosticsDelay: 50 },
+  });
+  assert.equal(init.capabilities.positionEncoding, 'utf-16');
+  assert.equal(init.serverInfo.name, 'zolc-lsp');
+  connection.sendNotification(InitializedNotification.type, {});
+  connection.sendNotification(DidOpenTextDocumentNotification.type, {
+    textDocument: { uri, languageId: 'zolc', version: 1, text: broken },
+  });
+
+  // Diagnostics: lines, ranges, codes, severities.
+  const found = (await diagnosticsOf(1)).map((d) => ({
+    line: d.range.start.line, from: d.range.start.character, to: d.range.end.character,
+    code: d.code, severity: d.severity, source: d.source, message: d.message,
+  }));
+  assert.deepEqual(found, [
+    { line: 6, from: 0, to: 11, code: 16, severity: 1, source: 'zolc', message: 'Variable not found (PRNTCHOICE)' },
+    { line: 10, from: 0, to: 4, code: 26, severity: 2, source: 'zolc', message: 'Too many arguments passed (BEEP:0:1)' },
+    // The second piece of the long comment line is compiled as a line of its own.
+    { line: 12, from: 2048, to: 2080, code: 16, severity: 1, source: 'zolc',
+      message: 'Variable not found (XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX)' },
+  ]);
+  // Pass 2 runs only after a clean pass 1: fixing the misspelling brings the missing label to light.
+  connection.sendNotification(DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: 2 }, contentChanges: [{ text: fixed.replace('GOTO MENU\r\nINC', 'GOTO MENUE\r\nINC') }],
+  });
+  const secondPass = await diagnosticsOf(2);
+  assert.equal(secondPass.length, 1);
+  assert.equal(secondPass[0].message, 'Label not found (MENUE)');
+  assert.deepEqual(secondPass[0].range, { start: { line: 8, character: 26 }, end: { line: 8, character: 31 } });
+  connection.sendNotification(DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: 3 }, contentChanges: [{ text: fixed }],
+  });
+  assert.deepEqual(await diagnosticsOf(3), []);
+
+  const at = (line, character) => ({ textDocument: { uri }, position: { line, character } });
+  const hover = async (line, character) => (await connection.sendRequest(HoverRequest.type, at(line, character)))?.contents.value ?? null;
+
+  // Hover.
+  assert.match(await hover(5, 3), /^\*\*INPUTSTR\*\* `INPUTSTR expr, var, expr, expr, expr, expr` — 6 arguments, the second a variable/);
+  assert.match(await hover(8, 5), /^`LEN\(expr\)` — function of 1 argument/);
+  assert.match(await hover(5, 52), /^constant `UPCASE` = 8/);
+  assert.equal(await hover(1, 16), '`INTEGER SCORES(5)` — array of 6 elements — declared on line 2');
+  assert.equal(await hover(7, 25), 'label `QUIT` — line 15');
+  assert.equal(await hover(9, 2), '**INC** `INC var` — 1 argument, every one a variable it sets; statement code 50');
+  assert.equal(await hover(4, 12), null);  // inside a string
+
+  // Completion.
+  const labels = async (line, character) =>
+    (await connection.sendRequest(CompletionRequest.type, at(line, character))).map((item) => item.label);
+  const atStart = await labels(3, 0);
+  assert.ok(atStart.includes('PRINTLN') && atStart.includes('GO SUB') && atStart.includes('TRIES'));
+  assert.ok(!atStart.includes('LEN'));
+  assert.equal(atStart.filter((label) => label === label.toUpperCase()).length, atStart.length);
+  assert.deepEqual(await labels(13, 5), ['MENU', 'QUIT']);
+  const inExpression = await labels(11, 14);
+  assert.ok(inExpression.includes('LEN') && inExpression.includes('TRUE') && inExpression.includes('CHOICE'));
+  assert.ok(!inExpression.includes('PRINTLN'));
+
+  // Definition and references.
+  const definition = await connection.sendRequest(DefinitionRequest.type, at(13, 6));
+  assert.deepEqual(definition, { uri, range: { start: { line: 2, character: 1 }, end: { line: 2, character: 5 } } });
+  const declaration = await connection.sendRequest(DefinitionRequest.type, at(11, 14));
+  assert.deepEqual(declaration.range.start, { line: 1, character: 8 });
+  const references = await connection.sendRequest(ReferencesRequest.type,
+    { ...at(0, 8), context: { includeDeclaration: true } });
+  assert.deepEqual(references.map((r) => r.range.start.line), [0, 5, 6, 7, 8]);
+
+  // Symbols.
+  const symbols = await connection.sendRequest(DocumentSymbolRequest.type, { textDocument: { uri } });
+  assert.deepEqual(symbols.map((s) => [s.name, s.kind]), [['CHOICE', 13], ['TRIES', 13], ['SCORES', 18], ['MENU', 20], ['QUIT', 20]]);
+
+  // Rename, and its refusals.
+  const prepared = await connection.sendRequest(PrepareRenameRequest.type, at(2, 2));
+  assert.equal(prepared.placeholder, 'MENU');
+  const edit = await connection.sendRequest(RenameRequest.type, { ...at(2, 2), newName: 'MAINMENU' });
+  assert.deepEqual(edit.changes[uri].map((e) => [e.range.start.line, e.newText]), [[2, 'MAINMENU'], [8, 'MAINMENU'], [13, 'MAINMENU']]);
+  const refusal = async (line, character, newName) => {
+    try {
+      await connection.sendRequest(RenameRequest.type, { ...at(line, character), newName });
+    } catch (error) {
+      return error.message;
+    }
+    return null;
+  };
+  assert.match(await refusal(1, 9, 'END'), /another statement/);
+  assert.match(await refusal(1, 9, 'CHOICE'), /already in use/);
+  assert.match(await refusal(1, 9, 'NEWLINE'), /predefined constant/);
+  assert.match(await refusal(2, 2, '2ND'), /not a valid name/);
+
+  // Closing clears the document's diagnostics; shutdown and exit end with status 0.
+  const before = published.length;
+  connection.sendNotification(DidCloseTextDocumentNotification.type, { textDocument: { uri } });
+  while (published.length === before) await new Promise((resolve) => { wake = resolve; });
+  assert.deepEqual(published[published.length - 1], { uri, diagnostics: [] });
+  await connection.sendRequest(ShutdownRequest.type);
+  connection.sendNotification(ExitNotification.type);
+  assert.equal(await exited, 0);
+  connection.dispose();
+
+  // Raw bytes: JSON that does not parse gets -32700 and the server goes on;
+  // exit without shutdown ends with status 1.
+  const raw = start();
+  let output = '';
+  raw.child.stdout.on('data', (bytes) => { output += bytes; });
+  const frame = (text) => `Content-Length: ${Buffer.byteLength(text)}\r\n\r\n${text}`;
+  raw.child.stdin.write(frame('{"jsonrpc":"2.0","id":1,') + 'Broken header\r\n\r\n' +
+    frame('{"jsonrpc":"2.0","id":2,"method":"textDocument/hover"}') + frame('{"jsonrpc":"2.0","method":"exit"}'));
+  assert.equal(await raw.exited, 1);
+  assert.match(output, /"code":-32700/);
+  assert.match(output, /"id":2.*"code":-32002|"code":-32002.*"id":2/);
+  console.log('end_to_end: every check passed');
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,145 @@
+#include "tools/lsp/document_diagnostics.h"
+
+#include <algorithm>
+
+#include "driver/buffer_compile.h"
+#include "source/source_passes.h"
+#include "tools/lsp/protocol.h"
+
+namespace zolc::lsp {
+
+namespace {
+
+constexpr int ErrorSeverity = 1;
+constexpr int WarningSeverity = 2;
+
+bool isNameByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The text a message is about on its piece of line. Where it begins is the
+// shared locator's answer (zolc-gnu's column); it ends where the quoted text
+// matched from there ends, else with the statement for a message about the
+// whole statement, else after the name there.
+std::optional<tools::QuotedSpan> offendingText(std::string_view piece, const Diagnostic& diagnostic,
+                                               const Country& country) {
+  const auto begin = tools::locateDiagnostic(piece, diagnostic.code, diagnostic.substitution, country);
+  if (!begin) return std::nullopt;
+  const std::string_view from = piece.substr(*begin);
+  std::string_view quoted = diagnostic.substitution;
+  if (diagnostic.code == NotEnoughArguments || diagnostic.code == TooManyArguments) {
+    quoted = quoted.substr(0, quoted.find(':'));
+  } else if (diagnostic.code == BadStructureEnd && quoted.find('-') != std::string_view::npos) {
+    quoted = quoted.substr(quoted.find('-') + 1);
+  }
+  if (const auto span = tools::locateQuotedSpan(from, quoted, country); span && span->begin == 0 && span->end > 0) {
+    return tools::QuotedSpan{*begin, *begin + span->end};
+  }
+  const bool aboutTheStatement = diagnostic.code == ConditionRequired || diagnostic.code == StatementRequired ||
+                                 diagnostic.code == MissingLabel || diagnostic.code == MissingVariableNames ||
+                                 diagnostic.code == NoBlockEnd || diagnostic.code == BlockEndBeforeStart;
+  std::size_t end = 0;
+  while (!aboutTheStatement && end < from.size() && isNameByte(from[end])) ++end;
+  if (end == 0) {
+    // The whole statement: up to a comment, trailing blanks left out.
+    end = from.size();
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      if (from[i] == '"') inQuotes = !inQuotes;
+      if (!inQuotes && (from[i] == '\'' || from[i] == ';')) {
+        end = i;
+        break;
+      }
+    }
+    while (end > 1 && (from[end - 1] == ' ' || from[end - 1] == '\t')) --end;
+    end = std::max<std::size_t>(end, 1);
+  }
+  return tools::QuotedSpan{*begin, *begin + std::min(end, from.size())};
+}
+
+bool overflows(std::string_view source, const Country& country) {
+  for (const Diagnostic& diagnostic : compileBuffer("DOCUMENT.ZOS", source, country).diagnostics) {
+    if (diagnostic.code == ZoxBufferOverflow) return true;
+  }
+  return false;
+}
+
+// The compiler line whose code overflowed the buffer: the compile stops there,
+// so a source cut after that line overflows too and one cut before it does
+// not. Found by bisection over the lines, a few compiles for the rare source
+// that overflows.
+int overflowingLine(const tools::SourceLineMap& lines, std::string_view source, const Country& country) {
+  const auto endOfLine = [&](int compilerLine) {
+    const int physical = lines.physicalLine(compilerLine);
+    const std::string_view text = lines.lineText(physical);
+    const std::size_t offset = lines.pieceOffset(compilerLine);
+    const std::size_t end = static_cast<std::size_t>(text.data() - source.data()) + offset +
+                            std::min(text.size() - offset, LineBufferSize);
+    return source.substr(0, std::min(source.size(), end + 1));  // the line end with it
+  };
+  int low = 1;
+  int high = lines.compilerLineCount();
+  if (high < 1 || !overflows(endOfLine(high), country)) return NoLineNumber;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (overflows(endOfLine(middle), country)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
+}  // namespace
+
+nlohmann::json compileDiagnostics(const Document& document) {
+  const Country& country = document.country();
+  const BufferCompileResult result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes(), country);
+  const tools::SourceLineMap& lines = document.compiledLines();
+  nlohmann::json diagnostics = nlohmann::json::array();
+  for (const Diagnostic& diagnostic : result.diagnostics) {
+    if (diagnostic.isSummary()) continue;
+    const bool hasLine = diagnostic.line != NoLineNumber;
+    int physical = hasLine ? lines.physicalLine(diagnostic.line) : 1;
+    // A full code buffer is reported without a line: it goes on the line that filled it.
+    if (diagnostic.code == ZoxBufferOverflow && !hasLine) {
+      const int line = overflowingLine(lines, document.compiledBytes(), country);
+      if (line != NoLineNumber) physical = lines.physicalLine(line);
+    }
+    Range range = document.lineRange(physical);
+    if (hasLine) {
+      const std::size_t offset = lines.pieceOffset(diagnostic.line);
+      const std::string_view piece = lines.lineText(physical).substr(offset, LineBufferSize);
+      if (const auto span = offendingText(piece, diagnostic, country)) {
+        range = document.rangeOf(physical, offset + span->begin, offset + span->end);
+      }
+    }
+    diagnostics.push_back({
+        {"range", toJson(range)},
+        {"severity", diagnostic.warning ? WarningSeverity : ErrorSeverity},
+        {"code", diagnostic.code},
+        {"source", "zolc"},
+        {"message", utf8Text(diagnostic.text(), document.codePage())},
+    });
+  }
+  // A compile can fail with the summary alone (code that fills the buffer to
+  // the last byte leaves no room for the END word, which has no message of its
+  // own): then the summary is shown, so that a failed compile never looks clean.
+  if (diagnostics.empty() && !result.program) {
+    for (const Diagnostic& diagnostic : result.diagnostics) {
+      if (!diagnostic.isSummary()) continue;
+      diagnostics.push_back({
+          {"range", toJson(document.lineRange(1))},
+          {"severity", ErrorSeverity},
+          {"code", diagnostic.code},
+          {"source", "zolc"},
+          {"message", utf8Text(diagnostic.text(), document.codePage())},
+      });
+      break;
+    }
+  }
+  return diagnostics;
+}
+
+}  // namespace zolc::lsp

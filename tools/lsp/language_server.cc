@@ -1,0 +1,441 @@
+#include "tools/lsp/language_server.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <new>
+#include <stdexcept>
+
+#include "tools/lsp/completion.h"
+#include "tools/lsp/document_diagnostics.h"
+#include "tools/lsp/hover.h"
+#include "tools/lsp/protocol.h"
+#include "tools/lsp/rename.h"
+
+#ifndef ZOLC_VERSION
+#define ZOLC_VERSION "0"
+#endif
+
+namespace zolc::lsp {
+
+namespace {
+
+using nlohmann::json;
+
+// A request whose params do not say what it needs.
+struct InvalidParamsError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A request the server understood and refuses (a rename, say).
+struct RequestFailedError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Protocol SymbolKind values.
+constexpr int KeySymbol = 20;
+constexpr int VariableSymbol = 13;
+constexpr int ArraySymbol = 18;
+constexpr int WarningMessage = 2;
+
+const json& member(const json& object, const char* name) {
+  if (!object.is_object()) throw InvalidParamsError("params must be an object");
+  const auto found = object.find(name);
+  if (found == object.end()) throw InvalidParamsError(std::string("missing \"") + name + "\"");
+  return *found;
+}
+
+std::string stringMember(const json& object, const char* name) {
+  const json& value = member(object, name);
+  if (!value.is_string()) throw InvalidParamsError(std::string("\"") + name + "\" must be a string");
+  return value.get<std::string>();
+}
+
+std::string documentUri(const json& params) { return stringMember(member(params, "textDocument"), "uri"); }
+
+Position requestPosition(const json& params) {
+  const auto position = positionFromJson(member(params, "position"));
+  if (!position) throw InvalidParamsError("\"position\" must hold a line and a character");
+  return *position;
+}
+
+int versionOf(const json& textDocument) {
+  const auto found = textDocument.find("version");
+  if (found == textDocument.end() || !found->is_number_integer()) return 0;
+  return static_cast<int>(std::clamp<std::int64_t>(found->get<std::int64_t>(), INT32_MIN, INT32_MAX));
+}
+
+json location(const std::string& uri, const Document& document, const Occurrence& occurrence) {
+  return {{"uri", uri},
+          {"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))}};
+}
+
+constexpr std::array<std::string_view, 7> DocumentRequests = {
+    "textDocument/hover",        "textDocument/completion",     "textDocument/definition",
+    "textDocument/references",   "textDocument/documentSymbol", "textDocument/rename",
+    "textDocument/prepareRename"};
+
+bool isDocumentRequest(std::string_view method) {
+  return std::find(DocumentRequests.begin(), DocumentRequests.end(), method) != DocumentRequests.end();
+}
+
+bool isValidId(const json& id) { return id.is_number_integer() || id.is_string() || id.is_null(); }
+
+}  // namespace
+
+LanguageServer::LanguageServer(const Country& processCountry) : processCountry_(processCountry) {}
+
+int LanguageServer::exitStatus() const {
+  if (exitStatus_) return *exitStatus_;
+  return phase_ == Phase::ShutDown ? 0 : 1;
+}
+
+std::string LanguageServer::takeOutput() {
+  std::string output;
+  output.swap(output_);
+  return output;
+}
+
+void LanguageServer::send(const json& message) { output_ += framedMessage(serialised(message)); }
+
+void LanguageServer::reply(const json& id, json result) {
+  send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void LanguageServer::replyError(const json& id, int code, std::string_view message) {
+  send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::string(message)}}}});
+}
+
+void LanguageServer::notify(std::string_view method, json params) {
+  send({{"jsonrpc", "2.0"}, {"method", std::string(method)}, {"params", std::move(params)}});
+}
+
+void LanguageServer::log(std::string_view message) {
+  notify("window/logMessage", {{"type", WarningMessage}, {"message", "zolc-lsp: " + std::string(message)}});
+}
+
+void LanguageServer::handleFrameEvent(const FrameEvent& event, Clock::time_point /*now*/) {
+  if (exitRequested()) return;
+  switch (event.kind) {
+    case FrameEvent::Kind::Message:
+      break;
+    case FrameEvent::Kind::BrokenHeader:
+      log("a message header could not be read; skipped to the next header");
+      break;
+    case FrameEvent::Kind::OversizedMessage:
+      log("a message of " + std::to_string(event.announcedLength) + " bytes is longer than the " +
+          std::to_string(MaxMessageBytes) + " bytes taken in; skipped");
+      break;
+  }
+}
+
+void LanguageServer::handleMessage(std::string_view body, Clock::time_point now) {
+  if (exitRequested()) return;
+  json message = json::parse(body, nullptr, false);
+  if (message.is_discarded()) {
+    replyError(nullptr, ParseError, "the message is not JSON");
+    return;
+  }
+  if (!message.is_object()) {
+    replyError(nullptr, InvalidRequest, "a message must be a JSON object");
+    return;
+  }
+  const auto id = message.find("id");
+  const auto method = message.find("method");
+  if (method == message.end()) {
+    // A response to a request of ours (the server sends none that need one).
+    if (id != message.end() && (message.contains("result") || message.contains("error"))) return;
+    replyError(id != message.end() && isValidId(*id) ? *id : json(nullptr), InvalidRequest,
+               "the message has no method");
+    return;
+  }
+  const auto version = message.find("jsonrpc");
+  const auto params = message.find("params");
+  const json replyId = id != message.end() && isValidId(*id) ? *id : json(nullptr);
+  if (version == message.end() || *version != "2.0" || !method->is_string() ||
+      (id != message.end() && !isValidId(*id)) ||
+      (params != message.end() && !params->is_object() && !params->is_array())) {
+    if (id != message.end()) replyError(replyId, InvalidRequest, "not a JSON-RPC 2.0 request");
+    return;
+  }
+  json noParams = json::object();
+  json& parameters = params != message.end() ? *params : noParams;
+  try {
+    if (id != message.end()) {
+      handleRequest(*id, method->get<std::string>(), parameters);
+    } else {
+      handleNotification(method->get<std::string>(), parameters, now);
+    }
+  } catch (const std::bad_alloc&) {
+    if (id != message.end()) replyError(*id, InternalError, "out of memory");
+  }
+}
+
+void LanguageServer::handleRequest(const json& id, const std::string& method, const json& params) {
+  if (phase_ == Phase::Uninitialised && method != "initialize") {
+    replyError(id, ServerNotInitialized, "the server is not initialised yet");
+    return;
+  }
+  if (phase_ == Phase::ShutDown) {
+    replyError(id, InvalidRequest, "the server is shut down");
+    return;
+  }
+  try {
+    if (method == "initialize") {
+      if (phase_ != Phase::Uninitialised) {
+        replyError(id, InvalidRequest, "the server is initialised already");
+        return;
+      }
+      json result = initialize(params);
+      phase_ = Phase::Running;
+      reply(id, std::move(result));
+    } else if (method == "shutdown") {
+      phase_ = Phase::ShutDown;
+      reply(id, nullptr);
+    } else if (!isDocumentRequest(method)) {
+      replyError(id, MethodNotFound, "unknown method " + method);
+    } else {
+      reply(id, answer(method, params));
+    }
+  } catch (const InvalidParamsError& error) {
+    replyError(id, InvalidParams, error.what());
+  } catch (const RequestFailedError& error) {
+    replyError(id, RequestFailed, error.what());
+  } catch (const json::exception& error) {
+    replyError(id, InvalidParams, error.what());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    replyError(id, InternalError, error.what());
+  }
+}
+
+json LanguageServer::initialize(const json& params) {
+  if (!params.is_object()) throw InvalidParamsError("params must be an object");
+  PositionEncoding encoding = PositionEncoding::Utf16;
+  CodePage codePage = CodePage::Utf8;
+  std::chrono::milliseconds delay = DefaultDiagnosticsDelay;
+  if (const json* capabilities = params.contains("capabilities") ? &params["capabilities"] : nullptr;
+      capabilities != nullptr && capabilities->is_object() && capabilities->contains("general") &&
+      (*capabilities)["general"].is_object() && (*capabilities)["general"].contains("positionEncodings")) {
+    const json& offered = (*capabilities)["general"]["positionEncodings"];
+    if (offered.is_array() && std::find(offered.begin(), offered.end(), json("utf-8")) != offered.end()) {
+      encoding = PositionEncoding::Utf8;
+    }
+  }
+  const auto options = params.find("initializationOptions");
+  if (options != params.end() && options->is_object()) {
+    if (const auto page = options->find("codePage"); page != options->end() && !page->is_null()) {
+      const auto named = page->is_string() ? codePageNamed(page->get<std::string>()) : std::nullopt;
+      if (!named) throw InvalidParamsError("codePage must be \"utf-8\", \"cp437\" or \"latin1\"");
+      codePage = *named;
+    }
+    if (const auto given = options->find("diagnosticsDelay"); given != options->end() && !given->is_null()) {
+      if (!given->is_number_unsigned() ||
+          given->get<std::uint64_t>() > static_cast<std::uint64_t>(LongestDiagnosticsDelay.count())) {
+        throw InvalidParamsError("diagnosticsDelay must be a number of milliseconds from 0 to " +
+                                 std::to_string(LongestDiagnosticsDelay.count()));
+      }
+      delay = std::chrono::milliseconds(given->get<std::uint64_t>());
+    }
+  }
+  encoding_ = encoding;
+  codePage_ = codePage;
+  diagnosticsDelay_ = delay;
+  return {
+      {"capabilities",
+       {
+           {"positionEncoding", encoding_ == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
+           {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+           {"hoverProvider", true},
+           {"completionProvider", json::object()},
+           {"definitionProvider", true},
+           {"referencesProvider", true},
+           {"documentSymbolProvider", true},
+           {"renameProvider", {{"prepareProvider", true}}},
+       }},
+      {"serverInfo", {{"name", "zolc-lsp"}, {"version", ZOLC_VERSION}}},
+  };
+}
+
+void LanguageServer::handleNotification(const std::string& method, json& params, Clock::time_point now) {
+  if (method == "exit") {
+    exitStatus_ = phase_ == Phase::ShutDown ? 0 : 1;
+    return;
+  }
+  if (phase_ != Phase::Running) return;
+  try {
+    if (method == "textDocument/didOpen") {
+      openDocument(params, now);
+    } else if (method == "textDocument/didChange") {
+      changeDocument(params, now);
+    } else if (method == "textDocument/didClose") {
+      closeDocument(params);
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    log(method + " ignored: " + error.what());
+  }
+}
+
+void LanguageServer::openDocument(json& params, Clock::time_point now) {
+  const json& textDocument = member(params, "textDocument");
+  const std::string uri = stringMember(textDocument, "uri");
+  stringMember(textDocument, "text");  // checks it is there and a string
+  // The text is the largest part of the message: taken over, not copied.
+  std::string text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
+  OpenDocument& open = documents_[uri];
+  open.document.reset();  // the old text goes before the new one is held
+  open.document = std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_, processCountry_);
+  open.diagnosticsDue = now;
+}
+
+void LanguageServer::changeDocument(const json& params, Clock::time_point now) {
+  const json& textDocument = member(params, "textDocument");
+  const auto found = documents_.find(stringMember(textDocument, "uri"));
+  if (found == documents_.end()) return;
+  const json& changes = member(params, "contentChanges");
+  if (!changes.is_array()) throw InvalidParamsError("\"contentChanges\" must be an array");
+  if (changes.empty()) return;
+  std::string text(found->second.document->text());
+  for (const json& change : changes) {
+    std::string replacement = stringMember(change, "text");
+    const auto range = change.find("range");
+    if (range == change.end()) {
+      text = std::move(replacement);
+      continue;
+    }
+    // A ranged change, though the server asks for whole texts: applied all the same.
+    const Document current(text, 0, CodePage::Utf8, encoding_);
+    const auto start = positionFromJson(member(*range, "start"));
+    const auto end = positionFromJson(member(*range, "end"));
+    if (!start || !end) throw InvalidParamsError("a change's range must hold two positions");
+    const std::size_t from = current.textOffset(*start);
+    const std::size_t to = std::max(from, current.textOffset(*end));
+    text.replace(from, to - from, replacement);
+  }
+  OpenDocument& open = found->second;
+  const int version = versionOf(textDocument);
+  open.document.reset();
+  open.document = std::make_unique<Document>(std::move(text), version, codePage_, encoding_, processCountry_);
+  open.diagnosticsDue = now + diagnosticsDelay_;
+}
+
+void LanguageServer::closeDocument(const json& params) {
+  const std::string uri = documentUri(params);
+  if (documents_.erase(uri) == 0) return;
+  notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+}
+
+std::optional<Clock::time_point> LanguageServer::nextDiagnosticsDue() const {
+  std::optional<Clock::time_point> next;
+  for (const auto& [uri, open] : documents_) {
+    if (open.diagnosticsDue && (!next || *open.diagnosticsDue < *next)) next = open.diagnosticsDue;
+  }
+  return next;
+}
+
+void LanguageServer::publishDueDiagnostics(Clock::time_point now) {
+  if (exitRequested()) return;
+  for (auto& [uri, open] : documents_) {
+    if (!open.diagnosticsDue || *open.diagnosticsDue > now) continue;
+    open.diagnosticsDue.reset();
+    publishDiagnostics(uri, *open.document);
+  }
+}
+
+void LanguageServer::publishDiagnostics(const std::string& uri, const Document& document) {
+  notify("textDocument/publishDiagnostics",
+         {{"uri", uri}, {"version", document.version()}, {"diagnostics", compileDiagnostics(document)}});
+}
+
+json LanguageServer::answer(const std::string& method, const json& params) {
+  const std::string uri = documentUri(params);
+  const auto found = documents_.find(uri);
+  if (found == documents_.end()) {
+    if (method == "textDocument/rename" || method == "textDocument/prepareRename") {
+      throw RequestFailedError("the document is not open");
+    }
+    return nullptr;
+  }
+  const Document& document = *found->second.document;
+  const ScriptIndex& index = document.index();
+
+  if (method == "textDocument/documentSymbol") {
+    json symbols = json::array();
+    std::vector<std::pair<const Symbol*, const Occurrence*>> defined;
+    for (const Symbol& symbol : index.symbols()) {
+      if (const Occurrence* definition = symbol.definition()) defined.emplace_back(&symbol, definition);
+    }
+    std::stable_sort(defined.begin(), defined.end(),
+                     [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
+    for (const auto& [symbol, definition] : defined) {
+      const Occurrence& name = *definition;
+      const bool label = symbol->kind == SymbolKind::Label;
+      symbols.push_back({
+          {"name", symbol->name},
+          {"detail", label ? std::string("label") : variableSummary(*symbol)},
+          {"kind", label                        ? KeySymbol
+                   : symbol->dimensionCount > 0 ? ArraySymbol
+                                                : VariableSymbol},
+          {"range", toJson(document.lineRange(name.line))},
+          {"selectionRange", toJson(document.rangeOf(name.line, name.begin, name.end))},
+      });
+    }
+    return symbols;
+  }
+
+  const Position position = requestPosition(params);
+  const auto place = document.compiledPlace(position);
+  if (method == "textDocument/completion") {
+    if (!place) return json::array();
+    return completionsAt(document, place->first, place->second);
+  }
+  if (method == "textDocument/hover") {
+    if (!place) return nullptr;
+    const auto hover = hoverAt(document, place->first, place->second);
+    if (!hover) return nullptr;
+    return {{"contents", {{"kind", "markdown"}, {"value", utf8Text(hover->markdown, document.codePage())}}},
+            {"range", toJson(document.rangeOf(hover->line, hover->begin, hover->end))}};
+  }
+  const Symbol* symbol = place ? index.symbolAt(place->first, place->second) : nullptr;
+  if (method == "textDocument/definition") {
+    if (symbol == nullptr || symbol->definition() == nullptr) return nullptr;
+    return location(uri, document, *symbol->definition());
+  }
+  if (method == "textDocument/references") {
+    if (symbol == nullptr) return json::array();
+    bool includeDeclaration = true;
+    if (const auto context = params.find("context"); context != params.end() && context->is_object()) {
+      includeDeclaration = context->value("includeDeclaration", true);
+    }
+    json locations = json::array();
+    for (const Occurrence& occurrence : symbol->occurrences) {
+      if (occurrence.definition && !includeDeclaration) continue;
+      locations.push_back(location(uri, document, occurrence));
+    }
+    return locations;
+  }
+  if (symbol == nullptr) throw RequestFailedError("only a label or a variable can be renamed");
+  if (method == "textDocument/prepareRename") {
+    if (const auto reason = notRenamable(*symbol)) throw RequestFailedError(*reason);
+    const Occurrence* at = nullptr;
+    for (const Occurrence& occurrence : symbol->occurrences) {
+      if (occurrence.line == place->first && place->second >= occurrence.begin &&
+          place->second <= occurrence.end) {
+        at = &occurrence;
+      }
+    }
+    return {{"range", toJson(document.rangeOf(at->line, at->begin, at->end))}, {"placeholder", symbol->name}};
+  }
+  const std::string newName = stringMember(params, "newName");
+  if (const auto reason = renameRefusal(document, *symbol, newName)) throw RequestFailedError(*reason);
+  json edits = json::array();
+  for (const Occurrence& occurrence : symbol->occurrences) {
+    edits.push_back({{"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))},
+                     {"newText", newName}});
+  }
+  return {{"changes", {{uri, std::move(edits)}}}};
+}
+
+}  // namespace zolc::lsp

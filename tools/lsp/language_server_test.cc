@@ -1,0 +1,324 @@
+#include "tools/lsp/language_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/lsp/message_framing.h"
+#include "tools/lsp/protocol.h"
+
+namespace zolc::lsp {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view Uri = "file:///script.zos";
+
+// Drives one server connection and reads back what it wrote.
+class Connection {
+ public:
+  explicit Connection(json initializationOptions = json::object(), json capabilities = json::object()) {
+    request("initialize", {{"capabilities", capabilities}, {"initializationOptions", initializationOptions}});
+    notify("initialized", json::object());
+  }
+
+  json request(const std::string& method, json params) {
+    const int id = ++lastId_;
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
+    for (const json& message : read()) {
+      if (message.contains("id") && message["id"] == id) return message;
+    }
+    return nullptr;
+  }
+  void notify(const std::string& method, json params) {
+    send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+  }
+  void send(const json& message) { server.handleMessage(message.dump(), now_); }
+  // The messages written since the last read.
+  std::vector<json> read() {
+    FrameReader reader;
+    reader.feed(server.takeOutput());
+    std::vector<json> messages;
+    while (auto event = reader.next()) messages.push_back(json::parse(event->body));
+    return messages;
+  }
+
+  void open(const std::string& text) {
+    notify("textDocument/didOpen",
+           {{"textDocument", {{"uri", Uri}, {"languageId", "zolc"}, {"version", 1}, {"text", text}}}});
+  }
+  // The diagnostics published once every delay has passed.
+  json diagnostics() {
+    server.publishDueDiagnostics(now_ + LongestDiagnosticsDelay);
+    for (const json& message : read()) {
+      if (message["method"] == "textDocument/publishDiagnostics") return message["params"]["diagnostics"];
+    }
+    return nullptr;
+  }
+  json at(const std::string& method, std::size_t line, std::size_t character, json extra = json::object()) {
+    extra["textDocument"] = {{"uri", Uri}};
+    extra["position"] = {{"line", line}, {"character", character}};
+    return request(method, std::move(extra));
+  }
+
+  LanguageServer server;
+
+ private:
+  Clock::time_point now_ = Clock::now();
+  int lastId_ = 0;
+};
+
+int errorCode(const json& reply) { return reply.contains("error") ? reply["error"]["code"].get<int>() : 0; }
+
+TEST(LanguageServerConnection, AnswersWhatItCannotServeWithTheProtocolErrors) {
+  LanguageServer server;
+  const auto now = Clock::now();
+  struct Case {
+    std::string body;
+    int code;  // 0: no error reply at all
+  };
+  const std::vector<Case> beforeInitialize = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{}})", ServerNotInitialized},
+      {R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{}})", 0},
+  };
+  const std::vector<Case> running = {
+      {R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"capabilities":{}}})", 0},
+      {R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{"capabilities":{}}})", InvalidRequest},
+      {"{not json", ParseError},
+      {"[1,2]", InvalidRequest},
+      {R"({"jsonrpc":"2.0","id":4})", InvalidRequest},
+      {R"({"jsonrpc":"1.0","id":5,"method":"shutdown"})", InvalidRequest},
+      {R"({"jsonrpc":"2.0","id":[6],"method":"shutdown"})", InvalidRequest},
+      {R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":3})", InvalidRequest},
+      {R"({"jsonrpc":"2.0","id":8,"method":"workspace/unknown"})", MethodNotFound},
+      {R"({"jsonrpc":"2.0","id":9,"method":"$/unknown"})", MethodNotFound},
+      {R"({"jsonrpc":"2.0","method":"$/unknown"})", 0},
+      {R"({"jsonrpc":"2.0","id":10,"result":null})", 0},  // a response: nothing to answer
+      {R"({"jsonrpc":"2.0","id":11,"method":"textDocument/hover","params":{"position":1}})", InvalidParams},
+      {R"({"jsonrpc":"2.0","id":12,"method":"shutdown"})", 0},
+      {R"({"jsonrpc":"2.0","id":13,"method":"textDocument/hover","params":{}})", InvalidRequest},
+  };
+  for (const auto* cases : {&beforeInitialize, &running}) {
+    for (const Case& c : *cases) {
+      server.handleMessage(c.body, now);
+      FrameReader reader;
+      reader.feed(server.takeOutput());
+      int code = 0;
+      while (auto event = reader.next()) {
+        const json reply = json::parse(event->body);
+        if (reply.contains("error")) code = reply["error"]["code"];
+      }
+      EXPECT_EQ(code, c.code) << c.body;
+    }
+  }
+  EXPECT_FALSE(server.exitRequested());
+  EXPECT_EQ(server.exitStatus(), 0);  // the input may end now
+  server.handleMessage(R"({"jsonrpc":"2.0","method":"exit"})", now);
+  EXPECT_TRUE(server.exitRequested());
+  EXPECT_EQ(server.exitStatus(), 0);
+}
+
+TEST(LanguageServerConnection, ExitWithoutShutdownEndsWithStatusOne) {
+  Connection connection;
+  connection.notify("exit", json::object());
+  EXPECT_TRUE(connection.server.exitRequested());
+  EXPECT_EQ(connection.server.exitStatus(), 1);
+}
+
+TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
+  Connection connection;
+  // Line 2 is 3000 characters long: the compiler counts it twice.
+  connection.open("INTEGER COUNT\n' " + std::string(2998, 'x') +
+                  "\nPRINT  count, Choice\nBEEP 1\nIF (COUNT) THEN\n");
+  json diagnostics = connection.diagnostics();
+  ASSERT_EQ(diagnostics.size(), 4u) << diagnostics.dump();
+  // The comment ends with the first piece: the second reads as an assignment.
+  EXPECT_EQ(diagnostics[0]["range"]["start"], json::parse(R"({"line":1,"character":2048})"));
+  diagnostics.erase(0);
+  EXPECT_EQ(diagnostics[0]["range"],
+            json::parse(R"({"start":{"line":2,"character":14},"end":{"line":2,"character":20}})"));
+  EXPECT_EQ(diagnostics[0]["message"], "Variable not found (CHOICE)");
+  EXPECT_EQ(diagnostics[0]["code"], 16);
+  EXPECT_EQ(diagnostics[0]["severity"], 1);
+  EXPECT_EQ(diagnostics[0]["source"], "zolc");
+  // Too many arguments: a warning, over the keyword it names.
+  EXPECT_EQ(diagnostics[1]["severity"], 2);
+  EXPECT_EQ(diagnostics[1]["range"]["start"], json::parse(R"({"line":3,"character":0})"));
+  EXPECT_EQ(diagnostics[1]["range"]["end"], json::parse(R"({"line":3,"character":4})"));
+  // A block left open has nothing to quote: the whole line.
+  EXPECT_EQ(diagnostics[2]["code"], 34);
+  EXPECT_EQ(diagnostics[2]["range"]["end"], json::parse(R"({"line":4,"character":15})"));
+
+  connection.notify("textDocument/didChange",
+                    {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+                     {"contentChanges", {{{"text", "INTEGER COUNT\nPRINT COUNT\n"}}}}});
+  EXPECT_EQ(connection.diagnostics(), json::array());
+  connection.notify("textDocument/didClose", {{"textDocument", {{"uri", Uri}}}});
+  const std::vector<json> cleared = connection.read();
+  ASSERT_EQ(cleared.size(), 1u);
+  EXPECT_EQ(cleared[0]["params"]["diagnostics"], json::array());
+}
+
+TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
+  // PRINTLN alone compiles to two words: 8191 of them leave room for one word
+  // of the 32766 bytes, and the next one overflows the buffer.
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "PRINTLN\r\n";
+  Connection connection;
+  connection.open(text);
+  const json diagnostics = connection.diagnostics();
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
+  EXPECT_EQ(diagnostics[0]["code"], 14);
+  EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 8191);
+
+  // BEEP compiles to one word: 16383 of them fill the buffer to its last byte,
+  // the END word has no room, and the compile fails with the summary alone.
+  text.clear();
+  for (int i = 0; i < 16383; ++i) text += "BEEP\r\n";
+  connection.open(text);
+  const json summary = connection.diagnostics();
+  ASSERT_EQ(summary.size(), 1u) << summary.dump();
+  EXPECT_EQ(summary[0]["code"], 0);
+  EXPECT_EQ(summary[0]["message"], "Error(s) encountered, compile aborted...");
+}
+
+TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
+  // "ü" is 0x81 in code page 437 and 0xFC in Latin-1; both upper-case it to "Ü".
+  for (const char* page : {"cp437", "latin1"}) {
+    Connection connection(json{{"codePage", page}});
+    connection.open("PRINTLN \"\xc3\xa9\" ' \xc3\xa9\n  x\xc3\xbc = 1\n");
+    const json diagnostics = connection.diagnostics();
+    ASSERT_EQ(diagnostics.size(), 1u) << page;
+    EXPECT_EQ(diagnostics[0]["message"], "Illegal variable name (X\xc3\x9c)") << page;
+    EXPECT_EQ(diagnostics[0]["range"],
+              json::parse(R"({"start":{"line":1,"character":2},"end":{"line":1,"character":4}})"))
+        << page;
+  }
+  Connection unknown;
+  const json reply = unknown.request("initialize", {{"capabilities", json::object()}});
+  EXPECT_EQ(errorCode(reply), InvalidRequest);
+  LanguageServer server;
+  server.handleMessage(
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"codePage":"koi8"}}})",
+      Clock::now());
+  EXPECT_NE(server.takeOutput().find("-32602"), std::string::npos);
+}
+
+TEST(LanguageServerPositions, FollowTheNegotiatedEncoding) {
+  const std::string text = "STRING S\nS = \"\xf0\x9d\x84\x9e\" + T\n";
+  Connection utf16;
+  utf16.open(text);
+  EXPECT_EQ(utf16.diagnostics()[0]["range"]["start"]["character"], 11);
+  Connection utf8(json::object(), {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}});
+  utf8.open(text);
+  EXPECT_EQ(utf8.diagnostics()[0]["range"]["start"]["character"], 13);
+}
+
+TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
+  // NUL bytes (the compiler reads a line up to its first), a line of 5000
+  // characters, 30000 lines, a Ctrl-Z before the end.
+  std::string text =
+      std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
+  for (int i = 0; i < 30000; ++i) {
+    text += i % 1000 == 0 ? "C = C + 1\r\n"
+            : i % 2 == 1  ? ":L" + std::to_string(i) + "\r\n"
+                          : "GOTO L" + std::to_string(i - 1) + "\r\n";
+  }
+  text +=
+      "\x1a"
+      "after the end\n";
+  Connection connection;
+  connection.open(text);
+  EXPECT_TRUE(connection.diagnostics().is_array());
+  const std::vector<std::pair<std::size_t, std::size_t>> places = {
+      {0, 8}, {1, 4000}, {1, 5012}, {2, 0}, {3, 2}, {30001, 1}, {30002, 3}, {99999, 0}};
+  for (const auto& [line, character] : places) {
+    for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
+                               "textDocument/references"}) {
+      const json reply = connection.at(method, line, character);
+      EXPECT_TRUE(reply.contains("result"))
+          << method << " " << line << ":" << character << " " << reply.dump();
+    }
+    const json rename = connection.at("textDocument/rename", line, character, {{"newName", "Z"}});
+    EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
+  }
+  // C: declared, then twice on every 1000th line; the C at the end of the long
+  // line stands in a piece of its own that opens with the string's end, so
+  // the compiler reads it inside quotes.
+  const json references = connection.at("textDocument/references", 2, 0);
+  EXPECT_EQ(references["result"].size(), 1u + 2u * 30u);
+  EXPECT_EQ(
+      connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
+      2u + 15000u);
+}
+
+const std::string Script =
+    "INTEGER COUNT, GRID(3,4)\n"
+    "STRING NAME\n"
+    ":START\n"
+    "COUNT = COUNT + 1\n"
+    "IF (COUNT < 10) GOTO START\n"
+    "X1 = LEN(NAME)\n"
+    "INTEGER X1, LONGNAME_ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"
+    ":OTHER\n";
+
+TEST(LanguageServerRename, RefusesWhatWouldChangeTheProgram) {
+  Connection connection;
+  connection.open(Script);
+  struct Case {
+    std::size_t line;
+    std::size_t character;
+    std::string newName;
+    std::string reason;  // a part of the refusal; empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {0, 9, "TOTAL", ""},
+      {0, 9, "count", ""},  // the same name in another case
+      {2, 2, "LOOP", ""},
+      {2, 2, "OTHER", "already in use"},
+      {2, 2, "NAME", ""},  // labels and variables are named apart
+      {0, 9, "NAME", "already in use"},
+      {0, 9, "U_SEC", "already in use"},
+      {6, 12, "LONGNAME_ABCDEFGHIJKLMNOPQRSTUVWX_OTHER", ""},
+      {0, 9, "LONGNAME_ABCDEFGHIJKLMNOPQRSTUVWXYZ_2", "32 characters"},
+      {0, 9, "1ST", "not a valid name"},
+      {0, 9, "A B", "not a valid name"},
+      {0, 9, "", "not a valid name"},
+      {0, 9, "TRUE", "predefined constant"},
+      {0, 9, "END", "another statement"},
+      {0, 9, "PRINT", "another statement"},
+      {0, 16, "LEN", "function"},
+      {4, 5, "U_CITY", "already in use"},
+      {5, 6, "X", "only a label or a variable"},  // LEN is a function
+  };
+  for (const Case& c : cases) {
+    const json reply = connection.at("textDocument/rename", c.line, c.character, {{"newName", c.newName}});
+    if (c.reason.empty()) {
+      EXPECT_TRUE(reply.contains("result")) << c.newName << " " << reply.dump();
+    } else {
+      ASSERT_EQ(errorCode(reply), RequestFailed) << c.newName << " " << reply.dump();
+      EXPECT_NE(reply["error"]["message"].get<std::string>().find(c.reason), std::string::npos)
+          << c.newName << " " << reply.dump();
+    }
+  }
+  connection.open(Script + "U_SEC = 5\n");
+  const json predeclared = connection.at("textDocument/rename", 8, 1, {{"newName", "LEVEL"}});
+  ASSERT_EQ(errorCode(predeclared), RequestFailed);
+  EXPECT_NE(predeclared["error"]["message"].get<std::string>().find("predeclared"), std::string::npos);
+}
+
+TEST(LanguageServerRename, EditsEveryPlaceOfTheSymbol) {
+  Connection connection;
+  connection.open(Script);
+  const json reply = connection.at("textDocument/rename", 3, 0, {{"newName", "TALLY"}});
+  const json edits = reply["result"]["changes"][std::string(Uri)];
+  std::vector<std::pair<int, int>> places;
+  for (const json& edit : edits)
+    places.emplace_back(edit["range"]["start"]["line"], edit["range"]["start"]["character"]);
+  const std::vector<std::pair<int, int>> expected = {{0, 8}, {3, 0}, {3, 8}, {4, 4}};
+  EXPECT_EQ(places, expected);
+}
+
+}  // namespace
+}  // namespace zolc::lsp

@@ -1,0 +1,74 @@
+#include "tools/lsp/stdio_loop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tools/lsp/language_server.h"
+#include "tools/lsp/message_framing.h"
+
+namespace zolc::lsp {
+
+namespace {
+
+constexpr std::size_t ReadChunk = std::size_t{1} << 16;
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+int millisecondsUntil(Clock::time_point due) {
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, 60'000));
+}
+
+}  // namespace
+
+int serve(int inputFd, int outputFd, const Country& processCountry) {
+  LanguageServer server(processCountry);
+  FrameReader reader;
+  std::vector<char> chunk(ReadChunk);
+  bool inputOpen = true;
+  while (inputOpen && !server.exitRequested()) {
+    if (!writeAll(outputFd, server.takeOutput())) return 1;
+    const auto due = server.nextDiagnosticsDue();
+    pollfd input{inputFd, POLLIN, 0};
+    const int ready = ::poll(&input, 1, due ? millisecondsUntil(*due) : -1);
+    if (ready < 0 && errno != EINTR) return 1;
+    if (ready > 0) {
+      const ssize_t count = ::read(inputFd, chunk.data(), chunk.size());
+      if (count < 0 && errno != EINTR && errno != EAGAIN) return 1;
+      if (count == 0) inputOpen = false;
+      if (count > 0) reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+      while (!server.exitRequested()) {
+        auto event = reader.next();
+        if (!event) break;
+        if (event->kind == FrameEvent::Kind::Message) {
+          server.handleMessage(event->body, Clock::now());
+        } else {
+          server.handleFrameEvent(*event, Clock::now());
+        }
+        // Replies go out as they are made, not after the whole burst.
+        if (!writeAll(outputFd, server.takeOutput())) return 1;
+      }
+    }
+    server.publishDueDiagnostics(Clock::now());
+  }
+  if (!writeAll(outputFd, server.takeOutput())) return 1;
+  if (!server.exitRequested() && reader.searchingForHeader()) return 1;
+  return server.exitStatus();
+}
+
+}  // namespace zolc::lsp

@@ -1,0 +1,36 @@
+// Columns of a line as the client counts them.
+//
+// A client names a place in a line by a column in code units of the position
+// encoding agreed at initialisation: UTF-8 bytes, or UTF-16 units (the
+// protocol's default). The server keeps lines as UTF-8 and converts.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace zolc::lsp {
+
+enum class PositionEncoding { Utf8, Utf16 };
+
+// The column (in units of encoding) at which byte byteOffset of the UTF-8 line
+// stands; offsets past the end give the column of the end.
+std::size_t columnOfByte(std::string_view utf8Line, std::size_t byteOffset, PositionEncoding encoding);
+// The byte offset of column (in units of encoding) in the UTF-8 line: a column
+// inside a character gives that character's start, one past the end the end.
+std::size_t byteOfColumn(std::string_view utf8Line, std::size_t column, PositionEncoding encoding);
+
+// The number of characters (code points) before byte byteOffset, and the byte
+// offset of the character with that index. A byte that begins no well-formed
+// sequence counts as one character.
+std::size_t characterIndexOfByte(std::string_view utf8Line, std::size_t byteOffset);
+std::size_t byteOfCharacterIndex(std::string_view utf8Line, std::size_t index);
+
+// The length of the UTF-8 sequence that begins at text[0] (1 for a byte that
+// begins none), and its code point (U+FFFD for a malformed one).
+struct DecodedCharacter {
+  std::size_t length;
+  char32_t codePoint;
+};
+DecodedCharacter decodeCharacter(std::string_view text);
+
+}  // namespace zolc::lsp
