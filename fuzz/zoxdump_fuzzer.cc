@@ -8,19 +8,24 @@
 //    problem exactly when there is one, and checkProgramBytes agrees with
 //    checkProgram;
 //  - the listing ends with "check: valid" exactly when there is no problem, the
-//    JSON listing is well-formed JSON, and both come out the same every time.
+//    JSON listing is well-formed JSON, and both come out the same every time;
+//  - --source gives 0 or 4 for whatever the check accepts (0 or 1 otherwise),
+//    and a source it calls exact compiles to the very same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "driver/buffer_compile.h"
 #include "program/lean_program_check.h"
 #include "program/program_checker.h"
+#include "zoxdump/program_decompiler.h"
 #include "zoxdump/program_listing.h"
 #include "program/program_reader.h"
 
@@ -103,6 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (formatListing(again, checkProgram(again), ListingOptions{true}) != listing ||
       formatJson(again, checkProgram(again)) != json) {
     fail("decoding the same bytes twice gives another listing");
+  }
+
+  std::ostringstream source;
+  std::ostringstream report;
+  const int exitCode = printDecompiledSource(bytes, "FUZZ.ZOX", source, report);
+  if (problems.empty() ? exitCode != 0 && exitCode != ExitNotReproduced
+                       : exitCode != 0 && exitCode != 1) {
+    fail("--source gives an exit code outside its promise", report.str());
+  }
+  if (exitCode == 0) {
+    const zolc::BufferCompileResult again = zolc::compileBuffer("FUZZ.ZOS", source.str());
+    if (!again.program || *again.program != bytes) {
+      fail("a source called exact does not compile to the same bytes", source.str());
+    }
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/compile_harness.h"
+#include "tests/support/sanitizers.h"
 #include "program/program_checker.h"
 #include "program/program_reader.h"
 
@@ -267,18 +268,6 @@ TEST(HostileSources, EveryVariableNumberInUse) {
                               errorAt(lines + 1, refused) + spinnerBefore(lines + 2) +
                               errorAt(lines + 2, refused) + "\b " + Aborted);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 // 32744 STRING arrays of 32767 elements each (with the 23 predeclared
 // variables, every number in use): about a thousand million elements, which the

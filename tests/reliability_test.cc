@@ -26,6 +26,7 @@
 #include "program/program_checker.h"
 #include "tests/support/child_process.h"
 #include "tests/support/compile_harness.h"
+#include "tests/support/sanitizers.h"
 
 namespace zolc::testing {
 namespace {
@@ -33,18 +34,6 @@ namespace {
 const std::string Banner = "\nZOLC Version 1.00 - Korvane Programming Language Compiler";
 const std::string OldProgram = "GOOD OLD PROGRAM";
 constexpr uid_t Nobody = 65534;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
 
 std::string contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

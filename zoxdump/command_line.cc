@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 
 #include "program/program_checker.h"
+#include "zoxdump/program_decompiler.h"
 #include "zoxdump/program_file_loader.h"
 #include "zoxdump/program_listing.h"
 #include "program/program_reader.h"
@@ -22,25 +24,30 @@ namespace {
 constexpr std::string_view UsageLines =
     "Usage: zoxdump [--words] [--format=text|json] FILE\n"
     "       zoxdump --check FILE...\n"
+    "       zoxdump --source FILE\n"
     "       zoxdump --help | --version\n";
 
 constexpr std::string_view HelpText =
-    "Lists a compiled program file (.ZOX), or verifies program files.\n"
+    "Lists a compiled program file (.ZOX), verifies program files, or prints\n"
+    "a source that compiles to a program file.\n"
     "\n"
     "  -w, --words          show the raw code words beside each statement\n"
     "  -f, --format=FORMAT  the listing as text (the default) or json\n"
     "  -j, --json           the same as --format=json\n"
     "  -c, --check          verify the files without listing them: one line\n"
     "                       each, \"valid\" or the byte offset and the problem\n"
+    "  -s, --source         print a source that compiles to the same bytes\n"
+    "                       (checked by compiling it in memory)\n"
     "  -h, --help           show this help\n"
     "  -V, --version        show the version\n"
     "\n"
     "Exit codes: 0 valid, 1 invalid, 2 usage error, 3 file not readable or\n"
-    "standard output not writable; for several files the highest of them.\n";
+    "standard output not writable, 4 (--source) no source reproduces the file;\n"
+    "for several files the highest of them.\n";
 
 // What a run does with its files. A new mode is one more value, one more
 // entry in LongOptions and one more case in runMode.
-enum class Mode { Listing, Json, Check };
+enum class Mode { Listing, Json, Check, Source };
 
 struct Options {
   std::optional<Mode> mode;
@@ -54,11 +61,11 @@ struct Options {
 const option LongOptions[] = {
     {"words", no_argument, nullptr, 'w'},    {"format", required_argument, nullptr, 'f'},
     {"json", no_argument, nullptr, 'j'},     {"check", no_argument, nullptr, 'c'},
-    {"help", no_argument, nullptr, 'h'},     {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"source", no_argument, nullptr, 's'},   {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},  {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing value its own case.
-constexpr const char* ShortOptions = ":wf:jchV";
+constexpr const char* ShortOptions = ":wf:jcshV";
 
 // The option a word names: "--format" for "--format=xml" and for "-f".
 std::string optionWord(const char* word, int shortOption) {
@@ -98,6 +105,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       case 'c':
         if (!setMode(Mode::Check, "--check")) return std::nullopt;
         break;
+      case 's':
+        if (!setMode(Mode::Source, "--source")) return std::nullopt;
+        break;
       case 'f': {
         const std::string_view format = optarg;
         if (format != "text" && format != "json") {
@@ -136,6 +146,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     error = "--check lists nothing; it cannot be combined with --words";
     return std::nullopt;
   }
+  if (mode == Mode::Source && options.words) {
+    error = "--source prints a source only; it cannot be combined with --words";
+    return std::nullopt;
+  }
   if (options.files.empty()) {
     error = "no file given";
     return std::nullopt;
@@ -158,6 +172,14 @@ int runMode(Mode mode, const Options& options, const std::string& name, CommandS
     }
     return file.exitCode;
   }
+  if (mode == Mode::Source) {
+    std::ostringstream source;
+    std::ostringstream report;
+    const int exitCode = printDecompiledSource(*file.bytes, name, source, report);
+    streams.out(source.str());
+    streams.err(report.str());
+    return exitCode;
+  }
   const ProgramImage image = readProgram(*file.bytes);
   const std::vector<ProgramProblem> problems = checkProgram(image);
   switch (mode) {
@@ -166,6 +188,7 @@ int runMode(Mode mode, const Options& options, const std::string& name, CommandS
       break;
     case Mode::Json: streams.out(formatJson(image, problems)); break;
     case Mode::Listing: streams.out(formatListing(image, problems, ListingOptions{options.words})); break;
+    case Mode::Source: break;  // above
   }
   return problems.empty() ? ExitValid : ExitInvalid;
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 
+#include "driver/buffer_compile.h"
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {
@@ -104,6 +105,8 @@ TEST_F(ZoxdumpCommand, ListingModes) {
 
 // The installed program: what goes to which stream, and the exit codes.
 TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
+  const std::vector<std::uint8_t> compiled = *compileBuffer("T.ZOS", "PRINT 1\n").program;
+  write("COMPILED.ZOX", Bytes(compiled.begin(), compiled.end()));
   const std::string usage = "Usage: zoxdump [--words] [--format=text|json] FILE\n";
   struct Case {
     std::string arguments;   // as the shell reads them, in the folder
@@ -130,6 +133,10 @@ TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
       {"MISSING.ZOX", "", 3, "", false, "zoxdump: cannot read MISSING.ZOX: No such file or directory\n",
        false},
       {"--json GOOD.ZOX", "", 0, "{\n  \"formatVersion\": 1,\n", true, "", false},
+      // A source on standard output; what it does not reproduce on standard error.
+      {"--source COMPILED.ZOX", "", 0, "PRINT 1\r\n", false, "", false},
+      {"-s GOOD.ZOX", "", 4, "", true, "GOOD.ZOX: the source does not reproduce the file", true},
+      {"--source BAD.ZOX", "", 1, "", false, "BAD.ZOX: offset 171: jump target 57 is odd\n", false},
       {"-h", "", 0, usage, true, "", false},
       {"--help", "", 0, usage, true, "", false},
       {"-V", "", 0, "zoxdump " ZOLC_VERSION "\n", false, "", false},
@@ -147,6 +154,10 @@ TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
       {"--check --json GOOD.ZOX", "", 2, "", false, "zoxdump: --check and --json exclude each other\n", true},
       {"--check --words GOOD.ZOX", "", 2, "", false,
        "zoxdump: --check lists nothing; it cannot be combined with --words\n", true},
+      {"--source --check GOOD.ZOX", "", 2, "", false, "zoxdump: --source and --check exclude each other\n",
+       true},
+      {"--source --words GOOD.ZOX", "", 2, "", false,
+       "zoxdump: --source prints a source only; it cannot be combined with --words\n", true},
       // A full disk under standard output is a failure of its own.
       {"--json GOOD.ZOX", "/dev/full", 3, "", false,
        "zoxdump: write error on standard output: No space left on device\n", false},

@@ -16,6 +16,7 @@
 #include "program/program_checker.h"
 #include "program/program_reader.h"
 #include "program/program_writer.h"
+#include "zoxdump/program_decompiler.h"
 
 namespace zolc::testing {
 
@@ -63,6 +64,14 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
         zoxdump::checkProgram(zoxdump::readProgram(*outcome.program));
     if (!problems.empty()) {
       ADD_FAILURE() << fileName << ": the written program fails the check: " << problems.front().line();
+    }
+    // ... and decompile into a source that compiles back to the same bytes.
+    const zoxdump::DecompiledSource decompiled =
+        zoxdump::decompileProgram(zoxdump::readProgram(*outcome.program), *outcome.program);
+    if (!decompiled.reproduced) {
+      ADD_FAILURE() << fileName << ": the decompiled source does not reproduce the program ("
+                    << decompiled.problem << ")\n--- source\n" << source << "\n--- decompiled\n"
+                    << decompiled.text;
     }
   }
   return outcome;

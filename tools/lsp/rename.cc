@@ -11,6 +11,7 @@
 #include "statements/statement_table.h"
 #include "statements/conditional.h"
 #include "expressions/text_routines.h"
+#include "tools/lsp/script_index.h"
 
 namespace zolc::lsp {
 
@@ -18,14 +19,6 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isNameCharacter(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
-
-std::string normalised(std::string_view raw, const Country& country) {
-  std::string text(raw);
-  bool quoteOpen = false;
-  int parenBalance = 0;
-  normaliseLine(text, country, quoteOpen, parenBalance);
-  return text;
-}
 
 // The statements a normalised text begins with, as compileLine and the
 // conditional find them: the keyword of the line, and after an IF, WHILE or

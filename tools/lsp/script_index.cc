@@ -31,14 +31,6 @@ std::string upperCased(std::string_view raw, const Country& country) {
   return country.upperCase(text);
 }
 
-std::string normalised(std::string_view raw, const Country& country) {
-  std::string text(raw);
-  bool quoteOpen = false;
-  int parenBalance = 0;
-  normaliseLine(text, country, quoteOpen, parenBalance);
-  return text;
-}
-
 std::string wordName(std::string_view raw, const Word& word, const Country& country) {
   std::string name = upperCased(raw.substr(word.begin, word.end - word.begin), country);
   if (name.size() > MaxNameLength) name.resize(MaxNameLength);
@@ -293,6 +285,14 @@ ScriptIndex::ScriptIndex(const tools::SourceLineMap& lines, const Country& count
     const std::string_view piece = readPart(lines.lineText(physical).substr(offset, LineBufferSize));
     builder.addPiece(piece, physical, offset, compilerLine);
   }
+}
+
+std::string normalised(std::string_view raw, const Country& country) {
+  std::string text(raw);
+  bool quoteOpen = false;
+  int parenBalance = 0;
+  normaliseLine(text, country, quoteOpen, parenBalance);
+  return text;
 }
 
 }  // namespace zolc::lsp

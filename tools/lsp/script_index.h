@@ -90,4 +90,7 @@ bool startsFunctionCall(std::string_view raw, std::size_t offset, const Country&
 // The expression table row of that function, if it is one.
 std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset, const Country& country);
 
+// The raw text as compileLine sees it once normalised.
+std::string normalised(std::string_view raw, const Country& country);
+
 }  // namespace zolc::lsp

@@ -18,18 +18,6 @@ std::string dumped(const json& log) { return log.dump(2, ' ', false, json::error
 
 json optionalNumber(int value) { return value > 0 ? json(value) : json(nullptr); }
 
-std::string_view severityName(Severity severity) {
-  switch (severity) {
-    case Severity::Error:
-      return "error";
-    case Severity::Warning:
-      return "warning";
-    case Severity::Note:
-      return "note";
-  }
-  return "error";
-}
-
 std::string_view outcomeName(SourceOutcome outcome) {
   switch (outcome) {
     case SourceOutcome::Written:

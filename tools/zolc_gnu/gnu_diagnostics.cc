@@ -158,8 +158,6 @@ std::string escapedText(std::string_view text) {
   return escaped;
 }
 
-namespace {
-
 std::string_view severityName(Severity severity) {
   switch (severity) {
     case Severity::Error:
@@ -171,6 +169,8 @@ std::string_view severityName(Severity severity) {
   }
   return "error";
 }
+
+namespace {
 
 std::string locationPrefix(std::string_view file, int line, int column) {
   std::string prefix = file.empty() ? std::string("zolc-gnu") : escapedText(file);

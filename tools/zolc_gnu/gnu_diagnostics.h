@@ -20,6 +20,8 @@
 namespace zolc::gnu {
 
 enum class Severity { Error, Warning, Note };
+// "error", "warning" or "note", as the GNU form and the logs spell them.
+std::string_view severityName(Severity severity);
 
 struct GnuNote {
   int line = 0;    // 1-based physical line

@@ -1,0 +1,251 @@
+// The decompiler gives back sources that compile to the very same bytes.
+#include "zoxdump/program_decompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "driver/buffer_compile.h"
+#include "tests/support/random_program.h"
+
+namespace zolc::zoxdump {
+namespace {
+
+std::string withCrLf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> compiled(std::string_view source) {
+  const BufferCompileResult result = compileBuffer("TEST.ZOS", source);
+  return result.program.value_or(std::vector<std::uint8_t>{});
+}
+
+DecompiledSource decompiled(const std::vector<std::uint8_t>& program) {
+  return decompileProgram(readProgram(program), program);
+}
+
+TEST(Decompiler, StructuredScriptComesBackWithItsBlocksAndPredeclaredNames) {
+  const std::string source =
+      "INTEGER COUNT, I\n"
+      "STRING NAME\n"
+      "NAME = U_CITY\n"
+      "IF (U_SEC >= 50) THEN\n"
+      "  PRINTLN \"sysop\"\n"
+      "ELSEIF (U_EXPERT) THEN\n"
+      "  PRINTLN \"expert\"\n"
+      "ELSE\n"
+      "  PRINTLN \"caller from \", NAME\n"
+      "ENDIF\n"
+      "FOR I = 1 TO 10 STEP 2\n"
+      "  COUNT = COUNT + I\n"
+      "NEXT\n"
+      "WHILE (COUNT > 0) DO\n"
+      "  GOSUB SHOW\n"
+      "  DEC COUNT\n"
+      "ENDWHILE\n"
+      "END\n"
+      ":SHOW\n"
+      "PRINTLN COUNT\n"
+      "RETURN\n";
+  const DecompiledSource result = decompiled(compiled(source));
+  EXPECT_TRUE(result.reproduced) << result.problem;
+  // I is used most, so it is A; COUNT is B.
+  EXPECT_EQ(result.text, withCrLf("INTEGER B, A\n"
+                                  "STRING C\n"
+                                  "C = U_CITY\n"
+                                  "IF (U_SEC >= 50) THEN\n"
+                                  "  PRINTLN \"sysop\"\n"
+                                  "ELSEIF (U_EXPERT) THEN\n"
+                                  "  PRINTLN \"expert\"\n"
+                                  "ELSE\n"
+                                  "  PRINTLN \"caller from \", C\n"
+                                  "ENDIF\n"
+                                  "FOR A = 1 TO 10 STEP 2\n"
+                                  "  B = B + A\n"
+                                  "NEXT\n"
+                                  "WHILE (B > 0) DO\n"
+                                  "  GOSUB L1\n"
+                                  "  DEC B\n"
+                                  "ENDWHILE\n"
+                                  "END\n"
+                                  "\n"
+                                  ":L1\n"
+                                  "PRINTLN B\n"
+                                  "RETURN\n"));
+}
+
+// Each expression comes back with only the brackets the converter needs.
+TEST(Decompiler, ExpressionsKeepOnlyTheParenthesesTheyNeed) {
+  struct Case {
+    const char* written;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"A*(!B)+C", "A * (!B) + C"},  // a waiting ! would hold back the +
+      {"A = !B", "A = !B"},
+      {"(-A)^2", "-A ^ 2"},          // a one-operand minus binds tightest
+      {"-(A^2)", "-(A ^ 2)"},
+      {"A-(B-C)", "A - (B - C)"},
+      {"(A-B)-C", "A - B - C"},
+      {"!(A=B)", "!A = B"},
+      {"--A", "--A"},
+      {"A!B", "A!B"},                // several values
+      {"(A)(B)", "(A)(B)"},
+      {"DATE(1)", "DATE(1)"},        // a surplus argument
+      {"LEN(A,B)+1", "LEN(A, B) + 1"},
+      {"A<>B&&C||!D", "A <> B & C | !D"},  // the shortest spellings
+  };
+  for (const Case& test : cases) {
+    // Assigned, so that none reads as the literal 0.
+    const std::string source =
+        std::string("INTEGER A, B, C, D\nA = 1\nB = 2\nC = 3\nD = 4\nPRINT ") + test.written + "\n";
+    const DecompiledSource result = decompiled(compiled(source));
+    EXPECT_TRUE(result.reproduced) << test.written;
+    const std::string line = "PRINT " + std::string(test.printed) + "\r\n";
+    EXPECT_NE(result.text.find(line), std::string::npos) << test.written << "\n" << result.text;
+  }
+}
+
+// A variable never set looks like the literal 0; inside a declaration list it
+// stays a variable, and the 0 pooled later is the literal.
+TEST(Decompiler, AnUnsetVariableOfADeclarationListStaysAVariable) {
+  const DecompiledSource result =
+      decompiled(compiled("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
+  EXPECT_TRUE(result.reproduced) << result.problem;
+  EXPECT_EQ(result.text, withCrLf("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
+}
+
+// Forms whose words the structure alone does not tell apart from others, or
+// that only the numbering of variables pins down.
+TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
+  const char* const sources[] = {
+      "",                                                         // only the END word
+      "INTEGER A\nIF (A) THEN\nIF (A) ELSE\nPRINT 1\nENDIF\n",   // ELSE carried by an IF
+      "INTEGER A\nIF (A) THEN\nPRINT 1\nIF (A) ENDIF\n",         // ENDIF carried by an IF
+      "INTEGER A\nWHILE (A) DO\nIF (A) ENDWHILE\n",              // ENDWHILE carried by an IF
+      "INTEGER I\nFOR I = 1 TO 3\nIF (I) NEXT\n",                // NEXT carried by an IF
+      "INTEGER A, I\nIF (A) FOR I = 1 TO 3\nPRINT I\nNEXT\n",    // FOR carried by an IF
+      "INTEGER A\nIF (A) IF (A) THEN\nPRINT 1\nENDIF\n",         // block IF carried by an IF
+      "INTEGER A\nIF (A) WHILE (A) DO\nPRINT 1\nENDWHILE\n",
+      "INTEGER A\nIF (A) THEN\nIF (A) ELSEIF (A) THEN\nPRINT 1\nENDIF\n",
+      "INTEGER A\nWHILE (A) PRINT A\n",                           // single-line WHILE
+      "INTEGER A\nIF (A) IF (A) PRINT A\n",
+      "INTEGER I\nFOR I = 1 TO 3)|(1\nNEXT\n",                    // unbalanced limit
+      "INTEGER I, A\nFOR I = 1 TO 3 STEP 1|A\nNEXT\n",            // unbalanced step
+      "INTEGER I, A, B\nIF (A) FOR I = 1 TO A|B STEP B=>1\nIF (A) NEXT\n",  // carried, loose pieces
+      "INTEGER I\nFOR I = 10 TO 1 STEP -1\nNEXT\n",
+      "INTEGER A\nPRINT 0\nINTEGER B\nPRINT \"\", B\n",           // 0 and "" as literals
+      "INTEGER A\nPRINT A\nPRINT 0\nINTEGER B\nPRINT B\n",        // a declared variable never set
+      "INTEGER A, B\nPRINT A!B\nPRINT A=!B, --A, DATE(1), LEN(A, B)\n",  // surplus values
+      "INTEGER A(2,3,4), B(0,5)\nA(1,2,3) = B(0,4)\n",
+      "STRING S\nPRINT \"x\"\nSTRING T\nPRINT \"y\", T\nINTEGER C\n",  // declarations where numbers fall
+  };
+  std::vector<std::string> all(std::begin(sources), std::end(sources));
+  // Nesting as deep as a line allows.
+  all.push_back("INTEGER A\nPRINT " + std::string(2040, '-') + "A\n");
+  all.push_back("INTEGER I\nFOR I = 1 TO " + std::string(2030, '-') + "1\nNEXT\n");
+  std::string subscripts = "1";
+  for (int i = 0; i < 600; ++i) subscripts = "X(" + subscripts + ")";
+  all.push_back("INTEGER X(3)\nPRINT " + subscripts + "\n");
+  for (const std::string& source : all) {
+    const std::vector<std::uint8_t> program = compiled(source);
+    ASSERT_FALSE(program.empty()) << source;
+    const DecompiledSource result = decompiled(program);
+    EXPECT_TRUE(result.reproduced) << source << "\n--- decompiled\n" << result.text << "\n"
+                                   << result.problem;
+  }
+}
+
+// 2000 seeded programs in four parts, which the test runner runs side by side.
+class SeededPrograms : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(SeededPrograms, RoundTrip) {
+  constexpr std::uint32_t PartSize = 500;
+  const std::uint32_t first = GetParam() * PartSize + 1;
+  int written = 0;
+  int failures = 0;
+  for (std::uint32_t seed = first; seed < first + PartSize && failures < 5; ++seed) {
+    const std::string source = ::zolc::testing::randomProgram(seed);
+    const std::vector<std::uint8_t> program = compiled(source);
+    if (program.empty()) continue;
+    ++written;
+    const DecompiledSource result = decompiled(program);
+    if (!result.reproduced) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ": " << result.problem << "\n--- source\n" << source
+                    << "\n--- decompiled\n" << result.text;
+    }
+  }
+  // The generator writes mostly valid scripts; the test means little otherwise.
+  EXPECT_GT(written, static_cast<int>(PartSize) * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decompiler, SeededPrograms, ::testing::Values(0u, 1u, 2u, 3u));
+
+TEST(Decompiler, ProgramsOfEveryTestSourceRoundTrip) {
+  int written = 0;
+  for (const char* folder : {"examples", "tests/cases", "tests/data", "fuzz/corpus/compile_fuzzer"}) {
+    const std::filesystem::path directory = std::filesystem::path(ZOLC_SOURCE_DIR) / folder;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      const std::string source{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      const std::vector<std::uint8_t> program = compiled(source);
+      if (program.empty()) continue;
+      ++written;
+      const DecompiledSource result = decompiled(program);
+      EXPECT_TRUE(result.reproduced) << entry.path() << ": " << result.problem;
+    }
+  }
+  EXPECT_GT(written, 20);
+}
+
+TEST(Decompiler, ReportsWhatItCannotReproduce) {
+  std::vector<std::uint8_t> program = compiled("BOOLEAN A\nPRINT A\n");
+  // Give the BOOLEAN (the newest record, right after the count) the value TRUE:
+  // no declaration writes an initial value.
+  program.at(50 + 11 + 4) = 1;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(printDecompiledSource(program, "HAND.ZOX", out, err), ExitNotReproduced);
+  EXPECT_EQ(out.str(), "BOOLEAN A\r\nPRINT A\r\n");
+  EXPECT_EQ(err.str(),
+            "HAND.ZOX: the source does not reproduce the file: first difference at byte offset 65 "
+            "(V24 has an initial value no declaration gives)\n");
+}
+
+TEST(Decompiler, PrintsAsFarAsItGoesWhereNoLineGivesTheWords) {
+  std::vector<std::uint8_t> program = compiled("INTEGER A\nA = 1\nIF (A) PRINT 1\n");
+  // The IF jumps back to the start: no source line writes that.
+  const ProgramImage image = readProgram(program);
+  const Argument& target = image.statements.at(1).arguments.at(1);
+  program.at(image.wordOffset(target.firstWord)) = 0;
+  program.at(image.wordOffset(target.firstWord) + 1) = 0;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(printDecompiledSource(program, "BACK.ZOX", out, err), ExitNotReproduced);
+  EXPECT_EQ(out.str(), "INTEGER A\r\nA = 1\r\n' the code from position 12 on has no source form\r\n");
+  EXPECT_EQ(err.str(), "BACK.ZOX: the source does not reproduce the file (no line gives these words "
+                       "(code position 12))\n");
+}
+
+TEST(Decompiler, InvalidFileGetsTheVerdictOfTheCheck) {
+  std::vector<std::uint8_t> program = compiled("PRINT 1\n");
+  program.resize(program.size() - 1);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(printDecompiledSource(program, "CUT.ZOX", out, err), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(err.str().starts_with("CUT.ZOX: offset ")) << err.str();
+}
+
+}  // namespace
+}  // namespace zolc::zoxdump
