@@ -35,6 +35,12 @@ void CodeStream::dropLast() {
   if (size_ >= 2) size_ -= 2;
 }
 
+bool CodeStream::keepWrittenUpTo(int position) {
+  if (position < size_ || position > static_cast<int>(buffer_.size())) return false;
+  size_ = position;
+  return true;
+}
+
 void CodeStream::patch(int position, std::int16_t word) {
   const auto bits = static_cast<std::uint16_t>(word);
   const auto at = static_cast<std::size_t>(position);

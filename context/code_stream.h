@@ -43,6 +43,10 @@ class CodeStream {
   }
   // Takes back the last word appended.
   void dropLast();
+  // Moves the position forward to position over the words an earlier pass
+  // left there, which this pass keeps as they are. false (and no move) for a
+  // position behind the current one or beyond the buffer.
+  [[nodiscard]] bool keepWrittenUpTo(int position);
   // Rewrites the word at a position already written.
   void patch(int position, std::int16_t word);
   std::int16_t wordAt(int position) const;

@@ -19,9 +19,6 @@ void CompileContext::reportf(int code, const char* format, ...) {
 CompileContext::~CompileContext() {
   labels.flush();
   variables.flush();
-  // Suspended conversions: each saved work stack is destroyed in turn.
-  while (!savedConversionStacks.empty()) conversionStack = savedConversionStacks.pop();
-  conversionStack.reset();
   while (!blocks.forIncrementStack.empty()) blocks.forIncrementStack.pop();
 }
 
@@ -34,6 +31,7 @@ void BlockState::restart() {
   endCounter = 0;
   loopCounter = 0;
   autoLabelCounter = 0;
+  conditionLabelCounter = 0;
   conditionDepth = 0;
 }
 
@@ -42,6 +40,7 @@ void CompileContext::reset(int passNumber) {
   line = NoLineNumber;
   if (pass == 1) {
     labels.flush();
+    labelTargets.clear();
     variables.flush();
     variableCount = 0;
   }

@@ -14,6 +14,7 @@
 #include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/label_table.h"
+#include "context/label_targets.h"
 #include "context/list_container.h"
 #include "context/variable_table.h"
 #include "files/buffered_file.h"
@@ -43,7 +44,8 @@ struct BlockState {
   ValueStack<std::int16_t> loopStack;  // ~LOOP~k~ of every open WHILE
   int loopCounter = 0;
   OwningStack<std::string> forIncrementStack;  // step statement of every open FOR
-  int autoLabelCounter = 0;                    // the last ~LABEL~n~
+  int autoLabelCounter = 0;                    // the last ~LABEL~n~ defined (pass 1)
+  int conditionLabelCounter = 0;               // the ~LABEL~n~ of the latest outermost condition
   // Conditional calls in progress (nested single-line IF/WHILE on one line).
   int conditionDepth = 0;
 
@@ -82,15 +84,14 @@ class CompileContext {
 
   VariableTable variables;
   LabelTable labels;
+  LabelTargets labelTargets;  // pass 1's label targets
   BufferedFile source;
   int variableCount = 0;  // number of the last variable created
 
-  // The expression converter's current operator stack, and the suspended
-  // stacks of the conversions that called it.
-  std::unique_ptr<ValueStack<std::int16_t>> conversionStack;
-  OwningStack<ValueStack<std::int16_t>> savedConversionStacks;
-  // Emptied operator stacks of finished conversions, reused by the next ones.
-  OwningStack<ValueStack<std::int16_t>> spareConversionStacks;
+  // The expression converter's waiting operator rows, top last. A conversion
+  // started inside another one (a subscript, an argument) works above the
+  // rows of its caller and leaves them as they were.
+  std::vector<std::int16_t> operatorStack;
 
   // Work stacks of the constant-expression evaluator.
   OwningStack<std::int32_t> constValueStack;

@@ -12,17 +12,6 @@
 namespace zolc {
 namespace {
 
-// A saved work stack that tells when it is destroyed (through the base's
-// virtual destructor).
-class WatchedStack : public ValueStack<std::int16_t> {
- public:
-  explicit WatchedStack(int* destroyed) : destroyed_(destroyed) {}
-  ~WatchedStack() override { ++*destroyed_; }
-
- private:
-  int* destroyed_;
-};
-
 void addVariable(CompileContext& context, const char* name) {
   auto record = std::make_unique<VariableRecord>(name, ++context.variableCount, 4, 0, 0, 0, 0);
   ASSERT_EQ(context.variables.add(std::move(record)), 0);
@@ -44,6 +33,7 @@ void dirtyPassState(CompileContext& context) {
   context.blocks.endCounter = 5;
   context.blocks.loopCounter = 6;
   context.blocks.autoLabelCounter = 7;
+  context.blocks.conditionLabelCounter = 3;
   context.blocks.conditionDepth = 2;
 }
 
@@ -56,6 +46,7 @@ void expectPassStateRestarted(const CompileContext& context) {
   EXPECT_EQ(context.blocks.endCounter, 0);
   EXPECT_EQ(context.blocks.loopCounter, 0);
   EXPECT_EQ(context.blocks.autoLabelCounter, 0);
+  EXPECT_EQ(context.blocks.conditionLabelCounter, 0);
   EXPECT_EQ(context.code.position(), 0);
   EXPECT_EQ(context.blocks.conditionDepth, 0);
 }
@@ -65,7 +56,7 @@ TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
   CompileContext context{environment};
   ASSERT_TRUE(context.code.allocated());
   for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
-  EXPECT_EQ(context.conversionStack, nullptr);
+  EXPECT_TRUE(context.operatorStack.empty());
 }
 
 TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {
@@ -94,8 +85,6 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   addVariable(context, "B");
   addLabel(context, "TOP");
   dirtyPassState(context);
-  auto saved = std::make_unique<ValueStack<std::int16_t>>();
-  ASSERT_EQ(context.savedConversionStacks.push(std::move(saved)), 0);
   ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
   ASSERT_EQ(context.constValueStack.push(std::make_unique<std::int32_t>(5)), 0);
 
@@ -108,32 +97,24 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   EXPECT_EQ(context.code.wordAt(2), 12);
   expectPassStateRestarted(context);
   // Members that reset leaves alone.
-  EXPECT_FALSE(context.savedConversionStacks.empty());
   EXPECT_EQ(*context.blocks.forIncrementStack.peek(), "I=I+1");
   EXPECT_EQ(*context.constValueStack.peek(), 5);
 }
 
-TEST(CompileContextTest, DestructionReleasesSuspendedStacksAndForTexts) {
-  int destroyed = 0;
+// Nothing a compile left open leaks (the sanitizer build checks).
+TEST(CompileContextTest, DestructionReleasesForTextsAndWorkStacks) {
   {
     Environment environment;
     CompileContext context{environment};
     context.reset(1);
     addVariable(context, "A");
     addLabel(context, "TOP");
-    for (int n = 0; n < 3; ++n) {
-      auto stack = std::make_unique<WatchedStack>(&destroyed);
-      ASSERT_EQ(stack->push(static_cast<std::int16_t>(n)), 0);
-      ASSERT_EQ(context.savedConversionStacks.push(std::move(stack)), 0);
-    }
-    ASSERT_EQ(context.savedConversionStacks.push(nullptr), 0);  // the outermost conversion saved none
-    context.conversionStack = std::make_unique<WatchedStack>(&destroyed);
+    context.operatorStack = {1, 2, 3};
     ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
     ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>(2000, 'X')), 0);
     ASSERT_EQ(context.constValueStack.push(std::make_unique<std::int32_t>(1)), 0);
     ASSERT_EQ(context.constOperatorStack.push(std::make_unique<char>('+')), 0);
   }
-  EXPECT_EQ(destroyed, 4);
 }
 
 TEST(CompileContextTest, ContextWithoutCodeBufferStillWorks) {

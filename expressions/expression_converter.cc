@@ -1,7 +1,6 @@
 #include "expressions/expression_converter.h"
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -23,42 +22,40 @@ namespace zolc {
 
 namespace {
 
-using OperatorStack = ValueStack<std::int16_t>;
-
 // "(" and the one-operand operators ("!", one-operand "+" and "-") stand
 // where an operand is expected: nothing waiting on the stack can belong before
 // them, so they are pushed without popping.
 bool pushesWithoutPopping(int row) { return !expressionTable[row].infix && !isFunctionRow(row); }
 
-// Makes a fresh operator stack current and keeps the caller's (possibly null)
-// one on savedConversionStacks; restores the caller's on destruction.
-class ConversionScope {
+// The part of the context's operator stack that one conversion uses: the
+// rows above where it began, which it leaves behind as it found them.
+class OperatorStack {
  public:
-  explicit ConversionScope(CompileContext& context) : context_(context) {
-    std::unique_ptr<OperatorStack> own = context_.spareConversionStacks.pop();
-    if (!own) own.reset(new (std::nothrow) OperatorStack());
-    if (!own) return;
-    if (context_.savedConversionStacks.push(std::move(context_.conversionStack)) != 0) return;
-    context_.conversionStack = std::move(own);
-    active_ = true;
-  }
-  // The finished stack is emptied and kept for the next conversion (or
-  // destroyed when it cannot be kept).
-  ~ConversionScope() {
-    if (!active_) return;
-    std::unique_ptr<OperatorStack> own = std::move(context_.conversionStack);
-    context_.conversionStack = context_.savedConversionStacks.pop();
-    own->clear();
-    context_.spareConversionStacks.push(std::move(own));
-  }
-  ConversionScope(const ConversionScope&) = delete;
-  ConversionScope& operator=(const ConversionScope&) = delete;
+  explicit OperatorStack(std::vector<std::int16_t>& rows) : rows_(rows), base_(rows.size()) {}
+  ~OperatorStack() { rows_.resize(base_); }
+  OperatorStack(const OperatorStack&) = delete;
+  OperatorStack& operator=(const OperatorStack&) = delete;
 
-  bool active() const { return active_; }
+  bool empty() const { return rows_.size() == base_; }
+  int peek() const { return rows_.back(); }
+  int pop() {
+    const int row = rows_.back();
+    rows_.pop_back();
+    return row;
+  }
+  // false when memory runs out.
+  bool push(int row) {
+    try {
+      rows_.push_back(static_cast<std::int16_t>(row));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
 
  private:
-  CompileContext& context_;
-  bool active_ = false;
+  std::vector<std::int16_t>& rows_;
+  std::size_t base_;
 };
 
 // The name of the hidden constant that holds a literal: a pooled string
@@ -83,6 +80,7 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   return context.code.append(0) ? 0 : 1;
 }
 
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // A literal operand: its hidden constant, made in pass 1, then its two words.
 // Kept out of compileOperand, whose frame every level of nested subscripts
 // stacks up.
@@ -114,9 +112,11 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 }
 
 // A variable reference or a literal. A valid name is always a variable, even
-// when it would also read as a literal (FFH).
+// when it would also read as a literal (FFH). A token holds no blank outside
+// quotes, so one that does not begin with a letter is no name, and the name
+// check (which would leave it as it is) is not needed.
 int compileOperand(CompileContext& context, std::string& token) {
-  if (isValidName(token)) {
+  if (!token.empty() && isAsciiLetter(token.front()) && isValidName(token)) {
     const std::size_t open = token.find('(');
     const std::string_view namePart = std::string_view(token).substr(0, open);
     VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
@@ -130,13 +130,13 @@ int compileOperand(CompileContext& context, std::string& token) {
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
-int closeParenthesis(CompileContext& context, std::string_view text) {
+int closeParenthesis(CompileContext& context, OperatorStack& stack, std::string_view text) {
   while (true) {
-    if (context.conversionStack->empty()) {
+    if (stack.empty()) {
       context.reportf(TooManyClosingParentheses, "%s", excerpt(text).c_str());
       return 1;
     }
-    const int top = context.conversionStack->pop();
+    const int top = stack.pop();
     if (top == OpenParenthesisRow) return 0;
     if (!context.code.append(expressionTable[top].opcode)) return 1;
   }
@@ -296,15 +296,14 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
 
 // An operator or "(": before a two-operand operator, the waiting rows that
 // bind at least as tightly go first.
-int pushOperator(CompileContext& context, int row) {
-  OperatorStack& stack = *context.conversionStack;
+int pushOperator(CompileContext& context, OperatorStack& stack, int row) {
   if (!pushesWithoutPopping(row)) {
     const int precedence = expressionTable[row].precedence;
     while (!stack.empty() && expressionTable[stack.peek()].precedence >= precedence) {
       if (!context.code.append(expressionTable[stack.pop()].opcode)) return 1;
     }
   }
-  if (stack.push(static_cast<std::int16_t>(row)) != 0) {
+  if (!stack.push(row)) {
     context.report(OutOfMemory, "CONVERTING EXPRESSION");
     return 1;
   }
@@ -414,11 +413,7 @@ Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
 // outermost (blanks removed in place); the conversion of a function argument
 // gets its part of the outermost text, which has no blanks left to remove.
 int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, Part part) {
-  ConversionScope scope(context);
-  if (!scope.active()) {
-    context.report(OutOfMemory, "CONVERTING EXPRESSION");
-    return 1;
-  }
+  OperatorStack stack(context.operatorStack);
   std::string token;
   try {
     token.reserve((outermost != nullptr ? outermost->size() : part.end - part.begin) + 1);
@@ -471,16 +466,16 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
     }
     pos += expressionTable[row].name.size();
     if (row == CloseParenthesisRow) {
-      failed = closeParenthesis(context, text) != 0;
+      failed = closeParenthesis(context, stack, text) != 0;
       if (!failed) afterOperand = true;
     } else if (row == OpenParenthesisRow) {
-      failed = pushOperator(context, row) != 0;
+      failed = pushOperator(context, stack, row) != 0;
       afterOperand = false;
     } else if (isFunctionRow(row)) {
       failed = compileFunctionCall(context, *brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
-      failed = pushOperator(context, row) != 0;
+      failed = pushOperator(context, stack, row) != 0;
       afterOperand = false;
     }
   }
@@ -494,7 +489,6 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
   }
 
   if (!failed) {
-    OperatorStack& stack = *context.conversionStack;
     while (!stack.empty()) {
       const int row = stack.pop();
       if (row == OpenParenthesisRow) {

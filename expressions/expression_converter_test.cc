@@ -154,8 +154,7 @@ TEST_F(ConverterTest, ConvertsToPostfixCode) {
     EXPECT_EQ(convert(c.expression), 0);
     EXPECT_EQ(words(), c.code);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(context.conversionStack, nullptr);
-    EXPECT_TRUE(context.savedConversionStacks.empty());
+    EXPECT_TRUE(context.operatorStack.empty());
   }
 }
 
@@ -207,15 +206,10 @@ TEST_F(ConverterTest, SurplusFunctionArgumentsWarnInPassOneAndAreConverted) {
 
 TEST_F(ConverterTest, ASuspendedStackIsRestored) {
   // A conversion started inside another one (a subscript or an argument)
-  // must leave the caller's operator stack current.
-  auto outer = std::make_unique<ValueStack<std::int16_t>>();
-  outer->push(155);
-  ValueStack<std::int16_t>* outerAddress = outer.get();
-  context.conversionStack = std::move(outer);
+  // must leave the caller's waiting rows as they were.
+  context.operatorStack = {155, 3};
   EXPECT_EQ(convert("LEN(A)+(B"), 1);  // fails with a "(" still open
-  EXPECT_EQ(context.conversionStack.get(), outerAddress);
-  EXPECT_EQ(context.conversionStack->peek(), 155);
-  EXPECT_TRUE(context.savedConversionStacks.empty());
+  EXPECT_EQ(context.operatorStack, (std::vector<std::int16_t>{155, 3}));
 }
 
 TEST_F(ConverterTest, EndWordThatDoesNotFitFailsWithoutMessage) {
@@ -290,8 +284,7 @@ TEST_F(ConverterTest, ReportsFailuresInOrder) {
     output.clear();
     EXPECT_EQ(convert(c.expression), 1);
     EXPECT_EQ(output, consoleFor(c.messages));
-    EXPECT_EQ(context.conversionStack, nullptr);
-    EXPECT_TRUE(context.savedConversionStacks.empty());
+    EXPECT_TRUE(context.operatorStack.empty());
   }
 }
 

@@ -120,28 +120,39 @@ bool BufferedFile::fill() {
   return kept > 0;
 }
 
-LineResult BufferedFile::readLine(std::string& destination, std::size_t size) {
-  destination.clear();
+LineResult BufferedFile::readLine(std::string& destination, std::size_t size) { return nextLine(&destination, size); }
+
+LineResult BufferedFile::skipLine(std::size_t size) { return nextLine(nullptr, size); }
+
+LineResult BufferedFile::nextLine(std::string* destination, std::size_t size) {
+  if (destination != nullptr) destination->clear();
   if (source_ == nullptr) return LineResult::EndOfFile;
   if (readFailed_) return LineResult::ReadError;
   std::size_t room = size > 1 ? size - 1 : 1;
 
   // The text for the caller ends at a NUL; the bytes after it on the line are dropped.
-  auto finish = [&destination](LineResult result) {
-    const std::size_t nul = destination.find('\0');
-    if (nul != std::string::npos) destination.resize(nul);
+  auto finish = [destination](LineResult result) {
+    if (destination == nullptr) return result;
+    const std::size_t nul = destination->find('\0');
+    if (nul != std::string::npos) destination->resize(nul);
     return result;
+  };
+  // The bytes of the line so far, kept or not.
+  std::size_t taken = 0;
+  auto take = [destination, &taken](const char* bytes, std::size_t count) {
+    if (destination != nullptr) destination->append(bytes, count);
+    taken += count;
   };
 
   for (;;) {
     if (readPos_ >= fillCount_) {
-      if (endOfFileSeen_) return destination.empty() ? LineResult::EndOfFile : finish(LineResult::Cut);
+      if (endOfFileSeen_) return taken == 0 ? LineResult::EndOfFile : finish(LineResult::Cut);
       if (!fill()) {
         if (readFailed_) {
-          destination.clear();
+          if (destination != nullptr) destination->clear();
           return LineResult::ReadError;
         }
-        return destination.empty() ? LineResult::EndOfFile : finish(LineResult::Cut);
+        return taken == 0 ? LineResult::EndOfFile : finish(LineResult::Cut);
       }
     }
 
@@ -169,11 +180,11 @@ LineResult BufferedFile::readLine(std::string& destination, std::size_t size) {
       const auto before = static_cast<std::size_t>(lineEnd - first);
       if (before >= room) {
         // Cut at the room: the line end stays and ends the next (empty) line.
-        destination.append(first, room);
+        take(first, room);
         readPos_ += room;
         return finish(LineResult::Ended);
       }
-      destination.append(first, before);
+      take(first, before);
       readPos_ += before + 1;
       if (*lineEnd == CarriageReturn) {
         if (readPos_ < fillCount_) {
@@ -186,12 +197,12 @@ LineResult BufferedFile::readLine(std::string& destination, std::size_t size) {
     }
 
     if (available >= room) {
-      destination.append(first, room);
+      take(first, room);
       readPos_ += room;
       return finish(LineResult::Cut);
     }
 
-    destination.append(first, available);
+    take(first, available);
     readPos_ = fillCount_;
     room -= available;
     if (endOfFileSeen_) return finish(LineResult::Cut);

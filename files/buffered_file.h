@@ -95,6 +95,9 @@ class BufferedFile {
   // Reads one line of at most size - 1 characters into destination (replacing
   // its content). Bytes after a NUL are kept out of the text.
   LineResult readLine(std::string& destination, std::size_t size);
+  // Reads past the line readLine would read, with the same result, the same
+  // bytes read and digested, and no text kept.
+  LineResult skipLine(std::size_t size);
 
   // Back to the first byte; clears the end-of-file mark and the digest.
   void rewindFile();
@@ -108,6 +111,8 @@ class BufferedFile {
 
  private:
   bool fill();  // false when no byte could be read (end or error)
+  // readLine and skipLine: destination null keeps no text.
+  LineResult nextLine(std::string* destination, std::size_t size);
 
   std::unique_ptr<ByteSource> source_;
   std::vector<char> buffer_;

@@ -130,7 +130,21 @@ TEST(ReadLine, LineEndsAndFileEnds) {
        5},
       {"small room without a line end", "ABCDEFGHIJ", {{Cut, "ABCD"}, {Cut, "EFGH"}, {Cut, "IJ"}, {Eof, ""}}, 5},
   };
-  for (const Case& c : cases) EXPECT_EQ(readAllFrom(c.bytes, c.size), c.lines) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(readAllFrom(c.bytes, c.size), c.lines) << c.name;
+    // skipLine reads past the same lines with the same results and digest.
+    BufferedFile reading;
+    BufferedFile skipping;
+    ASSERT_EQ(reading.openSource(std::make_unique<MemorySource>(c.bytes)), 0);
+    ASSERT_EQ(skipping.openSource(std::make_unique<MemorySource>(c.bytes)), 0);
+    const std::size_t lineCount = readAll(reading, c.size).size();
+    std::vector<LineResult> skipped;
+    for (std::size_t i = 0; i < lineCount; ++i) skipped.push_back(skipping.skipLine(c.size));
+    std::vector<LineResult> expected;
+    for (const Line& line : c.lines) expected.push_back(line.result);
+    EXPECT_EQ(skipped, expected) << c.name;
+    EXPECT_TRUE(skipping.readDigest() == reading.readDigest()) << c.name;
+  }
 }
 
 TEST(ReadLine, EndOfFileRepeats) {

@@ -33,9 +33,11 @@ constexpr int LinesPerSpinnerMark = 16;
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
 int defineAutoLabel(CompileContext& context) {
   ++context.blocks.autoLabelCounter;
-  std::string name = "~LABEL~" + std::to_string(context.blocks.autoLabelCounter) + "~";
-  return defineLabel(context, name, true);
+  return defineGeneratedLabel(context, "~LABEL~", context.blocks.autoLabelCounter);
 }
+
+// One pass; plan as the public runPass overloads describe it, or null.
+int passOverSource(CompileContext& context, PassTwoPlan* plan);
 
 }  // namespace
 
@@ -54,13 +56,14 @@ int compileOpenSource(CompileContext& context) {
   if (!context.code.allocated()) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
   } else if (context.source.isOpen()) {
+    PassTwoPlan plan;
     context.reset(1);
-    result = runPass(context);
+    result = runPass(context, plan);
     if (result == 0) {
       const ReadDigest firstPass = context.source.readDigest();
       context.source.rewindFile();
       context.reset(2);
-      result = runPass(context);
+      result = runPass(context, plan);
       // Pass 2 resolves jumps by the label positions of pass 1, which hold
       // only for the same bytes: a source rewritten between or during the
       // passes fails like a read error.
@@ -70,12 +73,24 @@ int compileOpenSource(CompileContext& context) {
   }
   context.source.closeBuffered();
   context.labels.flush();
+  context.labelTargets.clear();
   context.variables.dropNames();
   return result;
 }
 
-int runPass(CompileContext& context) {
+int runPass(CompileContext& context) { return passOverSource(context, nullptr); }
+
+int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(context, &plan); }
+
+namespace {
+
+int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   const int pass = context.pass;
+  PassTwoPlan* const recording = pass == 1 ? plan : nullptr;
+  // When pass 1 knew every label it jumps to, the label targets are all that
+  // pass 2 would write differently: it compiles no line.
+  const bool targetsOnly = pass == 2 && plan != nullptr && plan->recorded &&
+                           context.labelTargets.allFoundIn(context.labels);
   std::string lineBuffer;
   try {
     lineBuffer.reserve(LineBufferSize + 1);
@@ -104,7 +119,9 @@ int runPass(CompileContext& context) {
   context.environment.console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
   while (!context.code.full()) {
-    LineResult read = context.source.readLine(lineBuffer, LineBufferSize + 1);
+    // A line pass 2 keeps from pass 1 is read past, its text not kept.
+    LineResult read = targetsOnly ? context.source.skipLine(LineBufferSize + 1)
+                                  : context.source.readLine(lineBuffer, LineBufferSize + 1);
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
       result = 1;  // a damaged read never passes for a short source
@@ -118,6 +135,7 @@ int runPass(CompileContext& context) {
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
     context.line = line;
 
+    if (targetsOnly) continue;
     do {
       if (labelPending) {
         labelPending = false;
@@ -128,11 +146,19 @@ int runPass(CompileContext& context) {
       // Generated labels are entered in pass 1 only.
       labelPending = compiled.labelNext && pass == 1;
       if (compiled.remainder) {
-        lineBuffer = std::move(*compiled.remainder);
+        lineBuffer.assign(*compiled.remainder);  // the line buffer keeps its room for the next line
       } else {
         lineBuffer.clear();
       }
     } while (!lineBuffer.empty());
+  }
+  if (recording != nullptr) {
+    recording->recorded = true;
+    recording->endPosition = context.code.position();
+  }
+  if (targetsOnly) {
+    if (!context.code.keepWrittenUpTo(plan->endPosition)) result = 1;
+    context.labelTargets.writeInto(context.code, context.labels);
   }
   context.environment.console.printText("\b ");
 
@@ -150,5 +176,7 @@ int runPass(CompileContext& context) {
 
   return result;
 }
+
+}  // namespace
 
 }  // namespace zolc

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "source/pass_two_plan.h"
 #include "values/value.h"
 
 namespace zolc {
@@ -41,7 +42,13 @@ inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
 // say); the source is closed afterwards.
 [[nodiscard]] int compileOpenSource(CompileContext& context);
 
-// One pass (context.pass, as reset made it) over the open source. Returns 0 or 1.
+// One pass (context.pass, as reset made it) over the open source, compiling
+// every line. Returns 0 or 1.
 [[nodiscard]] int runPass(CompileContext& context);
+
+// The same, with the plan: pass 1 records in it where its code ends; pass 2
+// compiles no line when the label targets of pass 1 all resolve (see
+// PassTwoPlan), and every line otherwise.
+[[nodiscard]] int runPass(CompileContext& context, PassTwoPlan& plan);
 
 }  // namespace zolc

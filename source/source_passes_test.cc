@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diagnostics.h"
 #include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
+#include "source/pass_two_plan.h"
 
 namespace zolc {
 namespace {
@@ -139,6 +141,56 @@ TEST_F(PassTest, FailedStatementsLeaveOutTheEndWord) {
   EXPECT_EQ(context.code.wordAt(2), 60);
   EXPECT_EQ(context.code.wordAt(4), 0);
   EXPECT_EQ(context.code.position(), 4);
+}
+
+// Both passes over text, pass 2 following pass 1's plan or compiling every line.
+struct TwoPassOutcome {
+  int result = 0;
+  std::vector<std::uint8_t> code;
+  std::string console;
+};
+
+TwoPassOutcome compileBothPasses(const std::string& text, bool withPlan) {
+  TwoPassOutcome outcome;
+  Environment environment;
+  environment.console.captureInto(&outcome.console);
+  CompileContext context{environment};
+  context.source.openSource(std::make_unique<TextSource>(text, false));
+  PassTwoPlan plan;
+  context.reset(1);
+  outcome.result = withPlan ? runPass(context, plan) : runPass(context);
+  if (outcome.result == 0) {
+    context.source.rewindFile();
+    context.reset(2);
+    outcome.result = withPlan ? runPass(context, plan) : runPass(context);
+  }
+  const auto bytes = context.code.bytes();
+  outcome.code.assign(bytes.begin(), bytes.end());
+  return outcome;
+}
+
+TEST(PassTwoPlan, AgreesWithCompilingEveryLineInPassTwo) {
+  const char* const sources[] = {
+      // forward jumps between plain statements
+      "INTEGER I\nI = 1\nGOTO LATER\nPRINTLN I + 2\n:LATER\nPRINT \"X\", I\nGOSUB LATER\n",
+      // blocks, a counted loop and single-line forms beside plain lines
+      "INTEGER I, J\nFOR I = 1 TO 3\nJ = J + I\nIF (J > 2) THEN\nPRINT J\nELSE\nDEC J\nENDIF\nNEXT\n"
+      "WHILE (J < 9) INC J\nIF (I = 1) PRINTLN \"ONE\"\n",
+      // a label pass 2 does not find: reported in pass 2 between plain lines
+      "INTEGER I\nI = 2\nGOTO NOWHERE\nPRINT I\nGOTO ALSONOT\nCLS\n",
+      // an unclosed block is reported at the end of pass 1
+      "INTEGER I\nIF (I) THEN\nPRINT I\n",
+  };
+  for (const char* source : sources) {
+    const TwoPassOutcome planned = compileBothPasses(source, true);
+    const TwoPassOutcome full = compileBothPasses(source, false);
+    EXPECT_EQ(planned.result, full.result) << source;
+    // A failed pass 2 writes no program: its code may differ where a label was missing.
+    if (full.result == 0) {
+      EXPECT_EQ(planned.code, full.code) << source;
+    }
+    EXPECT_EQ(planned.console, full.console) << source;
+  }
 }
 
 TEST(CompileSource, WithoutCodeBufferNothingIsCompiled) {

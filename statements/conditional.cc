@@ -44,8 +44,10 @@ int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int nu
   return findGeneratedLabel(context, family, number);
 }
 
-int appendJump(CompileContext& context, int target) {
+// A jump to target, the position of the generated label family~number~.
+int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number) {
   if (!context.code.append(JumpOpcode)) return 1;
+  if (context.pass == 1) context.labelTargets.record(context.code.position(), GeneratedName(family, number).view());
   return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
@@ -136,10 +138,13 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
+  if (context.blocks.conditionDepth == 1) ++context.blocks.conditionLabelCounter;
   if (context.pass != 1) {
-    if (context.blocks.conditionDepth == 1) ++context.blocks.autoLabelCounter;
-    target = findGeneratedLabel(context, "~LABEL~", context.blocks.autoLabelCounter);
+    target = findGeneratedLabel(context, "~LABEL~", context.blocks.conditionLabelCounter);
     if (target < 0) return StatementResult::failure();
+  } else {
+    context.labelTargets.record(context.code.position(),
+                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).view());
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
@@ -153,15 +158,16 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
       const int loop = context.blocks.loopStack.pop();
       context.blocks.blockStack.pop();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
-      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart) != 0;
+      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop) != 0;
       if (loopStart < 0) result.failed = true;
     }
     if (statementFailed) result.failed = true;
   } else {
-    const int exit = kind == ConditionKind::While
-                         ? blockLabelTarget(context, "~ENDLOOP~", context.blocks.loopCounter)
-                         : blockLabelTarget(context, "~DEST~", context.blocks.destCounter);
-    result.failed = exit < 0 || appendJump(context, exit) != 0;
+    const GeneratedNamePrefix exitFamily = kind == ConditionKind::While ? GeneratedNamePrefix("~ENDLOOP~")
+                                                                         : GeneratedNamePrefix("~DEST~");
+    const int exitNumber = kind == ConditionKind::While ? context.blocks.loopCounter : context.blocks.destCounter;
+    const int exit = blockLabelTarget(context, exitFamily, exitNumber);
+    result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, DoWord)) blockStart.remove_prefix(DoWord.size());
     if (startsWith(blockStart, ThenWord)) blockStart.remove_prefix(ThenWord.size());
@@ -207,9 +213,10 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int end = blockLabelTarget(context, "~END~", context.blocks.endStack.peek());
+    const int endNumber = context.blocks.endStack.peek();
+    const int end = blockLabelTarget(context, "~END~", endNumber);
     if (end < 0) return StatementResult::failure();
-    if (appendJump(context, end) != 0) return StatementResult::failure();
+    if (appendJump(context, end, "~END~", endNumber) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
@@ -260,7 +267,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   }
   const int loop = context.blocks.loopStack.pop();
   const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
-  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart);
+  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop);
   if (defineBlockLabel(context, "~ENDLOOP~", loop) != 0) return StatementResult::failure();
   return StatementResult::fromStatus(result);
 }

@@ -77,6 +77,7 @@ StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry
   }
   const int position = findLabel(context, rest);
   if (position == -1) return StatementResult::failure();
+  if (context.pass == 1) context.labelTargets.record(context.code.position(), rest);
   if (!context.code.append(static_cast<std::int16_t>(position))) return StatementResult::failure();
   return StatementResult::succeeded();
 }

@@ -36,27 +36,32 @@ bool isPlain(char c) { return plainCharacters[static_cast<unsigned char>(c)]; }
 
 void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, int& parenBalance) {
   // One pass that writes the kept characters over the text: a dropped blank
-  // costs nothing, however long the run of blanks.
+  // costs nothing, however long the run of blanks, and leading blanks are
+  // never written.
   const std::array<unsigned char, 256>& upper = country.upperCaseTable();
+  char* const data = text.data();
+  const std::size_t size = text.size();
   bool inQuotes = false;
   std::size_t out = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+  for (std::size_t i = 0; i < size; ++i) {
+    char c = data[i];
+    if (inQuotes) {
+      // A quoted text is kept as it is, through its closing quote.
+      data[out++] = c;
+      inQuotes = c != '"';
+      continue;
+    }
     // Most characters need nothing but the upper-case table.
-    if (!inQuotes && isPlain(c)) {
+    if (isPlain(c)) {
       const char mapped = static_cast<char>(upper[static_cast<unsigned char>(c)]);
       if (isPlain(mapped)) {
-        text[out++] = mapped;
+        data[out++] = mapped;
         continue;
       }
     }
     if (c == '"') {
-      inQuotes = !inQuotes;
-      text[out++] = c;
-      continue;
-    }
-    if (inQuotes) {
-      text[out++] = c;
+      inQuotes = true;
+      data[out++] = c;
       continue;
     }
     bool comment = false;
@@ -81,22 +86,18 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
         break;
     }
     if (comment) break;
-    if (c == ' ' && out > 0 && text[out - 1] == ' ') continue;  // runs of blanks become one
+    // Runs of blanks become one; none is kept at the start.
+    if (c == ' ' && (out == 0 || data[out - 1] == ' ')) continue;
     if (c == '(') {
       ++parenBalance;
     } else if (c == ')') {
       --parenBalance;
     }
-    text[out++] = c;
+    data[out++] = c;
   }
+  // Trailing blanks go, those of an unclosed quote too.
+  while (out > 0 && data[out - 1] == ' ') --out;
   text.resize(out);
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-  } else {
-    text.resize(text.find_last_not_of(' ') + 1);
-    text.erase(0, first);
-  }
   text += ' ';
   quoteOpen = inQuotes;
 }

@@ -1,0 +1,49 @@
+// The label targets of pass 1: where each jump target lies in the code and
+// which label it names.
+//
+// Pass 1 writes every label target as 0, since the labels further down are
+// not known yet. When every label named here exists after pass 1, the target
+// words are all that pass 2 would write differently, and writing the labels'
+// positions into them gives the code of pass 2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/code_stream.h"
+#include "context/label_table.h"
+
+namespace zolc {
+
+class LabelTargets {
+ public:
+  // Records that the word at codePosition is the target of the label name.
+  // After running out of memory the record is incomplete from then on.
+  void record(int codePosition, std::string_view name);
+  // False once a target could not be recorded.
+  bool complete() const { return complete_; }
+  // True when the record is complete and labels holds every label it names.
+  bool allFoundIn(const LabelTable& labels) const;
+  // Writes each label's code position into its target words (those below
+  // the stream's position).
+  void writeInto(CodeStream& code, const LabelTable& labels) const;
+  // Forgets every target and releases the memory; the record is complete again.
+  void clear();
+  std::size_t size() const { return targets_.size(); }
+
+ private:
+  struct Target {
+    std::int32_t codePosition;
+    std::uint32_t nameStart;  // in names_
+    std::uint32_t nameLength;
+  };
+  std::string_view nameOf(const Target& target) const;
+
+  std::vector<Target> targets_;
+  std::string names_;
+  bool complete_ = true;
+};
+
+}  // namespace zolc
