@@ -142,7 +142,9 @@ void checkOutcome(const Compile& outcome) {
     }
     case zolc::ExitFailed:
       if (outcome.program) fail("a failed compile left a program file", outcome.console);
-      if (outcome.console.find("Error saving compiled ZOX") != std::string::npos) {
+      // Message 24 starts a line of its own; a source may quote its text inside
+      // another message's excerpt, which never holds a line end.
+      if (outcome.console.find("\nError saving compiled ZOX (") != std::string::npos) {
         fail("the compiler built a program its checker rejects", outcome.console);
       }
       if (outcome.console.find(complete) != std::string::npos) {
