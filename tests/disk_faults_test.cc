@@ -29,6 +29,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/compile_harness.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/test_files.h"
 
 namespace zolc::testing {
 namespace {
@@ -39,15 +40,6 @@ const std::string SaveFailed = Banner + "\n\nPass 1 ...  \b/\b \n\nPass 2 ...  \
                                "\n\nError saving compiled ZOX (HELLO.ZOS) to disk  \n\n\n";
 const std::string OldProgram = "GOOD OLD PROGRAM";
 constexpr uid_t Nobody = 65534;
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 mode_t permissions(const std::string& path) {
   struct stat status {};

@@ -27,6 +27,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/compile_harness.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/test_files.h"
 
 namespace zolc::testing {
 namespace {
@@ -34,15 +35,6 @@ namespace {
 const std::string Banner = "\nZOLC Version 1.00 - Korvane Programming Language Compiler";
 const std::string OldProgram = "GOOD OLD PROGRAM";
 constexpr uid_t Nobody = 65534;
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Rewrites the file in place as cp does: truncated, then written.
 void rewriteInPlace(const std::string& path, const std::string& bytes) {

@@ -8,23 +8,13 @@
 #include <iterator>
 
 #include "tests/support/compile_harness.h"
+#include "tests/support/test_files.h"
 #include "program/program_checker.h"
 
 namespace zolc::zoxdump {
 namespace {
 
-std::vector<std::filesystem::path> sources() {
-  std::vector<std::filesystem::path> paths;
-  for (const char* folder : {"examples", "tests/cases"}) {
-    const std::filesystem::path directory = std::filesystem::path(ZOLC_SOURCE_DIR) / folder;
-    if (!std::filesystem::is_directory(directory)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-      if (entry.path().extension() == ".zos") paths.push_back(entry.path());
-    }
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
+std::vector<std::filesystem::path> sources() { return zolc::testing::sourcesIn({"examples", "tests/cases"}); }
 
 TEST(ZoxdumpCompiledPrograms, EveryWrittenProgramPassesTheCheck) {
   int written = 0;

@@ -20,6 +20,7 @@
 #include "program/program_checker.h"
 #include "program/program_reader.h"
 #include "zoxdump/test_programs.h"
+#include "tests/support/test_files.h"
 
 namespace zolc::zoxdump {
 namespace {
@@ -30,16 +31,7 @@ using testing::Bytes;
 // the compiler writes for the examples and the case files.
 std::vector<Bytes> compileSeedPrograms() {
   std::vector<Bytes> seeds = {testing::sampleProgram().bytes()};
-  std::vector<std::filesystem::path> paths;
-  for (const char* folder : {"examples", "tests/cases"}) {
-    const std::filesystem::path directory = std::filesystem::path(ZOLC_SOURCE_DIR) / folder;
-    if (!std::filesystem::is_directory(directory)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-      if (entry.path().extension() == ".zos") paths.push_back(entry.path());
-    }
-  }
-  std::sort(paths.begin(), paths.end());
-  for (const std::filesystem::path& path : paths) {
+  for (const std::filesystem::path& path : zolc::testing::sourcesIn({"examples", "tests/cases"})) {
     std::ifstream file(path, std::ios::binary);
     const std::string source{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     BufferCompileResult result = compileBuffer("TEST.ZOS", source);
