@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,18 @@ class DiskFaults : public ::testing::Test {
   TemporaryDirectory directory;
 };
 
+// Whether a user other than the owner can run the program at path: every
+// directory on the way must let others through (a checkout inside a private
+// temporary directory does not).
+bool othersCanRun(const std::filesystem::path& path) {
+  for (std::filesystem::path part = std::filesystem::absolute(path);; part = part.parent_path()) {
+    struct stat status {};
+    if (::stat(part.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
+    if (part == part.root_path() || part.empty()) break;
+  }
+  return true;
+}
+
 TEST_F(DiskFaults, ProgramFileThatCannotBeWrittenLeavesTheDiskAsItWas) {
   struct Case {
     std::string name;
@@ -114,8 +127,14 @@ TEST_F(DiskFaults, ProgramFileThatCannotBeWrittenLeavesTheDiskAsItWas) {
        },
        notRoot, {"hello.zos"}, std::nullopt},
   };
+  // As root the read-only directory is tried as nobody, who must reach zolc.
+  const bool nobodyCanRunZolc = !root || othersCanRun(ZOLC_BINARY);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.name == std::string("a read-only directory") && !nobodyCanRunZolc) {
+      std::printf("skipped \"%s\": other users cannot reach %s\n", c.name.c_str(), ZOLC_BINARY);
+      continue;
+    }
     for (const std::string& name : entries()) {
       if (name != "hello.zos") {
         ::chmod(directory.file(name).c_str(), 0755);
