@@ -1,10 +1,13 @@
-// A perfect hash over the names of a fixed table, built at compile time from
-// the table itself (only row numbers are kept). A name's key is its length
-// and its first and last three characters, taken as a walk over a text goes,
-// so every prefix of the text has its key at once: one multiply, one slot and
-// one comparison answer "which row has this name", and a walk that stops
-// where no name can go on answers "which row's name begins the text" without
-// trying the rows one by one.
+// Lookups in a fixed table of names, built at compile time from the table
+// itself (only row numbers are kept). A text's first sixteen bytes are read
+// as two words, zero past its end; as no name is longer than sixteen bytes
+// or holds a NUL, "the name begins the text" is one masked comparison of two
+// words, and a perfect hash of the words picks the only candidate.
+//
+// A search for the name that begins a text needs a byte that ends every
+// name's first word (the blank of "GO TO ", the "(" of "ABS("): a name that
+// begins the text has the text's first word as its own, so the text's first
+// word alone, one hash, gives the few rows that can match.
 //
 // Rows are searched in table order: where several rows share a name, or
 // several names begin a text, the lowest row wins, exactly as a scan from the
@@ -13,24 +16,120 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <type_traits>
-
-#include "context/name_hash.h"
 
 namespace zolc {
 
+// The first sixteen bytes of a text, byte i in bits 8*(i%8) of word i/8, and
+// zero past the text's end.
+struct TextWords {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+
+  friend constexpr bool operator==(const TextWords&, const TextWords&) = default;
+};
+
+namespace text_words {
+
+inline constexpr std::size_t Size = 16;
+
+// The bytes at bytes[0..count) as a word, byte i in bits 8*i.
+inline std::uint64_t load(const char* bytes, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count == 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes, 8);
+      return word;
+    }
+    if (count == 4) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, bytes, 4);
+      return word;
+    }
+  }
+  std::uint64_t word = 0;
+  for (std::size_t i = count; i > 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[i - 1]);
+  return word;
+}
+
+// Reads only inside the text: overlapping loads for the short forms.
+inline TextWords of(std::string_view text) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  if (size >= 16) return {load(bytes, 8), load(bytes + 8, 8)};
+  if (size > 8) return {load(bytes, 8), load(bytes + size - 8, 8) >> (8 * (16 - size))};
+  if (size == 8) return {load(bytes, 8), 0};
+  if (size >= 4) return {load(bytes, 4) | load(bytes + size - 4, 4) << (8 * (size - 4)), 0};
+  if (size == 0) return {};
+  const auto at = [bytes](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i); };
+  return {at(0) | at(size / 2) | at(size - 1), 0};
+}
+
+// The same for a name, at compile time.
+constexpr TextWords ofName(std::string_view name) {
+  TextWords words;
+  for (std::size_t i = std::min(name.size(), Size); i > 8; --i) {
+    words.high = words.high << 8 | static_cast<unsigned char>(name[i - 1]);
+  }
+  for (std::size_t i = std::min(name.size(), std::size_t{8}); i > 0; --i) {
+    words.low = words.low << 8 | static_cast<unsigned char>(name[i - 1]);
+  }
+  return words;
+}
+
+// The bits of the first length bytes.
+constexpr TextWords maskOfLength(std::size_t length) {
+  const auto bytes = [](std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+  };
+  return {bytes(length), length > 8 ? bytes(length - 8) : 0};
+}
+
+// The mask of the bytes up to and including the first that equals c (not
+// NUL), or zero when no byte does. In the zero bytes of word ^ c...c the
+// lowest found is exact, and x ^ (x - 1) keeps the bits up to it.
+constexpr TextWords maskThroughFirst(const TextWords& words, char c) {
+  constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+  const std::uint64_t pattern = Ones * static_cast<unsigned char>(c);
+  const auto zeroBytes = [](std::uint64_t word) { return (word - Ones) & ~word & Highs; };
+  if (const std::uint64_t found = zeroBytes(words.low ^ pattern); found != 0) return {found ^ (found - 1), 0};
+  if (const std::uint64_t found = zeroBytes(words.high ^ pattern); found != 0) return {~std::uint64_t{0}, found ^ (found - 1)};
+  return {};
+}
+
+constexpr TextWords masked(const TextWords& words, const TextWords& mask) {
+  return {words.low & mask.low, words.high & mask.high};
+}
+
+// One number for the words, the same for equal words.
+constexpr std::uint64_t keyOf(const TextWords& words) { return words.low ^ words.high * 0x9e3779b97f4a7c15ULL; }
+
+}  // namespace text_words
+
 // Table: a constexpr std::array of rows; Name: the row's std::string_view
 // member; rows First..Last-1 take part (none of them with an empty name).
-template <const auto& Table, auto Name, std::size_t First, std::size_t Last>
+// WordEnd: the byte that ends every name's first word, for firstRowBeginning.
+template <const auto& Table, auto Name, std::size_t First, std::size_t Last, char WordEnd = '\0'>
 class FixedNameIndex {
  public:
-  // The first row whose name equals key, or -1.
-  static int rowNamed(std::string_view key) {
-    if (key.size() > LongestName || (nameLengths >> key.size() & 1) == 0) return -1;
-    return rowWithKey(key, keyOf(key));
+  // The first row whose name equals text, or -1.
+  static int rowNamed(std::string_view text) {
+    // Most texts are no name: their first byte and length tell at once.
+    if (text.empty() || text.size() > text_words::Size ||
+        (lengthsByFirstByte[static_cast<unsigned char>(text.front())] >> text.size() & 1) == 0) {
+      return -1;
+    }
+    const TextWords words = text_words::of(text);
+    const int row = static_cast<int>(nameSlots[slotIn(text_words::keyOf(words), nameLayout)]) - 1;
+    if (row < 0) return -1;
+    // The words leave out NUL bytes at the end of a text: the length counts them.
+    const auto place = static_cast<std::size_t>(row) - First;
+    return rowLengths[place] == text.size() && rowWords[place] == words ? row : -1;
   }
 
   // The next row, in table order, with the same name as row, or -1.
@@ -38,31 +137,25 @@ class FixedNameIndex {
 
   // The first row whose name begins text and for which allowed(row) holds, or -1.
   template <class Allowed>
-  static int firstRowBeginning(std::string_view text, Allowed&& allowed) {
-    int best = -1;
-    const std::size_t limit = std::min(text.size(), LongestName);
-    NameKey key;
-    for (std::size_t length = 1; length <= limit; ++length) {
-      const char c = text[length - 1];
-      const auto byte = static_cast<unsigned char>(c);
-      // No name has this character at this place: no longer name can begin text.
-      if ((placesOf[byte] >> (length - 1) & 1) == 0) break;
-      key.add(c, length);
-      if ((endPlacesOf[byte] >> (length - 1) & 1) == 0) continue;
-      for (int row = rowWithKey(text.substr(0, length), key.value(length)); row >= 0; row = nextRowNamedAlike(row)) {
-        if (best >= 0 && row > best) break;
-        if (allowed(row)) {
-          best = row;
-          break;
-        }
-      }
-      // A longer name that begins text begins with this one too; when no
-      // earlier row has such a name, nothing further can win.
-      if (best >= 0 && !extendedByEarlierRow[best - First]) break;
+  static int firstRowBeginning(std::string_view text, Allowed&& allowed)
+    requires(WordEnd != '\0')
+  {
+    const TextWords words = text_words::of(text);
+    const TextWords wordMask = text_words::maskThroughFirst(words, WordEnd);
+    if (wordMask.low == 0) return -1;
+    std::size_t candidate = wordSlots[slotIn(text_words::keyOf(text_words::masked(words, wordMask)), wordLayout)];
+    if (candidate-- == 0) return -1;
+    // The rows of the word in table order; a word that only shares the slot
+    // has rows whose names fail the comparison.
+    for (;; ++candidate) {
+      const Candidate& name = candidates[candidate];
+      if (text_words::masked(words, name.mask) == name.words && allowed(static_cast<int>(name.row))) return name.row;
+      if (name.lastOfWord) return -1;
     }
-    return best;
   }
-  static int firstRowBeginning(std::string_view text) {
+  static int firstRowBeginning(std::string_view text)
+    requires(WordEnd != '\0')
+  {
     return firstRowBeginning(text, [](int) { return true; });
   }
 
@@ -72,84 +165,42 @@ class FixedNameIndex {
 
   static constexpr std::string_view nameOf(std::size_t row) { return Table[row].*Name; }
 
-  static constexpr std::size_t longest() {
-    std::size_t longest = 0;
-    for (std::size_t row = First; row < Last; ++row) longest = std::max(longest, nameOf(row).size());
-    return longest;
-  }
-  static constexpr std::size_t LongestName = longest();
-  static_assert(LongestName < 64, "name lengths are kept as bits");
-
-  static constexpr bool noEmptyName() {
-    for (std::size_t row = First; row < Last; ++row) {
-      if (nameOf(row).empty()) return false;
-    }
-    return true;
-  }
-  static_assert(noEmptyName(), "an empty name would begin every text");
-
-  static constexpr std::uint64_t lengthsOfNames() {
-    std::uint64_t lengths = 0;
-    for (std::size_t row = First; row < Last; ++row) lengths |= std::uint64_t{1} << nameOf(row).size();
-    return lengths;
-  }
-  static constexpr std::uint64_t nameLengths = lengthsOfNames();
-
-  // For every character, a bit for every place (0 first) where some name has
-  // it, and where some name ends with it.
-  using PlaceBits = std::conditional_t<(LongestName <= 16), std::uint16_t, std::uint64_t>;
-  struct Places {
-    std::array<PlaceBits, 256> anywhere{};
-    std::array<PlaceBits, 256> atEnd{};
-  };
-  static constexpr Places placesOfCharacters() {
-    Places places;
+  static constexpr bool namesFitTheWords() {
     for (std::size_t row = First; row < Last; ++row) {
       const std::string_view name = nameOf(row);
-      for (std::size_t i = 0; i < name.size(); ++i) {
-        places.anywhere[static_cast<unsigned char>(name[i])] |= static_cast<PlaceBits>(PlaceBits{1} << i);
-      }
-      places.atEnd[static_cast<unsigned char>(name.back())] |= static_cast<PlaceBits>(PlaceBits{1} << (name.size() - 1));
-    }
-    return places;
-  }
-  static constexpr std::array<PlaceBits, 256> placesOf = placesOfCharacters().anywhere;
-  static constexpr std::array<PlaceBits, 256> endPlacesOf = placesOfCharacters().atEnd;
-
-  // A name's key: its length, its first three and its last three characters
-  // (fewer for a shorter name), packed into one number and taken a character
-  // at a time, so that a walk has the key of every prefix at once.
-  class NameKey {
-   public:
-    constexpr void add(char c, std::size_t length) {
-      const std::uint64_t byte = static_cast<unsigned char>(c);
-      if (length <= 3) front_ |= byte << (8 * (length - 1));
-      back_ = (back_ << 8 | byte) & 0xffffff;
-    }
-    constexpr std::uint64_t value(std::size_t length) const { return length | front_ << 8 | back_ << 32; }
-
-   private:
-    std::uint64_t front_ = 0;
-    std::uint64_t back_ = 0;
-  };
-
-  static constexpr std::uint64_t keyOf(std::string_view name) {
-    NameKey key;
-    for (std::size_t i = 0; i < name.size(); ++i) key.add(name[i], i + 1);
-    return key.value(name.size());
-  }
-
-  static constexpr bool isFirstOfItsName(std::size_t row) {
-    for (std::size_t earlier = First; earlier < row; ++earlier) {
-      if (nameOf(earlier) == nameOf(row)) return false;
+      if (name.empty() || name.size() > text_words::Size || name.find('\0') != std::string_view::npos) return false;
+      if (WordEnd != '\0' && name.find(WordEnd) == std::string_view::npos) return false;
     }
     return true;
   }
+  static_assert(namesFitTheWords(), "names of 1 to 16 bytes, no NUL, each with its word end");
 
-  static int rowWithKey(std::string_view name, std::uint64_t key) {
-    const int row = static_cast<int>(slots[slotIn(key, layout)]) - 1;
-    return row >= 0 && sameName(nameOf(static_cast<std::size_t>(row)), name) ? row : -1;
+  // For every first byte, a bit for the length of every name that begins with it.
+  static constexpr std::array<std::uint32_t, 256> lengthsByFirstByte = [] {
+    std::array<std::uint32_t, 256> lengths{};
+    for (std::size_t row = First; row < Last; ++row) {
+      lengths[static_cast<unsigned char>(nameOf(row).front())] |= std::uint32_t{1} << nameOf(row).size();
+    }
+    return lengths;
+  }();
+
+  // A name's first word, its word end included.
+  static constexpr std::string_view firstWordOf(std::size_t row) {
+    const std::string_view name = nameOf(row);
+    return name.substr(0, name.find(WordEnd) + 1);
   }
+
+  static constexpr std::array<TextWords, Count> rowWords = [] {
+    std::array<TextWords, Count> all{};
+    for (std::size_t row = First; row < Last; ++row) all[row - First] = text_words::ofName(nameOf(row));
+    return all;
+  }();
+
+  static constexpr std::array<std::uint8_t, Count> rowLengths = [] {
+    std::array<std::uint8_t, Count> all{};
+    for (std::size_t row = First; row < Last; ++row) all[row - First] = static_cast<std::uint8_t>(nameOf(row).size());
+    return all;
+  }();
 
   // The slot of a key: the top bits of key times an odd multiplier.
   struct Layout {
@@ -161,20 +212,16 @@ class FixedNameIndex {
     return static_cast<std::size_t>((key * layout.multiplier) >> (64 - layout.bits));
   }
 
-  // The smallest table (at least eight slots per name), and the first
-  // multiplier of a fixed sequence, that give every distinct name a slot of
-  // its own. Two names with the same key would find none.
-  static constexpr Layout searchLayout() {
+  // The smallest table (at least eight slots per key), and the first
+  // multiplier of a fixed sequence, that give every distinct key a slot of
+  // its own; bits 0 when there is none.
+  static constexpr Layout searchLayout(const std::array<std::uint64_t, Count>& keys, const std::array<bool, Count>& distinct) {
     constexpr unsigned MaxBits = 12;
     constexpr unsigned Attempts = 256;
-    std::array<std::uint64_t, Count> keys{};
-    std::array<bool, Count> distinct{};
-    for (std::size_t i = 0; i < Count; ++i) {
-      keys[i] = keyOf(nameOf(First + i));
-      distinct[i] = isFirstOfItsName(First + i);
-    }
+    std::size_t keyCount = 0;
+    for (std::size_t i = 0; i < Count; ++i) keyCount += distinct[i] ? 1 : 0;
     unsigned bits = 2;
-    while ((std::size_t{1} << bits) < 8 * Count) ++bits;
+    while ((std::size_t{1} << bits) < 8 * keyCount) ++bits;
     std::array<std::uint32_t, std::size_t{1} << MaxBits> usedInRound{};
     std::uint32_t round = 0;
     for (; bits <= MaxBits; ++bits) {
@@ -199,21 +246,36 @@ class FixedNameIndex {
     }
     return Layout{};
   }
-  static constexpr Layout layout = searchLayout();
-  static_assert(layout.bits != 0, "no perfect hash found for these names");
 
-  // Each slot: 1 + the first row of the name that hashes there, or 0.
-  static constexpr std::array<std::uint8_t, std::size_t{1} << layout.bits> fillSlots() {
-    std::array<std::uint8_t, std::size_t{1} << layout.bits> filled{};
+  // Whole names: one slot for each distinct name, holding 1 + its first row.
+  static constexpr bool isFirstOfItsName(std::size_t row) {
+    for (std::size_t earlier = First; earlier < row; ++earlier) {
+      if (nameOf(earlier) == nameOf(row)) return false;
+    }
+    return true;
+  }
+
+  static constexpr Layout nameLayout = [] {
+    std::array<std::uint64_t, Count> keys{};
+    std::array<bool, Count> distinct{};
     for (std::size_t row = First; row < Last; ++row) {
-      if (isFirstOfItsName(row)) filled[slotIn(keyOf(nameOf(row)), layout)] = static_cast<std::uint8_t>(row + 1);
+      keys[row - First] = text_words::keyOf(rowWords[row - First]);
+      distinct[row - First] = isFirstOfItsName(row);
+    }
+    return searchLayout(keys, distinct);
+  }();
+  static_assert(nameLayout.bits != 0, "no perfect hash found for these names");
+
+  static constexpr std::array<std::uint8_t, std::size_t{1} << nameLayout.bits> nameSlots = [] {
+    std::array<std::uint8_t, std::size_t{1} << nameLayout.bits> filled{};
+    for (std::size_t row = First; row < Last; ++row) {
+      if (isFirstOfItsName(row)) filled[slotIn(text_words::keyOf(rowWords[row - First]), nameLayout)] = static_cast<std::uint8_t>(row + 1);
     }
     return filled;
-  }
-  static constexpr std::array<std::uint8_t, std::size_t{1} << layout.bits> slots = fillSlots();
+  }();
 
   // For each row: 1 + the next row of the same name, or 0.
-  static constexpr std::array<std::uint8_t, Count> chainAlike() {
+  static constexpr std::array<std::uint8_t, Count> nextAlike = [] {
     std::array<std::uint8_t, Count> next{};
     for (std::size_t row = First; row < Last; ++row) {
       for (std::size_t later = row + 1; later < Last; ++later) {
@@ -224,23 +286,66 @@ class FixedNameIndex {
       }
     }
     return next;
-  }
-  static constexpr std::array<std::uint8_t, Count> nextAlike = chainAlike();
+  }();
 
-  // For each row: whether an earlier row has a longer name that begins with
-  // this row's name ("ELSE IF " before "ELSE ", "<=" before "<").
-  static constexpr std::array<bool, Count> findEarlierExtensions() {
-    std::array<bool, Count> extended{};
+  // First words: the rows of each distinct first word, in table order, one
+  // after the other; a slot holds 1 + the place of its word's first row.
+  static constexpr bool isFirstOfItsWord(std::size_t row) {
+    for (std::size_t earlier = First; earlier < row; ++earlier) {
+      if (firstWordOf(earlier) == firstWordOf(row)) return false;
+    }
+    return true;
+  }
+
+  struct Candidate {
+    TextWords words;
+    TextWords mask;
+    std::uint8_t row = 0;
+    bool lastOfWord = false;
+  };
+
+  struct Candidates {
+    std::array<Candidate, Count> byWord{};
+    std::array<std::uint8_t, Count> placeOfWord{};  // for a word's first row
+  };
+  static constexpr Candidates candidatesByWord = [] {
+    Candidates made;
+    std::size_t filled = 0;
     for (std::size_t row = First; row < Last; ++row) {
-      for (std::size_t earlier = First; earlier < row; ++earlier) {
-        if (nameOf(earlier).size() > nameOf(row).size() && nameOf(earlier).starts_with(nameOf(row))) {
-          extended[row - First] = true;
-        }
+      if (!isFirstOfItsWord(row)) continue;
+      made.placeOfWord[row - First] = static_cast<std::uint8_t>(filled);
+      for (std::size_t member = row; member < Last; ++member) {
+        if (firstWordOf(member) != firstWordOf(row)) continue;
+        made.byWord[filled++] = {rowWords[member - First], text_words::maskOfLength(nameOf(member).size()),
+                                 static_cast<std::uint8_t>(member), false};
+      }
+      made.byWord[filled - 1].lastOfWord = true;
+    }
+    return made;
+  }();
+  static constexpr std::array<Candidate, Count> candidates = candidatesByWord.byWord;
+
+  static constexpr Layout wordLayout = [] {
+    std::array<std::uint64_t, Count> keys{};
+    std::array<bool, Count> distinct{};
+    for (std::size_t row = First; row < Last; ++row) {
+      keys[row - First] = text_words::keyOf(text_words::ofName(firstWordOf(row)));
+      distinct[row - First] = isFirstOfItsWord(row);
+    }
+    return searchLayout(keys, distinct);
+  }();
+  static_assert(WordEnd == '\0' || wordLayout.bits != 0, "no perfect hash found for these first words");
+
+  static constexpr std::array<std::uint8_t, std::size_t{1} << wordLayout.bits> wordSlots = [] {
+    std::array<std::uint8_t, std::size_t{1} << wordLayout.bits> filled{};
+    for (std::size_t row = First; row < Last; ++row) {
+      if (isFirstOfItsWord(row)) {
+        filled[slotIn(text_words::keyOf(text_words::ofName(firstWordOf(row))), wordLayout)] =
+            static_cast<std::uint8_t>(candidatesByWord.placeOfWord[row - First] + 1);
       }
     }
-    return extended;
-  }
-  static constexpr std::array<bool, Count> extendedByEarlierRow = findEarlierExtensions();
+    return filled;
+  }();
 };
 
 }  // namespace zolc

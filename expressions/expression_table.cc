@@ -217,20 +217,6 @@ constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a
 
 namespace {
 
-constexpr std::array<bool, 256> makeOperatorCharacters() {
-  std::array<bool, 256> table{};
-  for (const char c : std::string_view("!%&()*+-/<>=^|")) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}
-
-constexpr std::array<bool, 256> operatorCharacters = makeOperatorCharacters();
-
-}  // namespace
-
-bool isOperatorCharacter(char c) { return operatorCharacters[static_cast<unsigned char>(c)]; }
-
-namespace {
-
 // The shape of the function rows: names that begin with a letter, end with
 // their only "(" (so at most one of them begins a text) and stand in
 // ascending byte order.
@@ -245,71 +231,92 @@ constexpr bool functionNamesAreOrderedAndDistinctive() {
 }
 static_assert(functionNamesAreOrderedAndDistinctive());
 
-using FunctionIndex = FixedNameIndex<expressionTable, &ExpressionRow::name, 0, FunctionCount>;
+// A function name's only "(" ends it: the text up to its first "(" is the
+// only name that can begin it.
+using FunctionIndex = FixedNameIndex<expressionTable, &ExpressionRow::name, 0, FunctionCount, '('>;
 
-// For every first byte, the operator rows whose name begins with it, in
-// table order: a handful, of one or two characters, so a direct table beats
-// any hashing here.
-struct OperatorRows {
-  std::array<std::uint8_t, 4> row{};
-  std::size_t count = 0;
-};
-
-constexpr std::array<OperatorRows, 256> makeOperatorRows() {
-  std::array<OperatorRows, 256> rows{};
-  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
-    OperatorRows& entry = rows[static_cast<unsigned char>(expressionTable[row].name.front())];
-    entry.row[entry.count++] = static_cast<std::uint8_t>(row);
-  }
-  return rows;
-}
-
-constexpr std::array<OperatorRows, 256> operatorRowsByFirstByte = makeOperatorRows();
-
+// Operators are of one or two characters, none of them NUL, and a first
+// byte begins at most four.
 constexpr bool operatorNamesAreShort() {
   std::array<std::size_t, 256> perFirstByte{};
   for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
     const std::string_view name = expressionTable[row].name;
-    if (name.empty() || name.size() > 2) return false;
+    if (name.empty() || name.size() > 2 || name.find('\0') != std::string_view::npos) return false;
     if (++perFirstByte[static_cast<unsigned char>(name.front())] > 4) return false;
   }
   return true;
 }
 static_assert(operatorNamesAreShort());
 
-// Whether text begins with an operator's name (of one or two characters).
-bool beginsWith(std::string_view text, std::string_view name) {
-  return text.size() >= name.size() && text[0] == name[0] && (name.size() == 1 || text[1] == name[1]);
+// For a first byte and whether an operand stands before: the first row, in
+// table order, that may stand there, as the byte after the first decides it.
+// The two-character rows before the first one-character row that may stand
+// are tried by their second byte; else that one-character row wins.
+struct OperatorChoice {
+  std::array<char, 4> second{};
+  std::array<std::uint8_t, 4> twoCharacterRow{};
+  std::size_t twoCharacterCount = 0;
+  std::uint8_t oneCharacterRow = OperatorTerminatorRow;
+};
+
+constexpr std::array<std::array<OperatorChoice, 256>, 2> makeOperatorChoices() {
+  std::array<std::array<OperatorChoice, 256>, 2> choices{};
+  for (int afterOperand = 0; afterOperand < 2; ++afterOperand) {
+    for (int byte = 0; byte < 256; ++byte) {
+      OperatorChoice& choice = choices[afterOperand][byte];
+      choice = OperatorChoice{};
+      for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+        const ExpressionRow& entry = expressionTable[row];
+        if (static_cast<unsigned char>(entry.name.front()) != byte || (entry.infix && afterOperand == 0)) continue;
+        if (entry.name.size() == 1) {
+          choice.oneCharacterRow = static_cast<std::uint8_t>(row);
+          break;
+        }
+        bool shadowed = false;
+        for (std::size_t i = 0; i < choice.twoCharacterCount; ++i) shadowed = shadowed || choice.second[i] == entry.name[1];
+        if (shadowed) continue;
+        choice.second[choice.twoCharacterCount] = entry.name[1];
+        choice.twoCharacterRow[choice.twoCharacterCount++] = static_cast<std::uint8_t>(row);
+      }
+    }
+  }
+  return choices;
 }
 
-// The function row whose name begins text, or -1.
-int functionRowAt(std::string_view text) { return FunctionIndex::firstRowBeginning(text); }
+constexpr std::array<std::array<OperatorChoice, 256>, 2> operatorChoices = makeOperatorChoices();
 
 }  // namespace
 
-bool startsOperatorOrFunction(std::string_view text) {
-  if (text.empty()) return false;
-  if (isOperatorCharacter(text.front())) return true;
-  // Every function name begins with a letter.
-  return isAsciiLetter(text.front()) && functionRowAt(text) >= 0;
-}
+namespace expression_starts {
+
+constexpr std::array<Start, 256> startOfByte = [] {
+  std::array<Start, 256> starts{};
+  for (int row = 0; row < FunctionCount; ++row) starts[static_cast<unsigned char>(expressionTable[row].name.front())] = FunctionName;
+  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+    starts[static_cast<unsigned char>(expressionTable[row].name.front())] = Operator;
+  }
+  return starts;
+}();
+
+int functionRowBeginning(std::string_view text) { return FunctionIndex::firstRowBeginning(text); }
+
+}  // namespace expression_starts
 
 int findRow(std::string_view text, bool afterOperand) {
-  if (!text.empty() && isAsciiLetter(text.front())) {
+  if (text.empty()) return OperatorTerminatorRow;
+  if (isAsciiLetter(text.front())) {
     // Among the function rows the first that begins text is the only one;
     // after them comes the terminator. No function row is infix.
-    const int row = functionRowAt(text);
+    const int row = FunctionIndex::firstRowBeginning(text);
     return row >= 0 ? row : FunctionTerminatorRow;
   }
-  // Only the operator rows of text's first byte can begin it; they are tried
-  // in table order, then comes the terminator.
-  if (text.empty()) return OperatorTerminatorRow;
-  const OperatorRows& rows = operatorRowsByFirstByte[static_cast<unsigned char>(text.front())];
-  for (std::size_t i = 0; i < rows.count; ++i) {
-    const ExpressionRow& entry = expressionTable[rows.row[i]];
-    if (beginsWith(text, entry.name) && (afterOperand || !entry.infix)) return rows.row[i];
+  const OperatorChoice& choice = operatorChoices[afterOperand ? 1 : 0][static_cast<unsigned char>(text.front())];
+  // No name has a NUL: a text of one byte matches no two-character row.
+  const char second = text.size() >= 2 ? text[1] : '\0';
+  for (std::size_t i = 0; i < choice.twoCharacterCount; ++i) {
+    if (choice.second[i] == second) return choice.twoCharacterRow[i];
   }
-  return OperatorTerminatorRow;
+  return choice.oneCharacterRow;
 }
 
 bool isTerminatorRow(int row) { return row == FunctionTerminatorRow || row == OperatorTerminatorRow; }

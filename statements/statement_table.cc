@@ -152,17 +152,9 @@ constexpr StatementEntry implicitAssignmentEntry = {"LET ", 8, 1, false, Stateme
 
 namespace {
 
-// Every keyword ends with its blank: a keyword that begins a text ends at one
-// of the text's blanks, so the index is asked at the blanks of the text only.
-constexpr bool everyKeywordEndsWithABlank() {
-  for (const StatementEntry& entry : statementTable) {
-    if (entry.keyword.empty() || entry.keyword.back() != ' ') return false;
-  }
-  return true;
-}
-static_assert(everyKeywordEndsWithABlank());
-
-using KeywordIndex = FixedNameIndex<statementTable, &StatementEntry::keyword, 0, StatementCount>;
+// A keyword that begins a text has the text's first word, up to its first
+// blank, as its own first word: that word alone picks the few rows to try.
+using KeywordIndex = FixedNameIndex<statementTable, &StatementEntry::keyword, 0, StatementCount, ' '>;
 
 }  // namespace
 
