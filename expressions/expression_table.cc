@@ -236,35 +236,52 @@ static_assert(functionNamesAreOrderedAndDistinctive());
 using FunctionIndex = FixedNameIndex<expressionTable, &ExpressionRow::name, 0, FunctionCount, '('>;
 
 // Operators are of one or two characters, none of them NUL, and a first
-// byte begins at most four.
+// byte begins at most one one-character and three two-character names.
+constexpr int MaxTwoCharacterOperators = 3;
+
 constexpr bool operatorNamesAreShort() {
-  std::array<std::size_t, 256> perFirstByte{};
+  std::array<int, 256> twoCharacter{};
   for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
     const std::string_view name = expressionTable[row].name;
     if (name.empty() || name.size() > 2 || name.find('\0') != std::string_view::npos) return false;
-    if (++perFirstByte[static_cast<unsigned char>(name.front())] > 4) return false;
+    if (name.size() == 2 && ++twoCharacter[static_cast<unsigned char>(name.front())] > MaxTwoCharacterOperators) return false;
   }
   return true;
 }
 static_assert(operatorNamesAreShort());
+
+// The bytes that begin operators, numbered from 1 (0 for every other byte).
+struct OperatorBytes {
+  std::array<std::uint8_t, 256> number{};
+  int count = 0;
+};
+constexpr OperatorBytes operatorBytes = [] {
+  OperatorBytes bytes;
+  for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
+    std::uint8_t& number = bytes.number[static_cast<unsigned char>(expressionTable[row].name.front())];
+    if (number == 0) number = static_cast<std::uint8_t>(++bytes.count);
+  }
+  return bytes;
+}();
 
 // For a first byte and whether an operand stands before: the first row, in
 // table order, that may stand there, as the byte after the first decides it.
 // The two-character rows before the first one-character row that may stand
 // are tried by their second byte; else that one-character row wins.
 struct OperatorChoice {
-  std::array<char, 4> second{};
-  std::array<std::uint8_t, 4> twoCharacterRow{};
-  std::size_t twoCharacterCount = 0;
-  std::uint8_t oneCharacterRow = OperatorTerminatorRow;
+  std::array<char, MaxTwoCharacterOperators> second{};
+  std::array<std::uint8_t, MaxTwoCharacterOperators> twoCharacterRow{};
+  std::uint8_t twoCharacterCount = 0;
+  std::uint8_t oneCharacterRow = 0;
 };
 
-constexpr std::array<std::array<OperatorChoice, 256>, 2> makeOperatorChoices() {
-  std::array<std::array<OperatorChoice, 256>, 2> choices{};
+constexpr std::array<std::array<OperatorChoice, 2>, 1 + operatorBytes.count> operatorChoices = [] {
+  std::array<std::array<OperatorChoice, 2>, 1 + operatorBytes.count> choices{};
   for (int afterOperand = 0; afterOperand < 2; ++afterOperand) {
     for (int byte = 0; byte < 256; ++byte) {
-      OperatorChoice& choice = choices[afterOperand][byte];
+      OperatorChoice& choice = choices[operatorBytes.number[byte]][afterOperand];
       choice = OperatorChoice{};
+      choice.oneCharacterRow = OperatorTerminatorRow;
       for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
         const ExpressionRow& entry = expressionTable[row];
         if (static_cast<unsigned char>(entry.name.front()) != byte || (entry.infix && afterOperand == 0)) continue;
@@ -273,7 +290,7 @@ constexpr std::array<std::array<OperatorChoice, 256>, 2> makeOperatorChoices() {
           break;
         }
         bool shadowed = false;
-        for (std::size_t i = 0; i < choice.twoCharacterCount; ++i) shadowed = shadowed || choice.second[i] == entry.name[1];
+        for (int i = 0; i < choice.twoCharacterCount; ++i) shadowed = shadowed || choice.second[i] == entry.name[1];
         if (shadowed) continue;
         choice.second[choice.twoCharacterCount] = entry.name[1];
         choice.twoCharacterRow[choice.twoCharacterCount++] = static_cast<std::uint8_t>(row);
@@ -281,9 +298,7 @@ constexpr std::array<std::array<OperatorChoice, 256>, 2> makeOperatorChoices() {
     }
   }
   return choices;
-}
-
-constexpr std::array<std::array<OperatorChoice, 256>, 2> operatorChoices = makeOperatorChoices();
+}();
 
 }  // namespace
 
@@ -310,10 +325,10 @@ int findRow(std::string_view text, bool afterOperand) {
     const int row = FunctionIndex::firstRowBeginning(text);
     return row >= 0 ? row : FunctionTerminatorRow;
   }
-  const OperatorChoice& choice = operatorChoices[afterOperand ? 1 : 0][static_cast<unsigned char>(text.front())];
+  const OperatorChoice& choice = operatorChoices[operatorBytes.number[static_cast<unsigned char>(text.front())]][afterOperand ? 1 : 0];
   // No name has a NUL: a text of one byte matches no two-character row.
   const char second = text.size() >= 2 ? text[1] : '\0';
-  for (std::size_t i = 0; i < choice.twoCharacterCount; ++i) {
+  for (int i = 0; i < choice.twoCharacterCount; ++i) {
     if (choice.second[i] == second) return choice.twoCharacterRow[i];
   }
   return choice.oneCharacterRow;
