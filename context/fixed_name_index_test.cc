@@ -161,7 +161,7 @@ std::string randomText(std::mt19937& random, std::string_view alphabet, std::str
 
 TEST(FixedNameIndex, AgreesWithAScanOnRandomTexts) {
   std::mt19937 random(16);
-  const std::string_view alphabet = "GOT <=+ABCXY(SIXTEN16LAD\xE9";
+  const std::string_view alphabet = "GOT <=+ABCXY(SIXTEN16LAD\xE9\0"sv;
   const auto odd = [](int row) { return row % 2 == 1; };
   const auto always = [](int) { return true; };
   for (int i = 0; i < 60000; ++i) {

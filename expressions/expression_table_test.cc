@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/texts_near_names.h"
+
 namespace zolc {
 namespace {
 
@@ -206,7 +208,8 @@ TEST(ExpressionTable, FindRow) {
 
 // findRow is the scan of the table from row 0 (a letter) or the first
 // operator row, taking the first row that begins the text and may stand
-// there, up to the terminator: on every name cut short, run on or doubled.
+// there, up to the terminator: on every name cut short, run on or doubled,
+// and on random texts near the names.
 TEST(ExpressionTable, FindRowAgreesWithAScanOfTheTable) {
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   const auto scan = [&](std::string_view text, bool afterOperand) {
@@ -222,6 +225,11 @@ TEST(ExpressionTable, FindRowAgreesWithAScanOfTheTable) {
     for (std::size_t cut = 0; cut <= name.size(); ++cut) texts.push_back(name.substr(0, cut));
     for (const char* tail : {"X)", "=", "<", ">", "+", "-", "|", "&", "(", ")"}) texts.push_back(name + tail);
   }
+  std::vector<std::string_view> names;
+  for (int index = 0; index < ExpressionRowCount; ++index) {
+    if (!row(index).name.empty()) names.push_back(row(index).name);
+  }
+  for (std::string& text : testing::textsNearNames(names, 40000, 5)) texts.push_back(std::move(text));
   for (const std::string& text : texts) {
     for (const bool afterOperand : {false, true}) {
       EXPECT_EQ(findRow(text, afterOperand), scan(text, afterOperand)) << text << " after operand " << afterOperand;

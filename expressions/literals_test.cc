@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/country.h"
+#include "tests/support/texts_near_names.h"
 
 namespace zolc {
 namespace {
@@ -32,6 +33,18 @@ TEST(PredefinedConstants, OnlyExactNamesMatch) {
   EXPECT_EQ(predefinedConstants[findConstant("SEC") - 1].value, 2);
   EXPECT_EQ(predefinedConstants[findConstant("LOGIT") - 1].value, 32768);
   EXPECT_EQ(predefinedConstants[findConstant("LOGITLEFT") - 1].value, 65536);
+}
+
+TEST(PredefinedConstants, FindConstantAgreesWithAScanOnTextsNearNames) {
+  std::vector<std::string_view> names;
+  for (const PredefinedConstant& constant : predefinedConstants) names.push_back(constant.name);
+  for (const std::string& text : testing::textsNearNames(names, 40000, 9)) {
+    int position = 0;
+    for (std::size_t i = 0; i < predefinedConstants.size() && position == 0; ++i) {
+      if (predefinedConstants[i].name == text) position = static_cast<int>(i + 1);
+    }
+    ASSERT_EQ(findConstant(text), position) << text;
+  }
 }
 
 class LiteralClassification : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/texts_near_names.h"
+
 namespace zolc {
 namespace {
 
@@ -36,6 +38,21 @@ TEST(StatementTable, EveryKeywordIsReachableBySearch) {
           << statementTable[j].keyword << " is hidden by " << statementTable[i].keyword;
     }
     EXPECT_EQ(findStatement(statementTable[i].keyword), &statementTable[i]) << statementTable[i].keyword;
+  }
+}
+
+TEST(StatementTable, FindStatementAgreesWithAScanOnTextsNearKeywords) {
+  std::vector<std::string_view> keywords;
+  for (const StatementEntry& entry : statementTable) keywords.push_back(entry.keyword);
+  for (const std::string& text : testing::textsNearNames(keywords, 40000, 11)) {
+    const StatementEntry* first = nullptr;
+    for (const StatementEntry& entry : statementTable) {
+      if (text.starts_with(entry.keyword)) {
+        first = &entry;
+        break;
+      }
+    }
+    ASSERT_EQ(findStatement(text), first) << text;
   }
 }
 
