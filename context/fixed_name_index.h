@@ -89,12 +89,6 @@ constexpr TextWords maskOfLength(std::size_t length) {
   return {bytes(length), length > 8 ? bytes(length - 8) : 0};
 }
 
-inline constexpr std::array<TextWords, Size + 1> masks = [] {
-  std::array<TextWords, Size + 1> all{};
-  for (std::size_t length = 0; length <= Size; ++length) all[length] = maskOfLength(length);
-  return all;
-}();
-
 // The mask of the bytes up to and including the first that equals c (not
 // NUL), or zero when no byte does. In the zero bytes of word ^ c...c the
 // lowest found is exact, and x ^ (x - 1) keeps the bits up to it.
@@ -155,9 +149,7 @@ class FixedNameIndex {
     // has rows whose names fail the comparison.
     for (;; ++candidate) {
       const Candidate& name = candidates[candidate];
-      if (text_words::masked(words, text_words::masks[name.length]) == name.words && allowed(static_cast<int>(name.row))) {
-        return name.row;
-      }
+      if (text_words::masked(words, name.mask) == name.words && allowed(static_cast<int>(name.row))) return name.row;
       if (name.lastOfWord) return -1;
     }
   }
@@ -307,7 +299,7 @@ class FixedNameIndex {
 
   struct Candidate {
     TextWords words;
-    std::uint8_t length = 0;
+    TextWords mask;
     std::uint8_t row = 0;
     bool lastOfWord = false;
   };
@@ -324,7 +316,8 @@ class FixedNameIndex {
       made.placeOfWord[row - First] = static_cast<std::uint8_t>(filled);
       for (std::size_t member = row; member < Last; ++member) {
         if (firstWordOf(member) != firstWordOf(row)) continue;
-        made.byWord[filled++] = {rowWords[member - First], rowLengths[member - First], static_cast<std::uint8_t>(member), false};
+        made.byWord[filled++] = {rowWords[member - First], text_words::maskOfLength(nameOf(member).size()),
+                                 static_cast<std::uint8_t>(member), false};
       }
       made.byWord[filled - 1].lastOfWord = true;
     }
