@@ -247,29 +247,47 @@ class FixedNameIndex {
     return Layout{};
   }
 
-  // Whole names: one slot for each distinct name, holding 1 + its first row.
-  static constexpr bool isFirstOfItsName(std::size_t row) {
-    for (std::size_t earlier = First; earlier < row; ++earlier) {
-      if (nameOf(earlier) == nameOf(row)) return false;
-    }
-    return true;
+  // The words of each row's first word; equal words are equal first words,
+  // as no name holds a NUL, and equal words and lengths equal names.
+  static constexpr std::array<TextWords, Count> wordWords = [] {
+    std::array<TextWords, Count> all{};
+    for (std::size_t row = First; row < Last; ++row) all[row - First] = text_words::ofName(firstWordOf(row));
+    return all;
+  }();
+
+  static constexpr bool sameNameRows(std::size_t a, std::size_t b) {
+    return rowWords[a] == rowWords[b] && rowLengths[a] == rowLengths[b];
   }
 
+  // Whether no earlier row has the same name, and the same first word.
+  struct FirstRows {
+    std::array<bool, Count> ofName{};
+    std::array<bool, Count> ofWord{};
+  };
+  static constexpr FirstRows firstRows = [] {
+    FirstRows first;
+    for (std::size_t i = 0; i < Count; ++i) {
+      first.ofName[i] = first.ofWord[i] = true;
+      for (std::size_t earlier = 0; earlier < i; ++earlier) {
+        if (sameNameRows(earlier, i)) first.ofName[i] = false;
+        if (wordWords[earlier] == wordWords[i]) first.ofWord[i] = false;
+      }
+    }
+    return first;
+  }();
+
+  // Whole names: one slot for each distinct name, holding 1 + its first row.
   static constexpr Layout nameLayout = [] {
     std::array<std::uint64_t, Count> keys{};
-    std::array<bool, Count> distinct{};
-    for (std::size_t row = First; row < Last; ++row) {
-      keys[row - First] = text_words::keyOf(rowWords[row - First]);
-      distinct[row - First] = isFirstOfItsName(row);
-    }
-    return searchLayout(keys, distinct);
+    for (std::size_t i = 0; i < Count; ++i) keys[i] = text_words::keyOf(rowWords[i]);
+    return searchLayout(keys, firstRows.ofName);
   }();
   static_assert(nameLayout.bits != 0, "no perfect hash found for these names");
 
   static constexpr std::array<std::uint8_t, std::size_t{1} << nameLayout.bits> nameSlots = [] {
     std::array<std::uint8_t, std::size_t{1} << nameLayout.bits> filled{};
-    for (std::size_t row = First; row < Last; ++row) {
-      if (isFirstOfItsName(row)) filled[slotIn(text_words::keyOf(rowWords[row - First]), nameLayout)] = static_cast<std::uint8_t>(row + 1);
+    for (std::size_t i = 0; i < Count; ++i) {
+      if (firstRows.ofName[i]) filled[slotIn(text_words::keyOf(rowWords[i]), nameLayout)] = static_cast<std::uint8_t>(First + i + 1);
     }
     return filled;
   }();
@@ -277,10 +295,10 @@ class FixedNameIndex {
   // For each row: 1 + the next row of the same name, or 0.
   static constexpr std::array<std::uint8_t, Count> nextAlike = [] {
     std::array<std::uint8_t, Count> next{};
-    for (std::size_t row = First; row < Last; ++row) {
-      for (std::size_t later = row + 1; later < Last; ++later) {
-        if (nameOf(later) == nameOf(row)) {
-          next[row - First] = static_cast<std::uint8_t>(later + 1);
+    for (std::size_t i = 0; i < Count; ++i) {
+      for (std::size_t later = i + 1; later < Count; ++later) {
+        if (sameNameRows(later, i)) {
+          next[i] = static_cast<std::uint8_t>(First + later + 1);
           break;
         }
       }
@@ -290,13 +308,6 @@ class FixedNameIndex {
 
   // First words: the rows of each distinct first word, in table order, one
   // after the other; a slot holds 1 + the place of its word's first row.
-  static constexpr bool isFirstOfItsWord(std::size_t row) {
-    for (std::size_t earlier = First; earlier < row; ++earlier) {
-      if (firstWordOf(earlier) == firstWordOf(row)) return false;
-    }
-    return true;
-  }
-
   struct Candidate {
     TextWords words;
     TextWords mask;
@@ -311,13 +322,13 @@ class FixedNameIndex {
   static constexpr Candidates candidatesByWord = [] {
     Candidates made;
     std::size_t filled = 0;
-    for (std::size_t row = First; row < Last; ++row) {
-      if (!isFirstOfItsWord(row)) continue;
-      made.placeOfWord[row - First] = static_cast<std::uint8_t>(filled);
-      for (std::size_t member = row; member < Last; ++member) {
-        if (firstWordOf(member) != firstWordOf(row)) continue;
-        made.byWord[filled++] = {rowWords[member - First], text_words::maskOfLength(nameOf(member).size()),
-                                 static_cast<std::uint8_t>(member), false};
+    for (std::size_t i = 0; i < Count; ++i) {
+      if (!firstRows.ofWord[i]) continue;
+      made.placeOfWord[i] = static_cast<std::uint8_t>(filled);
+      for (std::size_t member = i; member < Count; ++member) {
+        if (wordWords[member] != wordWords[i]) continue;
+        made.byWord[filled++] = {rowWords[member], text_words::maskOfLength(rowLengths[member]),
+                                 static_cast<std::uint8_t>(First + member), false};
       }
       made.byWord[filled - 1].lastOfWord = true;
     }
@@ -327,21 +338,16 @@ class FixedNameIndex {
 
   static constexpr Layout wordLayout = [] {
     std::array<std::uint64_t, Count> keys{};
-    std::array<bool, Count> distinct{};
-    for (std::size_t row = First; row < Last; ++row) {
-      keys[row - First] = text_words::keyOf(text_words::ofName(firstWordOf(row)));
-      distinct[row - First] = isFirstOfItsWord(row);
-    }
-    return searchLayout(keys, distinct);
+    for (std::size_t i = 0; i < Count; ++i) keys[i] = text_words::keyOf(wordWords[i]);
+    return searchLayout(keys, firstRows.ofWord);
   }();
   static_assert(WordEnd == '\0' || wordLayout.bits != 0, "no perfect hash found for these first words");
 
   static constexpr std::array<std::uint8_t, std::size_t{1} << wordLayout.bits> wordSlots = [] {
     std::array<std::uint8_t, std::size_t{1} << wordLayout.bits> filled{};
-    for (std::size_t row = First; row < Last; ++row) {
-      if (isFirstOfItsWord(row)) {
-        filled[slotIn(text_words::keyOf(text_words::ofName(firstWordOf(row))), wordLayout)] =
-            static_cast<std::uint8_t>(candidatesByWord.placeOfWord[row - First] + 1);
+    for (std::size_t i = 0; i < Count; ++i) {
+      if (firstRows.ofWord[i]) {
+        filled[slotIn(text_words::keyOf(wordWords[i]), wordLayout)] = static_cast<std::uint8_t>(candidatesByWord.placeOfWord[i] + 1);
       }
     }
     return filled;
