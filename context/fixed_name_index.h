@@ -1,8 +1,9 @@
 // Lookups in a fixed table of names, built at compile time from the table
-// itself (only row numbers are kept). A text's first sixteen bytes are read
-// as two words, zero past its end; as no name is longer than sixteen bytes
-// or holds a NUL, "the name begins the text" is one masked comparison of two
-// words, and a perfect hash of the words picks the only candidate.
+// itself (row numbers and the names' bytes). A text's first sixteen bytes
+// are read as two words, zero past its end; as no name is longer than
+// sixteen bytes or holds a NUL, "the name begins the text" is one masked
+// comparison of two words, and a perfect hash of the words picks the only
+// candidate.
 //
 // A search for the name that begins a text needs a byte that ends every
 // name's first word (the blank of "GO TO ", the "(" of "ABS("): a name that
