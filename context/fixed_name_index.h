@@ -120,11 +120,10 @@ class FixedNameIndex {
  public:
   // The first row whose name equals text, or -1.
   static int rowNamed(std::string_view text) {
-    // Most texts are no name: their first byte and length tell at once.
-    if (text.empty() || text.size() > text_words::Size ||
-        (lengthsByFirstByte[static_cast<unsigned char>(text.front())] >> text.size() & 1) == 0) {
-      return -1;
-    }
+    // Most texts are no name: their first and last bytes and length tell at once.
+    if (text.empty() || text.size() > text_words::Size) return -1;
+    if ((nameLengths.byFirstByte[static_cast<unsigned char>(text.front())] >> text.size() & 1) == 0) return -1;
+    if ((nameLengths.byLastByte[static_cast<unsigned char>(text.back())] >> text.size() & 1) == 0) return -1;
     const TextWords words = text_words::of(text);
     const int row = static_cast<int>(nameSlots[slotIn(text_words::keyOf(words), nameLayout)]) - 1;
     if (row < 0) return -1;
@@ -176,11 +175,18 @@ class FixedNameIndex {
   }
   static_assert(namesFitTheWords(), "names of 1 to 16 bytes, no NUL, each with its word end");
 
-  // For every first byte, a bit for the length of every name that begins with it.
-  static constexpr std::array<std::uint32_t, 256> lengthsByFirstByte = [] {
-    std::array<std::uint32_t, 256> lengths{};
+  // For every byte, a bit for the length of every name that begins with it,
+  // and of every name that ends with it.
+  struct NameLengths {
+    std::array<std::uint32_t, 256> byFirstByte{};
+    std::array<std::uint32_t, 256> byLastByte{};
+  };
+  static constexpr NameLengths nameLengths = [] {
+    NameLengths lengths;
     for (std::size_t row = First; row < Last; ++row) {
-      lengths[static_cast<unsigned char>(nameOf(row).front())] |= std::uint32_t{1} << nameOf(row).size();
+      const std::string_view name = nameOf(row);
+      lengths.byFirstByte[static_cast<unsigned char>(name.front())] |= std::uint32_t{1} << name.size();
+      lengths.byLastByte[static_cast<unsigned char>(name.back())] |= std::uint32_t{1} << name.size();
     }
     return lengths;
   }();

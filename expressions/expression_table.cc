@@ -334,4 +334,8 @@ int findRow(std::string_view text, bool afterOperand) {
   return choice.oneCharacterRow;
 }
 
+bool isTerminatorRow(int row) { return row == FunctionTerminatorRow || row == OperatorTerminatorRow; }
+
+bool isFunctionRow(int row) { return row >= 0 && row < FunctionCount; }
+
 }  // namespace zolc

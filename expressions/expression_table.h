@@ -59,7 +59,7 @@ inline bool startsOperatorOrFunction(std::string_view text) {
 }
 // The row that text begins with and that may stand here, or a terminator row.
 int findRow(std::string_view text, bool afterOperand);
-inline bool isTerminatorRow(int row) { return row == FunctionTerminatorRow || row == OperatorTerminatorRow; }
-inline bool isFunctionRow(int row) { return row >= 0 && row < FunctionCount; }
+bool isTerminatorRow(int row);
+bool isFunctionRow(int row);
 
 }  // namespace zolc
