@@ -143,7 +143,10 @@ class FixedNameIndex {
     const TextWords words = text_words::of(text);
     const TextWords wordMask = text_words::maskThroughFirst(words, WordEnd);
     if (wordMask.low == 0) return -1;
-    std::size_t candidate = wordSlots[slotIn(text_words::keyOf(text_words::masked(words, wordMask)), wordLayout)];
+    // A first word within the low word has the key of its low word alone.
+    const std::uint64_t key = wordMask.high == 0 ? words.low & wordMask.low
+                                                 : text_words::keyOf(text_words::masked(words, wordMask));
+    std::size_t candidate = wordSlots[slotIn(key, wordLayout)];
     if (candidate-- == 0) return -1;
     // The rows of the word in table order; a word that only shares the slot
     // has rows whose names fail the comparison.
