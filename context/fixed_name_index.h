@@ -122,8 +122,8 @@ class FixedNameIndex {
   static int rowNamed(std::string_view text) {
     // Most texts are no name: their first and last bytes and length tell at once.
     if (text.empty() || text.size() > text_words::Size) return -1;
-    if ((nameLengths.byFirstByte[static_cast<unsigned char>(text.front())] >> text.size() & 1) == 0) return -1;
-    if ((nameLengths.byLastByte[static_cast<unsigned char>(text.back())] >> text.size() & 1) == 0) return -1;
+    if ((nameLengths.byFirstByte[static_cast<unsigned char>(text.front())] >> (text.size() - 1) & 1) == 0) return -1;
+    if ((nameLengths.byLastByte[static_cast<unsigned char>(text.back())] >> (text.size() - 1) & 1) == 0) return -1;
     const TextWords words = text_words::of(text);
     const int row = static_cast<int>(nameSlots[slotIn(text_words::keyOf(words), nameLayout)]) - 1;
     if (row < 0) return -1;
@@ -178,18 +178,20 @@ class FixedNameIndex {
   }
   static_assert(namesFitTheWords(), "names of 1 to 16 bytes, no NUL, each with its word end");
 
-  // For every byte, a bit for the length of every name that begins with it,
-  // and of every name that ends with it.
+  // For every byte, bit n - 1 for every length n of a name that begins with
+  // it, and of a name that ends with it.
   struct NameLengths {
-    std::array<std::uint32_t, 256> byFirstByte{};
-    std::array<std::uint32_t, 256> byLastByte{};
+    std::array<std::uint16_t, 256> byFirstByte{};
+    std::array<std::uint16_t, 256> byLastByte{};
   };
+  static_assert(text_words::Size <= 16, "lengths are kept as 16 bits");
   static constexpr NameLengths nameLengths = [] {
     NameLengths lengths;
     for (std::size_t row = First; row < Last; ++row) {
       const std::string_view name = nameOf(row);
-      lengths.byFirstByte[static_cast<unsigned char>(name.front())] |= std::uint32_t{1} << name.size();
-      lengths.byLastByte[static_cast<unsigned char>(name.back())] |= std::uint32_t{1} << name.size();
+      const auto bit = static_cast<std::uint16_t>(1u << (name.size() - 1));
+      lengths.byFirstByte[static_cast<unsigned char>(name.front())] |= bit;
+      lengths.byLastByte[static_cast<unsigned char>(name.back())] |= bit;
     }
     return lengths;
   }();
@@ -227,7 +229,7 @@ class FixedNameIndex {
   // its own; bits 0 when there is none.
   static constexpr Layout searchLayout(const std::array<std::uint64_t, Count>& keys, const std::array<bool, Count>& distinct) {
     constexpr unsigned MaxBits = 12;
-    constexpr unsigned Attempts = 256;
+    constexpr unsigned Attempts = 1024;
     std::size_t keyCount = 0;
     for (std::size_t i = 0; i < Count; ++i) keyCount += distinct[i] ? 1 : 0;
     unsigned bits = 2;
