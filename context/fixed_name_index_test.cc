@@ -18,8 +18,9 @@ struct Row {
 };
 
 // Shared names, names that begin other names (before and after them), names
-// that end in different characters.
-constexpr std::array<Row, 12> rows = {{
+// that end in different characters; from row 10 on, names that are their own
+// first word (up to a "(").
+constexpr std::array<Row, 14> rows = {{
     {"GO TO ", false},  // 0
     {"GO ", false},     // 1
     {"GOTO ", false},   // 2
@@ -32,6 +33,8 @@ constexpr std::array<Row, 12> rows = {{
     {"ABC", true},      // 9
     {"X(", false},      // 10
     {"XY(", false},     // 11
+    {"XY(", false},     // 12
+    {"Z(", true},       // 13
 }};
 
 // The same kinds of names for the search of a beginning, each with the blank
@@ -61,6 +64,7 @@ using Index = FixedNameIndex<rows, &Row::name, 0, rows.size()>;
 using TailIndex = FixedNameIndex<rows, &Row::name, 3, rows.size()>;
 using WordIndex = FixedNameIndex<words, &Row::name, 0, words.size(), ' '>;
 using TailWordIndex = FixedNameIndex<words, &Row::name, 3, words.size(), ' '>;
+using CallIndex = FixedNameIndex<rows, &Row::name, 10, rows.size(), '('>;
 
 // What the index must answer: the first row, in table order, whose name
 // begins text and that is allowed.
@@ -133,6 +137,22 @@ TEST(FixedNameIndex, FirstRowThatBeginsTheText) {
   }
 }
 
+TEST(FixedNameIndex, NamesThatAreTheirFirstWord) {
+  const auto even = [](int row) { return row % 2 == 0; };
+  const struct {
+    std::string_view text;
+    int any;
+    int evenRow;
+  } cases[] = {
+      {"XY(1)", 11, 12}, {"XY(", 11, 12}, {"X(Y(", 10, 10}, {"XY", -1, -1},     {"Z(", 13, -1},
+      {"XZ(", -1, -1},   {"(", -1, -1},   {"", -1, -1},     {"X\0("sv, -1, -1}, {"ZZ(", -1, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CallIndex::firstRowBeginning(c.text), c.any) << c.text;
+    EXPECT_EQ(CallIndex::firstRowBeginning(c.text, even), c.evenRow) << c.text;
+  }
+}
+
 // Texts near the names: whole names, their prefixes, names with more after
 // them, names with one byte changed, and random bytes, of every length that
 // the words are read in differently.
@@ -161,8 +181,9 @@ std::string randomText(std::mt19937& random, std::string_view alphabet, std::str
 
 TEST(FixedNameIndex, AgreesWithAScanOnRandomTexts) {
   std::mt19937 random(16);
-  const std::string_view alphabet = "GOT <=+ABCXY(SIXTEN16LAD\xE9\0"sv;
+  const std::string_view alphabet = "GOT <=+ABCXYZ(SIXTEN16LAD\xE9\0"sv;
   const auto odd = [](int row) { return row % 2 == 1; };
+  const auto even = [](int row) { return row % 2 == 0; };
   const auto always = [](int) { return true; };
   for (int i = 0; i < 60000; ++i) {
     const std::string text = randomText(random, alphabet, i % 2 == 0 ? rows[random() % rows.size()].name
@@ -173,6 +194,8 @@ TEST(FixedNameIndex, AgreesWithAScanOnRandomTexts) {
     ASSERT_EQ(WordIndex::firstRowBeginning(text), scanForPrefix(words, text, 0, always));
     ASSERT_EQ(WordIndex::firstRowBeginning(text, odd), scanForPrefix(words, text, 0, odd));
     ASSERT_EQ(TailWordIndex::firstRowBeginning(text, odd), scanForPrefix(words, text, 3, odd));
+    ASSERT_EQ(CallIndex::firstRowBeginning(text), scanForPrefix(rows, text, 10, always));
+    ASSERT_EQ(CallIndex::firstRowBeginning(text, even), scanForPrefix(rows, text, 10, even));
   }
 }
 
