@@ -250,7 +250,9 @@ constexpr bool operatorNamesAreShort() {
 }
 static_assert(operatorNamesAreShort());
 
-// The bytes that begin operators, numbered from 1 (0 for every other byte).
+// The bytes that begin operators, numbered from 1; Letter for the ASCII
+// letters, where findRow looks among the functions; 0 for every other byte.
+constexpr std::uint8_t Letter = 255;
 struct OperatorBytes {
   std::array<std::uint8_t, 256> number{};
   int count = 0;
@@ -261,8 +263,12 @@ constexpr OperatorBytes operatorBytes = [] {
     std::uint8_t& number = bytes.number[static_cast<unsigned char>(expressionTable[row].name.front())];
     if (number == 0) number = static_cast<std::uint8_t>(++bytes.count);
   }
+  for (int byte = 0; byte < 256; ++byte) {
+    if (isAsciiLetter(static_cast<char>(byte))) bytes.number[byte] = Letter;
+  }
   return bytes;
 }();
+static_assert(operatorBytes.count < Letter && operatorBytes.number['A'] == Letter);
 
 // For a first byte and whether an operand stands before: the first row, in
 // table order, that may stand there, as the byte after the first decides it.
@@ -279,6 +285,7 @@ constexpr std::array<std::array<OperatorChoice, 2>, 1 + operatorBytes.count> ope
   std::array<std::array<OperatorChoice, 2>, 1 + operatorBytes.count> choices{};
   for (int afterOperand = 0; afterOperand < 2; ++afterOperand) {
     for (int byte = 0; byte < 256; ++byte) {
+      if (operatorBytes.number[byte] == Letter) continue;
       OperatorChoice& choice = choices[operatorBytes.number[byte]][afterOperand];
       choice = OperatorChoice{};
       choice.oneCharacterRow = OperatorTerminatorRow;
@@ -319,13 +326,14 @@ int functionRowBeginning(std::string_view text) { return FunctionIndex::firstRow
 
 int findRow(std::string_view text, bool afterOperand) {
   if (text.empty()) return OperatorTerminatorRow;
-  if (isAsciiLetter(text.front())) {
+  const std::uint8_t number = operatorBytes.number[static_cast<unsigned char>(text.front())];
+  if (number == Letter) {
     // Among the function rows the first that begins text is the only one;
     // after them comes the terminator. No function row is infix.
     const int row = FunctionIndex::firstRowBeginning(text);
     return row >= 0 ? row : FunctionTerminatorRow;
   }
-  const OperatorChoice& choice = operatorChoices[operatorBytes.number[static_cast<unsigned char>(text.front())]][afterOperand ? 1 : 0];
+  const OperatorChoice& choice = operatorChoices[number][afterOperand ? 1 : 0];
   // No name has a NUL: a text of one byte matches no two-character row.
   const char second = text.size() >= 2 ? text[1] : '\0';
   for (int i = 0; i < choice.twoCharacterCount; ++i) {
