@@ -236,7 +236,7 @@ static_assert(functionNamesAreOrderedAndDistinctive());
 using FunctionIndex = FixedNameIndex<expressionTable, &ExpressionRow::name, 0, FunctionCount, '('>;
 
 // Operators are of one or two characters, none of them NUL, and a first
-// byte begins at most one one-character and three two-character names.
+// byte begins at most three two-character names.
 constexpr int MaxTwoCharacterOperators = 3;
 
 constexpr bool operatorNamesAreShort() {
