@@ -204,18 +204,10 @@ std::optional<std::int32_t> integerLiteral(std::string_view text, const Country&
 
 }  // namespace
 
-bool classifyLiteral(std::string_view operand, const Country& country, Literal& result) {
-  result.type = TypeCode::Integer;
-  result.number = 0;
-  result.text.clear();
-  // Most literals are plain digits. Those that end in no suffix letter are
-  // neither constants, colour codes nor money (whose first characters are
-  // letters, "@" and "$"), nor suffixed numbers: plain decimals.
-  if (!operand.empty() && isDigit(operand.front()) && !isSuffixLetter(country.toUpper(static_cast<unsigned char>(operand.back()))) &&
-      std::all_of(operand.begin(), operand.end(), isDigit)) {
-    result.number = readSignedDecimal(operand);
-    return true;
-  }
+namespace {
+
+// Every form but the plain digits, tried in order.
+[[gnu::noinline]] bool classifyOtherLiteral(std::string_view operand, const Country& country, Literal& result) {
   if (const std::optional<std::int32_t> number = integerLiteral(operand, country)) {
     result.type = TypeCode::Integer;
     result.number = *number;
@@ -227,6 +219,30 @@ bool classifyLiteral(std::string_view operand, const Country& country, Literal& 
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool classifyLiteral(std::string_view operand, const Country& country, Literal& result) {
+  result.type = TypeCode::Integer;
+  result.number = 0;
+  result.text.clear();
+  // Most literals are plain digits. Those that end in no suffix letter are
+  // neither constants, colour codes nor money (whose first characters are
+  // letters, "@" and "$"), nor suffixed numbers: plain decimals, read as
+  // readSignedDecimal reads them (saturating at 4294967295).
+  if (!operand.empty() && isDigit(operand.front()) &&
+      !isSuffixLetter(country.toUpper(static_cast<unsigned char>(operand.back())))) {
+    constexpr std::uint64_t Limit = 0xFFFFFFFFu;
+    std::uint64_t number = 0;
+    for (const char c : operand) {
+      if (!isDigit(c)) return classifyOtherLiteral(operand, country, result);
+      number = std::min(number * 10 + static_cast<std::uint64_t>(c - '0'), Limit);
+    }
+    result.number = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+    return true;
+  }
+  return classifyOtherLiteral(operand, country, result);
 }
 
 }  // namespace zolc
