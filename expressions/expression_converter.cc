@@ -478,8 +478,14 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
     if (isOperatorCharacter(first)) {
       row = findRow(full.substr(pos, part.end - pos), afterOperand);
     } else if (isAsciiLetter(first)) {
-      row = findRow(full.substr(pos, part.end - pos), afterOperand);
-      if (!isFunctionRow(row)) row = -1;
+      // A function's name is name characters up to its "(": a name that runs
+      // on to no "(" begins none.
+      std::size_t nameEnd = pos + 1;
+      while (nameEnd < part.end && isNameCharacter(full[nameEnd])) ++nameEnd;
+      if (nameEnd < part.end && full[nameEnd] == '(') {
+        row = findRow(full.substr(pos, part.end - pos), afterOperand);
+        if (!isFunctionRow(row)) row = -1;
+      }
     }
     if (row < 0) {
       const Token next = operandToken(brackets, pos, part.end);
