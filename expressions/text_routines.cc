@@ -7,6 +7,7 @@
 // separate), because the argument counts that statements check depend on them.
 #include "expressions/text_routines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -171,15 +172,17 @@ bool isValidName(std::string& text) {
   removeBlanks(text);
   if (text.empty() || !isAsciiLetter(text.front())) return false;
 
-  const std::size_t open = text.find('(', 1);
-  const std::size_t nameEnd = open == std::string::npos ? text.size() : open;
-  for (std::size_t i = 1; i < nameEnd; ++i) {
-    const char c = text[i];
+  // The name runs up to the first '(' (or the end); its characters are
+  // checked on the way there.
+  std::size_t nameEnd = 1;
+  while (nameEnd < text.size() && text[nameEnd] != '(') {
+    const char c = text[nameEnd];
     if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') {
       // The text is left cut at its '(' so that the message shows the bad name alone.
-      text.resize(nameEnd);
+      text.resize(std::min(text.find('(', nameEnd), text.size()));
       return false;
     }
+    ++nameEnd;
   }
   // Only the first MaxNameLength characters of the name count; the subscript part stays.
   if (nameEnd > MaxNameLength) text.erase(MaxNameLength, nameEnd - MaxNameLength);
