@@ -1,6 +1,7 @@
 #include "expressions/expression_converter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -112,7 +113,25 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
   return compileScalarReference(context, *constant);
 }
 
-bool isNameCharacter(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+constexpr std::array<bool, 256> makeNameCharacters() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return table;
+}
+constexpr std::array<bool, 256> nameCharacters = makeNameCharacters();
+
+bool isNameCharacter(char c) { return nameCharacters[static_cast<unsigned char>(c)]; }
+
+// An operand that is a whole name (a letter, then name characters): a
+// variable, cut to MaxNameLength, unless it is a predefined constant.
+int compileNameOperand(CompileContext& context, std::string_view name) {
+  if (name.size() <= MaxNameLength && findConstant(name) != 0) return compileLiteralOperand(context, name);
+  VariableRecord* variable = findVariable(context, name.substr(0, MaxNameLength), /*quiet=*/false);
+  if (variable == nullptr) return 1;
+  return compileScalarReference(context, *variable);
+}
 
 // An operand whose name is followed by subscripts in the token itself (a "("
 // that the bracket structure does not pair): checked and compiled as a whole
@@ -136,13 +155,7 @@ int compileOperand(CompileContext& context, std::string_view token) {
   if (token.empty() || !isAsciiLetter(token.front())) return compileLiteralOperand(context, token);
   std::size_t end = 1;
   while (end < token.size() && isNameCharacter(token[end])) ++end;
-  if (end == token.size()) {
-    if (end <= MaxNameLength && findConstant(token) != 0) return compileLiteralOperand(context, token);
-    const std::string_view name = token.substr(0, MaxNameLength);
-    VariableRecord* variable = findVariable(context, name, /*quiet=*/false);
-    if (variable == nullptr) return 1;
-    return compileScalarReference(context, *variable);
-  }
+  if (end == token.size()) return compileNameOperand(context, token);
   if (token[end] == '(') return compileSubscriptedOperand(context, token);
   return compileLiteralOperand(context, token.substr(0, token.find('(', 1)));
 }
@@ -367,12 +380,13 @@ struct Token {
   std::size_t open = 0;  // an element: its "("
 };
 
-Token operandToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
+// The scan starts at from: [pos, from) is known to be name characters.
+Token operandToken(Brackets& brackets, std::size_t pos, std::size_t from, std::size_t partEnd) {
   const std::string_view text = brackets.text();
   const char* const bytes = text.data();
   Token token;
   bool quoted = false;
-  std::size_t i = pos;
+  std::size_t i = from;
   while (i < partEnd) {
     const char c = bytes[i];
     if (c == '"') {
@@ -475,12 +489,13 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
     // name; anything else begins an operand.
     const char first = full[pos];
     int row = -1;
+    std::size_t nameEnd = pos;  // [pos, nameEnd): a letter and name characters
     if (isOperatorCharacter(first)) {
       row = findRow(full.substr(pos, part.end - pos), afterOperand);
     } else if (isAsciiLetter(first)) {
       // A function's name is name characters up to its "(": a name that runs
       // on to no "(" begins none.
-      std::size_t nameEnd = pos + 1;
+      nameEnd = pos + 1;
       while (nameEnd < part.end && isNameCharacter(full[nameEnd])) ++nameEnd;
       if (nameEnd < part.end && full[nameEnd] == '(') {
         row = findRow(full.substr(pos, part.end - pos), afterOperand);
@@ -488,13 +503,21 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       }
     }
     if (row < 0) {
-      const Token next = operandToken(brackets, pos, part.end);
       if (afterOperand) {
         context.report(InvalidOperator);
         failed = true;
         break;
       }
       afterOperand = true;
+      // A name that ends the part or meets an operator other than "(" is the
+      // whole token.
+      if (nameEnd > pos &&
+          (nameEnd == part.end || (full[nameEnd] != '(' && isOperatorCharacter(full[nameEnd])))) {
+        failed = compileNameOperand(context, full.substr(pos, nameEnd - pos)) != 0;
+        pos = nameEnd;
+        continue;
+      }
+      const Token next = operandToken(brackets, pos, nameEnd, part.end);
       if (next.element) {
         failed = compileElementOperand(context, brackets, pos, next, part.end) != 0;
       } else {
