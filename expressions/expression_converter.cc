@@ -113,16 +113,32 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
   return compileScalarReference(context, *constant);
 }
 
-constexpr std::array<bool, 256> makeNameCharacters() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  }
-  return table;
-}
-constexpr std::array<bool, 256> nameCharacters = makeNameCharacters();
+// What the scans here ask of a character, in one table: letter, name
+// character (letter, digit or "_"), operator character, quote.
+enum CharacterClass : std::uint8_t { Letter = 1, NameCharacter = 2, OperatorCharacter = 4, Quote = 8 };
 
-bool isNameCharacter(char c) { return nameCharacters[static_cast<unsigned char>(c)]; }
+class CharacterClasses {
+ public:
+  CharacterClasses() {
+    for (int code = 0; code < 256; ++code) {
+      const char c = static_cast<char>(code);
+      std::uint8_t bits = 0;
+      if (isAsciiLetter(c)) bits |= Letter | NameCharacter;
+      if ((c >= '0' && c <= '9') || c == '_') bits |= NameCharacter;
+      if (isOperatorCharacter(c)) bits |= OperatorCharacter;
+      if (c == '"') bits |= Quote;
+      classes_[static_cast<std::size_t>(code)] = bits;
+    }
+  }
+  std::uint8_t of(char c) const { return classes_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<std::uint8_t, 256> classes_{};
+};
+
+const CharacterClasses characterClasses;
+
+bool isNameCharacter(char c) { return (characterClasses.of(c) & NameCharacter) != 0; }
 
 // An operand that is a whole name (a letter, then name characters): a
 // variable, cut to MaxNameLength, unless it is a predefined constant.
@@ -380,16 +396,18 @@ struct Token {
   std::size_t open = 0;  // an element: its "("
 };
 
-// The scan starts at from: [pos, from) is known to be name characters.
-Token operandToken(Brackets& brackets, std::size_t pos, std::size_t from, std::size_t partEnd) {
+// The token begins at a character that is no operator character; the scan
+// starts at from: [pos, from) is known to be name characters.
+Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
   const std::string_view text = brackets.text();
   const char* const bytes = text.data();
   Token token;
   bool quoted = false;
   std::size_t i = from;
   while (i < partEnd) {
-    const char c = bytes[i];
-    if (c == '"') {
+    const std::uint8_t classes = characterClasses.of(bytes[i]);
+    if ((classes & (OperatorCharacter | Quote)) != 0) {
+      if ((classes & Quote) == 0) break;
       // Up to the closing quote; without one, the rest of the part is quoted.
       quoted = true;
       const void* closing = std::memchr(bytes + i + 1, '"', partEnd - i - 1);
@@ -400,7 +418,6 @@ Token operandToken(Brackets& brackets, std::size_t pos, std::size_t from, std::s
       i = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1;
       continue;
     }
-    if (i != pos && isOperatorCharacter(c)) break;
     ++i;
   }
   token.end = i;
@@ -487,12 +504,12 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
   while (!failed && pos < part.end) {
     // An operator character begins an operator, a letter perhaps a function
     // name; anything else begins an operand.
-    const char first = full[pos];
+    const std::uint8_t first = characterClasses.of(full[pos]);
     int row = -1;
     std::size_t nameEnd = pos;  // [pos, nameEnd): a letter and name characters
-    if (isOperatorCharacter(first)) {
+    if ((first & OperatorCharacter) != 0) {
       row = findRow(full.substr(pos, part.end - pos), afterOperand);
-    } else if (isAsciiLetter(first)) {
+    } else if ((first & Letter) != 0) {
       // A function's name is name characters up to its "(": a name that runs
       // on to no "(" begins none.
       nameEnd = pos + 1;
@@ -512,12 +529,12 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       // A name that ends the part or meets an operator other than "(" is the
       // whole token.
       if (nameEnd > pos &&
-          (nameEnd == part.end || (full[nameEnd] != '(' && isOperatorCharacter(full[nameEnd])))) {
+          (nameEnd == part.end || (full[nameEnd] != '(' && (characterClasses.of(full[nameEnd]) & OperatorCharacter) != 0))) {
         failed = compileNameOperand(context, full.substr(pos, nameEnd - pos)) != 0;
         pos = nameEnd;
         continue;
       }
-      const Token next = operandToken(brackets, pos, nameEnd, part.end);
+      const Token next = operandToken(brackets, nameEnd, part.end);
       if (next.element) {
         failed = compileElementOperand(context, brackets, pos, next, part.end) != 0;
       } else {
