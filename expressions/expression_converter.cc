@@ -595,6 +595,10 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
 
 int convertExpression(CompileContext& context, std::string& text) {
   removeBlanks(text);
+  return convertBlankFreeExpression(context, text);
+}
+
+int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
   Brackets brackets(text);
   return convertPart(context, brackets, Part{0, text.size()});
 }

@@ -134,20 +134,34 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
   }
 }
 
-void removeBlanks(std::string& text) {
-  char* const bytes = text.data();
+namespace {
+
+// The index of the first blank of text outside quotes, or its size.
+// The index of the first blank of text outside quotes, or its size.
+std::size_t firstBlankOutsideQuotes(std::string_view text) {
+  const char* const bytes = text.data();
   const std::size_t size = text.size();
-  // Most texts that reach here (operands, names) have no blank at all: up to
-  // the first blank outside quotes nothing moves.
   std::size_t in = 0;
   while (in < size && bytes[in] != ' ') {
     if (bytes[in] == '"') {
+      // Without a closing quote the rest of the text is quoted.
       const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
-      if (closing == nullptr) return;
+      if (closing == nullptr) return size;
       in = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes);
     }
     ++in;
   }
+  return in;
+}
+
+}  // namespace
+
+std::string_view removeBlanks(std::span<char> text) {
+  char* const bytes = text.data();
+  const std::size_t size = text.size();
+  // Most texts that reach here (operands, names) have no blank at all: up to
+  // the first blank outside quotes nothing moves.
+  std::size_t in = firstBlankOutsideQuotes(std::string_view(bytes, size));
   std::size_t out = in;
   while (in < size) {
     const char c = bytes[in];
@@ -165,7 +179,12 @@ void removeBlanks(std::string& text) {
       ++in;
     }
   }
-  text.resize(out);
+  return {bytes, out};
+}
+
+void removeBlanks(std::string& text) {
+  const std::size_t kept = removeBlanks(std::span<char>(text)).size();
+  if (kept != text.size()) text.resize(kept);
 }
 
 bool isValidName(std::string& text) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex = nullp
 
 // Deletes every blank outside double quotes, in place.
 void removeBlanks(std::string& text);
+
+// The same for characters in place: they are moved down over the deleted
+// blanks, and the kept ones returned.
+std::string_view removeBlanks(std::span<char> text);
 
 // Checks a name (with an optional subscript part from its first '('): blanks
 // removed, a letter first, then letters, digits or '_', cut to 32 characters,

@@ -64,12 +64,13 @@ int compileVariableReference(CompileContext& context, std::string& item,
   if (!context.code.append(variable->number)) return 1;
   if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
+  // The name check left no blank outside quotes in item, so neither in a
+  // subscript, which begins outside quotes.
   ListCursor cursor(subscripts);
   for (int i = 0; i < given; ++i) {
     std::optional<std::string_view> subscript = cursor.nextListItem();
     if (!subscript) return 1;
-    std::string expression(*subscript);
-    if (convertExpression(context, expression) != 0) return 1;
+    if (convertBlankFreeExpression(context, *subscript) != 0) return 1;
   }
   return 0;
 }
