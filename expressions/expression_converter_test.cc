@@ -13,6 +13,7 @@
 #include "base/environment.h"
 #include "context/compile_context.h"
 #include "expressions/expression_table.h"
+#include "expressions/text_routines.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
 #include "tests/support/compile_position.h"
@@ -159,6 +160,16 @@ TEST_F(ConverterTest, ConvertsToPostfixCode) {
     EXPECT_EQ(words(), c.code);
     EXPECT_EQ(output, "");
     EXPECT_TRUE(context.operatorStack.empty());
+
+    // The text without its blanks, converted as it stands, gives the same code.
+    context.reset(1);
+    declare(4, "A,B,N");
+    if (*c.declarations != '\0') declare(4, c.declarations);
+    std::string blankFree = c.expression;
+    removeBlanks(blankFree);
+    EXPECT_EQ(convertBlankFreeExpression(testing::at(context, Line, 1), blankFree), 0);
+    EXPECT_EQ(words(), c.code);
+    EXPECT_EQ(output, "");
   }
 }
 

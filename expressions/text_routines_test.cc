@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -98,12 +100,21 @@ TEST(RemoveBlanks, KeepsBlanksInsideQuotes) {
       {"\" A B \" C", "\" A B \"C"},
       {"X ( 1 , 2 ) ", "X(1,2)"},
       {"\"open  quote", "\"open  quote"},
+      {"AB", "AB"},
+      {" A \"B  C\" D \"E", "A\"B  C\"D\"E"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     std::string t = text;
     removeBlanks(t);
     EXPECT_EQ(t, expected);
+    // In place within a larger text: the characters around stay as they are.
+    std::string around = "<" + text + ">";
+    const std::string_view kept = removeBlanks(std::span<char>(around.data() + 1, text.size()));
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(kept.data(), around.data() + 1);
+    EXPECT_EQ(around.front(), '<');
+    EXPECT_EQ(around.back(), '>');
   }
 }
 
