@@ -208,4 +208,18 @@ bool isValidName(std::string& text) {
   return findConstant(text) == 0;
 }
 
+std::optional<std::string_view> bareName(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  if (start == text.size() || !isAsciiLetter(text[start])) return std::nullopt;
+  std::size_t end = start + 1;
+  while (end < text.size() && (isAsciiLetter(text[end]) || isAsciiDigit(text[end]) || text[end] == '_')) ++end;
+  for (std::size_t i = end; i < text.size(); ++i) {
+    if (text[i] != ' ') return std::nullopt;
+  }
+  const std::string_view name = text.substr(start, end - start);
+  if (name.size() <= MaxNameLength && findConstant(name) != 0) return std::nullopt;
+  return name.substr(0, MaxNameLength);
+}
+
 }  // namespace zolc

@@ -54,4 +54,9 @@ std::string_view removeBlanks(std::span<char> text);
 // character-check failure the text stays cut at its '(').
 bool isValidName(std::string& text);
 
+// The name a bare name stands for: text that is a letter, then letters,
+// digits or '_', with blanks at its edges only, and no predefined constant;
+// cut to MaxNameLength, as isValidName leaves it. nullopt for any other text.
+std::optional<std::string_view> bareName(std::string_view text);
+
 }  // namespace zolc

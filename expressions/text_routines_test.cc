@@ -204,6 +204,15 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
       {"1", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (1)  "},
       {"A-B(1)", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (A-B)  "},
       {"TRUE", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (TRUE)  "},
+      // Bare names, blanks at their edges, long names cut to 32 characters.
+      {" A ", 1, 0, {1, 0}, ""},
+      {"A B", 1, 1, {}, "\n\nError in line number 7  \nVariable not found (AB)  "},
+      {" Q", 1, 1, {}, "\n\nError in line number 7  \nVariable not found (Q)  "},
+      {std::string(40, 'Q'), 1, 1, {},
+       "\n\nError in line number 7  \nVariable not found (" + std::string(32, 'Q') + ")  "},
+      {" TRUE ", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (TRUE)  "},
+      {"", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name ()  "},
+      {"A\"B C\"", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (A\"B C\")  "},
   };
   ASSERT_EQ(a, 1);
   ASSERT_EQ(grid, 2);
@@ -213,6 +222,15 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
     output.clear();
     std::string item = c.item;
     EXPECT_EQ(compileVariableReference(testing::at(context, 7, c.pass), item, false), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(words(), c.words);
+    }
+    EXPECT_EQ(output, c.console);
+
+    // The form for an item left as it is compiles the same.
+    context.code.restart(false);
+    output.clear();
+    EXPECT_EQ(compileVariableReference(testing::at(context, 7, c.pass), std::string_view(c.item)), c.result);
     if (c.result == 0) {
       EXPECT_EQ(words(), c.words);
     }

@@ -62,14 +62,12 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
   }
 
   ListCursor cursor(text);
-  std::string argument;  // one buffer for every variable reference's copy
   for (int i = 0; i < count; ++i) {
     std::optional<std::string_view> item = cursor.nextListItem();
     if (!item) return 1;  // fewer items than counted: no message of its own
     int failed = 0;
     if (isVariableReference(kind, i)) {
-      argument.assign(*item);
-      failed = compileVariableReference(context, argument, false);
+      failed = compileVariableReference(context, *item);
     } else {
       // An expression loses its blanks where it stands: the cursor reads on
       // after it, and text is not used afterwards.

@@ -18,10 +18,9 @@ StatementResult Assignment(CompileContext& context, const StatementEntry& entry,
   // Only the first '=' separates target and expression, wherever it stands:
   // X = A = B assigns the comparison. The expression stays in rest's buffer.
   const std::size_t equals = rest.find('=');
-  std::string target = rest.substr(0, equals);
   const std::size_t expressionStart = equals == std::string::npos ? rest.size() : equals + 1;
 
-  if (compileVariableReference(context, target, /*nameValidated=*/false) != 0) {
+  if (compileVariableReference(context, std::string_view(rest).substr(0, equals)) != 0) {
     return StatementResult::failure();
   }
   const std::string_view expression =
