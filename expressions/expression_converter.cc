@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,15 +61,38 @@ class OperatorStack {
   std::size_t base_;
 };
 
-// The name of the hidden constant that holds a literal: a pooled string
-// literal keeps the name it was given when it was first pooled.
-GeneratedName hiddenConstantName(CompileContext& context, const Literal& literal) {
+// The names of the integer constants met last, by value: most integer
+// literals recur, and their names need not be formed and hashed again.
+class IntegerConstantNames {
+ public:
+  const GeneratedName& named(std::int32_t number) {
+    Entry& entry = entries_[static_cast<std::uint32_t>(number) % entries_.size()];
+    if (!entry.name || entry.number != number) {
+      entry.name.emplace(GeneratedNamePrefix("~I~"), number);
+      entry.number = number;
+    }
+    return *entry.name;
+  }
+
+ private:
+  struct Entry {
+    std::int32_t number = 0;
+    std::optional<GeneratedName> name;
+  };
+  std::array<Entry, 32> entries_{};
+};
+
+// The name of the hidden constant that holds a literal, which is set in
+// place: a pooled string literal keeps the name it was given when it was
+// first pooled.
+const GeneratedName& hiddenConstantName(CompileContext& context, const Literal& literal,
+                                        std::optional<GeneratedName>& place) {
   if (literal.type == TypeCode::String) {
     VariableRecord* pooled = context.variables.findStringConstant(literal.text);
-    if (pooled != nullptr) return GeneratedName("~S~", pooled->number);
-    return GeneratedName("~S~", context.variableCount + 1);
+    return place.emplace(GeneratedNamePrefix("~S~"), pooled != nullptr ? pooled->number : context.variableCount + 1);
   }
-  return GeneratedName("~I~", literal.number);
+  thread_local IntegerConstantNames names;
+  return names.named(literal.number);
 }
 
 // A variable without subscripts, as compileVariableReference compiles it:
@@ -92,7 +116,8 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
     context.report(InvalidOperand);
     return 1;
   }
-  const GeneratedName generated = hiddenConstantName(context, literal);
+  std::optional<GeneratedName> stringName;
+  const GeneratedName& generated = hiddenConstantName(context, literal, stringName);
   const HashedName hiddenName = generated.hashed();
   VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/true);
   if (constant == nullptr && context.pass == 1) {
