@@ -18,7 +18,18 @@ namespace zolc {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Letters, digits and '_', the characters of a name after its first.
+constexpr std::array<bool, 256> makeNameCharacters() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return table;
+}
+constexpr std::array<bool, 256> nameCharacters = makeNameCharacters();
+
+bool isNameCharacter(char c) { return nameCharacters[static_cast<unsigned char>(c)]; }
 
 // The characters that can make an item boundary or hide one.
 constexpr std::array<bool, 256> makeBoundaryCharacters() {
@@ -196,7 +207,7 @@ bool isValidName(std::string& text) {
   std::size_t nameEnd = 1;
   while (nameEnd < text.size() && text[nameEnd] != '(') {
     const char c = text[nameEnd];
-    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') {
+    if (!isNameCharacter(c)) {
       // The text is left cut at its '(' so that the message shows the bad name alone.
       text.resize(std::min(text.find('(', nameEnd), text.size()));
       return false;
@@ -213,7 +224,7 @@ std::optional<std::string_view> bareName(std::string_view text) {
   while (start < text.size() && text[start] == ' ') ++start;
   if (start == text.size() || !isAsciiLetter(text[start])) return std::nullopt;
   std::size_t end = start + 1;
-  while (end < text.size() && (isAsciiLetter(text[end]) || isAsciiDigit(text[end]) || text[end] == '_')) ++end;
+  while (end < text.size() && isNameCharacter(text[end])) ++end;
   for (std::size_t i = end; i < text.size(); ++i) {
     if (text[i] != ' ') return std::nullopt;
   }
