@@ -15,6 +15,7 @@
 #include "context/compile_context.h"
 #include "context/generated_name.h"
 #include "context/variable_creation.h"
+#include "expressions/character_classes.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
 #include "expressions/text_routines.h"
@@ -138,32 +139,7 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
   return compileScalarReference(context, *constant);
 }
 
-// What the scans here ask of a character, in one table: letter, name
-// character (letter, digit or "_"), operator character, quote.
-enum CharacterClass : std::uint8_t { Letter = 1, NameCharacter = 2, OperatorCharacter = 4, Quote = 8 };
-
-class CharacterClasses {
- public:
-  CharacterClasses() {
-    for (int code = 0; code < 256; ++code) {
-      const char c = static_cast<char>(code);
-      std::uint8_t bits = 0;
-      if (isAsciiLetter(c)) bits |= Letter | NameCharacter;
-      if ((c >= '0' && c <= '9') || c == '_') bits |= NameCharacter;
-      if (isOperatorCharacter(c)) bits |= OperatorCharacter;
-      if (c == '"') bits |= Quote;
-      classes_[static_cast<std::size_t>(code)] = bits;
-    }
-  }
-  std::uint8_t of(char c) const { return classes_[static_cast<unsigned char>(c)]; }
-
- private:
-  std::array<std::uint8_t, 256> classes_{};
-};
-
-const CharacterClasses characterClasses;
-
-bool isNameCharacter(char c) { return (characterClasses.of(c) & NameCharacter) != 0; }
+bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
 
 // An operand that is a whole name (a letter, then name characters): a
 // variable, cut to MaxNameLength, unless it is a predefined constant.
@@ -430,9 +406,9 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
   bool quoted = false;
   std::size_t i = from;
   while (i < partEnd) {
-    const std::uint8_t classes = characterClasses.of(bytes[i]);
-    if ((classes & (OperatorCharacter | Quote)) != 0) {
-      if ((classes & Quote) == 0) break;
+    const std::uint8_t classes = characterClassOf(bytes[i]);
+    if ((classes & (OperatorCharacterClass | QuoteClass)) != 0) {
+      if ((classes & QuoteClass) == 0) break;
       // Up to the closing quote; without one, the rest of the part is quoted.
       quoted = true;
       const void* closing = std::memchr(bytes + i + 1, '"', partEnd - i - 1);
@@ -529,12 +505,12 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
   while (!failed && pos < part.end) {
     // An operator character begins an operator, a letter perhaps a function
     // name; anything else begins an operand.
-    const std::uint8_t first = characterClasses.of(full[pos]);
+    const std::uint8_t first = characterClassOf(full[pos]);
     int row = -1;
     std::size_t nameEnd = pos;  // [pos, nameEnd): a letter and name characters
-    if ((first & OperatorCharacter) != 0) {
+    if ((first & OperatorCharacterClass) != 0) {
       row = findRow(full.substr(pos, part.end - pos), afterOperand);
-    } else if ((first & Letter) != 0) {
+    } else if ((first & LetterClass) != 0) {
       // A function's name is name characters up to its "(": a name that runs
       // on to no "(" begins none.
       nameEnd = pos + 1;
@@ -554,7 +530,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       // A name that ends the part or meets an operator other than "(" is the
       // whole token.
       if (nameEnd > pos &&
-          (nameEnd == part.end || (full[nameEnd] != '(' && (characterClasses.of(full[nameEnd]) & OperatorCharacter) != 0))) {
+          (nameEnd == part.end || (full[nameEnd] != '(' && (characterClassOf(full[nameEnd]) & OperatorCharacterClass) != 0))) {
         failed = compileNameOperand(context, full.substr(pos, nameEnd - pos)) != 0;
         pos = nameEnd;
         continue;

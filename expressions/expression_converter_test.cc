@@ -12,6 +12,7 @@
 #include "base/diagnostics.h"
 #include "base/environment.h"
 #include "context/compile_context.h"
+#include "expressions/character_classes.h"
 #include "expressions/expression_table.h"
 #include "expressions/text_routines.h"
 #include "statements/declaration.h"
@@ -322,6 +323,19 @@ TEST_F(ConverterTest, LongElementNamesCountOnlyTheirFirst32Characters) {
   output.clear();
   EXPECT_EQ(convert("QBCDEFGHIJKLMNOPQRSTUVWXYZ0123456789(2)"), 1);
   EXPECT_EQ(output, consoleFor({{16, "QBCDEFGHIJKLMNOPQRSTUVWXYZ012345"}}));
+}
+
+TEST(CharacterClasses, AgreeWithTheOperatorCharactersAndNames) {
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    SCOPED_TRACE(code);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool nameCharacter = letter || (c >= '0' && c <= '9') || c == '_';
+    EXPECT_EQ((characterClassOf(c) & OperatorCharacterClass) != 0, isOperatorCharacter(c));
+    EXPECT_EQ((characterClassOf(c) & LetterClass) != 0, letter);
+    EXPECT_EQ((characterClassOf(c) & NameCharacterClass) != 0, nameCharacter);
+    EXPECT_EQ((characterClassOf(c) & QuoteClass) != 0, c == '"');
+  }
 }
 
 // The converter looks a function up only where a name runs on to a "(":

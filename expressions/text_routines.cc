@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 
+#include "expressions/character_classes.h"
 #include "expressions/literals.h"
 
 namespace zolc {
@@ -20,16 +21,7 @@ namespace {
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Letters, digits and '_', the characters of a name after its first.
-constexpr std::array<bool, 256> makeNameCharacters() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  }
-  return table;
-}
-constexpr std::array<bool, 256> nameCharacters = makeNameCharacters();
-
-bool isNameCharacter(char c) { return nameCharacters[static_cast<unsigned char>(c)]; }
+bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
 
 // The characters that can make an item boundary or hide one.
 constexpr std::array<bool, 256> makeBoundaryCharacters() {
