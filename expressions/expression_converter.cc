@@ -90,7 +90,8 @@ const GeneratedName& hiddenConstantName(CompileContext& context, const Literal& 
                                         std::optional<GeneratedName>& place) {
   if (literal.type == TypeCode::String) {
     VariableRecord* pooled = context.variables.findStringConstant(literal.text);
-    return place.emplace(GeneratedNamePrefix("~S~"), pooled != nullptr ? pooled->number : context.variableCount + 1);
+    const int number = pooled != nullptr ? pooled->number : context.variableCount + 1;
+    return place.emplace(GeneratedNamePrefix("~S~"), number);
   }
   thread_local IntegerConstantNames names;
   return names.named(literal.number);
@@ -108,6 +109,7 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // A literal operand: its hidden constant, made in pass 1, then its two words.
 // Kept out of compileOperand, whose frame every level of nested subscripts
 // stacks up.
