@@ -146,7 +146,9 @@ bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass)
 // An operand that is a whole name (a letter, then name characters): a
 // variable, cut to MaxNameLength, unless it is a predefined constant.
 int compileNameOperand(CompileContext& context, std::string_view name) {
-  if (name.size() <= MaxNameLength && findConstant(name) != 0) return compileLiteralOperand(context, name);
+  if (name.size() <= MaxNameLength && mayNameConstant(name) && findConstant(name) != 0) {
+    return compileLiteralOperand(context, name);
+  }
   VariableRecord* variable = findVariable(context, name.substr(0, MaxNameLength), /*quiet=*/false);
   if (variable == nullptr) return 1;
   return compileScalarReference(context, *variable);

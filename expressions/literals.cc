@@ -192,7 +192,7 @@ bool isString(std::string_view text) {
 // number, plain decimal, decimal with a point.
 std::optional<std::int32_t> integerLiteral(std::string_view text, const Country& country) {
   // Every constant's name begins with a letter: other texts skip the lookup.
-  if (!text.empty() && isAsciiLetter(text.front())) {
+  if (!text.empty() && isAsciiLetter(text.front()) && mayNameConstant(text)) {
     if (const int position = findConstant(text); position != 0) return predefinedConstants[position - 1].value;
   }
   if (const auto number = colourCode(text)) return number;
@@ -243,6 +243,36 @@ bool classifyLiteral(std::string_view operand, const Country& country, Literal& 
     return true;
   }
   return classifyOtherLiteral(operand, country, result);
+}
+
+namespace {
+
+// The lengths and the characters of the constants' names.
+struct ConstantNameShape {
+  std::uint64_t lengths = 0;  // bit n: some name has n characters
+  std::array<bool, 256> characters{};
+};
+
+constexpr ConstantNameShape makeConstantNameShape() {
+  ConstantNameShape shape;
+  for (const PredefinedConstant& constant : predefinedConstants) {
+    if (constant.name.size() >= 64) throw "a constant's name is too long for the length mask";
+    shape.lengths |= std::uint64_t{1} << constant.name.size();
+    for (const char c : constant.name) shape.characters[static_cast<unsigned char>(c)] = true;
+  }
+  return shape;
+}
+
+constexpr ConstantNameShape constantNameShape = makeConstantNameShape();
+
+}  // namespace
+
+bool mayNameConstant(std::string_view name) {
+  if (name.size() >= 64 || (constantNameShape.lengths >> name.size() & 1) == 0) return false;
+  for (const char c : name) {
+    if (!constantNameShape.characters[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
 }
 
 }  // namespace zolc

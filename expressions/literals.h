@@ -32,4 +32,8 @@ struct Literal {
 // True when operand is a literal; fills result.
 bool classifyLiteral(std::string_view operand, const Country& country, Literal& result);
 
+// False when no constant can have this name: its length or one of its
+// characters is in no constant's name. A quick test before findConstant.
+bool mayNameConstant(std::string_view name);
+
 }  // namespace zolc

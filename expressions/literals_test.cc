@@ -34,6 +34,17 @@ TEST(PredefinedConstants, OnlyExactNamesMatch) {
   EXPECT_EQ(predefinedConstants[findConstant("LOGITLEFT") - 1].value, 65536);
 }
 
+// The quick test never rules out a constant's name, and rules out names
+// with a digit, a lower-case letter or an odd length.
+TEST(PredefinedConstants, QuickTestKeepsEveryConstantName) {
+  for (const PredefinedConstant& constant : predefinedConstants) EXPECT_TRUE(mayNameConstant(constant.name)) << constant.name;
+  const std::vector<std::string_view> ruledOut = {"I6", "true", "A", "", "TRUE ", "TRUE(1)", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+  for (std::string_view text : ruledOut) {
+    EXPECT_FALSE(mayNameConstant(text)) << text;
+    EXPECT_EQ(findConstant(text), 0) << text;
+  }
+}
+
 class LiteralClassification : public ::testing::Test {
  protected:
   // The suffix forms upper-case with the national table: the built-in one.

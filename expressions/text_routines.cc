@@ -208,7 +208,7 @@ bool isValidName(std::string& text) {
   }
   // Only the first MaxNameLength characters of the name count; the subscript part stays.
   if (nameEnd > MaxNameLength) text.erase(MaxNameLength, nameEnd - MaxNameLength);
-  return findConstant(text) == 0;
+  return !mayNameConstant(text) || findConstant(text) == 0;
 }
 
 std::optional<std::string_view> bareName(std::string_view text) {
@@ -221,7 +221,7 @@ std::optional<std::string_view> bareName(std::string_view text) {
     if (text[i] != ' ') return std::nullopt;
   }
   const std::string_view name = text.substr(start, end - start);
-  if (name.size() <= MaxNameLength && findConstant(name) != 0) return std::nullopt;
+  if (name.size() <= MaxNameLength && mayNameConstant(name) && findConstant(name) != 0) return std::nullopt;
   return name.substr(0, MaxNameLength);
 }
 
