@@ -141,9 +141,11 @@ namespace {
 
 // The index of the first blank of text outside quotes, or its size.
 // The index of the first blank of text outside quotes, or its size.
-std::size_t firstBlankOutsideQuotes(std::string_view text) {
-  const char* const bytes = text.data();
-  const std::size_t size = text.size();
+// Deletes every blank outside quotes of the size characters at bytes, moving
+// the kept ones down; returns how many are kept.
+std::size_t keptAfterRemovingBlanks(char* const bytes, const std::size_t size) {
+  // Most texts that reach here (operands, names) have no blank at all: up to
+  // the first blank outside quotes nothing moves.
   std::size_t in = 0;
   while (in < size && bytes[in] != ' ') {
     if (bytes[in] == '"') {
@@ -154,17 +156,6 @@ std::size_t firstBlankOutsideQuotes(std::string_view text) {
     }
     ++in;
   }
-  return in;
-}
-
-}  // namespace
-
-std::string_view removeBlanks(std::span<char> text) {
-  char* const bytes = text.data();
-  const std::size_t size = text.size();
-  // Most texts that reach here (operands, names) have no blank at all: up to
-  // the first blank outside quotes nothing moves.
-  std::size_t in = firstBlankOutsideQuotes(std::string_view(bytes, size));
   std::size_t out = in;
   while (in < size) {
     const char c = bytes[in];
@@ -182,11 +173,17 @@ std::string_view removeBlanks(std::span<char> text) {
       ++in;
     }
   }
-  return {bytes, out};
+  return out;
+}
+
+}  // namespace
+
+std::string_view removeBlanks(std::span<char> text) {
+  return {text.data(), keptAfterRemovingBlanks(text.data(), text.size())};
 }
 
 void removeBlanks(std::string& text) {
-  const std::size_t kept = removeBlanks(std::span<char>(text)).size();
+  const std::size_t kept = keptAfterRemovingBlanks(text.data(), text.size());
   if (kept != text.size()) text.resize(kept);
 }
 
