@@ -215,7 +215,7 @@ namespace {
   }
   if (isString(operand)) {
     result.type = TypeCode::String;
-    result.text = std::string(operand.substr(1, operand.size() - 2));
+    result.text = operand.substr(1, operand.size() - 2);
     return true;
   }
   return false;
@@ -226,7 +226,7 @@ namespace {
 bool classifyLiteral(std::string_view operand, const Country& country, Literal& result) {
   result.type = TypeCode::Integer;
   result.number = 0;
-  result.text.clear();
+  result.text = {};
   // Most literals are plain digits. Those that end in no suffix letter are
   // neither constants, colour codes nor money (whose first characters are
   // letters, "@" and "$"), nor suffixed numbers: plain decimals, read as

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "base/country.h"
@@ -26,10 +25,10 @@ int findConstant(std::string_view name);
 struct Literal {
   TypeCode type = TypeCode::Integer;  // INTEGER or STRING
   std::int32_t number = 0;            // INTEGER
-  std::string text;                   // STRING: the text between the quotes
+  std::string_view text;              // STRING: the text between the quotes, in the operand
 };
 
-// True when operand is a literal; fills result.
+// True when operand is a literal; fills result, whose text views operand.
 bool classifyLiteral(std::string_view operand, const Country& country, Literal& result);
 
 // False when no constant can have this name: its length or one of its
