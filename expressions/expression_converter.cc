@@ -332,6 +332,11 @@ struct Part {
   std::size_t end;
 };
 
+// [begin, end) of text, for bounds that lie in it (no check on the way).
+std::string_view slice(std::string_view text, std::size_t begin, std::size_t end) {
+  return {text.data() + begin, end - begin};
+}
+
 int convertPart(CompileContext& context, Brackets& brackets, Part part);
 
 // A function call: its arguments, each converted on its own without its end
@@ -466,7 +471,7 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
   // The name holds no "(" and no quote: checked with its "(", it is valid
   // when its characters are (no constant ends with "("), and is cut to its
   // first MaxNameLength characters.
-  const std::string_view name = full.substr(start, element.open - start);
+  const std::string_view name = slice(full, start, element.open);
   bool valid = isAsciiLetter(name.front());
   for (std::size_t i = 1; valid && i < name.size(); ++i) valid = isNameCharacter(name[i]);
   if (!valid) {
@@ -501,7 +506,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
   }
   OperatorStack stack(context.operatorStack);
   const std::string_view full = brackets.text();
-  const std::string_view text = full.substr(part.begin, part.end - part.begin);
+  const std::string_view text = slice(full, part.begin, part.end);
 
   bool failed = false;
   bool afterOperand = false;
@@ -513,14 +518,14 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
     int row = -1;
     std::size_t nameEnd = pos;  // [pos, nameEnd): a letter and name characters
     if ((first & OperatorCharacterClass) != 0) {
-      row = findRow(full.substr(pos, part.end - pos), afterOperand);
+      row = findRow(slice(full, pos, part.end), afterOperand);
     } else if ((first & LetterClass) != 0) {
       // A function's name is name characters up to its "(": a name that runs
       // on to no "(" begins none.
       nameEnd = pos + 1;
       while (nameEnd < part.end && isNameCharacter(full[nameEnd])) ++nameEnd;
       if (nameEnd < part.end && full[nameEnd] == '(') {
-        row = findRow(full.substr(pos, part.end - pos), afterOperand);
+        row = findRow(slice(full, pos, part.end), afterOperand);
         if (!isFunctionRow(row)) row = -1;
       }
     }
@@ -535,7 +540,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       // whole token.
       if (nameEnd > pos &&
           (nameEnd == part.end || (full[nameEnd] != '(' && (characterClassOf(full[nameEnd]) & OperatorCharacterClass) != 0))) {
-        failed = compileNameOperand(context, full.substr(pos, nameEnd - pos)) != 0;
+        failed = compileNameOperand(context, slice(full, pos, nameEnd)) != 0;
         pos = nameEnd;
         continue;
       }
@@ -543,7 +548,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       if (next.element) {
         failed = compileElementOperand(context, brackets, pos, next, part.end) != 0;
       } else {
-        failed = compileOperand(context, full.substr(pos, next.end - pos)) != 0;
+        failed = compileOperand(context, slice(full, pos, next.end)) != 0;
       }
       pos = next.end;
       continue;
