@@ -247,32 +247,26 @@ bool classifyLiteral(std::string_view operand, const Country& country, Literal& 
 
 namespace {
 
-// The lengths and the characters of the constants' names.
-struct ConstantNameShape {
-  std::uint64_t lengths = 0;  // bit n: some name has n characters
-  std::array<bool, 256> characters{};
-};
-
-constexpr ConstantNameShape makeConstantNameShape() {
-  ConstantNameShape shape;
+constexpr std::uint64_t makeConstantNameLengths() {
+  std::uint64_t lengths = 0;
   for (const PredefinedConstant& constant : predefinedConstants) {
     if (constant.name.size() >= 64) throw "a constant's name is too long for the length mask";
-    shape.lengths |= std::uint64_t{1} << constant.name.size();
-    for (const char c : constant.name) shape.characters[static_cast<unsigned char>(c)] = true;
+    lengths |= std::uint64_t{1} << constant.name.size();
   }
-  return shape;
+  return lengths;
 }
 
-constexpr ConstantNameShape constantNameShape = makeConstantNameShape();
+constexpr std::array<bool, 256> makeConstantNameCharacters() {
+  std::array<bool, 256> characters{};
+  for (const PredefinedConstant& constant : predefinedConstants) {
+    for (const char c : constant.name) characters[static_cast<unsigned char>(c)] = true;
+  }
+  return characters;
+}
 
 }  // namespace
 
-bool mayNameConstant(std::string_view name) {
-  if (name.size() >= 64 || (constantNameShape.lengths >> name.size() & 1) == 0) return false;
-  for (const char c : name) {
-    if (!constantNameShape.characters[static_cast<unsigned char>(c)]) return false;
-  }
-  return true;
-}
+constexpr std::uint64_t constantNameLengths = makeConstantNameLengths();
+constexpr std::array<bool, 256> constantNameCharacters = makeConstantNameCharacters();
 
 }  // namespace zolc

@@ -31,8 +31,19 @@ struct Literal {
 // True when operand is a literal; fills result, whose text views operand.
 bool classifyLiteral(std::string_view operand, const Country& country, Literal& result);
 
+// The lengths (bit n: some name has n characters) and the characters of the
+// constants' names.
+extern const std::uint64_t constantNameLengths;
+extern const std::array<bool, 256> constantNameCharacters;
+
 // False when no constant can have this name: its length or one of its
 // characters is in no constant's name. A quick test before findConstant.
-bool mayNameConstant(std::string_view name);
+inline bool mayNameConstant(std::string_view name) {
+  if (name.size() >= 64 || (constantNameLengths >> name.size() & 1) == 0) return false;
+  for (const char c : name) {
+    if (!constantNameCharacters[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
 
 }  // namespace zolc
