@@ -138,36 +138,40 @@ namespace {
 // Deletes every blank outside quotes of the size characters at bytes, moving
 // the kept ones down; returns how many are kept.
 std::size_t keptAfterRemovingBlanks(char* const bytes, const std::size_t size) {
+  const char* const end = bytes + size;
   // Most texts that reach here (operands, names) have no blank at all: up to
   // the first blank outside quotes nothing moves.
-  std::size_t in = 0;
-  while (in < size && bytes[in] != ' ') {
-    if (bytes[in] == '"') {
+  char* in = bytes;
+  while (in != end && *in != ' ') {
+    if (*in == '"') {
       // Without a closing quote the rest of the text is quoted.
-      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
+      void* closing = std::memchr(in + 1, '"', static_cast<std::size_t>(end - in - 1));
       if (closing == nullptr) return size;
-      in = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes);
+      in = static_cast<char*>(closing);
     }
     ++in;
   }
-  std::size_t out = in;
-  while (in < size) {
-    const char c = bytes[in];
+  char* out = in;
+  while (in != end) {
+    const char c = *in;
     if (c == ' ') {
       ++in;
-    } else if (c == '"') {
-      // A quoted run, up to and including its closing quote (or the end), is kept whole.
-      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
-      const std::size_t end = closing != nullptr ? static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1 : size;
-      std::memmove(bytes + out, bytes + in, end - in);
-      out += end - in;
-      in = end;
-    } else {
-      bytes[out++] = c;
-      ++in;
+      continue;
     }
+    if (c == '"') {
+      // A quoted run, up to and including its closing quote (or the end), is kept whole.
+      const void* closing = std::memchr(in + 1, '"', static_cast<std::size_t>(end - in - 1));
+      const char* const runEnd = closing != nullptr ? static_cast<const char*>(closing) + 1 : end;
+      const auto length = static_cast<std::size_t>(runEnd - in);
+      std::memmove(out, in, length);
+      out += length;
+      in += length;
+      continue;
+    }
+    *out++ = c;
+    ++in;
   }
-  return out;
+  return static_cast<std::size_t>(out - bytes);
 }
 
 }  // namespace
