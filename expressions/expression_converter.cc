@@ -1,6 +1,9 @@
 #include "expressions/expression_converter.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "context/compile_context.h"
 #include "context/generated_name.h"
 #include "context/variable_creation.h"
+#include "expressions/character_classes.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
 #include "expressions/text_routines.h"
@@ -58,15 +62,39 @@ class OperatorStack {
   std::size_t base_;
 };
 
-// The name of the hidden constant that holds a literal: a pooled string
-// literal keeps the name it was given when it was first pooled.
-GeneratedName hiddenConstantName(CompileContext& context, const Literal& literal) {
+// The names of the integer constants met last, by value: most integer
+// literals recur, and their names need not be formed and hashed again.
+class IntegerConstantNames {
+ public:
+  const GeneratedName& named(std::int32_t number) {
+    Entry& entry = entries_[static_cast<std::uint32_t>(number) % entries_.size()];
+    if (!entry.name || entry.number != number) {
+      entry.name.emplace(GeneratedNamePrefix("~I~"), number);
+      entry.number = number;
+    }
+    return *entry.name;
+  }
+
+ private:
+  struct Entry {
+    std::int32_t number = 0;
+    std::optional<GeneratedName> name;
+  };
+  std::array<Entry, 32> entries_{};
+};
+
+// The name of the hidden constant that holds a literal, which is set in
+// place: a pooled string literal keeps the name it was given when it was
+// first pooled.
+const GeneratedName& hiddenConstantName(CompileContext& context, const Literal& literal,
+                                        std::optional<GeneratedName>& place) {
   if (literal.type == TypeCode::String) {
     VariableRecord* pooled = context.variables.findStringConstant(literal.text);
-    if (pooled != nullptr) return GeneratedName("~S~", pooled->number);
-    return GeneratedName("~S~", context.variableCount + 1);
+    const int number = pooled != nullptr ? pooled->number : context.variableCount + 1;
+    return place.emplace(GeneratedNamePrefix("~S~"), number);
   }
-  return GeneratedName("~I~", literal.number);
+  thread_local IntegerConstantNames names;
+  return names.named(literal.number);
 }
 
 // A variable without subscripts, as compileVariableReference compiles it:
@@ -81,16 +109,18 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // A literal operand: its hidden constant, made in pass 1, then its two words.
 // Kept out of compileOperand, whose frame every level of nested subscripts
 // stacks up.
-[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string& token) {
+[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string_view token) {
   Literal literal;
   if (!classifyLiteral(token, context.country(), literal)) {
     context.report(InvalidOperand);
     return 1;
   }
-  const GeneratedName generated = hiddenConstantName(context, literal);
+  std::optional<GeneratedName> stringName;
+  const GeneratedName& generated = hiddenConstantName(context, literal, stringName);
   const HashedName hiddenName = generated.hashed();
   VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/true);
   if (constant == nullptr && context.pass == 1) {
@@ -111,22 +141,44 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
   return compileScalarReference(context, *constant);
 }
 
+bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
+
+// An operand that is a whole name (a letter, then name characters): a
+// variable, cut to MaxNameLength, unless it is a predefined constant.
+int compileNameOperand(CompileContext& context, std::string_view name) {
+  if (name.size() <= MaxNameLength && mayNameConstant(name) && findConstant(name) != 0) {
+    return compileLiteralOperand(context, name);
+  }
+  VariableRecord* variable = findVariable(context, name.substr(0, MaxNameLength), /*quiet=*/false);
+  if (variable == nullptr) return 1;
+  return compileScalarReference(context, *variable);
+}
+
+// An operand whose name is followed by subscripts in the token itself (a "("
+// that the bracket structure does not pair): checked and compiled as a whole
+// copy, as a statement's variable reference is. Rare, so kept out of line.
+[[gnu::noinline]] int compileSubscriptedOperand(CompileContext& context, std::string_view text) {
+  std::string token(text);
+  if (!isValidName(token)) return compileLiteralOperand(context, token);
+  const std::string_view namePart = std::string_view(token).substr(0, token.find('('));
+  if (findVariable(context, namePart, /*quiet=*/false) == nullptr) return 1;
+  return compileVariableReference(context, token, /*nameValidated=*/true);
+}
+
 // A variable reference or a literal. A valid name is always a variable, even
 // when it would also read as a literal (FFH). A token holds no blank outside
-// quotes, so one that does not begin with a letter is no name, and the name
-// check (which would leave it as it is) is not needed.
-int compileOperand(CompileContext& context, std::string& token) {
-  if (!token.empty() && isAsciiLetter(token.front()) && isValidName(token)) {
-    const std::size_t open = token.find('(');
-    const std::string_view namePart = std::string_view(token).substr(0, open);
-    VariableRecord* variable = findVariable(context, namePart, /*quiet=*/false);
-    if (variable == nullptr) return 1;
-    // Without subscripts the general reference path would only find the same
-    // record again (in the cache, which stays as it is) and append two words.
-    if (open == std::string::npos) return compileScalarReference(context, *variable);
-    return compileVariableReference(context, token, /*nameValidated=*/true);
-  }
-  return compileLiteralOperand(context, token);
+// quotes, so the name check is read off the token as it stands: a letter,
+// then name characters up to the end (a name, cut to MaxNameLength, unless it
+// is a predefined constant), up to a "(" (a name with subscripts), or up to
+// another character (no name: the literal check gets the token cut at its
+// first "(", as the name check leaves it).
+int compileOperand(CompileContext& context, std::string_view token) {
+  if (token.empty() || !isAsciiLetter(token.front())) return compileLiteralOperand(context, token);
+  std::size_t end = 1;
+  while (end < token.size() && isNameCharacter(token[end])) ++end;
+  if (end == token.size()) return compileNameOperand(context, token);
+  if (token[end] == '(') return compileSubscriptedOperand(context, token);
+  return compileLiteralOperand(context, token.substr(0, token.find('(', 1)));
 }
 
 // Appends the opcodes of popped rows up to the "(" that a ")" closes.
@@ -142,34 +194,51 @@ int closeParenthesis(CompileContext& context, OperatorStack& stack, std::string_
   }
 }
 
+// The partner entries of the bracket structures in use: one region per
+// outermost text, above the regions of the conversions it runs inside (a
+// subscript written in an unpaired operand is converted as an outermost
+// text of its own). The capacity stays for the next conversion.
+std::vector<std::size_t>& partnerStore() {
+  thread_local std::vector<std::size_t> store;
+  return store;
+}
+
 // The bracket structure of an outermost expression text, shared by the
 // conversions of its function arguments, which are parts of the same text.
-// Found once, on the first function call, so that a call nested n deep does
-// not scan and copy its arguments n times. Function names stand outside
-// quotes, and every argument is a part with paired quotes and parentheses, so
-// the closing ")" and the separating commas found here are the ones that a
-// fresh scan of the argument text (countBracketedItems, nextListItem) finds.
+// Found once, on the first function call or element, so that a call nested n
+// deep does not scan and copy its arguments n times. Function names stand
+// outside quotes, and every argument is a part with paired quotes and
+// parentheses, so the closing ")" and the separating commas found here are
+// the ones that a fresh scan of the argument text (countBracketedItems,
+// nextListItem) finds.
 class Brackets {
  public:
   static constexpr std::size_t None = std::string_view::npos;
 
   explicit Brackets(std::string_view text) : text_(text) {}
+  ~Brackets() {
+    if (store_ != nullptr) store_->resize(base_);
+  }
+  Brackets(const Brackets&) = delete;
+  Brackets& operator=(const Brackets&) = delete;
 
   std::string_view text() const { return text_; }
 
   // The index of the ")" that closes the "(" at open (outside quotes), or None.
   std::size_t closing(std::size_t open) {
-    if (partner_.empty()) build();
-    return partner_[open];
+    if (store_ == nullptr) build();
+    return partner(open);
   }
 
   // The first comma of [from, end) outside quotes and parentheses, or end.
+  // Only after closing has been asked.
   std::size_t separator(std::size_t from, std::size_t end) const {
+    const std::size_t* const partners = store_->data() + base_;
     for (std::size_t i = from; i < end; ++i) {
       const char c = text_[i];
       if (c == ',') return i;
       if (c == '"' || c == '(') {
-        const std::size_t partner = partner_[i];
+        const std::size_t partner = partners[i];
         if (partner == None || partner >= end) return end;
         i = partner;
       }
@@ -212,10 +281,17 @@ class Brackets {
   }
 
  private:
+  std::size_t partner(std::size_t i) const { return (*store_)[base_ + i]; }
+
   // One scan: each "(" outside quotes gets the ")" that brings the depth back
   // (as countBracketedItems counts it), each opening quote the next quote.
   void build() {
-    partner_.assign(text_.size(), None);
+    std::vector<std::size_t>& store = partnerStore();
+    const std::size_t base = store.size();
+    store.resize(base + text_.size(), None);
+    store_ = &store;
+    base_ = base;
+    std::size_t* const partners = store.data() + base;
     // The open parentheses form a stack chained through their own entries:
     // each holds the one opened before it until its ")" is found.
     std::size_t innermost = None;
@@ -226,27 +302,28 @@ class Brackets {
         if (quote == None) {
           quote = i;
         } else {
-          partner_[quote] = i;
+          partners[quote] = i;
           quote = None;
         }
       } else if (quote == None && c == '(') {
-        partner_[i] = innermost;
+        partners[i] = innermost;
         innermost = i;
       } else if (quote == None && c == ')' && innermost != None) {
-        const std::size_t outer = partner_[innermost];
-        partner_[innermost] = i;
+        const std::size_t outer = partners[innermost];
+        partners[innermost] = i;
         innermost = outer;
       }
     }
     while (innermost != None) {  // never closed
-      const std::size_t outer = partner_[innermost];
-      partner_[innermost] = None;
+      const std::size_t outer = partners[innermost];
+      partners[innermost] = None;
       innermost = outer;
     }
   }
 
   std::string_view text_;
-  std::vector<std::size_t> partner_;  // None where nothing pairs
+  std::vector<std::size_t>* store_ = nullptr;  // set when built
+  std::size_t base_ = 0;                       // this text's region in the store
 };
 
 // A part of the outermost text: [begin, end) of the brackets' text.
@@ -255,7 +332,12 @@ struct Part {
   std::size_t end;
 };
 
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, Part part);
+// [begin, end) of text, for bounds that lie in it (no check on the way).
+std::string_view slice(std::string_view text, std::size_t begin, std::size_t end) {
+  return {text.data() + begin, end - begin};
+}
+
+int convertPart(CompileContext& context, Brackets& brackets, Part part);
 
 // A function call: its arguments, each converted on its own without its end
 // word, then the function's opcode. pos is the index just after the
@@ -285,7 +367,7 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   }
 
   const int converted = brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
-    if (convertPart(context, nullptr, &brackets, Part{begin, end}) != 0) return 1;
+    if (convertPart(context, brackets, Part{begin, end}) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
     context.code.dropLast();
     return 0;
@@ -310,59 +392,60 @@ int pushOperator(CompileContext& context, OperatorStack& stack, int row) {
   return 0;
 }
 
-// The next token of a part, by where it lies in the outermost text: an
-// operand (a name or a literal), an array element (a name followed by a "("
-// that the bracket structure pairs, when the name holds no quote), or none,
-// where an operator, a parenthesis or a function call begins and the table
-// reads it. An operand followed by a "(" that cannot be paired that way takes
-// everything up to the ")" that brings its own count back to 0 (or the end
-// of the part), for the operand check to reject as a whole.
+// An operand token of a part, by where it lies in the outermost text: a name
+// or a literal, or an array element (a name followed by a "(" that the
+// bracket structure pairs, when the name holds no quote). It runs from a
+// character that begins no operator or function up to the next operator
+// character outside quotes (every operator character begins an operator). An
+// operand followed by a "(" that cannot be paired that way takes everything
+// up to the ")" that brings its own count back to 0 (or the end of the part),
+// for the operand check to reject as a whole.
 struct Token {
-  enum class Kind { None, Operand, Element };
-  Kind kind = Kind::None;
-  std::size_t start = 0;
+  bool element = false;
   std::size_t end = 0;   // one past the token (an element: past its ")")
   std::size_t open = 0;  // an element: its "("
 };
 
-Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
+// The token begins at a character that is no operator character; the scan
+// starts at from: [pos, from) is known to be name characters.
+Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
   const std::string_view text = brackets.text();
+  const char* const bytes = text.data();
   Token token;
-  token.start = pos;
-  bool inQuotes = false;
   bool quoted = false;
-  std::size_t i = pos;
+  std::size_t i = from;
   while (i < partEnd) {
-    const char c = text[i];
-    // The table lookup last: inside a token only an operator character can end it.
-    if (!inQuotes && (i == pos || isOperatorCharacter(c)) &&
-        startsOperatorOrFunction(text.substr(i, partEnd - i))) {
-      break;
-    }
-    if (c == '"') {
-      inQuotes = !inQuotes;
+    const std::uint8_t classes = characterClassOf(bytes[i]);
+    if ((classes & (OperatorCharacterClass | QuoteClass)) != 0) {
+      if ((classes & QuoteClass) == 0) break;
+      // Up to the closing quote; without one, the rest of the part is quoted.
       quoted = true;
+      const void* closing = std::memchr(bytes + i + 1, '"', partEnd - i - 1);
+      if (closing == nullptr) {
+        i = partEnd;
+        break;
+      }
+      i = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1;
+      continue;
     }
     ++i;
   }
   token.end = i;
-  if (i == pos) return token;
-  token.kind = Token::Kind::Operand;
-  if (i >= partEnd || text[i] != '(') return token;
+  if (i >= partEnd || bytes[i] != '(') return token;
 
   if (!quoted) {
     const std::size_t closing = brackets.closing(i);
     if (closing != Brackets::None) {
-      token.kind = Token::Kind::Element;
+      token.element = true;
       token.open = i;
       token.end = closing + 1;
       return token;
     }
   }
   int depth = 0;
-  inQuotes = false;
+  bool inQuotes = false;
   while (i < partEnd) {
-    const char c = text[i];
+    const char c = bytes[i];
     ++i;
     if (c == '"') {
       inQuotes = !inQuotes;
@@ -378,21 +461,26 @@ Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
 
 // An array element: what compileOperand does with the whole token NAME(...),
 // with the subscripts counted, split and converted as parts of the text
-// instead of copies. name holds the element's name; the part ends at partEnd.
-// Inlined into convertPart: nested elements recurse through both, and one
-// frame per level holds less stack than two.
-[[gnu::always_inline]] inline int compileElementOperand(CompileContext& context, Brackets& brackets, const Token& element, std::size_t partEnd,
-                          std::string& name) {
-  // The name has no "(": checked with one, a valid name stays valid and is
-  // cut to its length, as the name part of the whole token is.
-  std::string probe = name + "(";
-  if (!isValidName(probe)) {
-    std::string token = name;
-    token.append(brackets.text().substr(element.open, std::min(element.end, partEnd) - element.open));
-    return compileOperand(context, token);
+// instead of copies. The name runs from start to the element's "("; the part
+// ends at partEnd. Inlined into convertPart: nested elements recurse through
+// both, and one frame per level holds less stack than two.
+[[gnu::always_inline]] inline int compileElementOperand(CompileContext& context, Brackets& brackets,
+                                                        std::size_t start, const Token& element,
+                                                        std::size_t partEnd) {
+  const std::string_view full = brackets.text();
+  // The name holds no "(" and no quote: checked with its "(", it is valid
+  // when its characters are (no constant ends with "("), and is cut to its
+  // first MaxNameLength characters.
+  const std::string_view name = slice(full, start, element.open);
+  bool valid = isAsciiLetter(name.front());
+  for (std::size_t i = 1; valid && i < name.size(); ++i) valid = isNameCharacter(name[i]);
+  if (!valid) {
+    // The whole token, which the literal check gets cut at its "(" when it
+    // begins with a letter.
+    if (isAsciiLetter(name.front())) return compileLiteralOperand(context, name);
+    return compileLiteralOperand(context, full.substr(start, std::min(element.end, partEnd) - start));
   }
-  probe.pop_back();
-  VariableRecord* variable = findVariable(context, probe, /*quiet=*/false);
+  VariableRecord* variable = findVariable(context, name.substr(0, MaxNameLength), /*quiet=*/false);
   if (variable == nullptr) return 1;
 
   const std::size_t open = element.open;
@@ -405,60 +493,67 @@ Token nextToken(Brackets& brackets, std::size_t pos, std::size_t partEnd) {
   if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
   return brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
-    return convertPart(context, nullptr, &brackets, Part{begin, end});
+    return convertPart(context, brackets, Part{begin, end});
   });
 }
 
-// Steps 1 to 8 of a conversion. The outermost conversion gets its text as
-// outermost (blanks removed in place); the conversion of a function argument
-// gets its part of the outermost text, which has no blanks left to remove.
-int convertPart(CompileContext& context, std::string* outermost, Brackets* brackets, Part part) {
-  OperatorStack stack(context.operatorStack);
-  std::string token;
-  try {
-    token.reserve((outermost != nullptr ? outermost->size() : part.end - part.begin) + 1);
-  } catch (const std::bad_alloc&) {
-    context.report(OutOfMemory, "CONVERTING EXPRESSION");
-    return 1;
-  }
-
-  if (outermost != nullptr) {
-    removeBlanks(*outermost);
-    part = Part{0, outermost->size()};
-  }
+// Steps 1 to 8 of a conversion, on a part of the outermost text (the whole
+// text, or a function argument or subscript in it), whose blanks are gone.
+int convertPart(CompileContext& context, Brackets& brackets, Part part) {
   if (part.begin == part.end) {
     context.report(NoExpression);
     return 1;
   }
-  std::optional<Brackets> ownBrackets;
-  if (brackets == nullptr) brackets = &ownBrackets.emplace(*outermost);
-  const std::string_view full = brackets->text();
-  const std::string_view text = full.substr(part.begin, part.end - part.begin);
+  OperatorStack stack(context.operatorStack);
+  const std::string_view full = brackets.text();
+  const std::string_view text = slice(full, part.begin, part.end);
 
   bool failed = false;
   bool afterOperand = false;
   std::size_t pos = part.begin;
   while (!failed && pos < part.end) {
-    const Token next = nextToken(*brackets, pos, part.end);
-    if (next.kind != Token::Kind::None) {
-      pos = next.end;
+    // An operator character begins an operator, a letter perhaps a function
+    // name; anything else begins an operand.
+    const std::uint8_t first = characterClassOf(full[pos]);
+    int row = -1;
+    std::size_t nameEnd = pos;  // [pos, nameEnd): a letter and name characters
+    if ((first & OperatorCharacterClass) != 0) {
+      row = findRow(slice(full, pos, part.end), afterOperand);
+    } else if ((first & LetterClass) != 0) {
+      // A function's name is name characters up to its "(": a name that runs
+      // on to no "(" begins none.
+      nameEnd = pos + 1;
+      while (nameEnd < part.end && isNameCharacter(full[nameEnd])) ++nameEnd;
+      if (nameEnd < part.end && full[nameEnd] == '(') {
+        row = findRow(slice(full, pos, part.end), afterOperand);
+        if (!isFunctionRow(row)) row = -1;
+      }
+    }
+    if (row < 0) {
       if (afterOperand) {
         context.report(InvalidOperator);
         failed = true;
         break;
       }
       afterOperand = true;
-      if (next.kind == Token::Kind::Element) {
-        token.assign(full.substr(next.start, next.open - next.start));
-        failed = compileElementOperand(context, *brackets, next, part.end, token) != 0;
-      } else {
-        token.assign(full.substr(next.start, next.end - next.start));
-        failed = compileOperand(context, token) != 0;
+      // A name that ends the part or meets an operator other than "(" is the
+      // whole token.
+      if (nameEnd > pos &&
+          (nameEnd == part.end || (full[nameEnd] != '(' && (characterClassOf(full[nameEnd]) & OperatorCharacterClass) != 0))) {
+        failed = compileNameOperand(context, slice(full, pos, nameEnd)) != 0;
+        pos = nameEnd;
+        continue;
       }
+      const Token next = operandToken(brackets, nameEnd, part.end);
+      if (next.element) {
+        failed = compileElementOperand(context, brackets, pos, next, part.end) != 0;
+      } else {
+        failed = compileOperand(context, slice(full, pos, next.end)) != 0;
+      }
+      pos = next.end;
       continue;
     }
 
-    const int row = findRow(full.substr(pos, part.end - pos), afterOperand);
     if (isTerminatorRow(row)) {
       context.report(InvalidOperand);
       failed = true;
@@ -472,14 +567,13 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
       failed = pushOperator(context, stack, row) != 0;
       afterOperand = false;
     } else if (isFunctionRow(row)) {
-      failed = compileFunctionCall(context, *brackets, text, pos, row) != 0;
+      failed = compileFunctionCall(context, brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
       failed = pushOperator(context, stack, row) != 0;
       afterOperand = false;
     }
   }
-  token = std::string();
 
   // Runs after an earlier failure too: a failure that left no operand at the
   // end is reported this way as well.
@@ -510,7 +604,13 @@ int convertPart(CompileContext& context, std::string* outermost, Brackets* brack
 }  // namespace
 
 int convertExpression(CompileContext& context, std::string& text) {
-  return convertPart(context, &text, nullptr, Part{0, 0});
+  removeBlanks(text);
+  return convertBlankFreeExpression(context, text);
+}
+
+int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
+  Brackets brackets(text);
+  return convertPart(context, brackets, Part{0, text.size()});
 }
 
 }  // namespace zolc

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zolc {
 
@@ -14,5 +15,9 @@ class CompileContext;
 // Appends the code of the expression text (its blanks are removed in place).
 // Returns 0, or 1 after reporting.
 [[nodiscard]] int convertExpression(CompileContext& context, std::string& text);
+
+// The same for a text that holds no blank outside quotes (as removeBlanks
+// leaves it), which stays as it is.
+[[nodiscard]] int convertBlankFreeExpression(CompileContext& context, std::string_view text);
 
 }  // namespace zolc

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "base/diagnostics.h"
 #include "base/environment.h"
 #include "context/compile_context.h"
+#include "expressions/character_classes.h"
+#include "expressions/expression_table.h"
+#include "expressions/text_routines.h"
 #include "statements/declaration.h"
 #include "tests/support/code_words.h"
 #include "tests/support/compile_position.h"
@@ -130,6 +134,8 @@ TEST_F(ConverterTest, ConvertsToPostfixCode) {
       {"0FFH+FFH", "FFH", {5, 0, 4, 0, -8, 0}},
       // Names containing function names, and arrays, are single operands.
       {"XLEN(1)", "XLEN(3)", {4, 1, 5, 0, 0, 0}},
+      {"LEN+LEN(A)", "LEN", {4, 0, 1, 0, -20, -8, 0}},
+      {"MID_1+1", "MID_1", {4, 0, 5, 0, -8, 0}},
       {"X(LEN(A))", "X(9)", {4, 1, 1, 0, -20, 0, 0}},
       {"X(A+1)+LEN(X(B))", "X(9)", {4, 1, 1, 0, 5, 0, -8, 0, 4, 1, 2, 0, 0, -20, -8, 0}},
       // Nested calls: each argument loses its end word.
@@ -155,6 +161,16 @@ TEST_F(ConverterTest, ConvertsToPostfixCode) {
     EXPECT_EQ(words(), c.code);
     EXPECT_EQ(output, "");
     EXPECT_TRUE(context.operatorStack.empty());
+
+    // The text without its blanks, converted as it stands, gives the same code.
+    context.reset(1);
+    declare(4, "A,B,N");
+    if (*c.declarations != '\0') declare(4, c.declarations);
+    std::string blankFree = c.expression;
+    removeBlanks(blankFree);
+    EXPECT_EQ(convertBlankFreeExpression(testing::at(context, Line, 1), blankFree), 0);
+    EXPECT_EQ(words(), c.code);
+    EXPECT_EQ(output, "");
   }
 }
 
@@ -269,6 +285,12 @@ TEST_F(ConverterTest, ReportsFailuresInOrder) {
       {"1A", "", {{21, ""}}},
       {"1.2.3", "", {{21, ""}}},
       {"\"A\"B", "", {{21, ""}}},
+      // An element whose name is no name is checked as one literal.
+      {"1(2)", "", {{21, ""}}},
+      {"A.B(1)", "", {{21, ""}}},
+      // A name whose "(" is never closed takes the rest as its subscripts.
+      {"X(1", "X(3)", {{15, "ARRAY:1:-1"}}},
+      {"A+X(1", "X(3)", {{15, "ARRAY:1:-1"}}},
       {"$12.5", "", {{21, ""}}},
       {"X", "X(3)", {{15, "ARRAY:1:0"}}},
       {"A+X(B+)", "X(3)", {{29, "B+"}}},
@@ -292,6 +314,42 @@ TEST_F(ConverterTest, LongNamesCountOnlyTheirFirst32Characters) {
   declare(4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
   ASSERT_EQ(convert("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"), 0);
   EXPECT_EQ(words(), (Words{4, 0, 4, 0, -8, 0}));
+}
+
+TEST_F(ConverterTest, LongElementNamesCountOnlyTheirFirst32Characters) {
+  declare(4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345(3)");
+  ASSERT_EQ(convert("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789(2)"), 0);
+  EXPECT_EQ(words(), (Words{4, 1, 5, 0, 0, 0}));
+  output.clear();
+  EXPECT_EQ(convert("QBCDEFGHIJKLMNOPQRSTUVWXYZ0123456789(2)"), 1);
+  EXPECT_EQ(output, consoleFor({{16, "QBCDEFGHIJKLMNOPQRSTUVWXYZ012345"}}));
+}
+
+TEST(CharacterClasses, AgreeWithTheOperatorCharactersAndNames) {
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    SCOPED_TRACE(code);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool nameCharacter = letter || (c >= '0' && c <= '9') || c == '_';
+    EXPECT_EQ((characterClassOf(c) & OperatorCharacterClass) != 0, isOperatorCharacter(c));
+    EXPECT_EQ((characterClassOf(c) & LetterClass) != 0, letter);
+    EXPECT_EQ((characterClassOf(c) & NameCharacterClass) != 0, nameCharacter);
+    EXPECT_EQ((characterClassOf(c) & QuoteClass) != 0, c == '"');
+  }
+}
+
+// The converter looks a function up only where a name runs on to a "(":
+// every function's name is letters, digits and "_" up to its "(".
+TEST(FunctionNames, AreNameCharactersUpToTheirParenthesis) {
+  for (int row = 0; row < FunctionCount; ++row) {
+    const std::string_view name = expressionTable[row].name;
+    SCOPED_TRACE(std::string(name));
+    ASSERT_GE(name.size(), 2u);
+    EXPECT_EQ(name.back(), '(');
+    for (const char c : name.substr(0, name.size() - 1)) {
+      EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Literals of expressions and the predefined constants.
 #include "expressions/literals.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/country.h"
@@ -62,6 +63,17 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr bool constantNamesBeginWithLetters() {
+  for (const PredefinedConstant& constant : predefinedConstants) {
+    const char first = constant.name.empty() ? '\0' : constant.name.front();
+    if (!(first >= 'A' && first <= 'Z')) return false;
+  }
+  return true;
+}
+static_assert(constantNamesBeginWithLetters());
+
 bool isSign(char c) { return c == '+' || c == '-'; }
 
 // The value of an upper-case hexadecimal digit, or -1.
@@ -117,20 +129,14 @@ bool isMoney(std::string_view text) {
   return true;
 }
 
+bool isSuffixLetter(unsigned char c) { return c == 'B' || c == 'O' || c == 'D' || c == 'H'; }
+
 // Forms with a suffix letter (1010B, 17O, 99D, 0FFH): suffix and digits are
 // upper-cased with the national table before they are checked and read.
 std::optional<std::int32_t> suffixedNumber(std::string_view text, const Country& country) {
   if (text.size() < 2) return std::nullopt;
   // Most operands end in a digit or a letter that is no suffix: nothing to copy.
-  switch (country.toUpper(static_cast<unsigned char>(text.back()))) {
-    case 'B':
-    case 'O':
-    case 'D':
-    case 'H':
-      break;
-    default:
-      return std::nullopt;
-  }
+  if (!isSuffixLetter(country.toUpper(static_cast<unsigned char>(text.back())))) return std::nullopt;
   std::string upper(text);
   for (char& c : upper) c = static_cast<char>(country.toUpper(static_cast<unsigned char>(c)));
   int base = 0;
@@ -185,7 +191,10 @@ bool isString(std::string_view text) {
 // The INTEGER forms, tried in order: constant, colour code, money, suffixed
 // number, plain decimal, decimal with a point.
 std::optional<std::int32_t> integerLiteral(std::string_view text, const Country& country) {
-  if (const int position = findConstant(text); position != 0) return predefinedConstants[position - 1].value;
+  // Every constant's name begins with a letter: other texts skip the lookup.
+  if (!text.empty() && isAsciiLetter(text.front()) && mayNameConstant(text)) {
+    if (const int position = findConstant(text); position != 0) return predefinedConstants[position - 1].value;
+  }
   if (const auto number = colourCode(text)) return number;
   if (isMoney(text)) return parseMoney(text);
   if (const auto number = suffixedNumber(text, country)) return number;
@@ -195,8 +204,10 @@ std::optional<std::int32_t> integerLiteral(std::string_view text, const Country&
 
 }  // namespace
 
-bool classifyLiteral(std::string_view operand, const Country& country, Literal& result) {
-  result = Literal{};
+namespace {
+
+// Every form but the plain digits, tried in order.
+[[gnu::noinline]] bool classifyOtherLiteral(std::string_view operand, const Country& country, Literal& result) {
   if (const std::optional<std::int32_t> number = integerLiteral(operand, country)) {
     result.type = TypeCode::Integer;
     result.number = *number;
@@ -204,10 +215,58 @@ bool classifyLiteral(std::string_view operand, const Country& country, Literal& 
   }
   if (isString(operand)) {
     result.type = TypeCode::String;
-    result.text = std::string(operand.substr(1, operand.size() - 2));
+    result.text = operand.substr(1, operand.size() - 2);
     return true;
   }
   return false;
 }
+
+}  // namespace
+
+bool classifyLiteral(std::string_view operand, const Country& country, Literal& result) {
+  result.type = TypeCode::Integer;
+  result.number = 0;
+  result.text = {};
+  // Most literals are plain digits. Those that end in no suffix letter are
+  // neither constants, colour codes nor money (whose first characters are
+  // letters, "@" and "$"), nor suffixed numbers: plain decimals, read as
+  // readSignedDecimal reads them (saturating at 4294967295).
+  if (!operand.empty() && isDigit(operand.front()) &&
+      !isSuffixLetter(country.toUpper(static_cast<unsigned char>(operand.back())))) {
+    constexpr std::uint64_t Limit = 0xFFFFFFFFu;
+    std::uint64_t number = 0;
+    for (const char c : operand) {
+      if (!isDigit(c)) return classifyOtherLiteral(operand, country, result);
+      number = std::min(number * 10 + static_cast<std::uint64_t>(c - '0'), Limit);
+    }
+    result.number = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+    return true;
+  }
+  return classifyOtherLiteral(operand, country, result);
+}
+
+namespace {
+
+constexpr std::uint64_t makeConstantNameLengths() {
+  std::uint64_t lengths = 0;
+  for (const PredefinedConstant& constant : predefinedConstants) {
+    if (constant.name.size() >= 64) throw "a constant's name is too long for the length mask";
+    lengths |= std::uint64_t{1} << constant.name.size();
+  }
+  return lengths;
+}
+
+constexpr std::array<bool, 256> makeConstantNameCharacters() {
+  std::array<bool, 256> characters{};
+  for (const PredefinedConstant& constant : predefinedConstants) {
+    for (const char c : constant.name) characters[static_cast<unsigned char>(c)] = true;
+  }
+  return characters;
+}
+
+}  // namespace
+
+constexpr std::uint64_t constantNameLengths = makeConstantNameLengths();
+constexpr std::array<bool, 256> constantNameCharacters = makeConstantNameCharacters();
 
 }  // namespace zolc

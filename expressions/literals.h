@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "base/country.h"
@@ -26,10 +25,25 @@ int findConstant(std::string_view name);
 struct Literal {
   TypeCode type = TypeCode::Integer;  // INTEGER or STRING
   std::int32_t number = 0;            // INTEGER
-  std::string text;                   // STRING: the text between the quotes
+  std::string_view text;              // STRING: the text between the quotes, in the operand
 };
 
-// True when operand is a literal; fills result.
+// True when operand is a literal; fills result, whose text views operand.
 bool classifyLiteral(std::string_view operand, const Country& country, Literal& result);
+
+// The lengths (bit n: some name has n characters) and the characters of the
+// constants' names.
+extern const std::uint64_t constantNameLengths;
+extern const std::array<bool, 256> constantNameCharacters;
+
+// False when no constant can have this name: its length or one of its
+// characters is in no constant's name. A quick test before findConstant.
+inline bool mayNameConstant(std::string_view name) {
+  if (name.size() >= 64 || (constantNameLengths >> name.size() & 1) == 0) return false;
+  for (const char c : name) {
+    if (!constantNameCharacters[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
 
 }  // namespace zolc

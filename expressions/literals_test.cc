@@ -44,6 +44,18 @@ TEST(PredefinedConstants, FindConstantAgreesWithAScanOnTextsNearNames) {
       if (predefinedConstants[i].name == text) position = static_cast<int>(i + 1);
     }
     ASSERT_EQ(findConstant(text), position) << text;
+    if (position != 0) ASSERT_TRUE(mayNameConstant(text)) << text;
+  }
+}
+
+// The quick test never rules out a constant's name, and rules out names
+// with a digit, a lower-case letter or an odd length.
+TEST(PredefinedConstants, QuickTestKeepsEveryConstantName) {
+  for (const PredefinedConstant& constant : predefinedConstants) EXPECT_TRUE(mayNameConstant(constant.name)) << constant.name;
+  const std::vector<std::string_view> ruledOut = {"I6", "true", "A", "", "TRUE ", "TRUE(1)", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+  for (std::string_view text : ruledOut) {
+    EXPECT_FALSE(mayNameConstant(text)) << text;
+    EXPECT_EQ(findConstant(text), 0) << text;
   }
 }
 

@@ -7,9 +7,11 @@
 // separate), because the argument counts that statements check depend on them.
 #include "expressions/text_routines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "expressions/character_classes.h"
 #include "expressions/literals.h"
 
 namespace zolc {
@@ -17,7 +19,9 @@ namespace zolc {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Letters, digits and '_', the characters of a name after its first.
+bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
 
 // The characters that can make an item boundary or hide one.
 constexpr std::array<bool, 256> makeBoundaryCharacters() {
@@ -90,15 +94,9 @@ ListCursor::ListCursor(std::string_view text) : rest_(text), finished_(text.empt
 
 std::optional<std::string_view> ListCursor::nextListItem() {
   if (finished_) return std::nullopt;
-  std::string_view item;
-  std::size_t comma = firstSeparatingComma(rest_);
-  if (comma == std::string_view::npos) {
-    item = rest_;
-    rest_ = {};
-  } else {
-    item = rest_.substr(0, comma);
-    rest_ = rest_.substr(comma + 1);
-  }
+  const std::size_t comma = firstSeparatingComma(rest_);
+  const std::string_view item = rest_.substr(0, comma);
+  rest_.remove_prefix(comma == std::string_view::npos ? rest_.size() : comma + 1);
   // A comma at the very end of the text is not followed by an empty item.
   if (rest_.empty()) finished_ = true;
   return item;
@@ -133,57 +131,93 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
   }
 }
 
-void removeBlanks(std::string& text) {
-  char* const bytes = text.data();
-  const std::size_t size = text.size();
+namespace {
+
+// The index of the first blank of text outside quotes, or its size.
+// The index of the first blank of text outside quotes, or its size.
+// Deletes every blank outside quotes of the size characters at bytes, moving
+// the kept ones down; returns how many are kept.
+std::size_t keptAfterRemovingBlanks(char* const bytes, const std::size_t size) {
+  const char* const end = bytes + size;
   // Most texts that reach here (operands, names) have no blank at all: up to
   // the first blank outside quotes nothing moves.
-  std::size_t in = 0;
-  while (in < size && bytes[in] != ' ') {
-    if (bytes[in] == '"') {
-      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
-      if (closing == nullptr) return;
-      in = static_cast<std::size_t>(static_cast<const char*>(closing) - bytes);
+  char* in = bytes;
+  while (in != end && *in != ' ') {
+    if (*in == '"') {
+      // Without a closing quote the rest of the text is quoted.
+      void* closing = std::memchr(in + 1, '"', static_cast<std::size_t>(end - in - 1));
+      if (closing == nullptr) return size;
+      in = static_cast<char*>(closing);
     }
     ++in;
   }
-  std::size_t out = in;
-  while (in < size) {
-    const char c = bytes[in];
+  char* out = in;
+  while (in != end) {
+    const char c = *in;
     if (c == ' ') {
       ++in;
-    } else if (c == '"') {
-      // A quoted run, up to and including its closing quote (or the end), is kept whole.
-      const void* closing = std::memchr(bytes + in + 1, '"', size - in - 1);
-      const std::size_t end = closing != nullptr ? static_cast<std::size_t>(static_cast<const char*>(closing) - bytes) + 1 : size;
-      std::memmove(bytes + out, bytes + in, end - in);
-      out += end - in;
-      in = end;
-    } else {
-      bytes[out++] = c;
-      ++in;
+      continue;
     }
+    if (c == '"') {
+      // A quoted run, up to and including its closing quote (or the end), is kept whole.
+      const void* closing = std::memchr(in + 1, '"', static_cast<std::size_t>(end - in - 1));
+      const char* const runEnd = closing != nullptr ? static_cast<const char*>(closing) + 1 : end;
+      const auto length = static_cast<std::size_t>(runEnd - in);
+      std::memmove(out, in, length);
+      out += length;
+      in += length;
+      continue;
+    }
+    *out++ = c;
+    ++in;
   }
-  text.resize(out);
+  return static_cast<std::size_t>(out - bytes);
+}
+
+}  // namespace
+
+std::string_view removeBlanks(std::span<char> text) {
+  return {text.data(), keptAfterRemovingBlanks(text.data(), text.size())};
+}
+
+void removeBlanks(std::string& text) {
+  const std::size_t kept = keptAfterRemovingBlanks(text.data(), text.size());
+  if (kept != text.size()) text.resize(kept);
 }
 
 bool isValidName(std::string& text) {
   removeBlanks(text);
   if (text.empty() || !isAsciiLetter(text.front())) return false;
 
-  const std::size_t open = text.find('(', 1);
-  const std::size_t nameEnd = open == std::string::npos ? text.size() : open;
-  for (std::size_t i = 1; i < nameEnd; ++i) {
-    const char c = text[i];
-    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_') {
+  // The name runs up to the first '(' (or the end); its characters are
+  // checked on the way there.
+  std::size_t nameEnd = 1;
+  while (nameEnd < text.size() && text[nameEnd] != '(') {
+    const char c = text[nameEnd];
+    if (!isNameCharacter(c)) {
       // The text is left cut at its '(' so that the message shows the bad name alone.
-      text.resize(nameEnd);
+      text.resize(std::min(text.find('(', nameEnd), text.size()));
       return false;
     }
+    ++nameEnd;
   }
   // Only the first MaxNameLength characters of the name count; the subscript part stays.
   if (nameEnd > MaxNameLength) text.erase(MaxNameLength, nameEnd - MaxNameLength);
-  return findConstant(text) == 0;
+  return !mayNameConstant(text) || findConstant(text) == 0;
+}
+
+std::optional<std::string_view> bareName(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  if (start == text.size() || !isAsciiLetter(text[start])) return std::nullopt;
+  std::size_t end = start + 1;
+  while (end < text.size() && isNameCharacter(text[end])) ++end;
+  for (std::size_t i = end; i < text.size(); ++i) {
+    if (text[i] != ' ') return std::nullopt;
+  }
+  const std::string_view name = text.substr(start, end - start);
+  if (name.size() <= MaxNameLength && mayNameConstant(name) && findConstant(name) != 0) return std::nullopt;
+  return name.substr(0, MaxNameLength);
 }
 
 }  // namespace zolc

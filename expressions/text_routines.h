@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,19 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex = nullp
 // Deletes every blank outside double quotes, in place.
 void removeBlanks(std::string& text);
 
+// The same for characters in place: they are moved down over the deleted
+// blanks, and the kept ones returned.
+std::string_view removeBlanks(std::span<char> text);
+
 // Checks a name (with an optional subscript part from its first '('): blanks
 // removed, a letter first, then letters, digits or '_', cut to 32 characters,
 // not a predefined constant. Changes text (blanks removed, name cut; on a
 // character-check failure the text stays cut at its '(').
 bool isValidName(std::string& text);
+
+// The name a bare name stands for: text that is a letter, then letters,
+// digits or '_', with blanks at its edges only, and no predefined constant;
+// cut to MaxNameLength, as isValidName leaves it. nullopt for any other text.
+std::optional<std::string_view> bareName(std::string_view text);
 
 }  // namespace zolc

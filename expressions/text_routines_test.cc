@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -98,12 +100,21 @@ TEST(RemoveBlanks, KeepsBlanksInsideQuotes) {
       {"\" A B \" C", "\" A B \"C"},
       {"X ( 1 , 2 ) ", "X(1,2)"},
       {"\"open  quote", "\"open  quote"},
+      {"AB", "AB"},
+      {" A \"B  C\" D \"E", "A\"B  C\"D\"E"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     std::string t = text;
     removeBlanks(t);
     EXPECT_EQ(t, expected);
+    // In place within a larger text: the characters around stay as they are.
+    std::string around = "<" + text + ">";
+    const std::string_view kept = removeBlanks(std::span<char>(around.data() + 1, text.size()));
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(kept.data(), around.data() + 1);
+    EXPECT_EQ(around.front(), '<');
+    EXPECT_EQ(around.back(), '>');
   }
 }
 
@@ -193,6 +204,15 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
       {"1", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (1)  "},
       {"A-B(1)", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (A-B)  "},
       {"TRUE", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (TRUE)  "},
+      // Bare names, blanks at their edges, long names cut to 32 characters.
+      {" A ", 1, 0, {1, 0}, ""},
+      {"A B", 1, 1, {}, "\n\nError in line number 7  \nVariable not found (AB)  "},
+      {" Q", 1, 1, {}, "\n\nError in line number 7  \nVariable not found (Q)  "},
+      {std::string(40, 'Q'), 1, 1, {},
+       "\n\nError in line number 7  \nVariable not found (" + std::string(32, 'Q') + ")  "},
+      {" TRUE ", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (TRUE)  "},
+      {"", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name ()  "},
+      {"A\"B C\"", 1, 1, {}, "\n\nError in line number 7  \nIllegal variable name (A\"B C\")  "},
   };
   ASSERT_EQ(a, 1);
   ASSERT_EQ(grid, 2);
@@ -202,6 +222,15 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
     output.clear();
     std::string item = c.item;
     EXPECT_EQ(compileVariableReference(testing::at(context, 7, c.pass), item, false), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(words(), c.words);
+    }
+    EXPECT_EQ(output, c.console);
+
+    // The form for an item left as it is compiles the same.
+    context.code.restart(false);
+    output.clear();
+    EXPECT_EQ(compileVariableReference(testing::at(context, 7, c.pass), std::string_view(c.item)), c.result);
     if (c.result == 0) {
       EXPECT_EQ(words(), c.words);
     }

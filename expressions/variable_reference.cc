@@ -1,6 +1,8 @@
 #include "expressions/variable_reference.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/diagnostics.h"
 #include "context/code_stream.h"
@@ -64,14 +66,29 @@ int compileVariableReference(CompileContext& context, std::string& item,
   if (!context.code.append(variable->number)) return 1;
   if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
 
+  // The name check left no blank outside quotes in item, so neither in a
+  // subscript, which begins outside quotes.
   ListCursor cursor(subscripts);
   for (int i = 0; i < given; ++i) {
     std::optional<std::string_view> subscript = cursor.nextListItem();
     if (!subscript) return 1;
-    std::string expression(*subscript);
-    if (convertExpression(context, expression) != 0) return 1;
+    if (convertBlankFreeExpression(context, *subscript) != 0) return 1;
   }
   return 0;
+}
+
+int compileVariableReference(CompileContext& context, std::string_view item) {
+  // Most items are a bare name: no copy to validate, no subscripts.
+  const std::optional<std::string_view> name = bareName(item);
+  if (!name) {
+    std::string copy(item);
+    return compileVariableReference(context, copy, /*nameValidated=*/false);
+  }
+  VariableRecord* variable = findVariable(context, *name, false);
+  if (variable == nullptr) return 1;
+  if (subscriptsToCompile(context, variable->dimensionCount, 0) < 0) return 1;
+  if (!context.code.append(variable->number)) return 1;
+  return context.code.append(0) ? 0 : 1;
 }
 
 }  // namespace zolc

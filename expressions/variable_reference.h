@@ -29,5 +29,7 @@ VariableRecord* findVariable(CompileContext& context, const HashedName& name, bo
 // expressions. Returns 0 or 1.
 [[nodiscard]] int compileVariableReference(CompileContext& context, std::string& item,
                              bool nameValidated);
+// The same for an item that is not validated yet, which stays as it is.
+[[nodiscard]] int compileVariableReference(CompileContext& context, std::string_view item);
 
 }  // namespace zolc

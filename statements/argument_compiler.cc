@@ -6,6 +6,7 @@
 #include "statements/argument_compiler.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,14 +62,18 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
   }
 
   ListCursor cursor(text);
-  std::string argument;  // one buffer for every argument's copy
   for (int i = 0; i < count; ++i) {
     std::optional<std::string_view> item = cursor.nextListItem();
     if (!item) return 1;  // fewer items than counted: no message of its own
-    argument.assign(*item);
-    int failed = isVariableReference(kind, i)
-                     ? compileVariableReference(context, argument, false)
-                     : convertExpression(context, argument);
+    int failed = 0;
+    if (isVariableReference(kind, i)) {
+      failed = compileVariableReference(context, *item);
+    } else {
+      // An expression loses its blanks where it stands: the cursor reads on
+      // after it, and text is not used afterwards.
+      const std::span<char> characters(text.data() + (item->data() - text.data()), item->size());
+      failed = convertBlankFreeExpression(context, removeBlanks(characters));
+    }
     if (failed != 0) return 1;
   }
   return 0;

@@ -1,6 +1,8 @@
 #include "statements/assignment.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "context/code_stream.h"
 #include "context/compile_context.h"
@@ -14,19 +16,16 @@ StatementResult Assignment(CompileContext& context, const StatementEntry& entry,
   if (!context.code.append(entry.opcode)) return StatementResult::failure();
 
   // Only the first '=' separates target and expression, wherever it stands:
-  // X = A = B assigns the comparison. The expression keeps rest's buffer.
+  // X = A = B assigns the comparison. The expression stays in rest's buffer.
   const std::size_t equals = rest.find('=');
-  std::string target = rest.substr(0, equals);
-  if (equals == std::string::npos) {
-    rest.clear();
-  } else {
-    rest.erase(0, equals + 1);
-  }
+  const std::size_t expressionStart = equals == std::string::npos ? rest.size() : equals + 1;
 
-  if (compileVariableReference(context, target, /*nameValidated=*/false) != 0) {
+  if (compileVariableReference(context, std::string_view(rest).substr(0, equals)) != 0) {
     return StatementResult::failure();
   }
-  return StatementResult::fromStatus(convertExpression(context, rest));
+  const std::string_view expression =
+      removeBlanks(std::span<char>(rest.data() + expressionStart, rest.size() - expressionStart));
+  return StatementResult::fromStatus(convertBlankFreeExpression(context, expression));
 }
 
 }  // namespace zolc

@@ -1,0 +1,32 @@
+// What the expression scans ask of a character, in one table: whether it is
+// a letter, a name character (letter, digit or "_"), an operator character
+// (one that isOperatorCharacter accepts) or a quote.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zolc {
+
+enum CharacterClass : std::uint8_t { LetterClass = 1, NameCharacterClass = 2, OperatorCharacterClass = 4, QuoteClass = 8 };
+
+constexpr std::array<std::uint8_t, 256> makeCharacterClasses() {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t bits = 0;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) bits |= LetterClass | NameCharacterClass;
+    if ((c >= '0' && c <= '9') || c == '_') bits |= NameCharacterClass;
+    if (c == '"') bits |= QuoteClass;
+    classes[static_cast<std::size_t>(c)] = bits;
+  }
+  for (const char c : std::string_view("!%&()*+-/<>=^|")) classes[static_cast<unsigned char>(c)] |= OperatorCharacterClass;
+  return classes;
+}
+
+inline constexpr std::array<std::uint8_t, 256> characterClasses = makeCharacterClasses();
+
+constexpr std::uint8_t characterClassOf(char c) { return characterClasses[static_cast<unsigned char>(c)]; }
+
+}  // namespace zolc
