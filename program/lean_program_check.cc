@@ -29,13 +29,68 @@ inline constexpr std::int64_t MaximumElements = 32767;
 inline constexpr int MaximumCodeSize = 32766;
 inline constexpr std::int16_t EndOpcode = 1;
 
+// What the reader decodes after a statement opcode, in its order: a count
+// word (variadic), the items (variable references where the routine takes
+// them, expressions elsewhere), then a jump target.
+struct StatementShape {
+  bool known = false;  // the opcode writes a statement
+  bool variadic = false;
+  bool target = false;
+  bool laterItemsAreReferences = false;  // items from the third on
+  std::uint8_t firstReferences = 0;      // bit i: item i (i < 2) is a variable reference
+  std::int16_t items = 0;                // variadic: the fewest the count may give
+};
+
+StatementShape shapeOf(const StatementEntry* entry) {
+  StatementShape shape;
+  if (entry == nullptr) return shape;
+  shape.known = true;
+  switch (entry->routine) {
+    case StatementRoutine::ExpressionArguments:
+    case StatementRoutine::ResultVariableArguments:
+    case StatementRoutine::VariableArguments:
+      shape.items = entry->argumentCount;
+      shape.variadic = entry->variadic;
+      if (entry->routine == StatementRoutine::VariableArguments) {
+        shape.firstReferences = 0b11;
+        shape.laterItemsAreReferences = true;
+      } else if (entry->routine == StatementRoutine::ResultVariableArguments) {
+        shape.firstReferences = 0b10;
+      }
+      break;
+    case StatementRoutine::Assignment:
+      shape.items = 2;
+      shape.firstReferences = 0b01;
+      break;
+    case StatementRoutine::JumpToLabel: shape.target = true; break;
+    case StatementRoutine::Conditional:
+      shape.items = 1;
+      shape.target = true;
+      break;
+    case StatementRoutine::BlockEnd:
+    case StatementRoutine::CountedLoop:
+    case StatementRoutine::Declaration: break;  // not decoded: they write no statement
+  }
+  return shape;
+}
+
 // The reader's opcode lookups and the type codes' rules as small arrays for
 // the opcodes the tables use; rarer words fall back to the reader.
 class DecodingTables {
  public:
   DecodingTables() {
     for (std::size_t opcode = 0; opcode < statements_.size(); ++opcode) {
-      statements_[opcode] = decodingEntry(static_cast<std::int16_t>(opcode));
+      statements_[opcode] = shapeOf(decodingEntry(static_cast<std::int16_t>(opcode)));
+    }
+    // The reader decodes only opcodes of the statement table.
+    for (const StatementEntry& row : statementTable) {
+      const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(row.opcode));
+      const StatementEntry* entry = decodingEntry(row.opcode);
+      if (index >= statements_.size() && entry != nullptr &&
+          std::none_of(otherStatements_.begin(), otherStatements_.end(),
+                       [&](const OtherShape& other) { return other.opcode == row.opcode; })) {
+        otherStatements_.push_back(OtherShape{row.opcode, shapeOf(entry)});
+      }
     }
     for (std::size_t negated = 0; negated < operands_.size(); ++negated) {
       const int row = expressionRowOfOpcode(static_cast<std::int16_t>(-static_cast<int>(negated)));
@@ -49,9 +104,14 @@ class DecodingTables {
     }
   }
 
-  const StatementEntry* statement(std::int16_t opcode) const {
+  // The shape of a statement opcode, null for a word that is none.
+  const StatementShape* statement(std::int16_t opcode) const {
     const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(opcode));
-    return index < statements_.size() ? statements_[index] : decodingEntry(opcode);
+    if (index < statements_.size()) return statements_[index].known ? &statements_[index] : nullptr;
+    for (const OtherShape& other : otherStatements_) {
+      if (other.opcode == opcode) return &other.shape;
+    }
+    return nullptr;
   }
 
   // The operands an operator or function opcode (negative) takes, or -1.
@@ -74,7 +134,13 @@ class DecodingTables {
   }
 
  private:
-  std::array<const StatementEntry*, 128> statements_{};
+  struct OtherShape {
+    std::int16_t opcode;
+    StatementShape shape;
+  };
+
+  std::array<StatementShape, 128> statements_{};
+  std::vector<OtherShape> otherStatements_;  // opcodes outside statements_, if any
   std::array<std::int8_t, 192> operands_{};  // by the negated opcode
   std::array<std::uint16_t, 16> kindWords_{};
   std::array<bool, 16> validTypes_{};
@@ -95,31 +161,29 @@ std::uint16_t wordAt(const std::uint8_t* bytes) {
   }
 }
 
+// The check of a file of fileSize bytes whose first bytes are head. The
+// layout before the code is read from head alone: any part of it that head
+// does not hold is a problem there (for a head that is the whole file, the
+// file's problem).
 class LeanCheck {
  public:
-  explicit LeanCheck(std::span<const std::uint8_t> bytes) : bytes_(bytes), tables_(decodingTables()) {}
+  LeanCheck(std::span<const std::uint8_t> head, std::size_t fileSize)
+      : bytes_(head), fileSize_(fileSize), tables_(decodingTables()) {}
 
-  std::size_t run() {
+  // The first problem of the header, the records or the code size, or
+  // NoProblem; then codeOffset() tells where the code begins.
+  std::size_t checkLayout() {
     if (const std::size_t header = checkHeader(); header != NoProblem) return header;
     if (const std::size_t records = checkRecords(); records != NoProblem) return records;
-    if (const std::size_t codeSize = checkCodeSize(); codeSize != NoProblem) return codeSize;
-    return checkCode();
+    return checkCodeSize();
   }
 
- private:
-  // A frame of the expression being decoded: the values on its stack, and for
-  // a subscript the owner's subscripts still to come (-1: a whole expression).
-  struct Frame {
-    std::int32_t values = 0;
-    std::int32_t remainingSubscripts = -1;
-  };
-  // A jump target judged after the walk, when every statement start is known
-  // (word indexes: the code has at most 16383 words).
-  struct PendingTarget {
-    std::uint16_t argumentWord = 0;
-    std::uint16_t targetWord = 0;
-  };
+  std::size_t codeOffset() const { return codeOffset_; }
 
+  // The first problem from the code on; code holds the file's bytes from codeOffset().
+  std::size_t checkCode(const std::uint8_t* code) const;
+
+ private:
   bool available(std::size_t offset, std::size_t count) const {
     return offset <= bytes_.size() && bytes_.size() - offset >= count;
   }
@@ -228,200 +292,13 @@ class LeanCheck {
     const auto size = static_cast<std::int16_t>(word(offset));
     if (size < 0 || size > MaximumCodeSize || size % 2 != 0) return offset;
     codeOffset_ = offset + 2;
-    if (static_cast<std::size_t>(size) > bytes_.size() - codeOffset_) return offset;
+    if (static_cast<std::size_t>(size) > fileSize_ - codeOffset_) return offset;
     words_ = static_cast<std::size_t>(size) / 2;
     return NoProblem;
   }
 
-  std::size_t wordOffset(std::size_t index) const { return codeOffset_ + index * 2; }
-
-  // The walk over the code words, in one function so that its state stays in
-  // registers: the position, the open expression's value count, the first
-  // problem of the statement being decoded.
-  std::size_t checkCode() {
-    const std::uint8_t* const code = bytes_.data() + codeOffset_;
-    const std::size_t words = words_;
-    const std::uint8_t* const dimensionsOf = dimensionsOfNumber_.data();
-    const std::size_t numbers = dimensionsOfNumber_.size();
-    const auto codeWord = [code](std::size_t index) {
-      return static_cast<std::int16_t>(wordAt(code + 2 * index));
-    };
-    std::vector<std::uint64_t> starts((words + 63) / 64, 0);  // one bit per code word
-    std::vector<PendingTarget> targets;
-    targets.reserve(words / 2);  // a jump takes two words at least
-    std::vector<Frame> frames;
-
-    std::size_t at = 0;                 // the next word
-    std::size_t failure = NoProblem;    // where decoding stopped
-    std::size_t problem = NoProblem;    // the first of the statement being decoded
-    // Problems inside a statement are found in the order of their offsets.
-    const auto note = [&problem](std::size_t offset) {
-      if (problem == NoProblem) problem = offset;
-    };
-    const auto fail = [&failure](std::size_t offset) {
-      failure = offset;
-      return false;
-    };
-
-    // One expression (ending with its 0) or one variable reference. frames
-    // holds the expressions that enclose a variable whose subscripts are read.
-    const auto item = [&](bool reference) {
-      frames.clear();
-      Frame open;                    // the innermost open expression
-      bool inside = !reference;      // whether an expression is open
-      bool numberFirst = reference;  // a reference reads its first word as a variable number
-      for (;;) {
-        if (at >= words) return fail(wordOffset(words));
-        const std::size_t wordIndex = at++;
-        const std::int16_t w = codeWord(wordIndex);
-        if (w > 0 || numberFirst) {
-          numberFirst = false;
-          if (at >= words) return fail(wordOffset(words));
-          const std::size_t countAt = at++;
-          const std::int16_t count = codeWord(countAt);
-          if (count < 0) return fail(wordOffset(countAt));
-          // Every record passed, so every record number is positive.
-          const auto slot = static_cast<std::size_t>(static_cast<std::uint16_t>(w));
-          const std::uint8_t dimensions = slot < numbers ? dimensionsOf[slot] : 0;
-          if (dimensions == 0) {
-            note(wordOffset(wordIndex));  // the number has no record
-          } else if (count != dimensions - 1) {
-            note(wordOffset(countAt));
-          }
-          if (count > 0) {
-            if (inside) frames.push_back(open);
-            inside = true;
-            open = Frame{0, count - 1};
-          } else if (inside) {
-            ++open.values;
-          } else {
-            return true;  // the reference is a scalar
-          }
-        } else if (w == 0) {
-          if (open.values == 0) note(wordOffset(wordIndex));  // the expression leaves no value
-          if (open.remainingSubscripts > 0) {
-            open = Frame{0, open.remainingSubscripts - 1};
-          } else if (open.remainingSubscripts < 0 || frames.empty()) {
-            return true;  // the whole expression, or the reference's last subscript
-          } else {
-            // The last subscript: the variable is one value of the enclosing expression.
-            open = frames.back();
-            frames.pop_back();
-            ++open.values;
-          }
-        } else {
-          const int needed = tables_.operandsOf(w);
-          if (needed < 0) {
-            note(wordOffset(wordIndex));  // an unknown operator or function
-          } else if (open.values < needed) {
-            note(wordOffset(wordIndex));
-            open.values = 0;
-          } else {
-            open.values -= needed;
-          }
-          ++open.values;
-        }
-      }
-    };
-
-    const auto target = [&] {
-      if (at >= words) return fail(wordOffset(words));
-      const std::size_t argumentWord = at++;
-      const std::int16_t position = codeWord(argumentWord);
-      if (position % 2 != 0 || position < 0 || static_cast<std::size_t>(position) >= words * 2) {
-        note(wordOffset(argumentWord));
-      } else {
-        targets.push_back(PendingTarget{static_cast<std::uint16_t>(argumentWord),
-                                        static_cast<std::uint16_t>(position / 2)});
-      }
-      return true;
-    };
-
-    // The arguments in the reader's order: the items (variable references
-    // where the routine takes them), then a target where it takes one.
-    const auto arguments = [&](const StatementEntry& entry) {
-      int items = 0;
-      bool allVariables = false;
-      unsigned variableItems = 0;  // bit i: item i is a variable reference
-      bool endsWithTarget = false;
-      switch (entry.routine) {
-        case StatementRoutine::ExpressionArguments:
-        case StatementRoutine::ResultVariableArguments:
-        case StatementRoutine::VariableArguments:
-          items = entry.argumentCount;
-          if (entry.variadic) {
-            if (at >= words) return fail(wordOffset(words));
-            const std::size_t countWord = at++;
-            const std::int16_t given = codeWord(countWord);
-            if (given < 0) return fail(wordOffset(countWord));
-            if (given < entry.argumentCount) note(wordOffset(countWord));
-            items = given;
-          }
-          allVariables = entry.routine == StatementRoutine::VariableArguments;
-          if (entry.routine == StatementRoutine::ResultVariableArguments) variableItems = 0b10;
-          break;
-        case StatementRoutine::Assignment:
-          items = 2;
-          variableItems = 0b01;
-          break;
-        case StatementRoutine::JumpToLabel: endsWithTarget = true; break;
-        case StatementRoutine::Conditional:
-          items = 1;
-          endsWithTarget = true;
-          break;
-        case StatementRoutine::BlockEnd:
-        case StatementRoutine::CountedLoop:
-        case StatementRoutine::Declaration: break;  // not decoded: they write no statement
-      }
-      for (int i = 0; i < items; ++i) {
-        const bool variable = allVariables || (i < 2 && ((variableItems >> i) & 1) != 0);
-        if (!item(variable)) return false;
-      }
-      return !endsWithTarget || target();
-    };
-
-    // A statement that does not decode is not judged: its problems are
-    // dropped, and it has recorded no target (a target is a statement's last
-    // argument).
-    std::size_t firstProblem = NoProblem;
-    std::size_t lastBegin = 0;
-    std::size_t decodedEnd = 0;
-    while (at < words) {
-      const std::size_t begin = at;
-      problem = NoProblem;
-      const StatementEntry* entry = tables_.statement(codeWord(at++));
-      if (entry == nullptr) {
-        failure = wordOffset(begin);
-        break;
-      }
-      if (!arguments(*entry)) break;
-      starts[begin / 64] |= std::uint64_t{1} << (begin % 64);
-      lastBegin = begin;
-      decodedEnd = at;
-      firstProblem = std::min(firstProblem, problem);
-    }
-
-    const bool complete = failure == NoProblem;
-    for (const PendingTarget& pending : targets) {
-      const bool isStart = ((starts[pending.targetWord / 64] >> (pending.targetWord % 64)) & 1) != 0;
-      if (!isStart && (complete || pending.targetWord < decodedEnd)) {
-        firstProblem = std::min(firstProblem, wordOffset(pending.argumentWord));
-        break;
-      }
-    }
-    if (complete) {
-      if (words == 0) {
-        firstProblem = std::min(firstProblem, codeOffset_);
-      } else if (codeWord(lastBegin) != EndOpcode || decodedEnd != lastBegin + 1) {
-        firstProblem = std::min(firstProblem, wordOffset(words - 1));
-      }
-    }
-    const std::size_t codeEnd = wordOffset(words);
-    const std::size_t trailing = codeEnd < bytes_.size() ? codeEnd : NoProblem;
-    return std::min({firstProblem, failure, trailing});
-  }
-
   std::span<const std::uint8_t> bytes_;
+  std::size_t fileSize_;
   const DecodingTables& tables_;
   // Number -> dimension count + 1 of the record with it, 0 for none.
   std::vector<std::uint8_t> dimensionsOfNumber_;
@@ -430,12 +307,229 @@ class LeanCheck {
   std::size_t words_ = 0;
 };
 
+// A frame of an expression that encloses a variable whose subscripts are
+// being read: the values on its stack, and the subscripts of its own owner
+// still to come after it (-1: a whole expression).
+struct Frame {
+  std::int32_t values = 0;
+  std::int32_t remainingSubscripts = -1;
+};
+
+// A jump target judged after the walk, when every statement start is known
+// (word indexes: the code has at most 16383 words).
+struct PendingTarget {
+  std::uint16_t argumentWord = 0;
+  std::uint16_t targetWord = 0;
+};
+
+// The walk over the code words, in one function so that its state stays in
+// registers: the position, the open expression's value count, the first
+// problem of the statement being decoded.
+std::size_t LeanCheck::checkCode(const std::uint8_t* const code) const {
+  const std::size_t words = words_;
+  const std::size_t base = codeOffset_;
+  const std::uint8_t* const dimensionsOf = dimensionsOfNumber_.data();
+  const std::size_t numbers = dimensionsOfNumber_.size();
+  const DecodingTables& tables = tables_;
+  const auto codeWord = [code](std::size_t index) {
+    return static_cast<std::int16_t>(wordAt(code + 2 * index));
+  };
+  const auto wordOffset = [base](std::size_t index) { return base + 2 * index; };
+  std::vector<std::uint64_t> starts((words + 63) / 64, 0);  // one bit per code word
+  std::vector<PendingTarget> targets;
+  targets.reserve(words / 2);  // a jump takes two words at least
+  std::vector<Frame> frames;
+
+  std::size_t at = 0;               // the next word
+  std::size_t failure = NoProblem;  // where decoding stopped
+  std::size_t problem = NoProblem;  // the first of the statement being decoded
+  // Problems inside a statement are found in the order of their offsets.
+  const auto note = [&problem](std::size_t offset) {
+    if (problem == NoProblem) problem = offset;
+  };
+
+  // One expression (ending with its 0) or one variable reference; false when
+  // decoding stops inside it. values and remaining describe the innermost
+  // open expression; frames holds the expressions that enclose it.
+  const auto item = [&](bool reference) {
+    std::int32_t values = 0;
+    std::int32_t remaining = -1;
+    frames.clear();
+    if (reference) {
+      // A reference reads its first word as a variable number.
+      if (words - at < 2) {
+        failure = wordOffset(words);
+        return false;
+      }
+      const std::size_t numberAt = at;
+      const auto number = static_cast<std::uint16_t>(codeWord(at));
+      const std::int16_t count = codeWord(at + 1);
+      at += 2;
+      if (count < 0) {
+        failure = wordOffset(numberAt + 1);
+        return false;
+      }
+      // Every record passed, so every record number is positive.
+      const int dimensions = number < numbers ? dimensionsOf[number] : 0;
+      if (count != dimensions - 1) note(wordOffset(dimensions == 0 ? numberAt : numberAt + 1));
+      if (count == 0) return true;  // the reference is a scalar
+      remaining = count - 1;
+    }
+    for (;;) {
+      if (at >= words) {
+        failure = wordOffset(words);
+        return false;
+      }
+      const std::size_t wordIndex = at++;
+      const std::int16_t w = codeWord(wordIndex);
+      if (w < 0) {
+        const int needed = tables.operandsOf(w);
+        if (static_cast<unsigned>(needed) <= static_cast<unsigned>(values)) {
+          values += 1 - needed;
+        } else {
+          note(wordOffset(wordIndex));  // an unknown operator or function, or too few operands
+          if (needed >= 0) values = 0;
+          ++values;
+        }
+      } else if (w == 0) {
+        if (values == 0) note(wordOffset(wordIndex));  // the expression leaves no value
+        if (remaining > 0) {
+          --remaining;
+          values = 0;
+        } else if (remaining < 0 || frames.empty()) {
+          return true;  // the whole expression, or the reference's last subscript
+        } else {
+          // The last subscript: the variable is one value of the enclosing expression.
+          values = frames.back().values + 1;
+          remaining = frames.back().remainingSubscripts;
+          frames.pop_back();
+        }
+      } else {
+        if (at >= words) {
+          failure = wordOffset(words);
+          return false;
+        }
+        const std::size_t countAt = at++;
+        const std::int16_t count = codeWord(countAt);
+        if (count < 0) {
+          failure = wordOffset(countAt);
+          return false;
+        }
+        const auto number = static_cast<std::size_t>(w);
+        const int dimensions = number < numbers ? dimensionsOf[number] : 0;
+        if (count != dimensions - 1) note(wordOffset(dimensions == 0 ? wordIndex : countAt));
+        if (count > 0) {
+          frames.push_back(Frame{values, remaining});
+          values = 0;
+          remaining = count - 1;
+        } else {
+          ++values;
+        }
+      }
+    }
+  };
+
+  // A statement that does not decode is not judged: its problems are
+  // dropped, and it has recorded no target (a target is a statement's last
+  // argument).
+  std::size_t firstProblem = NoProblem;
+  std::size_t lastBegin = 0;
+  std::size_t decodedEnd = 0;
+  while (at < words) {
+    const std::size_t begin = at;
+    problem = NoProblem;
+    const StatementShape* const found = tables.statement(codeWord(at++));
+    if (found == nullptr) {
+      failure = wordOffset(begin);
+      break;
+    }
+    const StatementShape& shape = *found;
+    int items = shape.items;
+    if (shape.variadic) {
+      if (at >= words) {
+        failure = wordOffset(words);
+        break;
+      }
+      const std::size_t countWord = at++;
+      const std::int16_t given = codeWord(countWord);
+      if (given < 0) {
+        failure = wordOffset(countWord);
+        break;
+      }
+      if (given < shape.items) note(wordOffset(countWord));
+      items = given;
+    }
+    bool decoded = true;
+    for (int i = 0; i < items && decoded; ++i) {
+      decoded = item(i < 2 ? ((shape.firstReferences >> i) & 1) != 0 : shape.laterItemsAreReferences);
+    }
+    if (!decoded) break;
+    if (shape.target) {
+      if (at >= words) {
+        failure = wordOffset(words);
+        break;
+      }
+      const std::size_t argumentWord = at++;
+      // A negative position is one past the largest the code may have.
+      const auto position = static_cast<std::uint16_t>(codeWord(argumentWord));
+      if ((position & 1u) != 0 || position >= words * 2) {
+        note(wordOffset(argumentWord));
+      } else {
+        targets.push_back(PendingTarget{static_cast<std::uint16_t>(argumentWord),
+                                        static_cast<std::uint16_t>(position / 2)});
+      }
+    }
+    starts[begin / 64] |= std::uint64_t{1} << (begin % 64);
+    lastBegin = begin;
+    decodedEnd = at;
+    firstProblem = std::min(firstProblem, problem);
+  }
+
+  const bool complete = failure == NoProblem;
+  for (const PendingTarget& pending : targets) {
+    const bool isStart = ((starts[pending.targetWord / 64] >> (pending.targetWord % 64)) & 1) != 0;
+    if (!isStart && (complete || pending.targetWord < decodedEnd)) {
+      firstProblem = std::min(firstProblem, wordOffset(pending.argumentWord));
+      break;
+    }
+  }
+  if (complete) {
+    if (words == 0) {
+      firstProblem = std::min(firstProblem, base);
+    } else if (codeWord(lastBegin) != EndOpcode || decodedEnd != lastBegin + 1) {
+      firstProblem = std::min(firstProblem, wordOffset(words - 1));
+    }
+  }
+  const std::size_t codeEnd = wordOffset(words);
+  const std::size_t trailing = codeEnd < fileSize_ ? codeEnd : NoProblem;
+  return std::min({firstProblem, failure, trailing});
+}
+
+std::optional<std::size_t> verdict(std::size_t offset) {
+  if (offset == NoProblem) return std::nullopt;
+  return offset;
+}
+
 }  // namespace
 
 std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> bytes) {
-  const std::size_t offset = LeanCheck(bytes).run();
-  if (offset == NoProblem) return std::nullopt;
-  return offset;
+  LeanCheck check(bytes, bytes.size());
+  if (const std::size_t layout = check.checkLayout(); layout != NoProblem) return layout;
+  return verdict(check.checkCode(bytes.data() + check.codeOffset()));
+}
+
+std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> head,
+                                              std::span<const std::uint8_t> tail) {
+  if (tail.empty()) return firstProblemOffset(head);
+  LeanCheck check(head, head.size() + tail.size());
+  // A layout that head holds completely is the file's layout; anything else
+  // is judged on the joined bytes.
+  if (check.checkLayout() != NoProblem || check.codeOffset() != head.size()) {
+    std::vector<std::uint8_t> joined(head.begin(), head.end());
+    joined.insert(joined.end(), tail.begin(), tail.end());
+    return firstProblemOffset(joined);
+  }
+  return verdict(check.checkCode(tail.data()));
 }
 
 }  // namespace zolc::zoxdump
