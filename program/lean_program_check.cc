@@ -74,28 +74,12 @@ StatementShape shapeOf(const StatementEntry* entry) {
   return shape;
 }
 
-// The reader's opcode lookups and the type codes' rules as small arrays for
-// the opcodes the tables use; rarer words fall back to the reader.
+// The reader's opcode lookups, kept in small arrays as the walk meets the
+// opcodes (a program uses few of them), and the type codes' rules.
 class DecodingTables {
  public:
   DecodingTables() {
-    for (std::size_t opcode = 0; opcode < statements_.size(); ++opcode) {
-      statements_[opcode] = shapeOf(decodingEntry(static_cast<std::int16_t>(opcode)));
-    }
-    // The reader decodes only opcodes of the statement table.
-    for (const StatementEntry& row : statementTable) {
-      const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(row.opcode));
-      const StatementEntry* entry = decodingEntry(row.opcode);
-      if (index >= statements_.size() && entry != nullptr &&
-          std::none_of(otherStatements_.begin(), otherStatements_.end(),
-                       [&](const OtherShape& other) { return other.opcode == row.opcode; })) {
-        otherStatements_.push_back(OtherShape{row.opcode, shapeOf(entry)});
-      }
-    }
-    for (std::size_t negated = 0; negated < operands_.size(); ++negated) {
-      const int row = expressionRowOfOpcode(static_cast<std::int16_t>(-static_cast<int>(negated)));
-      operands_[negated] = static_cast<std::int8_t>(row < 0 ? -1 : operandCount(row));
-    }
+    operands_.fill(NotLookedUp);
     for (std::size_t code = 0; code < kindWords_.size(); ++code) {
       if (isValidTypeCode(static_cast<int>(code))) {
         kindWords_[code] = kindWord(static_cast<TypeCode>(code));
@@ -104,22 +88,30 @@ class DecodingTables {
     }
   }
 
-  // The shape of a statement opcode, null for a word that is none.
-  const StatementShape* statement(std::int16_t opcode) const {
+  // The shape of a statement opcode, null for a word that is none; valid
+  // until the next call.
+  const StatementShape* statement(std::int16_t opcode) {
     const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(opcode));
-    if (index < statements_.size()) return statements_[index].known ? &statements_[index] : nullptr;
-    for (const OtherShape& other : otherStatements_) {
-      if (other.opcode == opcode) return &other.shape;
+    StatementShape* shape = &other_;
+    if (index < statements_.size()) {
+      shape = &statements_[index];
+      if (!lookedUp_[index]) {
+        *shape = shapeOf(decodingEntry(opcode));
+        lookedUp_[index] = true;
+      }
+    } else {
+      other_ = shapeOf(decodingEntry(opcode));
     }
-    return nullptr;
+    return shape->known ? shape : nullptr;
   }
 
   // The operands an operator or function opcode (negative) takes, or -1.
-  int operandsOf(std::int16_t opcode) const {
+  int operandsOf(std::int16_t opcode) {
     const auto index = static_cast<std::size_t>(-static_cast<int>(opcode));
-    if (index < operands_.size()) return operands_[index];
-    const int row = expressionRowOfOpcode(opcode);
-    return row < 0 ? -1 : operandCount(row);
+    if (index >= operands_.size()) return lookUpOperands(opcode);
+    std::int8_t& operands = operands_[index];
+    if (operands == NotLookedUp) operands = static_cast<std::int8_t>(lookUpOperands(opcode));
+    return operands;
   }
 
   bool validType(std::int16_t code) const {
@@ -134,22 +126,20 @@ class DecodingTables {
   }
 
  private:
-  struct OtherShape {
-    std::int16_t opcode;
-    StatementShape shape;
-  };
+  static constexpr std::int8_t NotLookedUp = -2;
+
+  static int lookUpOperands(std::int16_t opcode) {
+    const int row = expressionRowOfOpcode(opcode);
+    return row < 0 ? -1 : operandCount(row);
+  }
 
   std::array<StatementShape, 128> statements_{};
-  std::vector<OtherShape> otherStatements_;  // opcodes outside statements_, if any
+  std::array<bool, 128> lookedUp_{};
+  StatementShape other_;                     // of an opcode outside statements_
   std::array<std::int8_t, 192> operands_{};  // by the negated opcode
   std::array<std::uint16_t, 16> kindWords_{};
   std::array<bool, 16> validTypes_{};
 };
-
-const DecodingTables& decodingTables() {
-  static const DecodingTables tables;
-  return tables;
-}
 
 std::uint16_t wordAt(const std::uint8_t* bytes) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -168,7 +158,7 @@ std::uint16_t wordAt(const std::uint8_t* bytes) {
 class LeanCheck {
  public:
   LeanCheck(std::span<const std::uint8_t> head, std::size_t fileSize)
-      : bytes_(head), fileSize_(fileSize), tables_(decodingTables()) {}
+      : bytes_(head), fileSize_(fileSize) {}
 
   // The first problem of the header, the records or the code size, or
   // NoProblem; then codeOffset() tells where the code begins.
@@ -181,7 +171,7 @@ class LeanCheck {
   std::size_t codeOffset() const { return codeOffset_; }
 
   // The first problem from the code on; code holds the file's bytes from codeOffset().
-  std::size_t checkCode(const std::uint8_t* code) const;
+  std::size_t checkCode(const std::uint8_t* code);
 
  private:
   bool available(std::size_t offset, std::size_t count) const {
@@ -299,7 +289,7 @@ class LeanCheck {
 
   std::span<const std::uint8_t> bytes_;
   std::size_t fileSize_;
-  const DecodingTables& tables_;
+  DecodingTables tables_;
   // Number -> dimension count + 1 of the record with it, 0 for none.
   std::vector<std::uint8_t> dimensionsOfNumber_;
   std::size_t codeSizeOffset_ = 0;
@@ -325,12 +315,12 @@ struct PendingTarget {
 // The walk over the code words, in one function so that its state stays in
 // registers: the position, the open expression's value count, the first
 // problem of the statement being decoded.
-std::size_t LeanCheck::checkCode(const std::uint8_t* const code) const {
+std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
   const std::size_t words = words_;
   const std::size_t base = codeOffset_;
   const std::uint8_t* const dimensionsOf = dimensionsOfNumber_.data();
   const std::size_t numbers = dimensionsOfNumber_.size();
-  const DecodingTables& tables = tables_;
+  DecodingTables& tables = tables_;
   const auto codeWord = [code](std::size_t index) {
     return static_cast<std::int16_t>(wordAt(code + 2 * index));
   };
