@@ -338,13 +338,18 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
     if (problem == NoProblem) problem = offset;
   };
 
+  // The subscript count a variable number's record gives it, -1 without a record.
+  const auto expectedCount = [dimensionsOf, numbers](std::size_t number) {
+    return (number < numbers ? dimensionsOf[number] : 0) - 1;
+  };
+
   // One expression (ending with its 0) or one variable reference; false when
   // decoding stops inside it. values and remaining describe the innermost
-  // open expression; frames holds the expressions that enclose it.
+  // open expression; frames[0, depth) holds the expressions that enclose it.
   const auto item = [&](bool reference) {
     std::int32_t values = 0;
     std::int32_t remaining = -1;
-    frames.clear();
+    std::size_t depth = 0;
     if (reference) {
       // A reference reads its first word as a variable number.
       if (words - at < 2) {
@@ -352,16 +357,18 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
         return false;
       }
       const std::size_t numberAt = at;
-      const auto number = static_cast<std::uint16_t>(codeWord(at));
       const std::int16_t count = codeWord(at + 1);
       at += 2;
-      if (count < 0) {
-        failure = wordOffset(numberAt + 1);
-        return false;
-      }
       // Every record passed, so every record number is positive.
-      const int dimensions = number < numbers ? dimensionsOf[number] : 0;
-      if (count != dimensions - 1) note(wordOffset(dimensions == 0 ? numberAt : numberAt + 1));
+      const int expected = expectedCount(static_cast<std::uint16_t>(codeWord(numberAt)));
+      // A count that is negative never matches.
+      if (static_cast<std::uint16_t>(count) != expected) {
+        if (count < 0) {
+          failure = wordOffset(numberAt + 1);
+          return false;
+        }
+        note(wordOffset(expected < 0 ? numberAt : numberAt + 1));
+      }
       if (count == 0) return true;  // the reference is a scalar
       remaining = count - 1;
     }
@@ -372,7 +379,30 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
       }
       const std::size_t wordIndex = at++;
       const std::int16_t w = codeWord(wordIndex);
-      if (w < 0) {
+      if (w > 0) {
+        if (at >= words) {
+          failure = wordOffset(words);
+          return false;
+        }
+        const std::size_t countAt = at++;
+        const std::int16_t count = codeWord(countAt);
+        const int expected = expectedCount(static_cast<std::size_t>(w));
+        if (static_cast<std::uint16_t>(count) != expected) {
+          if (count < 0) {
+            failure = wordOffset(countAt);
+            return false;
+          }
+          note(wordOffset(expected < 0 ? wordIndex : countAt));
+        }
+        if (count == 0) {
+          ++values;
+        } else {
+          if (depth == frames.size()) frames.emplace_back();
+          frames[depth++] = Frame{values, remaining};
+          values = 0;
+          remaining = count - 1;
+        }
+      } else if (w < 0) {
         const int needed = tables.operandsOf(w);
         if (static_cast<unsigned>(needed) <= static_cast<unsigned>(values)) {
           values += 1 - needed;
@@ -381,39 +411,18 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
           if (needed >= 0) values = 0;
           ++values;
         }
-      } else if (w == 0) {
+      } else {
         if (values == 0) note(wordOffset(wordIndex));  // the expression leaves no value
         if (remaining > 0) {
           --remaining;
           values = 0;
-        } else if (remaining < 0 || frames.empty()) {
+        } else if (remaining < 0 || depth == 0) {
           return true;  // the whole expression, or the reference's last subscript
         } else {
           // The last subscript: the variable is one value of the enclosing expression.
-          values = frames.back().values + 1;
-          remaining = frames.back().remainingSubscripts;
-          frames.pop_back();
-        }
-      } else {
-        if (at >= words) {
-          failure = wordOffset(words);
-          return false;
-        }
-        const std::size_t countAt = at++;
-        const std::int16_t count = codeWord(countAt);
-        if (count < 0) {
-          failure = wordOffset(countAt);
-          return false;
-        }
-        const auto number = static_cast<std::size_t>(w);
-        const int dimensions = number < numbers ? dimensionsOf[number] : 0;
-        if (count != dimensions - 1) note(wordOffset(dimensions == 0 ? wordIndex : countAt));
-        if (count > 0) {
-          frames.push_back(Frame{values, remaining});
-          values = 0;
-          remaining = count - 1;
-        } else {
-          ++values;
+          --depth;
+          values = frames[depth].values + 1;
+          remaining = frames[depth].remainingSubscripts;
         }
       }
     }
