@@ -436,7 +436,6 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
   std::size_t decodedEnd = 0;
   while (at < words) {
     const std::size_t begin = at;
-    problem = NoProblem;
     const StatementShape* const found = tables.statement(codeWord(at++));
     if (found == nullptr) {
       failure = wordOffset(begin);
@@ -459,8 +458,11 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
       items = given;
     }
     bool decoded = true;
-    for (int i = 0; i < items && decoded; ++i) {
-      decoded = item(i < 2 ? ((shape.firstReferences >> i) & 1) != 0 : shape.laterItemsAreReferences);
+    for (int i = 0; i < items; ++i) {
+      if (!item(i < 2 ? ((shape.firstReferences >> i) & 1) != 0 : shape.laterItemsAreReferences)) {
+        decoded = false;
+        break;
+      }
     }
     if (!decoded) break;
     if (shape.target) {
@@ -481,7 +483,10 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
     starts[begin / 64] |= std::uint64_t{1} << (begin % 64);
     lastBegin = begin;
     decodedEnd = at;
-    firstProblem = std::min(firstProblem, problem);
+    if (problem != NoProblem) {
+      firstProblem = std::min(firstProblem, problem);
+      problem = NoProblem;  // for the next statement
+    }
   }
 
   const bool complete = failure == NoProblem;
