@@ -105,6 +105,14 @@ class DecodingTables {
     return shape->known ? shape : nullptr;
   }
 
+  // The operands of an operator or function opcode (negative) as far as
+  // they are looked up already: -1 for an unknown opcode, below -1 for one
+  // not looked up yet.
+  int knownOperandsOf(std::int16_t opcode) const {
+    const auto index = static_cast<std::size_t>(-static_cast<int>(opcode));
+    return index < operands_.size() ? operands_[index] : NotLookedUp;
+  }
+
   // The operands an operator or function opcode (negative) takes, or -1.
   int operandsOf(std::int16_t opcode) {
     const auto index = static_cast<std::size_t>(-static_cast<int>(opcode));
@@ -313,34 +321,35 @@ struct PendingTarget {
 };
 
 // The walk over the code words, in one function so that its state stays in
-// registers: the position, the open expression's value count, the first
+// registers: the word pointer, the open expression's value count, the first
 // problem of the statement being decoded.
 std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
   const std::size_t words = words_;
   const std::size_t base = codeOffset_;
+  const std::uint8_t* const end = code + 2 * words;
   const std::uint8_t* const dimensionsOf = dimensionsOfNumber_.data();
   const std::size_t numbers = dimensionsOfNumber_.size();
   DecodingTables& tables = tables_;
-  const auto codeWord = [code](std::size_t index) {
-    return static_cast<std::int16_t>(wordAt(code + 2 * index));
+  const auto read = [](const std::uint8_t* at) { return static_cast<std::int16_t>(wordAt(at)); };
+  const auto offsetOf = [code, base](const std::uint8_t* at) {
+    return base + static_cast<std::size_t>(at - code);
   };
-  const auto wordOffset = [base](std::size_t index) { return base + 2 * index; };
+  const auto indexOf = [code](const std::uint8_t* at) { return static_cast<std::size_t>(at - code) / 2; };
+  // The subscript count a variable number's record gives it, -1 without a record.
+  const auto expectedCount = [dimensionsOf, numbers](std::size_t number) {
+    return (number < numbers ? dimensionsOf[number] : 0) - 1;
+  };
   std::vector<std::uint64_t> starts((words + 63) / 64, 0);  // one bit per code word
   std::vector<PendingTarget> targets;
   targets.reserve(words / 2);  // a jump takes two words at least
   std::vector<Frame> frames;
 
-  std::size_t at = 0;               // the next word
+  const std::uint8_t* p = code;     // the next word
   std::size_t failure = NoProblem;  // where decoding stopped
   std::size_t problem = NoProblem;  // the first of the statement being decoded
   // Problems inside a statement are found in the order of their offsets.
   const auto note = [&problem](std::size_t offset) {
     if (problem == NoProblem) problem = offset;
-  };
-
-  // The subscript count a variable number's record gives it, -1 without a record.
-  const auto expectedCount = [dimensionsOf, numbers](std::size_t number) {
-    return (number < numbers ? dimensionsOf[number] : 0) - 1;
   };
 
   // One expression (ending with its 0) or one variable reference; false when
@@ -352,47 +361,47 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
     std::size_t depth = 0;
     if (reference) {
       // A reference reads its first word as a variable number.
-      if (words - at < 2) {
-        failure = wordOffset(words);
+      if (end - p < 4) {
+        failure = offsetOf(end);
         return false;
       }
-      const std::size_t numberAt = at;
-      const std::int16_t count = codeWord(at + 1);
-      at += 2;
+      const std::uint8_t* const numberAt = p;
+      const std::int16_t count = read(p + 2);
+      p += 4;
       // Every record passed, so every record number is positive.
-      const int expected = expectedCount(static_cast<std::uint16_t>(codeWord(numberAt)));
+      const int expected = expectedCount(static_cast<std::uint16_t>(read(numberAt)));
       // A count that is negative never matches.
       if (static_cast<std::uint16_t>(count) != expected) {
         if (count < 0) {
-          failure = wordOffset(numberAt + 1);
+          failure = offsetOf(numberAt + 2);
           return false;
         }
-        note(wordOffset(expected < 0 ? numberAt : numberAt + 1));
+        note(offsetOf(expected < 0 ? numberAt : numberAt + 2));
       }
       if (count == 0) return true;  // the reference is a scalar
       remaining = count - 1;
     }
     for (;;) {
-      if (at >= words) {
-        failure = wordOffset(words);
+      if (p == end) {
+        failure = offsetOf(end);
         return false;
       }
-      const std::size_t wordIndex = at++;
-      const std::int16_t w = codeWord(wordIndex);
+      const std::int16_t w = read(p);
+      p += 2;
       if (w > 0) {
-        if (at >= words) {
-          failure = wordOffset(words);
+        if (p == end) {
+          failure = offsetOf(end);
           return false;
         }
-        const std::size_t countAt = at++;
-        const std::int16_t count = codeWord(countAt);
+        const std::int16_t count = read(p);
+        p += 2;
         const int expected = expectedCount(static_cast<std::size_t>(w));
         if (static_cast<std::uint16_t>(count) != expected) {
           if (count < 0) {
-            failure = wordOffset(countAt);
+            failure = offsetOf(p - 2);
             return false;
           }
-          note(wordOffset(expected < 0 ? wordIndex : countAt));
+          note(offsetOf(expected < 0 ? p - 4 : p - 2));
         }
         if (count == 0) {
           ++values;
@@ -403,16 +412,22 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
           remaining = count - 1;
         }
       } else if (w < 0) {
-        const int needed = tables.operandsOf(w);
+        // An opcode not looked up yet, like an unknown one, takes the slow way.
+        int needed = tables.knownOperandsOf(w);
         if (static_cast<unsigned>(needed) <= static_cast<unsigned>(values)) {
           values += 1 - needed;
         } else {
-          note(wordOffset(wordIndex));  // an unknown operator or function, or too few operands
-          if (needed >= 0) values = 0;
-          ++values;
+          needed = tables.operandsOf(w);
+          if (needed >= 0 && needed <= values) {
+            values += 1 - needed;
+          } else {
+            note(offsetOf(p - 2));  // an unknown operator or function, or too few operands
+            if (needed >= 0) values = 0;
+            ++values;
+          }
         }
       } else {
-        if (values == 0) note(wordOffset(wordIndex));  // the expression leaves no value
+        if (values == 0) note(offsetOf(p - 2));  // the expression leaves no value
         if (remaining > 0) {
           --remaining;
           values = 0;
@@ -432,29 +447,31 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
   // dropped, and it has recorded no target (a target is a statement's last
   // argument).
   std::size_t firstProblem = NoProblem;
-  std::size_t lastBegin = 0;
-  std::size_t decodedEnd = 0;
-  while (at < words) {
-    const std::size_t begin = at;
-    const StatementShape* const found = tables.statement(codeWord(at++));
+  // Statements follow one another: the one that fails to decode begins where
+  // the decoded ones end.
+  const std::uint8_t* begin = code;
+  while (p != end) {
+    begin = p;
+    const StatementShape* const found = tables.statement(read(p));
+    p += 2;
     if (found == nullptr) {
-      failure = wordOffset(begin);
+      failure = offsetOf(begin);
       break;
     }
     const StatementShape& shape = *found;
     int items = shape.items;
     if (shape.variadic) {
-      if (at >= words) {
-        failure = wordOffset(words);
+      if (p == end) {
+        failure = offsetOf(end);
         break;
       }
-      const std::size_t countWord = at++;
-      const std::int16_t given = codeWord(countWord);
+      const std::int16_t given = read(p);
+      p += 2;
       if (given < 0) {
-        failure = wordOffset(countWord);
+        failure = offsetOf(p - 2);
         break;
       }
-      if (given < shape.items) note(wordOffset(countWord));
+      if (given < shape.items) note(offsetOf(p - 2));
       items = given;
     }
     bool decoded = true;
@@ -466,23 +483,22 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
     }
     if (!decoded) break;
     if (shape.target) {
-      if (at >= words) {
-        failure = wordOffset(words);
+      if (p == end) {
+        failure = offsetOf(end);
         break;
       }
-      const std::size_t argumentWord = at++;
       // A negative position is one past the largest the code may have.
-      const auto position = static_cast<std::uint16_t>(codeWord(argumentWord));
+      const auto position = static_cast<std::uint16_t>(read(p));
       if ((position & 1u) != 0 || position >= words * 2) {
-        note(wordOffset(argumentWord));
+        note(offsetOf(p));
       } else {
-        targets.push_back(PendingTarget{static_cast<std::uint16_t>(argumentWord),
+        targets.push_back(PendingTarget{static_cast<std::uint16_t>(indexOf(p)),
                                         static_cast<std::uint16_t>(position / 2)});
       }
+      p += 2;
     }
-    starts[begin / 64] |= std::uint64_t{1} << (begin % 64);
-    lastBegin = begin;
-    decodedEnd = at;
+    const std::size_t beginWord = indexOf(begin);
+    starts[beginWord / 64] |= std::uint64_t{1} << (beginWord % 64);
     if (problem != NoProblem) {
       firstProblem = std::min(firstProblem, problem);
       problem = NoProblem;  // for the next statement
@@ -490,21 +506,23 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
   }
 
   const bool complete = failure == NoProblem;
+  const std::size_t decodedWords = complete ? words : indexOf(begin);
   for (const PendingTarget& pending : targets) {
     const bool isStart = ((starts[pending.targetWord / 64] >> (pending.targetWord % 64)) & 1) != 0;
-    if (!isStart && (complete || pending.targetWord < decodedEnd)) {
-      firstProblem = std::min(firstProblem, wordOffset(pending.argumentWord));
+    if (!isStart && (complete || pending.targetWord < decodedWords)) {
+      firstProblem = std::min(firstProblem, base + 2 * std::size_t{pending.argumentWord});
       break;
     }
   }
   if (complete) {
+    // begin is the last statement's.
     if (words == 0) {
       firstProblem = std::min(firstProblem, base);
-    } else if (codeWord(lastBegin) != EndOpcode || decodedEnd != lastBegin + 1) {
-      firstProblem = std::min(firstProblem, wordOffset(words - 1));
+    } else if (read(begin) != EndOpcode || end != begin + 2) {
+      firstProblem = std::min(firstProblem, offsetOf(end - 2));
     }
   }
-  const std::size_t codeEnd = wordOffset(words);
+  const std::size_t codeEnd = offsetOf(end);
   const std::size_t trailing = codeEnd < fileSize_ ? codeEnd : NoProblem;
   return std::min({firstProblem, failure, trailing});
 }
