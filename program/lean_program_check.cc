@@ -84,6 +84,9 @@ class DecodingTables {
       if (isValidTypeCode(static_cast<int>(code))) {
         kindWords_[code] = kindWord(static_cast<TypeCode>(code));
         validTypes_[code] = true;
+        if (code != static_cast<std::size_t>(TypeCode::String)) {
+          imageStarts_[code] = kindWords_[code] | (static_cast<std::uint32_t>(code) << 16);
+        }
       }
     }
   }
@@ -118,6 +121,13 @@ class DecodingTables {
     return index < validTypes_.size() ? validTypes_[index] : isValidTypeCode(code);
   }
 
+  // The first four bytes of the value image (kind word, type code) a record
+  // of a type code other than STRING holds, read as a little-endian number;
+  // 0 for STRING and for other codes.
+  std::uint32_t imageStartOf(std::uint16_t code) const {
+    return code < imageStarts_.size() ? imageStarts_[code] : 0;
+  }
+
   // For a valid type code.
   std::uint16_t kindWordOf(std::int16_t code) const {
     const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(code));
@@ -150,6 +160,7 @@ class DecodingTables {
   std::array<std::int8_t, 192> operands_{};  // by the negated opcode
   std::array<std::uint16_t, 16> kindWords_{};
   std::array<bool, 16> validTypes_{};
+  std::array<std::uint32_t, 16> imageStarts_{};
 };
 
 std::uint16_t wordAt(const std::uint8_t* bytes) {
@@ -223,12 +234,38 @@ class LeanCheck {
     dimensionsOfNumber_.assign(static_cast<std::size_t>(count) + 1, 0);
     std::size_t start = FirstRecordOffset;
     for (int index = 1; index <= count; ++index) {
+      if (plainRecordAt(start)) {
+        start += PlainRecordSize;
+        continue;
+      }
       std::size_t size = 0;
       if (const std::size_t problem = checkRecord(start, size); problem != NoProblem) return problem;
       start += size;
     }
     codeSizeOffset_ = start;
     return NoProblem;
+  }
+
+  static constexpr std::size_t PlainRecordSize = 19;
+
+  // Whether the record at start is a valid scalar of a type other than
+  // STRING, as most records are, with a number not used before; then it is
+  // entered as checkRecord enters it. false leaves the judgement to checkRecord.
+  bool plainRecordAt(std::size_t start) {
+    if (bytes_.size() - start < PlainRecordSize) return false;
+    const std::uint8_t* const record = bytes_.data() + start;
+    const std::uint32_t imageStart = tables_.imageStartOf(wordAt(record + 9));
+    if (imageStart == 0) return false;
+    const auto number = static_cast<std::int16_t>(wordAt(record));
+    if (number < 1 || static_cast<std::size_t>(number) >= dimensionsOfNumber_.size() ||
+        dimensionsOfNumber_[static_cast<std::size_t>(number)] != 0) {
+      return false;
+    }
+    // The dimension count and the three bounds, all 0.
+    if ((record[2] | wordAt(record + 3) | wordAt(record + 5) | wordAt(record + 7)) != 0) return false;
+    if ((wordAt(record + 11) | (static_cast<std::uint32_t>(wordAt(record + 13)) << 16)) != imageStart) return false;
+    dimensionsOfNumber_[static_cast<std::size_t>(number)] = 1;
+    return true;
   }
 
   // The offset of the first problem of the record at start (the reader's
