@@ -233,39 +233,63 @@ class LeanCheck {
     // The compiler numbers its records from 1 to their count.
     dimensionsOfNumber_.assign(static_cast<std::size_t>(count) + 1, 0);
     std::size_t start = FirstRecordOffset;
+    // Held in locals: the entries made below could otherwise alias them.
+    const std::uint8_t* const data = bytes_.data();
+    const std::size_t fileBytes = bytes_.size();
+    std::uint8_t* dimensionsOf = dimensionsOfNumber_.data();
+    std::size_t numbers = dimensionsOfNumber_.size();
     for (int index = 1; index <= count; ++index) {
-      if (plainRecordAt(start)) {
-        start += PlainRecordSize;
+      if (const std::size_t plainSize =
+              plainRecordSize(data + start, fileBytes - start, dimensionsOf, numbers, tables_)) {
+        start += plainSize;
         continue;
       }
       std::size_t size = 0;
       if (const std::size_t problem = checkRecord(start, size); problem != NoProblem) return problem;
       start += size;
+      // checkRecord may have grown the table.
+      dimensionsOf = dimensionsOfNumber_.data();
+      numbers = dimensionsOfNumber_.size();
     }
     codeSizeOffset_ = start;
     return NoProblem;
   }
 
-  static constexpr std::size_t PlainRecordSize = 19;
-
-  // Whether the record at start is a valid scalar of a type other than
-  // STRING, as most records are, with a number not used before; then it is
-  // entered as checkRecord enters it. false leaves the judgement to checkRecord.
-  bool plainRecordAt(std::size_t start) {
-    if (bytes_.size() - start < PlainRecordSize) return false;
-    const std::uint8_t* const record = bytes_.data() + start;
-    const std::uint32_t imageStart = tables_.imageStartOf(wordAt(record + 9));
-    if (imageStart == 0) return false;
+  // The size of the record at record (left bytes from it to the end) when it
+  // is a valid scalar with a number not used before, as most records are;
+  // then it is entered in dimensionsOf as checkRecord enters it. 0 leaves the
+  // judgement to checkRecord.
+  static std::size_t plainRecordSize(const std::uint8_t* const record, const std::size_t left,
+                                     std::uint8_t* const dimensionsOf, const std::size_t numbers,
+                                     const DecodingTables& tables) {
+    if (left < 13) return 0;
+    std::size_t size = 19;
+    if (left >= size) {
+      const std::uint32_t imageStart = tables.imageStartOf(wordAt(record + 9));
+      if (imageStart == 0) {
+        size = 0;
+      } else if ((wordAt(record + 11) | (static_cast<std::uint32_t>(wordAt(record + 13)) << 16)) != imageStart) {
+        return 0;
+      }
+    } else {
+      size = 0;
+    }
+    if (size == 0) {
+      if (wordAt(record + 9) != static_cast<std::uint16_t>(TypeCode::String)) return 0;
+      // L counts the text and its NUL.
+      const std::size_t length = wordAt(record + 11);
+      if (length == 0 || left - 13 < length || record[12 + length] != 0) return 0;
+      size = 13 + length;
+    }
     const auto number = static_cast<std::int16_t>(wordAt(record));
-    if (number < 1 || static_cast<std::size_t>(number) >= dimensionsOfNumber_.size() ||
-        dimensionsOfNumber_[static_cast<std::size_t>(number)] != 0) {
-      return false;
+    if (number < 1 || static_cast<std::size_t>(number) >= numbers ||
+        dimensionsOf[static_cast<std::size_t>(number)] != 0) {
+      return 0;
     }
     // The dimension count and the three bounds, all 0.
-    if ((record[2] | wordAt(record + 3) | wordAt(record + 5) | wordAt(record + 7)) != 0) return false;
-    if ((wordAt(record + 11) | (static_cast<std::uint32_t>(wordAt(record + 13)) << 16)) != imageStart) return false;
-    dimensionsOfNumber_[static_cast<std::size_t>(number)] = 1;
-    return true;
+    if ((record[2] | wordAt(record + 3) | wordAt(record + 5) | wordAt(record + 7)) != 0) return 0;
+    dimensionsOf[static_cast<std::size_t>(number)] = 1;
+    return size;
   }
 
   // The offset of the first problem of the record at start (the reader's
