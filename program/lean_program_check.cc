@@ -235,12 +235,12 @@ class LeanCheck {
     std::size_t start = FirstRecordOffset;
     // Held in locals: the entries made below could otherwise alias them.
     const std::uint8_t* const data = bytes_.data();
-    const std::size_t fileBytes = bytes_.size();
+    const std::size_t heldBytes = bytes_.size();
     std::uint8_t* dimensionsOf = dimensionsOfNumber_.data();
     std::size_t numbers = dimensionsOfNumber_.size();
     for (int index = 1; index <= count; ++index) {
       if (const std::size_t plainSize =
-              plainRecordSize(data + start, fileBytes - start, dimensionsOf, numbers, tables_)) {
+              plainRecordSize(data + start, heldBytes - start, dimensionsOf, numbers, tables_)) {
         start += plainSize;
         continue;
       }
@@ -268,7 +268,8 @@ class LeanCheck {
       const std::uint32_t imageStart = tables.imageStartOf(wordAt(record + 9));
       if (imageStart == 0) {
         size = 0;
-      } else if ((wordAt(record + 11) | (static_cast<std::uint32_t>(wordAt(record + 13)) << 16)) != imageStart) {
+      } else if ((wordAt(record + 11) | (static_cast<std::uint32_t>(wordAt(record + 13)) << 16)) !=
+                 imageStart) {
         return 0;
       }
     } else {

@@ -99,7 +99,9 @@ ProgramHead programHead(CompileContext& context, std::size_t codeSize) {
     if (!record.hasValues()) return;
     const Value& initial = record.initialValue();
     // The sizes were summed from these records: none can run past its room.
-    if (recordSize(initial) > static_cast<std::size_t>(recordsEnd - out)) throw std::logic_error("record sizes");
+    if (recordSize(initial) > static_cast<std::size_t>(recordsEnd - out)) {
+      throw std::logic_error("record sizes");
+    }
     out = putRecord(out, record, initial);
   });
   if (out != recordsEnd) throw std::logic_error("record sizes");
