@@ -224,9 +224,11 @@ TEST(LeanProgramCheck, AgreesWithTheFullCheckerOnMutatedPrograms) {
     // Split where the compiler splits (before the code), next to it and anywhere.
     const std::span<const std::uint8_t> all(bytes);
     const std::size_t codeOffset = layouts[which].codeOffset;
-    for (const std::size_t cut : {codeOffset, codeOffset - 2, codeOffset + 2, mutator.below(bytes.size() + 1)}) {
+    const std::size_t anywhere = mutator.below(bytes.size() + 1);
+    for (const std::size_t cut : {codeOffset, codeOffset - 2, codeOffset + 2, anywhere}) {
       if (cut > bytes.size()) continue;
-      ASSERT_EQ(firstProblemOffset(all.first(cut), all.subspan(cut)), lean) << "round " << round << ", cut at " << cut;
+      ASSERT_EQ(firstProblemOffset(all.first(cut), all.subspan(cut)), lean)
+          << "round " << round << ", cut at " << cut;
     }
     const std::optional<std::string> line = checkProgramBytes(bytes);
     EXPECT_EQ(line, problems.empty() ? std::nullopt : std::optional<std::string>(problems.front().line()));
