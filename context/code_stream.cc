@@ -1,7 +1,7 @@
 #include "context/code_stream.h"
 
-#include <algorithm>
 #include <new>
+#include <stdexcept>
 
 namespace zolc {
 
@@ -13,15 +13,19 @@ constexpr std::int16_t EndWord = 1;
 }  // namespace
 
 CodeStream::CodeStream(std::size_t bufferBytes) {
+  if (bufferBytes == 0) return;
   try {
-    buffer_.assign(bufferBytes, 0);
+    // Not zero-filled: the bytes past known() count as zero.
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    capacity_ = static_cast<int>(bufferBytes);
+    lastWordPosition_ = capacity_ - 2;
   } catch (const std::bad_alloc&) {
-    buffer_.clear();
+    buffer_.reset();
   }
 }
 
 void CodeStream::restart(bool zeroFill) {
-  if (zeroFill) std::fill(buffer_.begin(), buffer_.end(), std::uint8_t{0});
+  known_ = zeroFill ? 0 : known();
   size_ = 0;
   overflowNoticed_ = false;
 }
@@ -32,26 +36,54 @@ bool CodeStream::refuse() {
 }
 
 void CodeStream::dropLast() {
-  if (size_ >= 2) size_ -= 2;
+  if (size_ >= 2) {
+    known_ = known();  // the word taken back stays in the buffer
+    size_ -= 2;
+  }
+}
+
+void CodeStream::zeroFillUpTo(int end) {
+  const int from = known();
+  if (end <= from) return;
+  std::fill(buffer_.get() + from, buffer_.get() + end, std::uint8_t{0});
+  known_ = end;
 }
 
 bool CodeStream::keepWrittenUpTo(int position) {
-  if (position < size_ || position > static_cast<int>(buffer_.size())) return false;
+  if (position < size_ || position > capacity_) return false;
+  zeroFillUpTo(position);
   size_ = position;
   return true;
 }
 
+std::uint8_t CodeStream::byteAt(std::size_t at) const {
+  if (at >= static_cast<std::size_t>(capacity_)) throw std::out_of_range("code position");
+  return at < static_cast<std::size_t>(known()) ? buffer_[at] : std::uint8_t{0};
+}
+
+void CodeStream::setByte(std::size_t at, std::uint8_t value) {
+  if (at >= static_cast<std::size_t>(capacity_)) throw std::out_of_range("code position");
+  zeroFillUpTo(static_cast<int>(at));
+  buffer_[at] = value;
+  known_ = std::max(known(), static_cast<int>(at) + 1);
+}
+
 void CodeStream::patch(int position, std::int16_t word) {
-  const auto bits = static_cast<std::uint16_t>(word);
   const auto at = static_cast<std::size_t>(position);
-  buffer_.at(at) = static_cast<std::uint8_t>(bits & 0xFFu);
-  buffer_.at(at + 1) = static_cast<std::uint8_t>(bits >> 8);
+  const auto held = static_cast<std::size_t>(known());
+  if (at < held && held - at >= 2) {
+    storeWord(buffer_.get() + at, word);  // the usual case: a word this pass wrote
+    return;
+  }
+  const auto bits = static_cast<std::uint16_t>(word);
+  setByte(at, static_cast<std::uint8_t>(bits & 0xFFu));
+  setByte(at + 1, static_cast<std::uint8_t>(bits >> 8));
 }
 
 std::int16_t CodeStream::wordAt(int position) const {
   const auto at = static_cast<std::size_t>(position);
-  const auto low = static_cast<std::uint16_t>(buffer_.at(at));
-  const auto high = static_cast<std::uint16_t>(buffer_.at(at + 1));
+  const auto low = static_cast<std::uint16_t>(byteAt(at));
+  const auto high = static_cast<std::uint16_t>(byteAt(at + 1));
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
 }
 

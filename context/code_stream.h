@@ -7,9 +7,12 @@
 // word in place; the pass loop closes the code with the END word.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace zolc {
 
@@ -24,20 +27,18 @@ class CodeStream {
   // A buffer of another size: 0 stands for an allocation that failed.
   explicit CodeStream(std::size_t bufferBytes);
 
-  bool allocated() const { return !buffer_.empty(); }
+  bool allocated() const { return capacity_ != 0; }
 
-  // Starts a pass at position 0. Pass 1 zero-fills the buffer; pass 2 writes
-  // the same places again.
+  // Starts a pass at position 0. Pass 1 starts from a zero-filled buffer;
+  // pass 2 writes the same places again.
   void restart(bool zeroFill);
 
   // Appends one word. false when fewer than 2 bytes remain: nothing is
   // written and the stream is full.
   [[nodiscard]] bool append(std::int16_t word) {
     // Most words of a compile come through here: the check and the store stay inline.
-    if (static_cast<int>(buffer_.size()) - size_ < 2) return refuse();
-    const auto bits = static_cast<std::uint16_t>(word);
-    buffer_[static_cast<std::size_t>(size_)] = static_cast<std::uint8_t>(bits & 0xFFu);
-    buffer_[static_cast<std::size_t>(size_) + 1] = static_cast<std::uint8_t>(bits >> 8);
+    if (size_ > lastWordPosition_) return refuse();
+    storeWord(buffer_.get() + size_, word);
     size_ += 2;
     return true;
   }
@@ -64,15 +65,38 @@ class CodeStream {
 
   // The words written in this pass, as bytes.
   std::span<const std::uint8_t> bytes() const {
-    return std::span<const std::uint8_t>(buffer_).first(static_cast<std::size_t>(size_));
+    return {buffer_.get(), static_cast<std::size_t>(std::min(size_, capacity_))};
   }
 
  private:
+  static void storeWord(std::uint8_t* at, std::int16_t word) {
+    const auto bits = static_cast<std::uint16_t>(word);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at, &bits, sizeof bits);
+    } else {
+      at[0] = static_cast<std::uint8_t>(bits & 0xFFu);
+      at[1] = static_cast<std::uint8_t>(bits >> 8);
+    }
+  }
+
   // An append without room: the stream is full from now on.
   bool refuse();
+  // The bytes from the start that hold their values; the bytes after them
+  // count as zero and are zero-filled only when the position or a rewrite
+  // reaches them, so a pass never clears the whole buffer.
+  int known() const { return std::min(std::max(known_, size_), capacity_); }
+  // Zero-fills the bytes from known() up to end.
+  void zeroFillUpTo(int end);
+  std::uint8_t byteAt(std::size_t at) const;
+  void setByte(std::size_t at, std::uint8_t value);
 
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  int capacity_ = 0;
+  int lastWordPosition_ = -2;  // the last position with room for a word
   int size_ = 0;
+  // Bytes below max(known_, size_) hold their values: appends fill the
+  // buffer in order, so only the other moves have to raise known_.
+  int known_ = 0;
   bool overflowNoticed_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 namespace zolc {
 namespace {
 
@@ -76,6 +79,34 @@ TEST(CodeStreamTest, WithoutBufferTakesNoWord) {
   EXPECT_FALSE(code.allocated());
   EXPECT_FALSE(code.append(1));
   EXPECT_TRUE(code.full());
+}
+
+// Pass 1 starts from zeros wherever it looks: past its position, over words a
+// pass before it wrote, and around a rewrite beyond its position.
+TEST(CodeStreamTest, PassOneSeesZerosOverEarlierWords) {
+  CodeStream code;
+  for (int n = 1; n <= 4; ++n) ASSERT_TRUE(code.append(static_cast<std::int16_t>(n)));
+  code.dropLast();
+  code.restart(false);
+  ASSERT_TRUE(code.keepWrittenUpTo(8));
+  EXPECT_EQ(code.wordAt(6), 4);  // a word taken back stays for the next pass
+
+  code.restart(true);
+  EXPECT_EQ(code.wordAt(0), 0);
+  EXPECT_EQ(code.wordAt(32764), 0);
+  ASSERT_TRUE(code.append(9));
+  ASSERT_TRUE(code.keepWrittenUpTo(6));
+  const std::vector<std::uint8_t> bytes(code.bytes().begin(), code.bytes().end());
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{9, 0, 0, 0, 0, 0}));
+
+  code.patch(12, 0x0102);
+  EXPECT_EQ(code.wordAt(10), 0);
+  EXPECT_EQ(code.wordAt(12), 0x0102);
+  ASSERT_TRUE(code.keepWrittenUpTo(16));
+  EXPECT_EQ(code.wordAt(8), 0);
+  EXPECT_EQ(code.wordAt(14), 0);
+  EXPECT_THROW(code.patch(32765, 1), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(code.wordAt(-2)), std::out_of_range);
 }
 
 }  // namespace

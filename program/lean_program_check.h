@@ -14,4 +14,10 @@ namespace zolc::zoxdump {
 // flat arrays: no decoded structure, no text, nothing allocated per statement.
 std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> bytes);
 
+// The same for the file whose bytes are head followed by tail. When head ends
+// with the code size word, as the compiler's head does, the code is checked
+// where it lies, without joining the parts.
+std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> head,
+                                              std::span<const std::uint8_t> tail);
+
 }  // namespace zolc::zoxdump

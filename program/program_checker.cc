@@ -288,4 +288,13 @@ std::optional<std::string> checkProgramBytes(const std::vector<std::uint8_t>& by
   return problems.front().line();
 }
 
+std::optional<std::string> checkProgramBytes(std::span<const std::uint8_t> head,
+                                             std::span<const std::uint8_t> tail) {
+  if (!firstProblemOffset(head, tail)) return std::nullopt;
+  // Only a program that fails is joined, to word its problem.
+  std::vector<std::uint8_t> bytes(head.begin(), head.end());
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return checkProgramBytes(bytes);
+}
+
 }  // namespace zolc::zoxdump

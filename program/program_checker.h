@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,8 @@ std::vector<ProgramProblem> checkProgram(const ProgramImage& image);
 // comes from the lean check (program/lean_program_check.h), so a valid program
 // costs one pass over its bytes.
 std::optional<std::string> checkProgramBytes(const std::vector<std::uint8_t>& bytes);
+// The same for the program file whose bytes are head followed by tail.
+std::optional<std::string> checkProgramBytes(std::span<const std::uint8_t> head,
+                                             std::span<const std::uint8_t> tail);
 
 }  // namespace zolc::zoxdump

@@ -2,15 +2,22 @@
 //
 //   header (48 bytes)  N  N variable records, newest first  code size  code
 //
-// The whole image is built in memory, checked by the same rules zoxdump
-// --check applies, and handed to ProgramOutput, which puts it in place only
-// once every byte is written, so a failure leaves nothing partial behind. An
-// image that fails the check is never written: the host would run it.
+// The image (the head built in memory, the code where the code stream holds
+// it) is checked by the same rules zoxdump --check applies and handed to
+// ProgramOutput, which puts it in place only once every byte is written, so a
+// failure leaves nothing partial behind. An image that fails the check is
+// never written: the host would run it.
 #include "program/program_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
+#include <span>
+#include <stdexcept>
 
 #include "context/compile_context.h"
 #include "base/diagnostics.h"
@@ -22,34 +29,84 @@ namespace zolc {
 
 namespace {
 
-void putWord(std::vector<std::uint8_t>& out, std::uint16_t word) {
-  out.push_back(static_cast<std::uint8_t>(word & 0xFFu));
-  out.push_back(static_cast<std::uint8_t>(word >> 8));
-}
+// The bytes before the code: header, N, the records, the code size. Built in
+// one buffer of the exact size, with no byte cleared first.
+struct ProgramHead {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
 
-void putSignedWord(std::vector<std::uint8_t>& out, std::int32_t word) {
-  putWord(out, static_cast<std::uint16_t>(static_cast<std::uint32_t>(word) & 0xFFFFu));
+  std::span<const std::uint8_t> view() const { return {bytes.get(), size}; }
+};
+
+std::uint8_t* putWord(std::uint8_t* out, std::int32_t word) {
+  const auto bits = static_cast<std::uint16_t>(static_cast<std::uint32_t>(word) & 0xFFFFu);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &bits, sizeof bits);
+  } else {
+    out[0] = static_cast<std::uint8_t>(bits & 0xFFu);
+    out[1] = static_cast<std::uint8_t>(bits >> 8);
+  }
+  return out + 2;
 }
 
 // number, dimensionCount, bound1..3, type code, element 0:
 //   STRING: L = length + 1, the text and its NUL; others: the 8-byte image.
-void putRecord(std::vector<std::uint8_t>& out, const VariableRecord& record) {
-  putSignedWord(out, record.number);
-  out.push_back(record.dimensionCount);
-  putSignedWord(out, record.bound1);
-  putSignedWord(out, record.bound2);
-  putSignedWord(out, record.bound3);
-  const Value& initial = record.initialValue();
-  putSignedWord(out, static_cast<std::int32_t>(initial.type()));
+constexpr std::size_t RecordFieldsSize = 11;
+constexpr std::size_t ValueImageSize = 8;
+
+std::size_t recordSize(const Value& initial) {
+  if (initial.type() == TypeCode::String) return RecordFieldsSize + 2 + initial.text().size() + 1;
+  return RecordFieldsSize + ValueImageSize;
+}
+
+std::uint8_t* putRecord(std::uint8_t* out, const VariableRecord& record, const Value& initial) {
+  out = putWord(out, record.number);
+  *out++ = record.dimensionCount;
+  out = putWord(out, record.bound1);
+  out = putWord(out, record.bound2);
+  out = putWord(out, record.bound3);
+  out = putWord(out, static_cast<std::int32_t>(initial.type()));
   if (initial.type() == TypeCode::String) {
     const std::string& text = initial.text();
-    putSignedWord(out, static_cast<std::int32_t>(text.size() + 1));
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
+    out = putWord(out, static_cast<std::int32_t>(text.size() + 1));
+    out = std::copy(text.begin(), text.end(), out);
+    *out++ = 0;
   } else {
-    const std::array<std::uint8_t, 8> image = initial.image();
-    out.insert(out.end(), image.begin(), image.end());
+    const std::array<std::uint8_t, ValueImageSize> image = initial.image();
+    std::memcpy(out, image.data(), image.size());
+    out += image.size();
   }
+  return out;
+}
+
+ProgramHead programHead(CompileContext& context, std::size_t codeSize) {
+  // Every record of the table has its values; the test keeps N and the records in step.
+  int recordCount = 0;
+  std::size_t recordBytes = 0;
+  context.variables.forEach([&](VariableRecord& record) {
+    if (record.hasValues()) {
+      ++recordCount;
+      recordBytes += recordSize(record.initialValue());
+    }
+  });
+  ProgramHead head;
+  head.size = ProgramFileHeader.size() + 2 + recordBytes + 2;
+  head.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(head.size);
+  std::uint8_t* out = std::copy(ProgramFileHeader.begin(), ProgramFileHeader.end(), head.bytes.get());
+  out = putWord(out, recordCount);
+  const std::uint8_t* const recordsEnd = out + recordBytes;
+  context.variables.forEach([&](VariableRecord& record) {
+    if (!record.hasValues()) return;
+    const Value& initial = record.initialValue();
+    // The sizes were summed from these records: none can run past its room.
+    if (recordSize(initial) > static_cast<std::size_t>(recordsEnd - out)) {
+      throw std::logic_error("record sizes");
+    }
+    out = putRecord(out, record, initial);
+  });
+  if (out != recordsEnd) throw std::logic_error("record sizes");
+  putWord(out, static_cast<std::int32_t>(codeSize));
+  return head;
 }
 
 }  // namespace
@@ -63,31 +120,24 @@ std::string programFileName(std::string_view sourceName) {
 }
 
 std::vector<std::uint8_t> programFileImage(CompileContext& context) {
-  std::vector<std::uint8_t> image(ProgramFileHeader.begin(), ProgramFileHeader.end());
-
-  // Every record of the table has its values; the test keeps N and the records in step.
-  int recordCount = 0;
-  context.variables.forEach([&](VariableRecord& record) {
-    if (record.hasValues()) ++recordCount;
-  });
-  putSignedWord(image, recordCount);
-  context.variables.forEach([&](VariableRecord& record) {
-    if (record.hasValues()) putRecord(image, record);
-  });
-
   const std::span<const std::uint8_t> code = context.code.bytes();
-  putSignedWord(image, static_cast<std::int32_t>(code.size()));
+  const ProgramHead head = programHead(context, code.size());
+  std::vector<std::uint8_t> image;
+  image.reserve(head.size + code.size());
+  image.insert(image.end(), head.bytes.get(), head.bytes.get() + head.size);
   image.insert(image.end(), code.begin(), code.end());
   return image;
 }
 
 int writeProgramFile(const std::string& sourceName, CompileContext& context) {
   if (!context.code.allocated()) return 1;
-  std::vector<std::uint8_t> image;
+  // The code is checked and written where the code stream holds it.
+  const std::span<const std::uint8_t> code = context.code.bytes();
+  ProgramHead head;
   std::optional<std::string> problem;
   try {
-    image = programFileImage(context);
-    problem = zoxdump::checkProgramBytes(image);
+    head = programHead(context, code.size());
+    problem = zoxdump::checkProgramBytes(head.view(), code);
   } catch (const std::bad_alloc&) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "PROGRAM FILE");
     return 1;
@@ -99,7 +149,7 @@ int writeProgramFile(const std::string& sourceName, CompileContext& context) {
   }
   ProgramOutput output;
   if (!output.create(programFileHostPath(programName, context.country()))) return 1;
-  if (!output.write(image.data(), image.size())) return 1;
+  if (!output.write(head.bytes.get(), head.size) || !output.write(code.data(), code.size())) return 1;
   return output.commit() ? 0 : 1;
 }
 

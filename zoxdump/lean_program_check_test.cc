@@ -13,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,15 @@ TEST(LeanProgramCheck, AgreesWithTheFullCheckerOnMutatedPrograms) {
                     << (lean ? std::to_string(*lean) : "valid") << ", full checker "
                     << (problems.empty() ? "valid" : problems.front().line());
       break;
+    }
+    // Split where the compiler splits (before the code), next to it and anywhere.
+    const std::span<const std::uint8_t> all(bytes);
+    const std::size_t codeOffset = layouts[which].codeOffset;
+    const std::size_t anywhere = mutator.below(bytes.size() + 1);
+    for (const std::size_t cut : {codeOffset, codeOffset - 2, codeOffset + 2, anywhere}) {
+      if (cut > bytes.size()) continue;
+      ASSERT_EQ(firstProblemOffset(all.first(cut), all.subspan(cut)), lean)
+          << "round " << round << ", cut at " << cut;
     }
     const std::optional<std::string> line = checkProgramBytes(bytes);
     EXPECT_EQ(line, problems.empty() ? std::nullopt : std::optional<std::string>(problems.front().line()));
