@@ -51,6 +51,27 @@ bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper) {
   return true;
 }
 
+SourceByteTable makeSourceByteTable(const std::array<unsigned char, 256>& upper) {
+  SourceByteTable table{};
+  for (unsigned byte = 0; byte < 256; ++byte) table[byte] = sourceByteEntryOfUpperCase(upper[byte]);
+  const auto set = [&table](char c, SourceByteKind kind, char written) {
+    table[static_cast<unsigned char>(c)] =
+        static_cast<std::uint16_t>(static_cast<unsigned>(kind) << 8 | static_cast<unsigned char>(written));
+  };
+  set('\t', SourceByteKind::Blank, ' ');
+  set('[', SourceByteKind::OpenParenthesis, '(');
+  set('{', SourceByteKind::OpenParenthesis, '(');
+  set(']', SourceByteKind::CloseParenthesis, ')');
+  set('}', SourceByteKind::CloseParenthesis, ')');
+  set('\'', SourceByteKind::Comment, '\'');
+  set(';', SourceByteKind::Comment, ';');
+  set('"', SourceByteKind::Quote, '"');
+  set('\r', SourceByteKind::LineEnd, '\r');
+  set('\n', SourceByteKind::LineEnd, '\n');
+  set('\0', SourceByteKind::TextEnd, '\0');
+  return table;
+}
+
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -208,7 +229,10 @@ std::string& Country::upperCase(std::string& text) const {
   return text;
 }
 
-void Country::tableChanged() { keepsNormalisedText_ = tableKeepsNormalisedText(upperCase_); }
+void Country::tableChanged() {
+  keepsNormalisedText_ = tableKeepsNormalisedText(upperCase_);
+  sourceBytes_ = makeSourceByteTable(upperCase_);
+}
 
 std::string& Country::upperCaseFileName(std::string& name) const {
   std::size_t start = 0;

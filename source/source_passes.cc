@@ -91,9 +91,13 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   // pass 2 would write differently: it compiles no line.
   const bool targetsOnly = pass == 2 && plan != nullptr && plan->recorded &&
                            context.labelTargets.allFoundIn(context.labels);
+  // The text of a remainder; the first text of a line is compiled from the normaliser.
   std::string lineBuffer;
+  std::string rest;
+  SourceLineNormaliser normaliser(context.country());
   try {
     lineBuffer.reserve(LineBufferSize + 1);
+    rest.reserve(LineBufferSize + 1);
   } catch (const std::bad_alloc&) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
     return 1;
@@ -120,8 +124,15 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
 
   while (!context.code.full()) {
     // A line pass 2 keeps from pass 1 is read past, its text not kept.
-    LineResult read = targetsOnly ? context.source.skipLine(LineBufferSize + 1)
-                                  : context.source.readLine(lineBuffer, LineBufferSize + 1);
+    LineResult read;
+    if (targetsOnly) {
+      read = context.source.skipLine(LineBufferSize + 1);
+    } else {
+      normaliser.startLine();
+      read = context.source.readLineThrough(LineBufferSize + 1, [&normaliser](const char* first, const char* last) {
+        return normaliser.feed(first, last);
+      });
+    }
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
       result = 1;  // a damaged read never passes for a short source
@@ -136,17 +147,21 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
     context.line = line;
 
     if (targetsOnly) continue;
+    normaliser.finishLine();
+    bool firstText = true;
     do {
       if (labelPending) {
         labelPending = false;
         if (defineAutoLabel(context) != 0) return 1;  // the pass ends at once, without its closing checks
       }
-      StatementResult compiled = compileLine(context, lineBuffer);
+      StatementResult compiled =
+          firstText ? compileSourceLine(context, normaliser, rest) : compileLine(context, lineBuffer);
+      firstText = false;
       if (compiled.failed) result = 1;
       // Generated labels are entered in pass 1 only.
       labelPending = compiled.labelNext && pass == 1;
       if (compiled.remainder) {
-        lineBuffer.assign(*compiled.remainder);  // the line buffer keeps its room for the next line
+        lineBuffer.assign(*compiled.remainder);
       } else {
         lineBuffer.clear();
       }
