@@ -98,6 +98,9 @@ class BufferedFile {
   // Reads past the line readLine would read, with the same result, the same
   // bytes read and digested, and no text kept.
   LineResult skipLine(std::size_t size);
+  // Reads past every further line as skipLine does, until the end of the file
+  // (EndOfFile) or a read error (ReadError); lines is the number read past.
+  LineResult skipLines(std::size_t size, std::uint64_t& lines);
   // Reads one line as readLine does, handing its bytes to consume instead of
   // keeping them: consume(first, last) gets the line's bytes in the buffer,
   // one piece per fill, and returns last, or the first CR or LF among them,
@@ -120,6 +123,9 @@ class BufferedFile {
   bool fill();  // false when no byte could be read (end or error)
   // The first CR or LF in [first, last) of the buffer, or null.
   const char* findLineEnd(const char* first, const char* last) const;
+  // Reads past the lines that end by an LF in the rest of the fill, up to
+  // one that might be cut at the room; returns their number.
+  std::uint64_t skipLineFeedLines(std::size_t room);
   // The first CR, LF or NUL in [first, last) of the buffer, or last.
   const char* findLineEndOrNul(const char* first, const char* last) const;
 

@@ -7,7 +7,9 @@
 // is compiled next, under the same line number.
 #include "source/source_passes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <string>
@@ -118,35 +120,47 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   // A statement asked for the next generated label before the next text.
   bool labelPending = false;
   std::size_t spinnerIndex = 0;
+  // Before every 16th line.
+  const auto showSpinnerMark = [&context, &line, &spinnerIndex] {
+    if (line % LinesPerSpinnerMark != 0) return;
+    context.environment.console.printText("\b");
+    context.environment.console.printText(SpinnerMarks.substr(spinnerIndex, 1));
+    spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
+  };
   context.environment.console.newLine();
   context.environment.console.newLine();
   context.environment.console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
-  while (!context.code.full()) {
-    // A line pass 2 keeps from pass 1 is read past, its text not kept.
-    LineResult read;
-    if (targetsOnly) {
-      read = context.source.skipLine(LineBufferSize + 1);
-    } else {
-      normaliser.startLine();
-      read = context.source.readLineThrough(LineBufferSize + 1, [&normaliser](const char* first, const char* last) {
-        return normaliser.feed(first, last);
-      });
+  if (targetsOnly && !context.code.full()) {
+    // The lines pass 2 keeps from pass 1 are read past, their text not kept;
+    // the spinner and the line number go as if each were compiled.
+    std::uint64_t skipped = 0;
+    if (context.source.skipLines(LineBufferSize + 1, skipped) == LineResult::ReadError) result = 1;
+    while (skipped > 0 && line < std::numeric_limits<int>::max()) {
+      showSpinnerMark();
+      // Up to the line of the next mark at once.
+      const auto step = std::min({skipped, static_cast<std::uint64_t>(LinesPerSpinnerMark - line % LinesPerSpinnerMark),
+                                  static_cast<std::uint64_t>(std::numeric_limits<int>::max() - line)});
+      line += static_cast<int>(step);
+      skipped -= step;
+      context.line = line;
     }
+  }
+  while (!targetsOnly && !context.code.full()) {
+    normaliser.startLine();
+    const LineResult read =
+        context.source.readLineThrough(LineBufferSize + 1, [&normaliser](const char* first, const char* last) {
+          return normaliser.feed(first, last);
+        });
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
       result = 1;  // a damaged read never passes for a short source
       break;
     }
-    if (line % LinesPerSpinnerMark == 0) {
-      context.environment.console.printText("\b");
-      context.environment.console.printText(SpinnerMarks.substr(spinnerIndex, 1));
-      spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
-    }
+    showSpinnerMark();
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
     context.line = line;
 
-    if (targetsOnly) continue;
     normaliser.finishLine();
     bool firstText = true;
     do {
