@@ -28,6 +28,21 @@ constexpr unsigned kindValue(SourceByteKind kind) { return static_cast<unsigned>
 // a NUL; a text's own CR, LF and NUL are characters like any other. Returns
 // where it stopped: last, a line end, a NUL or a comment character. upper
 // is the upper-case table for a text's own bytes (unused for source bytes).
+// Copies a quoted text from in up to its closing quote, which it returns
+// (last when the quote stays open); source bytes stop at a line end or a NUL.
+template <bool SourceBytes>
+const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& out) {
+  for (; in != last; ++in) {
+    const auto byte = static_cast<unsigned char>(*in);
+    const unsigned kind = kindOf(table[byte]);
+    if (kind >= kindValue(SourceByteKind::Quote)) {
+      if (kind == kindValue(SourceByteKind::Quote) || SourceBytes) return in;
+    }
+    *out++ = static_cast<char>(byte);
+  }
+  return in;
+}
+
 template <bool SourceBytes>
 const char* normaliseBytes(const SourceByteTable& table, const unsigned char* upper, const char* in,
                            const char* const last, char* const start, char*& outPosition, bool& quoteOpen,
@@ -36,19 +51,12 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
   char* out = outPosition;
   bool quoted = quoteOpen;
   int balance = parenBalance;
-  for (;;) {
+  bool stopped = false;
+  while (!stopped) {
     if (quoted) {
       // A quoted text is kept as it is, through its closing quote.
-      for (; in != last; ++in) {
-        const auto byte = static_cast<unsigned char>(*in);
-        const unsigned kind = kindOf(table[byte]);
-        if (kind >= kindValue(SourceByteKind::Quote)) {
-          if (kind == kindValue(SourceByteKind::Quote)) break;
-          if (SourceBytes) goto stopped;
-        }
-        *out++ = static_cast<char>(byte);
-      }
-      if (in == last) break;
+      in = copyQuoted<SourceBytes>(table, in, last, out);
+      if (in == last || *in != '"') break;
       *out++ = '"';
       ++in;
       quoted = false;
@@ -73,25 +81,28 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
       case SourceByteKind::Blank:
         // Runs of blanks become one; none is kept at the start.
         if (out != start && out[-1] != ' ') *out++ = ' ';
+        ++in;
         break;
       case SourceByteKind::OpenParenthesis:
         ++balance;
         *out++ = '(';
+        ++in;
         break;
       case SourceByteKind::CloseParenthesis:
         --balance;
         *out++ = ')';
+        ++in;
         break;
       case SourceByteKind::Quote:
         quoted = true;
         *out++ = '"';
+        ++in;
         break;
       default:  // a comment; a line end or a NUL
-        goto stopped;
+        stopped = true;
+        break;
     }
-    ++in;
   }
-stopped:
   outPosition = out;
   quoteOpen = quoted;
   parenBalance = balance;
