@@ -92,6 +92,9 @@ class Country {
   bool keepsNormalisedText() const { return keepsNormalisedText_; }
 
  private:
+  struct Unset {};
+  // A table of zeros whose derived settings are not made yet.
+  explicit Country(Unset) {}
   void tableChanged();
 
   CountryInfo info_;
