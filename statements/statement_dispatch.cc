@@ -22,6 +22,8 @@ namespace {
 
 constexpr unsigned kindOf(std::uint16_t entry) { return entry >> 8; }
 constexpr unsigned kindValue(SourceByteKind kind) { return static_cast<unsigned>(kind); }
+// Every blank's entry: a TAB too is written as a blank.
+constexpr std::uint16_t BlankEntry = sourceByteEntryOfUpperCase(' ');
 
 // The normaliser's one loop: normalises [in, last) onto out, which may be in
 // itself (every byte gives at most one). Source bytes stop at a line end and
@@ -61,12 +63,17 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
       ++in;
       quoted = false;
     }
-    // Most bytes need nothing but their upper-case form.
+    // Most bytes need nothing but their upper-case form, and most others are blanks.
     std::uint16_t entry = 0;
     for (; in != last; ++in) {
       entry = table[static_cast<unsigned char>(*in)];
-      if (entry >= 256) break;
-      *out++ = static_cast<char>(entry);
+      if (entry < 256) {
+        *out++ = static_cast<char>(entry);
+        continue;
+      }
+      if (entry != BlankEntry) break;
+      // Runs of blanks become one; none is kept at the start.
+      if (out != start && out[-1] != ' ') *out++ = ' ';
     }
     if (in == last) break;
     if (!SourceBytes && kindOf(entry) >= kindValue(SourceByteKind::LineEnd)) {
