@@ -67,6 +67,14 @@ struct ReadDigest {
 
   void add(const char* bytes, std::size_t count) {
     std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {  // four steps a round: less loop per byte
+      std::uint64_t words[4];
+      std::memcpy(words, bytes + i, sizeof words);
+      hash = (hash ^ words[0]) * Prime;
+      hash = (hash ^ words[1]) * Prime;
+      hash = (hash ^ words[2]) * Prime;
+      hash = (hash ^ words[3]) * Prime;
+    }
     for (; i + 8 <= count; i += 8) {
       std::uint64_t word;
       std::memcpy(&word, bytes + i, sizeof word);

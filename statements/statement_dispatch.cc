@@ -124,7 +124,7 @@ std::size_t withOneTrailingBlank(char* data, std::size_t size) {
 }
 
 // The statement of a normalised, balanced text that is not a label line.
-StatementResult compileStatement(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+inline StatementResult compileStatement(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   StatementResult result = compileRoutineOf(entry.routine)(context, entry, rest);
   // A full code stream fails every later statement too: the overflow is
   // reported once, and the pass loop reads no further line.
@@ -178,11 +178,6 @@ const char* SourceLineNormaliser::feed(const char* first, const char* last) {
       normaliseBytes<true>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_);
   size_ = static_cast<std::size_t>(out - start);
   return stop;
-}
-
-void SourceLineNormaliser::finishLine() {
-  if (text_.size() <= size_) text_.resize(size_ + 1);
-  size_ = withOneTrailingBlank(text_.data(), size_);
 }
 
 StatementResult compileLine(CompileContext& context, std::string& text) {

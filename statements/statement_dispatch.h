@@ -34,7 +34,12 @@ class SourceLineNormaliser {
   // no text (a comment or a NUL).
   const char* feed(const char* first, const char* last);
   // Drops the trailing blanks and puts the one blank at the end.
-  void finishLine();
+  void finishLine() {
+    if (text_.size() <= size_) text_.resize(size_ + 1);
+    char* const data = text_.data();
+    while (size_ > 0 && data[size_ - 1] == ' ') --size_;
+    data[size_++] = ' ';
+  }
 
   std::string_view text() const { return {text_.data(), size_}; }
   bool quoteOpen() const { return quoteOpen_; }
