@@ -97,29 +97,30 @@ int BufferedFile::openSource(std::unique_ptr<ByteSource> source) {
   closeBuffered();
   if (source == nullptr) return -1;
   source_ = std::move(source);
-  buffer_.assign(ReadBufferSize, '\0');
+  buffer_.assign(ReadBufferSize + 1, '\0');  // and the guard
   return 0;
 }
 
 bool BufferedFile::fill() {
   readPos_ = 0;
   fillCount_ = 0;
-  const long count = source_->read(buffer_.data(), buffer_.size());
+  const long count = source_->read(buffer_.data(), ReadBufferSize);
   if (count < 0) {
     readFailed_ = true;
     return false;
   }
-  std::size_t kept = std::min(static_cast<std::size_t>(count), buffer_.size());
+  std::size_t kept = std::min(static_cast<std::size_t>(count), ReadBufferSize);
   if (const void* controlZ = kept > 0 ? std::memchr(buffer_.data(), ControlZ, kept) : nullptr) {
     kept = static_cast<std::size_t>(static_cast<const char*>(controlZ) - buffer_.data());
     endOfFileSeen_ = true;
-  } else if (kept < buffer_.size()) {
+  } else if (kept < ReadBufferSize) {
     endOfFileSeen_ = true;
   }
   fillCount_ = kept;
   fillHasCarriageReturn_ = kept > 0 && std::memchr(buffer_.data(), CarriageReturn, kept) != nullptr;
   fillHasNul_ = kept > 0 && std::memchr(buffer_.data(), '\0', kept) != nullptr;
   digest_.add(buffer_.data(), kept);
+  buffer_[kept] = LineFeed;
   return kept > 0;
 }
 

@@ -114,6 +114,8 @@ class BufferedFile {
   // one piece per fill, and returns last, or the first CR or LF among them,
   // or any other byte from which on it wants no more of the line (the
   // pieces after that go unseen). It sees no CR or LF but where it stops.
+  // The byte at last may be read: it is the next byte of the fill, or after
+  // the fill's end an LF that the buffer keeps there as a guard.
   template <typename Consumer>
   LineResult readLineThrough(std::size_t size, Consumer&& consume);
 
@@ -138,7 +140,7 @@ class BufferedFile {
   const char* findLineEndOrNul(const char* first, const char* last) const;
 
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;  // the fill's bytes, then an LF as a guard
   std::size_t readPos_ = 0;
   std::size_t fillCount_ = 0;
   ReadDigest digest_;

@@ -32,9 +32,10 @@ constexpr std::uint16_t BlankEntry = sourceByteEntryOfUpperCase(' ');
 // is the upper-case table for a text's own bytes (unused for source bytes).
 // Copies a quoted text from in up to its closing quote, which it returns
 // (last when the quote stays open); source bytes stop at a line end or a NUL.
-template <bool SourceBytes>
+// Guarded: the byte at last is a line end, which ends every loop by itself.
+template <bool SourceBytes, bool Guarded>
 const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& out) {
-  for (; in != last; ++in) {
+  for (; Guarded || in != last; ++in) {
     const auto byte = static_cast<unsigned char>(*in);
     const unsigned kind = kindOf(table[byte]);
     if (kind >= kindValue(SourceByteKind::Quote)) {
@@ -45,7 +46,7 @@ const char* copyQuoted(const SourceByteTable& table, const char* in, const char*
   return in;
 }
 
-template <bool SourceBytes>
+template <bool SourceBytes, bool Guarded>
 const char* normaliseBytes(const SourceByteTable& table, const unsigned char* upper, const char* in,
                            const char* const last, char* const start, char*& outPosition, bool& quoteOpen,
                            int& parenBalance) {
@@ -57,7 +58,7 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
   while (!stopped) {
     if (quoted) {
       // A quoted text is kept as it is, through its closing quote.
-      in = copyQuoted<SourceBytes>(table, in, last, out);
+      in = copyQuoted<SourceBytes, Guarded>(table, in, last, out);
       if (in == last || *in != '"') break;
       *out++ = '"';
       ++in;
@@ -65,7 +66,7 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
     }
     // Most bytes need nothing but their upper-case form, and most others are blanks.
     std::uint16_t entry = 0;
-    for (; in != last; ++in) {
+    for (; Guarded || in != last; ++in) {
       entry = table[static_cast<unsigned char>(*in)];
       if (entry < 256) {
         *out++ = static_cast<char>(entry);
@@ -156,7 +157,7 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
   char* const data = text.data();
   char* out = data;
   bool quoted = false;
-  normaliseBytes<false>(country.sourceByteTable(), country.upperCaseTable().data(), data, data + text.size(), data, out,
+  normaliseBytes<false, false>(country.sourceByteTable(), country.upperCaseTable().data(), data, data + text.size(), data, out,
                         quoted, parenBalance);
   const auto kept = static_cast<std::size_t>(out - data);
   if (kept < text.size()) {
@@ -174,8 +175,12 @@ const char* SourceLineNormaliser::feed(const char* first, const char* last) {
   if (text_.size() <= size_ + count) text_.resize(size_ + count + 1);
   char* const start = text_.data();
   char* out = start + size_;
+  // The reader's guard after its fill, or a line end at the room, spares the
+  // loops their test for the end.
+  const bool guarded = kindOf((*table_)[static_cast<unsigned char>(*last)]) == kindValue(SourceByteKind::LineEnd);
   const char* const stop =
-      normaliseBytes<true>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_);
+      guarded ? normaliseBytes<true, true>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_)
+              : normaliseBytes<true, false>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_);
   size_ = static_cast<std::size_t>(out - start);
   return stop;
 }

@@ -31,7 +31,8 @@ class SourceLineNormaliser {
   }
   // Normalises [first, last) onto the line so far. Returns last, or the first
   // CR or LF (where the line ends), or the byte from which on the line holds
-  // no text (a comment or a NUL).
+  // no text (a comment or a NUL). The byte at last must be readable, as
+  // BufferedFile::readLineThrough makes it.
   const char* feed(const char* first, const char* last);
   // Drops the trailing blanks and puts the one blank at the end.
   void finishLine() {
