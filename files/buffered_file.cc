@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -144,7 +143,7 @@ LineResult BufferedFile::skipLines(std::size_t size, std::uint64_t& lines) {
   lines = 0;
   const std::size_t room = size > 1 ? size - 1 : 1;
   for (;;) {
-    // Lines that end by an LF in a fill without a CR are counted a word at a time.
+    // Lines that end by an LF in a fill without a CR are one memchr each.
     if (readPos_ < fillCount_ && !fillHasCarriageReturn_ && !pendingLineFeedSkip_) lines += skipLineFeedLines(room);
     const LineResult result = skipLine(size);
     if (result == LineResult::EndOfFile || result == LineResult::ReadError) return result;
@@ -153,53 +152,20 @@ LineResult BufferedFile::skipLines(std::size_t size, std::uint64_t& lines) {
 }
 
 std::uint64_t BufferedFile::skipLineFeedLines(std::size_t room) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return 0;  // the first byte of a word is its lowest only here
-  } else {
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fu;
-    constexpr std::size_t LongLine = 64;
-    constexpr std::uint64_t High = 0x8080808080808080u;
-    constexpr std::uint64_t LineFeeds = Ones * static_cast<unsigned char>(LineFeed);
-    const char* const bytes = buffer_.data();
-    std::uint64_t lines = 0;
-    std::size_t lineStart = readPos_;
-    // A word that could hold the room's end is left to skipLine, so every LF
-    // counted here ends a line shorter than the room: words end by wordLimit.
-    const auto wordLimitFrom = [this, room](std::size_t start) { return std::min(fillCount_, start + room - 1); };
-    std::size_t wordLimit = wordLimitFrom(lineStart);
-    std::size_t position = readPos_;
-    while (position + 8 <= wordLimit) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + position, sizeof word);
-      const std::uint64_t x = word ^ LineFeeds;
-      // Not 0 exactly when some byte of x is 0 (its other bits may be wrong).
-      if (((x - Ones) & ~x & High) == 0) {
-        position += 8;
-        if (position - lineStart < LongLine) continue;
-        // The rest of a long line goes faster by memchr.
-        const void* lineFeed =
-            position < fillCount_ ? std::memchr(bytes + position, LineFeed, fillCount_ - position) : nullptr;
-        if (lineFeed == nullptr) break;
-        const auto end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
-        if (end - lineStart >= room) break;
-        ++lines;
-        lineStart = end + 1;
-        position = lineStart;
-        wordLimit = wordLimitFrom(lineStart);
-        continue;
-      }
-      // The top bit of every byte of x that is 0, of no other.
-      const std::uint64_t lineFeeds = ~(((x & Low7) + Low7) | x | Low7);
-      lineStart = position + static_cast<std::size_t>(63 - std::countl_zero(lineFeeds)) / 8 + 1;
-      wordLimit = wordLimitFrom(lineStart);
-      // Mostly one LF: cheaper than a popcount without its instruction.
-      for (std::uint64_t rest = lineFeeds; rest != 0; rest &= rest - 1) ++lines;
-      position += 8;
-    }
-    readPos_ = lineStart;
-    return lines;
+  const char* const bytes = buffer_.data();
+  std::uint64_t lines = 0;
+  std::size_t lineStart = readPos_;
+  // A line that reaches the room is left to skipLine.
+  while (lineStart < fillCount_) {
+    const void* lineFeed = std::memchr(bytes + lineStart, LineFeed, fillCount_ - lineStart);
+    if (lineFeed == nullptr) break;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
+    if (end - lineStart >= room) break;
+    ++lines;
+    lineStart = end + 1;
   }
+  readPos_ = lineStart;
+  return lines;
 }
 
 const char* BufferedFile::findLineEnd(const char* first, const char* last) const {

@@ -160,18 +160,19 @@ std::string linesOf(std::initializer_list<std::size_t> lengths, const std::strin
   return bytes;
 }
 
-// skipLines reads past what readLine reads, line for line, over the short
-// lines it counts a word at a time and the long ones it leaves to skipLine.
+// skipLines reads past what readLine reads, line for line: the lines it
+// reads past by their LFs alone and those it leaves to skipLine (a CR, the
+// room, the last line of a fill).
 TEST(SkipLines, ReadsPastTheLinesReadLineReads) {
   std::string manyShort;
   for (int i = 0; i < 700; ++i) manyShort += run('s', static_cast<std::size_t>(i % 11)) + "\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"empty file", ""},
       {"short lines across fills", manyShort},
-      {"several LFs in a word", "A\nB\n\n\nCD\nE\n\n" + manyShort},
+      {"empty lines among short ones", "A\nB\n\n\nCD\nE\n\n" + manyShort},
       {"lines near the room", linesOf({2040, 2046, 2047, 2048, 2049, 2055, 3, 4100, 2047}, "\n")},
       {"exactly the room after short lines", linesOf({5, 9, 2048, 1, 2048}, "\n")},
-      {"long lines by memchr", linesOf({63, 64, 65, 200, 1500, 1999, 7}, "\n")},
+      {"long lines", linesOf({63, 64, 65, 200, 1500, 1999, 7}, "\n")},
       {"no line end at the end", manyShort + "TAIL"},
       {"a CR in one fill only", manyShort + "X\r\nY\rZ\n" + manyShort},
       {"CR LF split across a fill", run('a', 2047) + "\r\n" + manyShort},
