@@ -168,6 +168,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
         labelPending = false;
         if (defineAutoLabel(context) != 0) return 1;  // the pass ends at once, without its closing checks
       }
+      if (firstText && normaliser.holdsNoStatement()) break;  // nothing to compile, nothing left
       StatementResult compiled =
           firstText ? compileSourceLine(context, normaliser, rest) : compileLine(context, lineBuffer);
       firstText = false;

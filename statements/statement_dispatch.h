@@ -43,6 +43,8 @@ class SourceLineNormaliser {
   }
 
   std::string_view text() const { return {text_.data(), size_}; }
+  // The finished line is empty or a comment: compileSourceLine would do nothing with it.
+  bool holdsNoStatement() const { return size_ <= 1 && !quoteOpen_ && parenBalance_ == 0; }
   bool quoteOpen() const { return quoteOpen_; }
   int parenBalance() const { return parenBalance_; }
 
