@@ -183,14 +183,18 @@ LineResult BufferedFile::readLineThrough(std::size_t size, Consumer&& consume) {
     const char* const last = buffer_.data() + fillCount_;
     const auto available = static_cast<std::size_t>(last - first);
     const char* const limit = first + (available < room ? available : room);
-    const char* scanned = first;
+    const char* lineEnd = nullptr;
     if (consuming) {
-      scanned = consume(first, limit);
-      if (scanned != limit && *scanned != '\r' && *scanned != '\n') consuming = false;
+      const char* const scanned = consume(first, limit);
+      if (scanned != limit && (*scanned == '\r' || *scanned == '\n')) {
+        lineEnd = scanned;  // before the room
+      } else {
+        consuming = scanned == limit;
+        lineEnd = findLineEnd(scanned, last);  // up to scanned the bytes hold no line end
+      }
+    } else {
+      lineEnd = findLineEnd(first, last);
     }
-    // Up to scanned the bytes hold no line end.
-    const char* lineEnd =
-        scanned != limit && (*scanned == '\r' || *scanned == '\n') ? scanned : findLineEnd(scanned, last);
 
     if (lineEnd != nullptr) {
       const auto before = static_cast<std::size_t>(lineEnd - first);
