@@ -32,18 +32,19 @@ constexpr std::uint16_t BlankEntry = sourceByteEntryOfUpperCase(' ');
 // is the upper-case table for a text's own bytes (unused for source bytes).
 // Copies a quoted text from in up to its closing quote, which it returns
 // (last when the quote stays open); source bytes stop at a line end or a NUL.
-// Guarded: the byte at last is a line end, which ends every loop by itself.
+// Guarded: the byte at last is a line end (source bytes) or a NUL (a text's
+// terminator), which ends every loop without a test for the end.
 template <bool SourceBytes, bool Guarded>
 const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& out) {
-  for (; Guarded || in != last; ++in) {
+  for (;; ++in) {
+    if (!Guarded && in == last) return in;
     const auto byte = static_cast<unsigned char>(*in);
     const unsigned kind = kindOf(table[byte]);
     if (kind >= kindValue(SourceByteKind::Quote)) {
-      if (kind == kindValue(SourceByteKind::Quote) || SourceBytes) return in;
+      if (kind == kindValue(SourceByteKind::Quote) || SourceBytes || in == last) return in;
     }
     *out++ = static_cast<char>(byte);
   }
-  return in;
 }
 
 template <bool SourceBytes, bool Guarded>
@@ -157,8 +158,9 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
   char* const data = text.data();
   char* out = data;
   bool quoted = false;
-  normaliseBytes<false, false>(country.sourceByteTable(), country.upperCaseTable().data(), data, data + text.size(), data, out,
-                        quoted, parenBalance);
+  // The terminating NUL guards the loops.
+  normaliseBytes<false, true>(country.sourceByteTable(), country.upperCaseTable().data(), data, data + text.size(),
+                              data, out, quoted, parenBalance);
   const auto kept = static_cast<std::size_t>(out - data);
   if (kept < text.size()) {
     text.resize(withOneTrailingBlank(data, kept));

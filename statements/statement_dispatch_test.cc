@@ -48,6 +48,9 @@ TEST(NormaliseLine, RewritesOutsideQuotesOnly) {
       {"print \"(\" , (", "PRINT \"(\" , ( ", false, 1},
       {"print (\"(abc", "PRINT (\"(abc ", true, 1},
       {"x\x84y \"\x84\"", "X\x8EY \"\x84\" ", false, 0},  // the national upper-case table
+      // A text's own NUL, CR and LF are characters, in quotes or not.
+      {std::string("print \"a\0b\" x\0y", 15), std::string("PRINT \"a\0b\" X\0Y ", 16), false, 0},
+      {std::string("x \"a\r\n\0", 7), std::string("X \"a\r\n\0 ", 8), true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
