@@ -1,6 +1,8 @@
 // Statement dispatch: every piece of statement text the compiler compiles
 // passes through compileLine, which normalises it, treats label and empty
-// lines, and hands the rest to the compile routine of its keyword.
+// lines, and hands the rest to the compile routine of its keyword. A source
+// line is normalised as it is read (SourceLineNormaliser) and compiled by
+// compileSourceLine, which does the same with it.
 #include "statements/statement_dispatch.h"
 
 #include <array>

@@ -1,4 +1,5 @@
-// Statement dispatch: every piece of statement text is compiled through compileLine.
+// Statement dispatch: every piece of statement text is compiled through
+// compileLine, or, as a source line read, through compileSourceLine.
 #pragma once
 
 #include <cstddef>
