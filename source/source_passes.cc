@@ -98,8 +98,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   std::string rest;
   SourceLineNormaliser normaliser(context.country());
   try {
-    lineBuffer.reserve(LineBufferSize + 1);
-    rest.reserve(LineBufferSize + 1);
+    normaliser.makeRoom(LineBufferSize + 1);
   } catch (const std::bad_alloc&) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
     return 1;

@@ -25,6 +25,11 @@ class SourceLineNormaliser {
  public:
   explicit SourceLineNormaliser(const Country& country) : table_(&country.sourceByteTable()) {}
 
+  // Room for lines of up to size - 1 characters, so that reading them
+  // allocates nothing. Throws std::bad_alloc.
+  void makeRoom(std::size_t size) {
+    if (text_.size() < size) text_.resize(size);
+  }
   void startLine() {
     size_ = 0;
     quoteOpen_ = false;
