@@ -51,6 +51,41 @@ bool tableKeepsNormalisedText(const std::array<unsigned char, 256>& upper) {
   return true;
 }
 
+// The kind of every byte as an upper-case form, in the high byte of an entry.
+constexpr std::array<std::uint16_t, 256> makeKindsOfUpperCase() {
+  std::array<std::uint16_t, 256> kinds{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    kinds[byte] = static_cast<std::uint16_t>(sourceByteEntryOfUpperCase(static_cast<unsigned char>(byte)) & 0xff00u);
+  }
+  return kinds;
+}
+
+constexpr std::array<std::uint16_t, 256> kindsOfUpperCase = makeKindsOfUpperCase();
+
+SourceByteTable makeSourceByteTable(const std::array<unsigned char, 256>& upper) {
+  SourceByteTable table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const unsigned char mapped = upper[byte];
+    table[byte] = static_cast<std::uint16_t>(kindsOfUpperCase[mapped] | mapped);
+  }
+  const auto set = [&table](char c, SourceByteKind kind, char written) {
+    table[static_cast<unsigned char>(c)] =
+        static_cast<std::uint16_t>(static_cast<unsigned>(kind) << 8 | static_cast<unsigned char>(written));
+  };
+  set('\t', SourceByteKind::Blank, ' ');
+  set('[', SourceByteKind::OpenParenthesis, '(');
+  set('{', SourceByteKind::OpenParenthesis, '(');
+  set(']', SourceByteKind::CloseParenthesis, ')');
+  set('}', SourceByteKind::CloseParenthesis, ')');
+  set('\'', SourceByteKind::Comment, '\'');
+  set(';', SourceByteKind::Comment, ';');
+  set('"', SourceByteKind::Quote, '"');
+  set('\r', SourceByteKind::LineEnd, '\r');
+  set('\n', SourceByteKind::LineEnd, '\n');
+  set('\0', SourceByteKind::TextEnd, '\0');
+  return table;
+}
+
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -162,7 +197,7 @@ Country::Country() {
 }
 
 Country Country::fromLocale() {
-  Country country;
+  Country country(Unset{});  // the table is made below
   applyAsciiRule(country.upperCase_);
 
   const bool multibyte = MB_CUR_MAX > 1;
@@ -208,7 +243,10 @@ std::string& Country::upperCase(std::string& text) const {
   return text;
 }
 
-void Country::tableChanged() { keepsNormalisedText_ = tableKeepsNormalisedText(upperCase_); }
+void Country::tableChanged() {
+  keepsNormalisedText_ = tableKeepsNormalisedText(upperCase_);
+  sourceBytes_ = makeSourceByteTable(upperCase_);
+}
 
 std::string& Country::upperCaseFileName(std::string& name) const {
   std::size_t start = 0;

@@ -24,6 +24,32 @@ struct CountryInfo {
 // without such a field gives the defaults.
 CountryInfo countryFromDateFormat(std::string_view dateFormat);
 
+// What the statement normaliser does with a byte of a source line outside
+// double quotes (inside them every byte below Quote is kept as it is).
+enum class SourceByteKind : std::uint8_t {
+  Plain = 0,         // writes the entry's character
+  Blank,             // a blank, folded with the blanks around it
+  OpenParenthesis,   // writes '(' and counts it
+  CloseParenthesis,  // writes ')' and counts it
+  Comment,           // the rest of the line is a comment
+  Quote,             // opens (inside quotes: closes) a quoted text
+  LineEnd,           // CR or LF: the line ends here
+  TextEnd,           // NUL: the line's text ends here
+};
+
+// One entry per byte: the character written in its low byte, the
+// SourceByteKind in its high byte, so a plain byte is an entry below 256.
+using SourceByteTable = std::array<std::uint16_t, 256>;
+
+// The entry that a byte which the normaliser treats by its upper-case form alone gets.
+constexpr std::uint16_t sourceByteEntryOfUpperCase(unsigned char upper) {
+  const auto kind = upper == ' '   ? SourceByteKind::Blank
+                    : upper == '(' ? SourceByteKind::OpenParenthesis
+                    : upper == ')' ? SourceByteKind::CloseParenthesis
+                                   : SourceByteKind::Plain;
+  return static_cast<std::uint16_t>(static_cast<unsigned>(kind) << 8 | upper);
+}
+
 class Country {
  public:
   // The defaults: month-day-year, '/', the ASCII rule plus the built-in accent
@@ -45,6 +71,9 @@ class Country {
   // Maps entries 128..255 to themselves.
   void applyIdentityUpperHalf();
 
+  // The normaliser's table for source bytes, made from the upper-case table.
+  const SourceByteTable& sourceByteTable() const { return sourceBytes_; }
+
   unsigned char toUpper(unsigned char byte) const { return upperCase_[byte]; }
   // Upper-cases every byte in place with the table; returns text.
   std::string& upperCase(std::string& text) const;
@@ -63,10 +92,14 @@ class Country {
   bool keepsNormalisedText() const { return keepsNormalisedText_; }
 
  private:
+  struct Unset {};
+  // A table of zeros whose derived settings are not made yet.
+  explicit Country(Unset) {}
   void tableChanged();
 
   CountryInfo info_;
   std::array<unsigned char, 256> upperCase_{};
+  SourceByteTable sourceBytes_{};
   bool keepsNormalisedText_ = false;
 };
 

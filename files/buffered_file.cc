@@ -96,117 +96,99 @@ int BufferedFile::openSource(std::unique_ptr<ByteSource> source) {
   closeBuffered();
   if (source == nullptr) return -1;
   source_ = std::move(source);
-  buffer_.assign(ReadBufferSize, '\0');
+  buffer_.assign(ReadBufferSize + 1, '\0');  // and the guard
   return 0;
 }
 
 bool BufferedFile::fill() {
   readPos_ = 0;
   fillCount_ = 0;
-  const long count = source_->read(buffer_.data(), buffer_.size());
+  const long count = source_->read(buffer_.data(), ReadBufferSize);
   if (count < 0) {
     readFailed_ = true;
     return false;
   }
-  std::size_t kept = std::min(static_cast<std::size_t>(count), buffer_.size());
+  std::size_t kept = std::min(static_cast<std::size_t>(count), ReadBufferSize);
   if (const void* controlZ = kept > 0 ? std::memchr(buffer_.data(), ControlZ, kept) : nullptr) {
     kept = static_cast<std::size_t>(static_cast<const char*>(controlZ) - buffer_.data());
     endOfFileSeen_ = true;
-  } else if (kept < buffer_.size()) {
+  } else if (kept < ReadBufferSize) {
     endOfFileSeen_ = true;
   }
   fillCount_ = kept;
+  fillHasCarriageReturn_ = kept > 0 && std::memchr(buffer_.data(), CarriageReturn, kept) != nullptr;
+  fillHasNul_ = kept > 0 && std::memchr(buffer_.data(), '\0', kept) != nullptr;
   digest_.add(buffer_.data(), kept);
+  buffer_[kept] = LineFeed;
   return kept > 0;
 }
 
-LineResult BufferedFile::readLine(std::string& destination, std::size_t size) { return nextLine(&destination, size); }
-
-LineResult BufferedFile::skipLine(std::size_t size) { return nextLine(nullptr, size); }
-
-LineResult BufferedFile::nextLine(std::string* destination, std::size_t size) {
-  if (destination != nullptr) destination->clear();
-  if (source_ == nullptr) return LineResult::EndOfFile;
-  if (readFailed_) return LineResult::ReadError;
-  std::size_t room = size > 1 ? size - 1 : 1;
-
+LineResult BufferedFile::readLine(std::string& destination, std::size_t size) {
+  destination.clear();
   // The text for the caller ends at a NUL; the bytes after it on the line are dropped.
-  auto finish = [destination](LineResult result) {
-    if (destination == nullptr) return result;
-    const std::size_t nul = destination->find('\0');
-    if (nul != std::string::npos) destination->resize(nul);
-    return result;
-  };
-  // The bytes of the line so far, kept or not.
-  std::size_t taken = 0;
-  auto take = [destination, &taken](const char* bytes, std::size_t count) {
-    if (destination != nullptr) destination->append(bytes, count);
-    taken += count;
-  };
+  const LineResult result = readLineThrough(size, [this, &destination](const char* first, const char* last) {
+    const char* const stop = findLineEndOrNul(first, last);
+    destination.append(first, stop);
+    return stop;
+  });
+  if (result == LineResult::ReadError) destination.clear();
+  return result;
+}
 
+LineResult BufferedFile::skipLine(std::size_t size) {
+  return readLineThrough(size, [](const char* first, const char*) { return first; });
+}
+
+LineResult BufferedFile::skipLines(std::size_t size, std::uint64_t& lines) {
+  lines = 0;
+  const std::size_t room = size > 1 ? size - 1 : 1;
   for (;;) {
-    if (readPos_ >= fillCount_) {
-      if (endOfFileSeen_) return taken == 0 ? LineResult::EndOfFile : finish(LineResult::Cut);
-      if (!fill()) {
-        if (readFailed_) {
-          if (destination != nullptr) destination->clear();
-          return LineResult::ReadError;
-        }
-        return taken == 0 ? LineResult::EndOfFile : finish(LineResult::Cut);
-      }
-    }
+    // Lines that end by an LF in a fill without a CR are one memchr each.
+    if (readPos_ < fillCount_ && !fillHasCarriageReturn_ && !pendingLineFeedSkip_) lines += skipLineFeedLines(room);
+    const LineResult result = skipLine(size);
+    if (result == LineResult::EndOfFile || result == LineResult::ReadError) return result;
+    ++lines;
+  }
+}
 
-    // The LF of a CR LF pair whose CR ended the previous fill belongs to that line end.
-    if (pendingLineFeedSkip_) {
-      pendingLineFeedSkip_ = false;
-      if (buffer_[readPos_] == LineFeed) {
-        ++readPos_;
-        continue;
-      }
-    }
+std::uint64_t BufferedFile::skipLineFeedLines(std::size_t room) {
+  const char* const bytes = buffer_.data();
+  std::uint64_t lines = 0;
+  std::size_t lineStart = readPos_;
+  // A line that reaches the room is left to skipLine.
+  while (lineStart < fillCount_) {
+    const void* lineFeed = std::memchr(bytes + lineStart, LineFeed, fillCount_ - lineStart);
+    if (lineFeed == nullptr) break;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
+    if (end - lineStart >= room) break;
+    ++lines;
+    lineStart = end + 1;
+  }
+  readPos_ = lineStart;
+  return lines;
+}
 
-    const char* const first = buffer_.data() + readPos_;
-    const char* const last = buffer_.data() + fillCount_;
-    const auto available = static_cast<std::size_t>(last - first);
-    // The first CR or LF of the buffered bytes.
-    const char* lineEnd = static_cast<const char*>(std::memchr(first, LineFeed, available));
-    const std::size_t beforeLineFeed = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - first) : available;
+const char* BufferedFile::findLineEnd(const char* first, const char* last) const {
+  const auto count = static_cast<std::size_t>(last - first);
+  const char* lineEnd = count > 0 ? static_cast<const char*>(std::memchr(first, LineFeed, count)) : nullptr;
+  if (fillHasCarriageReturn_) {
+    const std::size_t beforeLineFeed = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - first) : count;
     if (const void* cr = beforeLineFeed > 0 ? std::memchr(first, CarriageReturn, beforeLineFeed) : nullptr) {
       lineEnd = static_cast<const char*>(cr);
     }
-    if (lineEnd == nullptr) lineEnd = last;
-
-    if (lineEnd != last) {
-      const auto before = static_cast<std::size_t>(lineEnd - first);
-      if (before >= room) {
-        // Cut at the room: the line end stays and ends the next (empty) line.
-        take(first, room);
-        readPos_ += room;
-        return finish(LineResult::Ended);
-      }
-      take(first, before);
-      readPos_ += before + 1;
-      if (*lineEnd == CarriageReturn) {
-        if (readPos_ < fillCount_) {
-          if (buffer_[readPos_] == LineFeed) ++readPos_;
-        } else {
-          pendingLineFeedSkip_ = true;
-        }
-      }
-      return finish(LineResult::Ended);
-    }
-
-    if (available >= room) {
-      take(first, room);
-      readPos_ += room;
-      return finish(LineResult::Cut);
-    }
-
-    take(first, available);
-    readPos_ = fillCount_;
-    room -= available;
-    if (endOfFileSeen_) return finish(LineResult::Cut);
   }
+  return lineEnd;
+}
+
+const char* BufferedFile::findLineEndOrNul(const char* first, const char* last) const {
+  const char* stop = findLineEnd(first, last);
+  if (stop == nullptr) stop = last;
+  if (fillHasNul_ && stop != first) {
+    if (const void* nul = std::memchr(first, '\0', static_cast<std::size_t>(stop - first))) {
+      stop = static_cast<const char*>(nul);
+    }
+  }
+  return stop;
 }
 
 void BufferedFile::rewindFile() {

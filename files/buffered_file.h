@@ -67,6 +67,14 @@ struct ReadDigest {
 
   void add(const char* bytes, std::size_t count) {
     std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {  // four steps a round: less loop per byte
+      std::uint64_t words[4];
+      std::memcpy(words, bytes + i, sizeof words);
+      hash = (hash ^ words[0]) * Prime;
+      hash = (hash ^ words[1]) * Prime;
+      hash = (hash ^ words[2]) * Prime;
+      hash = (hash ^ words[3]) * Prime;
+    }
     for (; i + 8 <= count; i += 8) {
       std::uint64_t word;
       std::memcpy(&word, bytes + i, sizeof word);
@@ -98,6 +106,18 @@ class BufferedFile {
   // Reads past the line readLine would read, with the same result, the same
   // bytes read and digested, and no text kept.
   LineResult skipLine(std::size_t size);
+  // Reads past every further line as skipLine does, until the end of the file
+  // (EndOfFile) or a read error (ReadError); lines is the number read past.
+  LineResult skipLines(std::size_t size, std::uint64_t& lines);
+  // Reads one line as readLine does, handing its bytes to consume instead of
+  // keeping them: consume(first, last) gets the line's bytes in the buffer,
+  // one piece per fill, and returns last, or the first CR or LF among them,
+  // or any other byte from which on it wants no more of the line (the
+  // pieces after that go unseen). It sees no CR or LF but where it stops.
+  // The byte at last may be read: it is the next byte of the fill, or after
+  // the fill's end an LF that the buffer keeps there as a guard.
+  template <typename Consumer>
+  LineResult readLineThrough(std::size_t size, Consumer&& consume);
 
   // Back to the first byte; clears the end-of-file mark and the digest.
   void rewindFile();
@@ -111,17 +131,99 @@ class BufferedFile {
 
  private:
   bool fill();  // false when no byte could be read (end or error)
-  // readLine and skipLine: destination null keeps no text.
-  LineResult nextLine(std::string* destination, std::size_t size);
+  // The first CR or LF in [first, last) of the buffer, or null.
+  const char* findLineEnd(const char* first, const char* last) const;
+  // Reads past the lines that end by an LF in the rest of the fill, up to
+  // one that might be cut at the room; returns their number.
+  std::uint64_t skipLineFeedLines(std::size_t room);
+  // The first CR, LF or NUL in [first, last) of the buffer, or last.
+  const char* findLineEndOrNul(const char* first, const char* last) const;
 
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;  // the fill's bytes, then an LF as a guard
   std::size_t readPos_ = 0;
   std::size_t fillCount_ = 0;
   ReadDigest digest_;
   bool endOfFileSeen_ = false;
   bool readFailed_ = false;
   bool pendingLineFeedSkip_ = false;  // a CR ended the previous piece; an LF right after belongs to it
+  // Whether the bytes of the last fill hold a CR or a NUL: most fills hold
+  // neither, and a line end is then the next LF.
+  bool fillHasCarriageReturn_ = false;
+  bool fillHasNul_ = false;
 };
+
+template <typename Consumer>
+LineResult BufferedFile::readLineThrough(std::size_t size, Consumer&& consume) {
+  if (source_ == nullptr) return LineResult::EndOfFile;
+  if (readFailed_) return LineResult::ReadError;
+  std::size_t room = size > 1 ? size - 1 : 1;
+  bool taken = false;     // some bytes of the line were read
+  bool consuming = true;  // consume still wants the line's bytes
+
+  for (;;) {
+    if (readPos_ >= fillCount_) {
+      if (endOfFileSeen_) return taken ? LineResult::Cut : LineResult::EndOfFile;
+      if (!fill()) {
+        if (readFailed_) return LineResult::ReadError;
+        return taken ? LineResult::Cut : LineResult::EndOfFile;
+      }
+    }
+
+    // The LF of a CR LF pair whose CR ended the previous fill belongs to that line end.
+    if (pendingLineFeedSkip_) {
+      pendingLineFeedSkip_ = false;
+      if (buffer_[readPos_] == '\n') {
+        ++readPos_;
+        continue;
+      }
+    }
+
+    const char* const first = buffer_.data() + readPos_;
+    const char* const last = buffer_.data() + fillCount_;
+    const auto available = static_cast<std::size_t>(last - first);
+    const char* const limit = first + (available < room ? available : room);
+    const char* lineEnd = nullptr;
+    if (consuming) {
+      const char* const scanned = consume(first, limit);
+      if (scanned != limit && (*scanned == '\r' || *scanned == '\n')) {
+        lineEnd = scanned;  // before the room
+      } else {
+        consuming = scanned == limit;
+        lineEnd = findLineEnd(scanned, last);  // up to scanned the bytes hold no line end
+      }
+    } else {
+      lineEnd = findLineEnd(first, last);
+    }
+
+    if (lineEnd != nullptr) {
+      const auto before = static_cast<std::size_t>(lineEnd - first);
+      if (before >= room) {
+        // Cut at the room: the line end stays and ends the next (empty) line.
+        readPos_ += room;
+        return LineResult::Ended;
+      }
+      readPos_ += before + 1;
+      if (*lineEnd == '\r') {
+        if (readPos_ < fillCount_) {
+          if (buffer_[readPos_] == '\n') ++readPos_;
+        } else {
+          pendingLineFeedSkip_ = true;
+        }
+      }
+      return LineResult::Ended;
+    }
+
+    if (available >= room) {
+      readPos_ += room;
+      return LineResult::Cut;
+    }
+
+    readPos_ = fillCount_;
+    room -= available;
+    taken = true;
+    if (endOfFileSeen_) return LineResult::Cut;
+  }
+}
 
 }  // namespace zolc

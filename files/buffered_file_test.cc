@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 
@@ -145,6 +147,61 @@ TEST(ReadLine, LineEndsAndFileEnds) {
     EXPECT_EQ(skipped, expected) << c.name;
     EXPECT_TRUE(skipping.readDigest() == reading.readDigest()) << c.name;
   }
+}
+
+// Lines of the given lengths, each ended by end.
+std::string linesOf(std::initializer_list<std::size_t> lengths, const std::string& end) {
+  std::string bytes;
+  char letter = 'a';
+  for (const std::size_t length : lengths) {
+    bytes += run(letter, length) + end;
+    letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+  }
+  return bytes;
+}
+
+// skipLines reads past what readLine reads, line for line: the lines it
+// reads past by their LFs alone and those it leaves to skipLine (a CR, the
+// room, the last line of a fill).
+TEST(SkipLines, ReadsPastTheLinesReadLineReads) {
+  std::string manyShort;
+  for (int i = 0; i < 700; ++i) manyShort += run('s', static_cast<std::size_t>(i % 11)) + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty file", ""},
+      {"short lines across fills", manyShort},
+      {"empty lines among short ones", "A\nB\n\n\nCD\nE\n\n" + manyShort},
+      {"lines near the room", linesOf({2040, 2046, 2047, 2048, 2049, 2055, 3, 4100, 2047}, "\n")},
+      {"exactly the room after short lines", linesOf({5, 9, 2048, 1, 2048}, "\n")},
+      {"long lines", linesOf({63, 64, 65, 200, 1500, 1999, 7}, "\n")},
+      {"no line end at the end", manyShort + "TAIL"},
+      {"a CR in one fill only", manyShort + "X\r\nY\rZ\n" + manyShort},
+      {"CR LF split across a fill", run('a', 2047) + "\r\n" + manyShort},
+      {"Ctrl-Z ends the file", manyShort + "Q\x1a" + manyShort},
+      {"NUL in a line", std::string("AB\0CD\nE\n", 8) + manyShort},
+  };
+  for (const auto& [name, bytes] : cases) {
+    for (const std::size_t size : {std::size_t{2049}, std::size_t{5}}) {
+      BufferedFile reading;
+      BufferedFile skipping;
+      ASSERT_EQ(reading.openSource(std::make_unique<MemorySource>(bytes)), 0);
+      ASSERT_EQ(skipping.openSource(std::make_unique<MemorySource>(bytes)), 0);
+      const std::size_t lineCount = readAll(reading, size).size() - 1;  // without the EndOfFile
+      std::uint64_t skipped = 0;
+      EXPECT_EQ(skipping.skipLines(size, skipped), Eof) << name << ", size " << size;
+      EXPECT_EQ(skipped, lineCount) << name << ", size " << size;
+      EXPECT_TRUE(skipping.readDigest() == reading.readDigest()) << name << ", size " << size;
+    }
+  }
+}
+
+TEST(SkipLines, ReadErrorEndsTheCount) {
+  std::string bytes;
+  for (int i = 0; i < 600; ++i) bytes += "LINE\n";  // 3000 bytes: the second fill fails
+  BufferedFile file;
+  file.openSource(std::make_unique<MemorySource>(bytes, 1));
+  std::uint64_t skipped = 0;
+  EXPECT_EQ(file.skipLines(2049, skipped), ReadError);
+  EXPECT_EQ(skipped, 409u);  // the lines ended in the first 2048 bytes
 }
 
 TEST(ReadLine, EndOfFileRepeats) {

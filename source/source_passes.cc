@@ -7,7 +7,9 @@
 // is compiled next, under the same line number.
 #include "source/source_passes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <string>
@@ -91,9 +93,12 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   // pass 2 would write differently: it compiles no line.
   const bool targetsOnly = pass == 2 && plan != nullptr && plan->recorded &&
                            context.labelTargets.allFoundIn(context.labels);
+  // The text of a remainder; the first text of a line is compiled from the normaliser.
   std::string lineBuffer;
+  std::string rest;
+  SourceLineNormaliser normaliser(context.country());
   try {
-    lineBuffer.reserve(LineBufferSize + 1);
+    normaliser.makeRoom(LineBufferSize + 1);
   } catch (const std::bad_alloc&) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
     return 1;
@@ -114,39 +119,63 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   // A statement asked for the next generated label before the next text.
   bool labelPending = false;
   std::size_t spinnerIndex = 0;
+  // Before every 16th line.
+  const auto showSpinnerMark = [&context, &line, &spinnerIndex] {
+    if (line % LinesPerSpinnerMark != 0) return;
+    context.environment.console.printText("\b");
+    context.environment.console.printText(SpinnerMarks.substr(spinnerIndex, 1));
+    spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
+  };
   context.environment.console.newLine();
   context.environment.console.newLine();
   context.environment.console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
-  while (!context.code.full()) {
-    // A line pass 2 keeps from pass 1 is read past, its text not kept.
-    LineResult read = targetsOnly ? context.source.skipLine(LineBufferSize + 1)
-                                  : context.source.readLine(lineBuffer, LineBufferSize + 1);
+  if (targetsOnly && !context.code.full()) {
+    // The lines pass 2 keeps from pass 1 are read past, their text not kept;
+    // the spinner and the line number go as if each were compiled.
+    std::uint64_t skipped = 0;
+    if (context.source.skipLines(LineBufferSize + 1, skipped) == LineResult::ReadError) result = 1;
+    while (skipped > 0 && line < std::numeric_limits<int>::max()) {
+      showSpinnerMark();
+      // Up to the line of the next mark at once.
+      const auto step = std::min({skipped, static_cast<std::uint64_t>(LinesPerSpinnerMark - line % LinesPerSpinnerMark),
+                                  static_cast<std::uint64_t>(std::numeric_limits<int>::max() - line)});
+      line += static_cast<int>(step);
+      skipped -= step;
+      context.line = line;
+    }
+  }
+  while (!targetsOnly && !context.code.full()) {
+    normaliser.startLine();
+    const LineResult read =
+        context.source.readLineThrough(LineBufferSize + 1, [&normaliser](const char* first, const char* last) {
+          return normaliser.feed(first, last);
+        });
     if (read == LineResult::EndOfFile) break;
     if (read == LineResult::ReadError) {
       result = 1;  // a damaged read never passes for a short source
       break;
     }
-    if (line % LinesPerSpinnerMark == 0) {
-      context.environment.console.printText("\b");
-      context.environment.console.printText(SpinnerMarks.substr(spinnerIndex, 1));
-      spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
-    }
+    showSpinnerMark();
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
     context.line = line;
 
-    if (targetsOnly) continue;
+    normaliser.finishLine();
+    bool firstText = true;
     do {
       if (labelPending) {
         labelPending = false;
         if (defineAutoLabel(context) != 0) return 1;  // the pass ends at once, without its closing checks
       }
-      StatementResult compiled = compileLine(context, lineBuffer);
+      if (firstText && normaliser.holdsNoStatement()) break;  // nothing to compile, nothing left
+      StatementResult compiled =
+          firstText ? compileSourceLine(context, normaliser, rest) : compileLine(context, lineBuffer);
+      firstText = false;
       if (compiled.failed) result = 1;
       // Generated labels are entered in pass 1 only.
       labelPending = compiled.labelNext && pass == 1;
       if (compiled.remainder) {
-        lineBuffer.assign(*compiled.remainder);  // the line buffer keeps its room for the next line
+        lineBuffer.assign(*compiled.remainder);
       } else {
         lineBuffer.clear();
       }

@@ -82,6 +82,18 @@ TEST_F(PassTest, PendingAutoLabelFallsBeforeTheNextStatementText) {
   EXPECT_EQ(context.blocks.autoLabelCounter, 1);
 }
 
+TEST_F(PassTest, PendingAutoLabelPassesOverLinesWithoutStatements) {
+  // Empty and comment lines compile nothing: the label falls on CLS, once.
+  read("IF (U_SEC) BEEP\n\n   \t\n; note\n  ' note\nCLS\n");
+  EXPECT_EQ(runPass(context), 0);
+  const LabelEntry* label = context.labels.labelNamed("~LABEL~1~");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(context.code.wordAt(label->codePosition), 2);
+  EXPECT_EQ(label->codePosition, context.code.position() - 4);
+  EXPECT_EQ(context.blocks.autoLabelCounter, 1);
+  EXPECT_EQ(context.line, 6);
+}
+
 TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
   read("BEEP\nIF (U_SEC) BEEP\n");
   EXPECT_EQ(runPass(context), 0);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -10,6 +13,7 @@
 #include "base/environment.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
+#include "files/buffered_file.h"
 #include "statements/declaration.h"
 #include "tests/support/compile_position.h"
 
@@ -44,6 +48,9 @@ TEST(NormaliseLine, RewritesOutsideQuotesOnly) {
       {"print \"(\" , (", "PRINT \"(\" , ( ", false, 1},
       {"print (\"(abc", "PRINT (\"(abc ", true, 1},
       {"x\x84y \"\x84\"", "X\x8EY \"\x84\" ", false, 0},  // the national upper-case table
+      // A text's own NUL, CR and LF are characters, in quotes or not.
+      {std::string("print \"a\0b\" x\0y", 15), std::string("PRINT \"a\0b\" X\0Y ", 16), false, 0},
+      {std::string("x \"a\r\n\0", 7), std::string("X \"a\r\n\0 ", 8), true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -55,6 +62,84 @@ TEST(NormaliseLine, RewritesOutsideQuotesOnly) {
     EXPECT_EQ(quoteOpen, c.quoteOpen);
     EXPECT_EQ(parenBalance, c.parenBalance);
   }
+}
+
+// Each line of bytes, read by readLine and normalised in place, and the
+// same line normalised straight from the read buffer.
+void expectSourceLinesNormaliseAsText(const std::string& bytes, const Country& country) {
+  BufferedFile byText;
+  BufferedFile bySource;
+  ASSERT_EQ(byText.openSource(std::make_unique<MemoryByteSource>(bytes)), 0);
+  ASSERT_EQ(bySource.openSource(std::make_unique<MemoryByteSource>(bytes)), 0);
+  SourceLineNormaliser normaliser(country);
+  for (int lineNumber = 1;; ++lineNumber) {
+    SCOPED_TRACE(lineNumber);
+    std::string text;
+    const LineResult read = byText.readLine(text, 2049);
+    normaliser.startLine();
+    const LineResult readFromSource = bySource.readLineThrough(
+        2049, [&normaliser](const char* first, const char* last) { return normaliser.feed(first, last); });
+    ASSERT_EQ(readFromSource, read);
+    if (read == LineResult::EndOfFile) break;
+    bool quoteOpen = false;
+    int parenBalance = 0;
+    normaliseLine(text, country, quoteOpen, parenBalance);
+    normaliser.finishLine();
+    EXPECT_EQ(normaliser.text(), text);
+    EXPECT_EQ(normaliser.quoteOpen(), quoteOpen);
+    EXPECT_EQ(normaliser.parenBalance(), parenBalance);
+  }
+}
+
+TEST(SourceLineNormaliser, NormalisesAsNormaliseLine) {
+  const std::string fill(2040, 'x');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain lines", "print x\n  PRINT   x  \r\na  \t b\r\tEND\tIF\n\n"},
+      {"comments", "PRINTLN;note\nPRINT x 'note\r\n' only\n; only\r"},
+      {"brackets", "x = [1 + 2] * {3}\nX = (1 + 2\nX = 1 + 2)\nX = )(\n"},
+      {"quotes", "print \"It's;  [x]\" ; note\nprint \"abc   \nprint (\"(abc\r\n"},
+      {"line ends in quotes", "print \"a\rb\" x\n\"\n\"\n"},
+      {"NUL", std::string("pri\0nt x\nprint \"a\0b\"\n  x \0 ; y\r\n", 32)},
+      {"upper half", "x\x84y \"\x84\"\n\x81\xa4 \x9a\n"},
+      {"blanks across a fill", "x\n" + std::string(2044, ' ') + "  a  b\n"},
+      {"quote across a fill", fill + "\"ab  c d\" e  \nnext\n"},
+      {"comment across a fill", fill + "a ' cd\r" + std::string(3000, 'e') + "\rf\n"},
+      {"NUL across a fill", fill + std::string("ab\0cdefghijk\nl\n", 15)},
+      {"lines cut at the room", std::string(2100, 'q') + "\n" + std::string(2048, 'r') + "\r\n" + std::string(4100, '[')},
+      {"Ctrl-Z", "a b\n c\x1a d\n"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    expectSourceLinesNormaliseAsText(bytes, Country());
+  }
+}
+
+// A table may give the normaliser's own characters to other bytes: the byte
+// is treated by what it is, its upper-case form only written.
+TEST(SourceLineNormaliser, FollowsAnyUpperCaseTable) {
+  std::array<unsigned char, 256> table = Country().upperCaseTable();
+  table['a'] = ' ';
+  table['b'] = '(';
+  table['c'] = ')';
+  table['d'] = '"';
+  table['e'] = ';';
+  table['f'] = '[';
+  table['g'] = '\t';
+  table[' '] = '_';
+  table['('] = 'P';
+  table['\r'] = 'R';
+  table['\0'] = 'N';
+  Country country;
+  country.setUpperCaseTable(table);
+  expectSourceLinesNormaliseAsText("xaay b c d e f g (h) \"abc\" ;z\nq\r\nr\n", country);
+
+  std::string text("a\rb\0c\nd", 7);  // a text's own CR, LF and NUL go by the table
+  bool quoteOpen = false;
+  int parenBalance = 0;
+  normaliseLine(text, country, quoteOpen, parenBalance);
+  EXPECT_EQ(text, std::string("R(N)\n\" ", 7));
+  EXPECT_FALSE(quoteOpen);
+  EXPECT_EQ(parenBalance, 0);
 }
 
 // A context after the reset for pass 1 with INTEGER X, PRINTX declared; the
