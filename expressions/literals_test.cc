@@ -44,7 +44,9 @@ TEST(PredefinedConstants, FindConstantAgreesWithAScanOnTextsNearNames) {
       if (predefinedConstants[i].name == text) position = static_cast<int>(i + 1);
     }
     ASSERT_EQ(findConstant(text), position) << text;
-    if (position != 0) ASSERT_TRUE(mayNameConstant(text)) << text;
+    if (position != 0) {
+      ASSERT_TRUE(mayNameConstant(text)) << text;
+    }
   }
 }
 

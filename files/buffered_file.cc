@@ -20,9 +20,15 @@ constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char ControlZ = '\x1a';
 
-// An open source file, held under a shared lock until it is closed.
+// An open source file, held under a shared lock until it is closed. It reads
+// ahead in large pieces (one system call instead of sixteen fills' worth) and
+// hands the reader its fills from there. After a failed read it reads only
+// what each fill asks for, as a reader without the read-ahead would, so a
+// damaged region fails the same fill either way.
 class FileByteSource final : public ByteSource {
  public:
+  static constexpr std::size_t ReadAheadSize = 32768;
+
   explicit FileByteSource(int fd) : fd_(fd) {}
   ~FileByteSource() override { ::close(fd_); }
   FileByteSource(const FileByteSource&) = delete;
@@ -32,22 +38,73 @@ class FileByteSource final : public ByteSource {
   // means the end of the file.
   long read(char* destination, std::size_t count) override {
     std::size_t total = 0;
+    while (total < count && !ended_) {
+      if (aheadStart_ == aheadEnd_) {
+        if (readAheadFailed_) {
+          const long direct = readDirect(destination + total, count - total);
+          return direct < 0 ? -1 : static_cast<long>(total) + direct;
+        }
+        readAhead();
+        continue;
+      }
+      const std::size_t n = std::min(count - total, aheadEnd_ - aheadStart_);
+      std::memcpy(destination + total, ahead_.data() + aheadStart_, n);
+      aheadStart_ += n;
+      total += n;
+    }
+    return static_cast<long>(total);
+  }
+
+  bool rewind() override {
+    aheadStart_ = aheadEnd_ = 0;
+    ended_ = false;
+    readAheadFailed_ = false;
+    return ::lseek(fd_, 0, SEEK_SET) == 0;
+  }
+
+ private:
+  // The next piece of the file into the read-ahead, or the end or a failure noted.
+  void readAhead() {
+    if (ahead_.empty()) ahead_.resize(ReadAheadSize);
+    ssize_t got;
+    do {
+      got = ::read(fd_, ahead_.data(), ahead_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      readAheadFailed_ = true;
+    } else if (got == 0) {
+      ended_ = true;
+    } else {
+      aheadStart_ = 0;
+      aheadEnd_ = static_cast<std::size_t>(got);
+    }
+  }
+
+  // Reads count bytes straight into destination, stopping only at the end of
+  // the file; -1 on error.
+  long readDirect(char* destination, std::size_t count) {
+    std::size_t total = 0;
     while (total < count) {
       const ssize_t got = ::read(fd_, destination + total, count - total);
       if (got < 0) {
         if (errno == EINTR) continue;
         return -1;
       }
-      if (got == 0) break;
+      if (got == 0) {
+        ended_ = true;
+        break;
+      }
       total += static_cast<std::size_t>(got);
     }
     return static_cast<long>(total);
   }
 
-  bool rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
-
- private:
   int fd_;
+  std::vector<char> ahead_;
+  std::size_t aheadStart_ = 0;
+  std::size_t aheadEnd_ = 0;
+  bool ended_ = false;
+  bool readAheadFailed_ = false;
 };
 
 // One attempt to open name for reading: nullptr when it is missing, not

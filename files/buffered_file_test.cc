@@ -319,6 +319,29 @@ TEST_F(BufferedFileOnDisk, OpensTheLowerCaseFileByItsUpperCaseName) {
   EXPECT_EQ(text, "PRINT A");
 }
 
+// A file on disk is read ahead in large pieces; its lines must be those of
+// the same bytes read fill by fill, across piece ends that fall inside a CR LF,
+// a long line or a quoted text, and again after a rewind.
+TEST_F(BufferedFileOnDisk, LargeFileGivesTheLinesOfItsBytes) {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+  const std::vector<std::string> pieces = {"PRINT \"A B\"", "\r\n", "\n", "\r", std::string(1, '\0'), "X",
+                                           std::string(2100, 'L'), "\t ' comment", "\xe4\xf6"};
+  while (bytes.size() < 140000) bytes += pieces[next() % pieces.size()];
+  // A CR LF split at each multiple of the read-ahead piece and of the fill.
+  for (std::size_t at : {std::size_t{32767}, std::size_t{65535}, std::size_t{2047}}) bytes.replace(at, 2, "\r\n");
+  const std::string path = write("large.zos", bytes);
+  BufferedFile file;
+  ASSERT_EQ(file.openBuffered(path, Country()), 0);
+  const std::vector<Line> expected = readAllFrom(bytes);
+  ASSERT_GT(expected.size(), 150u);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(readAll(file), expected) << "pass " << pass;
+    file.rewindFile();
+  }
+}
+
 TEST_F(BufferedFileOnDisk, ReadOnlyFileOpens) {
   const std::string path = write("ro.zos", "X\r\n");
   ::chmod(path.c_str(), 0444);
