@@ -1,6 +1,6 @@
 #include "context/variable_creation.h"
 
-#include <memory>
+#include <utility>
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
@@ -15,19 +15,18 @@ int createVariable(CompileContext& context, std::string name, int typeCode, int 
     return 1;
   }
   ++context.variableCount;
-  auto record = std::make_unique<VariableRecord>(
-      std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
-      static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
-  if (!record->hasValues()) {
+  VariableRecord record(std::move(name), static_cast<std::int16_t>(context.variableCount), typeCode,
+                        static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2]);
+  if (!record.hasValues()) {
     context.report(OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
   if (initialValue != nullptr &&
       (typeCode == static_cast<int>(TypeCode::Integer) ||
        typeCode == static_cast<int>(TypeCode::String))) {
-    record->initialElement()->assignFrom(*initialValue, context.country().info());
+    record.initialElement()->assignFrom(*initialValue, context.country().info());
   }
-  if (context.variables.add(std::move(record)) != 0) return 1;
+  if (context.variables.add(std::move(record)) == nullptr) return 1;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace zolc {
 
@@ -76,51 +77,80 @@ bool isPooledString(const VariableRecord& record) {
 
 }  // namespace
 
+VariableRecord* VariableTable::add(VariableRecord&& record) {
+  // Room in the chunks and the indexes is made first: a failure leaves
+  // everything as it was.
+  const bool named = record.name.has_value();
+  const bool pooled = isPooledString(record);
+  try {
+    if (chunks_.empty() || chunks_.back().size() == ChunkRecords) {
+      chunks_.emplace_back().reserve(ChunkRecords);
+    }
+  } catch (const std::bad_alloc&) {
+    if (!chunks_.empty() && chunks_.back().capacity() == 0) chunks_.pop_back();
+    return nullptr;
+  }
+  if ((named && !byName_.reserveOne()) || (pooled && !byText_.reserveOne())) return nullptr;
+  record.nameHash = hashText(named ? std::string_view(*record.name) : std::string_view());
+  record.pooled = pooled;
+  std::vector<VariableRecord>& chunk = chunks_.back();
+  chunk.push_back(std::move(record));  // within the reserved capacity: no allocation
+  VariableRecord* held = &chunk.back();
+  ++count_;
+  // The newest record of a key is the one the walk meets first. The keys are
+  // read from the held record: the moved-from one no longer has them.
+  if (named) byName_.file(HashedName(*held->name, held->nameHash), held);
+  if (pooled) byText_.file(HashedName(held->initialValue().text()), held);
+  return held;
+}
+
 int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
-  if (!record) return OwningList::add(std::move(record));
-  // Room in the indexes is made first: a failure leaves everything as it was.
-  const bool named = record->name.has_value();
-  const bool pooled = isPooledString(*record);
-  if ((named && !byName_.reserveOne()) || (pooled && !byText_.reserveOne())) return -1;
-  const HashedName name(named ? std::string_view(*record->name) : std::string_view());
-  const HashedName text(pooled ? std::string_view(record->initialValue().text()) : std::string_view());
-  record->nameHash = name.hash;
-  if (OwningList::add(std::move(record)) != 0) return -1;
-  // The newest record of a key is the one the walk meets first.
-  if (named) byName_.file(name, head.get());
-  if (pooled) byText_.file(text, head.get());
+  if (!record) return 0;
+  if (add(std::move(*record)) == nullptr) return -1;
+  record.reset();
   return 0;
 }
 
+VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
+  std::copy_backward(lookupCache_.begin(), lookupCache_.end() - 1, lookupCache_.end());
+  lookupCache_[0] = record;
+  return record;
+}
+
 VariableRecord* VariableTable::variableNamed(const HashedName& name) {
-  return firstThatIndexed(
-      [&name](const VariableRecord& record) {
-        return record.name && record.nameHash == name.hash && sameName(*record.name, name.text);
-      },
-      [&]() -> Node* { return byName_.find(name); });
+  // The slots in order first; a hit moves nothing.
+  for (VariableRecord* slot : lookupCache_) {
+    if (slot != nullptr && slot->nameHash == name.hash && slot->name && sameName(*slot->name, name.text)) {
+      return slot;
+    }
+  }
+  VariableRecord* found = byName_.find(name);
+  return found != nullptr ? rememberWalkHit(found) : nullptr;
 }
 
 VariableRecord* VariableTable::findStringConstant(std::string_view text) {
-  return firstThatIndexed(
-      [text](const VariableRecord& record) { return isPooledString(record) && record.initialValue().text() == text; },
-      [&]() -> Node* { return byText_.find(HashedName(text)); });
+  for (VariableRecord* slot : lookupCache_) {
+    if (slot != nullptr && slot->pooled && slot->initialValue().text() == text) return slot;
+  }
+  VariableRecord* found = byText_.find(HashedName(text));
+  return found != nullptr ? rememberWalkHit(found) : nullptr;
 }
 
 void VariableTable::dropNames() {
   // Without names no record matches either lookup any more; the indexes go
   // first, since they read the names.
   clearIndexes();
-  forEach([](VariableRecord& record) { record.name.reset(); });
+  forEach([](VariableRecord& record) {
+    record.name.reset();
+    record.pooled = false;
+  });
 }
 
 void VariableTable::flush() {
   clearIndexes();
-  OwningList::flush();
-}
-
-void VariableTable::clear() {
-  clearIndexes();
-  OwningList::clear();
+  chunks_ = {};
+  count_ = 0;
+  lookupCache_.fill(nullptr);
 }
 
 void VariableTable::clearIndexes() {

@@ -6,13 +6,15 @@
 // refers to variables only by number.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "context/list_container.h"
 #include "context/name_hash.h"
 #include "context/node_index.h"
 #include "values/value.h"
@@ -33,6 +35,7 @@ class VariableRecord {
 
   std::optional<std::string> name;  // null for a record made without one and after dropNames
   std::uint64_t nameHash = 0;       // hashText(name), set by the table that holds the record
+  bool pooled = false;              // a pooled string literal, set by the table (see findStringConstant)
   std::int16_t number;
   std::int32_t elementCount = 0;  // product of (bound + 1) over the used dimensions
   std::uint8_t dimensionCount = 0;
@@ -54,21 +57,28 @@ class VariableRecord {
   std::optional<Value> initial_;  // element 0
 };
 
-// Both lookups are the list's cached search. A miss of the six cache slots is
-// answered by an index instead of a walk of every record: each index maps a
-// key to the newest node that holds it, which is the node the walk would find
-// first, since nodes are only ever added at the head and leave all at once.
+// The records lie in chunks of fixed capacity, so that creating one is an
+// append and a record never moves while the table holds it. Both lookups are
+// the cached search of the list family (six slots, then the newest match):
+// a miss of the slots is answered by an index instead of a walk, since the
+// newest record of a key is the one a walk from the newest would meet first.
 // A record's name and initial value therefore must not change while it is in
-// the table (dropNames releases every name and empties the index).
-class VariableTable : public OwningList<VariableRecord> {
+// the table (dropNames releases every name and empties the indexes).
+class VariableTable {
  public:
+  static constexpr std::size_t CacheSlots = 6;
+
   VariableTable() = default;
-  ~VariableTable() override = default;
+  VariableTable(const VariableTable&) = delete;
+  VariableTable& operator=(const VariableTable&) = delete;
   VariableTable(VariableTable&&) noexcept = default;
   VariableTable& operator=(VariableTable&&) noexcept = default;
 
-  // 0; -1 when no node (or index entry) could be allocated, leaving the
-  // record with the caller and the table unchanged.
+  // Takes the record in as the newest one: the record as held, or null when
+  // no memory could be had (the table is then unchanged).
+  VariableRecord* add(VariableRecord&& record);
+  // add for a record made on the heap: 0, or -1 when memory ran out (the
+  // record then stays with the caller). A null record is ignored.
   int add(std::unique_ptr<VariableRecord>&& record);
   int pushFront(std::unique_ptr<VariableRecord> record) { return add(std::move(record)); }
   // The record whose name equals name exactly (cached search), or null.
@@ -80,21 +90,60 @@ class VariableTable : public OwningList<VariableRecord> {
   void dropNames();
   // Deletes every record.
   void flush();
-  void clear();
+  void clear() { flush(); }
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+
+  // Calls visitor(VariableRecord&) for every record, newest first.
+  template <class F>
+  void forEach(F&& visitor) {
+    for (std::size_t chunk = chunks_.size(); chunk-- > 0;) {
+      std::vector<VariableRecord>& records = chunks_[chunk];
+      for (std::size_t i = records.size(); i-- > 0;) visitor(records[i]);
+    }
+  }
+
+  // The list form of a walk, newest first: predicate gets a node whose item
+  // points to the record, and the walk stops where it holds.
+  struct RecordNode {
+    VariableRecord* item;
+  };
+  template <class P>
+  RecordNode firstNodeThat(P&& predicate) {
+    for (std::size_t chunk = chunks_.size(); chunk-- > 0;) {
+      std::vector<VariableRecord>& records = chunks_[chunk];
+      for (std::size_t i = records.size(); i-- > 0;) {
+        RecordNode node{&records[i]};
+        if (predicate(node)) return node;
+      }
+    }
+    return RecordNode{nullptr};
+  }
+
+  // Cache slot i (0 is the latest walk hit), or null.
+  const VariableRecord* cachedRecord(std::size_t i) const { return lookupCache_[i]; }
 
  private:
-  using Node = ListNode<std::unique_ptr<VariableRecord>>;
+  // Records per chunk: a chunk is one allocation, and its capacity is never
+  // exceeded, so records keep their addresses.
+  static constexpr std::size_t ChunkRecords = 128;
+
   struct NameOf {
-    std::string_view operator()(const Node& node) const { return *node.item->name; }
+    std::string_view operator()(const VariableRecord& record) const { return *record.name; }
   };
   struct TextOf {
-    std::string_view operator()(const Node& node) const { return node.item->initialValue().text(); }
+    std::string_view operator()(const VariableRecord& record) const { return record.initialValue().text(); }
   };
 
+  // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
+  VariableRecord* rememberWalkHit(VariableRecord* record);
   void clearIndexes();
 
-  NodeIndex<Node, NameOf> byName_;  // name -> newest record of that name
-  NodeIndex<Node, TextOf> byText_;  // text -> newest pooled string literal with that text
+  std::vector<std::vector<VariableRecord>> chunks_;
+  std::size_t count_ = 0;
+  std::array<VariableRecord*, CacheSlots> lookupCache_{};
+  NodeIndex<VariableRecord, NameOf> byName_;  // name -> newest record of that name
+  NodeIndex<VariableRecord, TextOf> byText_;  // text -> newest pooled string literal with that text
 };
 
 }  // namespace zolc

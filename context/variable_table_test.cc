@@ -111,11 +111,11 @@ TEST(VariableRecordTest, LargeArraysCostOnlyTheirInitialValue) {
 class VariableTableTest : public ::testing::Test {
  protected:
   VariableRecord* add(std::optional<std::string> name, int type, std::string text = {}) {
-    auto record = std::make_unique<VariableRecord>(std::move(name), ++count, type, 0, 0, 0, 0);
-    if (record->hasValues() && type == StringCode) record->initialElement()->assignText(text);
-    VariableRecord* raw = record.get();
-    EXPECT_EQ(table.add(std::move(record)), 0);
-    return raw;
+    VariableRecord record(std::move(name), ++count, type, 0, 0, 0, 0);
+    if (record.hasValues() && type == StringCode) record.initialElement()->assignText(text);
+    VariableRecord* held = table.add(std::move(record));
+    EXPECT_NE(held, nullptr);
+    return held;
   }
 
   VariableTable table;
