@@ -14,6 +14,7 @@
 
 #include "context/code_stream.h"
 #include "context/label_table.h"
+#include "context/name_hash.h"
 
 namespace zolc {
 
@@ -21,7 +22,8 @@ class LabelTargets {
  public:
   // Records that the word at codePosition is the target of the label name.
   // After running out of memory the record is incomplete from then on.
-  void record(int codePosition, std::string_view name);
+  void record(int codePosition, std::string_view name) { record(codePosition, HashedName(name)); }
+  void record(int codePosition, const HashedName& name);
   // False once a target could not be recorded.
   bool complete() const { return complete_; }
   // True when the record is complete and labels holds every label it names.
@@ -34,12 +36,14 @@ class LabelTargets {
   std::size_t size() const { return targets_.size(); }
 
  private:
+  // A name ends where the next target's begins (names are stored in order).
   struct Target {
     std::int32_t codePosition;
     std::uint32_t nameStart;  // in names_
-    std::uint32_t nameLength;
+    std::uint32_t nameHash;   // the low 32 bits of hashText(name), all the label table uses
   };
-  std::string_view nameOf(const Target& target) const;
+  // The name of targets_[index], with its hash.
+  HashedName nameOf(std::size_t index) const;
 
   std::vector<Target> targets_;
   std::string names_;
