@@ -48,7 +48,7 @@ bool LabelTable::makeRoom(std::size_t nameSize) {
   if (entries_.size() >= Limit - 1 || nameSize > Limit - names_.size()) throw std::bad_alloc();
   // Room first: after this nothing allocates, so a failure leaves the table as it was.
   if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(2 * entries_.capacity(), 16));
-  names_.reserve(names_.size() + nameSize);  // grows geometrically
+  if (names_.capacity() - names_.size() < nameSize) names_.reserve(names_.size() + nameSize);  // grows geometrically
   if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) {
     rebuildIndex(slots_.empty() ? FirstSlotCount : 2 * slots_.size());
     return true;

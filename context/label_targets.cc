@@ -11,6 +11,7 @@ void LabelTargets::record(int codePosition, const HashedName& name) {
     complete_ = false;
     return;
   }
+  if (resolved_) restoreHashes(targets_.size());
   try {
     targets_.push_back(Target{codePosition, static_cast<std::uint32_t>(names_.size()),
                               static_cast<std::uint32_t>(name.hash)});
@@ -22,10 +23,25 @@ void LabelTargets::record(int codePosition, const HashedName& name) {
 
 bool LabelTargets::allFoundIn(const LabelTable& labels) const {
   if (!complete_) return false;
+  if (resolved_) return true;
   for (std::size_t i = 0; i < targets_.size(); ++i) {
-    if (labels.labelNamed(nameOf(i)) == nullptr) return false;
+    const LabelEntry* label = labels.labelNamed(nameOf(i));
+    if (label == nullptr) {
+      restoreHashes(i);
+      return false;
+    }
+    // Position and hash share the word: the hash is not needed again for this target.
+    targets_[i].nameHashOrPosition = static_cast<std::uint16_t>(label->codePosition);
   }
+  resolved_ = true;
   return true;
+}
+
+void LabelTargets::restoreHashes(std::size_t count) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    targets_[i].nameHashOrPosition = static_cast<std::uint32_t>(hashText(nameOf(i).text));
+  }
+  resolved_ = false;
 }
 
 void LabelTargets::writeInto(CodeStream& code, const LabelTable& labels) const {
@@ -33,7 +49,9 @@ void LabelTargets::writeInto(CodeStream& code, const LabelTable& labels) const {
     const Target& target = targets_[i];
     // Only words the stream holds: a target whose word did not fit was never written.
     if (target.codePosition + 2 > code.position()) continue;
-    if (const LabelEntry* label = labels.labelNamed(nameOf(i))) {
+    if (resolved_) {
+      code.patch(target.codePosition, static_cast<std::int16_t>(target.nameHashOrPosition));
+    } else if (const LabelEntry* label = labels.labelNamed(nameOf(i))) {
       code.patch(target.codePosition, label->codePosition);
     }
   }
@@ -43,12 +61,14 @@ void LabelTargets::clear() {
   targets_ = std::vector<Target>();
   names_ = std::string();
   complete_ = true;
+  resolved_ = false;
 }
 
 HashedName LabelTargets::nameOf(std::size_t index) const {
   const Target& target = targets_[index];
   const std::size_t end = index + 1 < targets_.size() ? targets_[index + 1].nameStart : names_.size();
-  return HashedName(std::string_view(names_).substr(target.nameStart, end - target.nameStart), target.nameHash);
+  return HashedName(std::string_view(names_).substr(target.nameStart, end - target.nameStart),
+                    target.nameHashOrPosition);
 }
 
 }  // namespace zolc

@@ -27,9 +27,13 @@ class LabelTargets {
   // False once a target could not be recorded.
   bool complete() const { return complete_; }
   // True when the record is complete and labels holds every label it names.
+  // Once true, the positions found are kept in place of the names' hashes:
+  // from then on the record stands for those labels (the next record() or
+  // clear() ends that), and a later call answers true at once.
   bool allFoundIn(const LabelTable& labels) const;
   // Writes each label's code position into its target words (those below
-  // the stream's position).
+  // the stream's position): the kept positions after a true allFoundIn,
+  // else those that labels holds.
   void writeInto(CodeStream& code, const LabelTable& labels) const;
   // Forgets every target and releases the memory; the record is complete again.
   void clear();
@@ -40,14 +44,19 @@ class LabelTargets {
   struct Target {
     std::int32_t codePosition;
     std::uint32_t nameStart;  // in names_
-    std::uint32_t nameHash;   // the low 32 bits of hashText(name), all the label table uses
+    // The low 32 bits of hashText(name), all the label table uses; the
+    // label's code position once allFoundIn has found every label.
+    mutable std::uint32_t nameHashOrPosition;
   };
   // The name of targets_[index], with its hash.
   HashedName nameOf(std::size_t index) const;
+  // Puts the hashes of the first count targets back in place of positions.
+  void restoreHashes(std::size_t count) const;
 
   std::vector<Target> targets_;
   std::string names_;
   bool complete_ = true;
+  mutable bool resolved_ = false;  // the targets hold the labels' positions
 };
 
 }  // namespace zolc
