@@ -77,31 +77,37 @@ bool isPooledString(const VariableRecord& record) {
 
 }  // namespace
 
-VariableRecord* VariableTable::add(VariableRecord&& record) {
-  // Room in the chunks and the indexes is made first: a failure leaves
-  // everything as it was.
-  const bool named = record.name.has_value();
-  const bool pooled = isPooledString(record);
+bool VariableTable::makeRoom(bool named, bool mayPool) {
   try {
     if (chunks_.empty() || chunks_.back().size() == ChunkRecords) {
       chunks_.emplace_back().reserve(ChunkRecords);
     }
   } catch (const std::bad_alloc&) {
+    // A chunk without its room must not stay: records would move with its growth.
     if (!chunks_.empty() && chunks_.back().capacity() == 0) chunks_.pop_back();
-    return nullptr;
+    return false;
   }
-  if ((named && !byName_.reserveOne()) || (pooled && !byText_.reserveOne())) return nullptr;
-  record.nameHash = hashText(named ? std::string_view(*record.name) : std::string_view());
-  record.pooled = pooled;
-  std::vector<VariableRecord>& chunk = chunks_.back();
-  chunk.push_back(std::move(record));  // within the reserved capacity: no allocation
-  VariableRecord* held = &chunk.back();
+  return (!named || byName_.reserveOne()) && (!mayPool || byText_.reserveOne());
+}
+
+void VariableTable::fileNewest() {
+  VariableRecord* record = &chunks_.back().back();
   ++count_;
-  // The newest record of a key is the one the walk meets first. The keys are
-  // read from the held record: the moved-from one no longer has them.
-  if (named) byName_.file(HashedName(*held->name, held->nameHash), held);
-  if (pooled) byText_.file(HashedName(held->initialValue().text()), held);
-  return held;
+  // The newest record of a key is the one the walk meets first.
+  if (record->name) byName_.file(HashedName(*record->name, record->nameHash), record);
+  record->pooled = isPooledString(*record);
+  if (record->pooled) byText_.file(HashedName(record->initialValue().text()), record);
+}
+
+VariableRecord* VariableTable::add(VariableRecord&& record) {
+  const bool named = record.name.has_value();
+  if (!makeRoom(named, isPooledString(record))) return nullptr;
+  record.nameHash = hashText(named ? std::string_view(*record.name) : std::string_view());
+  // Within the reserved capacity: no allocation, and the record's keys are
+  // read from the held copy, since the moved-from one no longer has them.
+  chunks_.back().push_back(std::move(record));
+  fileNewest();
+  return &chunks_.back().back();
 }
 
 int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
@@ -113,16 +119,18 @@ int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
 
 VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
   std::copy_backward(lookupCache_.begin(), lookupCache_.end() - 1, lookupCache_.end());
+  std::copy_backward(cachedNameHashes_.begin(), cachedNameHashes_.end() - 1, cachedNameHashes_.end());
   lookupCache_[0] = record;
+  cachedNameHashes_[0] = record->nameHash;
   return record;
 }
 
 VariableRecord* VariableTable::variableNamed(const HashedName& name) {
   // The slots in order first; a hit moves nothing.
-  for (VariableRecord* slot : lookupCache_) {
-    if (slot != nullptr && slot->nameHash == name.hash && slot->name && sameName(*slot->name, name.text)) {
-      return slot;
-    }
+  for (std::size_t i = 0; i < CacheSlots; ++i) {
+    if (cachedNameHashes_[i] != name.hash) continue;
+    VariableRecord* slot = lookupCache_[i];
+    if (slot != nullptr && slot->name && sameName(*slot->name, name.text)) return slot;
   }
   VariableRecord* found = byName_.find(name);
   return found != nullptr ? rememberWalkHit(found) : nullptr;
@@ -151,6 +159,7 @@ void VariableTable::flush() {
   chunks_ = {};
   count_ = 0;
   lookupCache_.fill(nullptr);
+  cachedNameHashes_.fill(0);
 }
 
 void VariableTable::clearIndexes() {

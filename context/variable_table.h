@@ -77,6 +77,31 @@ class VariableTable {
   // Takes the record in as the newest one: the record as held, or null when
   // no memory could be had (the table is then unchanged).
   VariableRecord* add(VariableRecord&& record);
+  // Makes the newest record in place from the constructor's arguments;
+  // nameHash is hashText(*name). keep(VariableRecord&) then decides, before
+  // any lookup can find the record, whether it stays (and may set element 0).
+  // The record, or null when keep refused it or memory ran out (the table is
+  // then unchanged; keep is not called without memory).
+  template <class Keep>
+  VariableRecord* create(std::optional<std::string>&& name, std::uint64_t nameHash, std::int16_t number,
+                         int typeCode, unsigned dimensionCount, int bound1, int bound2, int bound3, Keep&& keep) {
+    // A pooled string literal is a STRING with a "~" name; room in its index
+    // is needed only where the record may be one.
+    const bool named = name.has_value();
+    const bool mayPool = named && !name->empty() && name->front() == '~' &&
+                         typeCode == static_cast<int>(TypeCode::String);
+    if (!makeRoom(named, mayPool)) return nullptr;
+    std::vector<VariableRecord>& chunk = chunks_.back();
+    VariableRecord& record =
+        chunk.emplace_back(std::move(name), number, typeCode, dimensionCount, bound1, bound2, bound3);
+    if (!keep(record)) {
+      chunk.pop_back();
+      return nullptr;
+    }
+    record.nameHash = nameHash;
+    fileNewest();
+    return &record;
+  }
   // add for a record made on the heap: 0, or -1 when memory ran out (the
   // record then stays with the caller). A null record is ignored.
   int add(std::unique_ptr<VariableRecord>&& record);
@@ -135,6 +160,12 @@ class VariableTable {
     std::string_view operator()(const VariableRecord& record) const { return record.initialValue().text(); }
   };
 
+  // Room for one more record in the chunks and the indexes; false, with
+  // nothing changed that a lookup or walk could see, when memory runs out.
+  bool makeRoom(bool named, bool mayPool);
+  // Files the newest record, whose nameHash is set, in the indexes that
+  // makeRoom made room in.
+  void fileNewest();
   // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
   VariableRecord* rememberWalkHit(VariableRecord* record);
   void clearIndexes();
@@ -142,6 +173,9 @@ class VariableTable {
   std::vector<std::vector<VariableRecord>> chunks_;
   std::size_t count_ = 0;
   std::array<VariableRecord*, CacheSlots> lookupCache_{};
+  // The nameHash of each slot's record (0 for an empty slot), so that a name
+  // is checked against the slots without visiting their records.
+  std::array<std::uint64_t, CacheSlots> cachedNameHashes_{};
   NodeIndex<VariableRecord, NameOf> byName_;  // name -> newest record of that name
   NodeIndex<VariableRecord, TextOf> byText_;  // text -> newest pooled string literal with that text
 };

@@ -166,3 +166,54 @@ TEST_F(VariableTableTest, DropNamesEndsEveryLookup) {
 
 }  // namespace
 }  // namespace zolc
+
+namespace zolc {
+namespace {
+
+VariableRecord* createIn(VariableTable& table, const std::string& name, std::int16_t number, int type,
+                         const std::string& text, bool keep) {
+  return table.create(name, hashText(name), number, type, 0, 0, 0, 0, [&](VariableRecord& record) {
+    if (type == StringCode) record.initialElement()->assignText(text);
+    return keep;
+  });
+}
+
+TEST(VariableTableCreate, OnlyKeptRecordsStayAndTheirElementZeroIsIndexed) {
+  VariableTable table;
+  VariableRecord* hello = createIn(table, "~S~1~", 1, StringCode, "HELLO", true);
+  ASSERT_NE(hello, nullptr);
+  EXPECT_EQ(createIn(table, "REFUSED", 2, IntegerCode, "", false), nullptr);
+  EXPECT_EQ(createIn(table, "~S~3~", 3, StringCode, "BYE", false), nullptr);
+  EXPECT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.variableNamed("REFUSED"), nullptr);
+  EXPECT_EQ(table.findStringConstant("BYE"), nullptr);
+  EXPECT_EQ(table.findStringConstant("HELLO"), hello);
+  EXPECT_EQ(table.variableNamed("~S~1~"), hello);
+  EXPECT_EQ(hello->initialValue().text(), "HELLO");
+}
+
+TEST(VariableTableCreate, RecordsKeepTheirPlaceAcrossChunks) {
+  // Enough records for several chunks: the first ones never move, and a walk
+  // meets them newest first.
+  VariableTable table;
+  std::vector<VariableRecord*> made;
+  for (int n = 1; n <= 1000; ++n) {
+    made.push_back(createIn(table, std::string("V").append(std::to_string(n)), static_cast<std::int16_t>(n),
+                            IntegerCode, "", true));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  for (int n = 1; n <= 1000; n += 37) {
+    EXPECT_EQ(table.variableNamed(std::string("V").append(std::to_string(n))), made[n - 1]);
+    EXPECT_EQ(made[n - 1]->number, n);
+  }
+  int expected = 1000;
+  table.forEach([&](VariableRecord& record) { EXPECT_EQ(record.number, expected--); });
+  EXPECT_EQ(expected, 0);
+  table.flush();
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.variableNamed("V1"), nullptr);
+  EXPECT_EQ(table.cachedRecord(0), nullptr);
+}
+
+}  // namespace
+}  // namespace zolc
