@@ -1,6 +1,7 @@
 #include "context/variable_table.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 
@@ -21,6 +22,24 @@ Value defaultValue(TypeCode type) {
   return Value(type);
 }
 
+// The defaults made once: a DATE's or MONEY's is read from text, which
+// every declaration would repeat.
+const Value& storedDefault(TypeCode type) {
+  static const std::array<Value, 6> defaults = {
+      defaultValue(TypeCode::Boolean), defaultValue(TypeCode::Date),   defaultValue(TypeCode::Integer),
+      defaultValue(TypeCode::Money),   defaultValue(TypeCode::String), defaultValue(TypeCode::Time),
+  };
+  switch (type) {
+    case TypeCode::Boolean: return defaults[0];
+    case TypeCode::Date: return defaults[1];
+    case TypeCode::Integer: return defaults[2];
+    case TypeCode::Money: return defaults[3];
+    case TypeCode::String: return defaults[4];
+    case TypeCode::Time: return defaults[5];
+  }
+  return defaults[0];  // not reached: the type code is valid
+}
+
 // A bound as stored: negative becomes 0; a bound too large for the 16-bit
 // field is held at 32767 (its shape then has too many elements for values).
 std::int16_t storedBound(int bound) {
@@ -29,7 +48,7 @@ std::int16_t storedBound(int bound) {
 
 }  // namespace
 
-VariableRecord::VariableRecord(std::optional<std::string> name, std::int16_t number, int typeCode,
+VariableRecord::VariableRecord(std::optional<std::string>&& name, std::int16_t number, int typeCode,
                                unsigned dimensionCount, int bound1, int bound2, int bound3)
     : name(std::move(name)), number(number) {
   unsigned dimensions = std::min(dimensionCount, 3u);
@@ -62,7 +81,7 @@ VariableRecord::VariableRecord(std::optional<std::string> name, std::int16_t num
   // A refused shape keeps no values; its count only says "too many".
   this->elementCount = tooLarge ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(count);
 
-  if (!tooLarge && isValidTypeCode(typeCode)) initial_.emplace(defaultValue(static_cast<TypeCode>(typeCode)));
+  if (!tooLarge && isValidTypeCode(typeCode)) initial_.emplace(storedDefault(static_cast<TypeCode>(typeCode)));
 }
 
 TypeCode VariableRecord::type() const { return initial_ ? initial_->type() : TypeCode::Boolean; }
@@ -117,20 +136,26 @@ int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
   return 0;
 }
 
+std::uint64_t VariableTable::hashBit(std::uint64_t hash) { return std::uint64_t{1} << (hash >> 58); }
+
 VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
   std::copy_backward(lookupCache_.begin(), lookupCache_.end() - 1, lookupCache_.end());
   std::copy_backward(cachedNameHashes_.begin(), cachedNameHashes_.end() - 1, cachedNameHashes_.end());
   lookupCache_[0] = record;
   cachedNameHashes_[0] = record->nameHash;
+  cachedHashBits_ = 0;
+  for (const std::uint64_t hash : cachedNameHashes_) cachedHashBits_ |= hashBit(hash);
   return record;
 }
 
 VariableRecord* VariableTable::variableNamed(const HashedName& name) {
   // The slots in order first; a hit moves nothing.
-  for (std::size_t i = 0; i < CacheSlots; ++i) {
-    if (cachedNameHashes_[i] != name.hash) continue;
-    VariableRecord* slot = lookupCache_[i];
-    if (slot != nullptr && slot->name && sameName(*slot->name, name.text)) return slot;
+  if ((cachedHashBits_ & hashBit(name.hash)) != 0) {
+    for (std::size_t i = 0; i < CacheSlots; ++i) {
+      if (cachedNameHashes_[i] != name.hash) continue;
+      VariableRecord* slot = lookupCache_[i];
+      if (slot != nullptr && slot->name && sameName(*slot->name, name.text)) return slot;
+    }
   }
   VariableRecord* found = byName_.find(name);
   return found != nullptr ? rememberWalkHit(found) : nullptr;
@@ -160,6 +185,7 @@ void VariableTable::flush() {
   count_ = 0;
   lookupCache_.fill(nullptr);
   cachedNameHashes_.fill(0);
+  cachedHashBits_ = hashBit(0);
 }
 
 void VariableTable::clearIndexes() {

@@ -30,7 +30,7 @@ class VariableRecord {
   // become 0, trailing zero dimensions are dropped. typeCode is a raw type
   // code; an invalid one, or a shape of more than MaxElementCount elements,
   // leaves the record without values (hasValues() false).
-  VariableRecord(std::optional<std::string> name, std::int16_t number, int typeCode,
+  VariableRecord(std::optional<std::string>&& name, std::int16_t number, int typeCode,
                  unsigned dimensionCount, int bound1, int bound2, int bound3);
 
   std::optional<std::string> name;  // null for a record made without one and after dropNames
@@ -166,6 +166,7 @@ class VariableTable {
   // Files the newest record, whose nameHash is set, in the indexes that
   // makeRoom made room in.
   void fileNewest();
+  static std::uint64_t hashBit(std::uint64_t hash);
   // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
   VariableRecord* rememberWalkHit(VariableRecord* record);
   void clearIndexes();
@@ -176,6 +177,9 @@ class VariableTable {
   // The nameHash of each slot's record (0 for an empty slot), so that a name
   // is checked against the slots without visiting their records.
   std::array<std::uint64_t, CacheSlots> cachedNameHashes_{};
+  // Bit (hash >> 58) of each of those hashes: a name whose bit is clear is in
+  // no slot, and the slots need no look.
+  std::uint64_t cachedHashBits_ = 1;
   NodeIndex<VariableRecord, NameOf> byName_;  // name -> newest record of that name
   NodeIndex<VariableRecord, TextOf> byText_;  // text -> newest pooled string literal with that text
 };
