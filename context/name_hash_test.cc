@@ -25,7 +25,9 @@ TEST(SameName, SeesADifferenceAtEveryPlaceOfEveryLength) {
       }
     }
     EXPECT_FALSE(sameName(name, name + "A"));
-    if (size > 0) EXPECT_FALSE(sameName(name, std::string_view(name).substr(1)));
+    if (size > 0) {
+      EXPECT_FALSE(sameName(name, std::string_view(name).substr(1)));
+    }
   }
 }
 
