@@ -95,7 +95,7 @@ const LabelEntry* LabelTable::labelNamed(const HashedName& name) const {
 std::string_view LabelTable::nameOf(const LabelEntry& entry) const {
   const std::size_t index = static_cast<std::size_t>(&entry - entries_.data());
   const std::size_t end = index + 1 < entries_.size() ? entries_[index + 1].nameStart : names_.size();
-  return std::string_view(names_).substr(entry.nameStart, end - entry.nameStart);
+  return std::string_view(names_.data() + entry.nameStart, end - entry.nameStart);
 }
 
 void LabelTable::flush() {

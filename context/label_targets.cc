@@ -67,7 +67,7 @@ void LabelTargets::clear() {
 HashedName LabelTargets::nameOf(std::size_t index) const {
   const Target& target = targets_[index];
   const std::size_t end = index + 1 < targets_.size() ? targets_[index + 1].nameStart : names_.size();
-  return HashedName(std::string_view(names_).substr(target.nameStart, end - target.nameStart),
+  return HashedName(std::string_view(names_.data() + target.nameStart, end - target.nameStart),
                     target.nameHashOrPosition);
 }
 
