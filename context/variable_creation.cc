@@ -14,7 +14,7 @@ int createVariable(CompileContext& context, std::string name, int typeCode, int 
   return createVariable(context, std::move(name), nameHash, typeCode, dimensionCount, bounds, initialValue);
 }
 
-int createVariable(CompileContext& context, std::string name, std::uint64_t nameHash, int typeCode,
+int createVariable(CompileContext& context, std::string&& name, std::uint64_t nameHash, int typeCode,
                    int dimensionCount, const std::array<std::int16_t, 3>& bounds, const Value* initialValue) {
   if (context.variableCount >= MaxVariableNumber) {
     context.report(OutOfMemory, "VARIABLE DECLARATION");

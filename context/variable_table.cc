@@ -51,6 +51,16 @@ std::int16_t storedBound(int bound) {
 VariableRecord::VariableRecord(std::optional<std::string>&& name, std::int16_t number, int typeCode,
                                unsigned dimensionCount, int bound1, int bound2, int bound3)
     : name(std::move(name)), number(number) {
+  build(typeCode, dimensionCount, bound1, bound2, bound3);
+}
+
+VariableRecord::VariableRecord(std::string&& name, std::int16_t number, int typeCode, unsigned dimensionCount,
+                               int bound1, int bound2, int bound3)
+    : name(std::move(name)), number(number) {
+  build(typeCode, dimensionCount, bound1, bound2, bound3);
+}
+
+void VariableRecord::build(int typeCode, unsigned dimensionCount, int bound1, int bound2, int bound3) {
   unsigned dimensions = std::min(dimensionCount, 3u);
   // The passed bounds, negative ones as 0, kept wide for the element count.
   const std::int64_t wide1 = std::max(bound1, 0);

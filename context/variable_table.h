@@ -32,6 +32,12 @@ class VariableRecord {
   // leaves the record without values (hasValues() false).
   VariableRecord(std::optional<std::string>&& name, std::int16_t number, int typeCode,
                  unsigned dimensionCount, int bound1, int bound2, int bound3);
+  // The same for a named record, the name moved straight into place.
+  VariableRecord(std::string&& name, std::int16_t number, int typeCode, unsigned dimensionCount, int bound1,
+                 int bound2, int bound3);
+  VariableRecord(const char* name, std::int16_t number, int typeCode, unsigned dimensionCount, int bound1,
+                 int bound2, int bound3)
+      : VariableRecord(std::string(name), number, typeCode, dimensionCount, bound1, bound2, bound3) {}
 
   std::optional<std::string> name;  // null for a record made without one and after dropNames
   std::uint64_t nameHash = 0;       // hashText(name), set by the table that holds the record
@@ -54,6 +60,9 @@ class VariableRecord {
   const Value& initialValue() const { return *initial_; }
 
  private:
+  // The shape and the values, for both constructors.
+  void build(int typeCode, unsigned dimensionCount, int bound1, int bound2, int bound3);
+
   std::optional<Value> initial_;  // element 0
 };
 
@@ -83,14 +92,12 @@ class VariableTable {
   // The record, or null when keep refused it or memory ran out (the table is
   // then unchanged; keep is not called without memory).
   template <class Keep>
-  VariableRecord* create(std::optional<std::string>&& name, std::uint64_t nameHash, std::int16_t number,
-                         int typeCode, unsigned dimensionCount, int bound1, int bound2, int bound3, Keep&& keep) {
+  VariableRecord* create(std::string&& name, std::uint64_t nameHash, std::int16_t number, int typeCode,
+                         unsigned dimensionCount, int bound1, int bound2, int bound3, Keep&& keep) {
     // A pooled string literal is a STRING with a "~" name; room in its index
     // is needed only where the record may be one.
-    const bool named = name.has_value();
-    const bool mayPool = named && !name->empty() && name->front() == '~' &&
-                         typeCode == static_cast<int>(TypeCode::String);
-    if (!makeRoom(named, mayPool)) return nullptr;
+    const bool mayPool = !name.empty() && name.front() == '~' && typeCode == static_cast<int>(TypeCode::String);
+    if (!makeRoom(/*named=*/true, mayPool)) return nullptr;
     std::vector<VariableRecord>& chunk = chunks_.back();
     VariableRecord& record =
         chunk.emplace_back(std::move(name), number, typeCode, dimensionCount, bound1, bound2, bound3);

@@ -172,7 +172,7 @@ namespace {
 
 VariableRecord* createIn(VariableTable& table, const std::string& name, std::int16_t number, int type,
                          const std::string& text, bool keep) {
-  return table.create(name, hashText(name), number, type, 0, 0, 0, 0, [&](VariableRecord& record) {
+  return table.create(std::string(name), hashText(name), number, type, 0, 0, 0, 0, [&](VariableRecord& record) {
     if (type == StringCode) record.initialElement()->assignText(text);
     return keep;
   });
