@@ -149,12 +149,18 @@ int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
 std::uint64_t VariableTable::hashBit(std::uint64_t hash) { return std::uint64_t{1} << (hash >> 58); }
 
 VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
-  std::copy_backward(lookupCache_.begin(), lookupCache_.end() - 1, lookupCache_.end());
-  std::copy_backward(cachedNameHashes_.begin(), cachedNameHashes_.end() - 1, cachedNameHashes_.end());
+  // Six slots, moved from a copy: fixed-size copies cost less than the
+  // call of memmove that an overlapping move becomes.
+  const std::array<VariableRecord*, CacheSlots> records = lookupCache_;
+  std::uint64_t bits = hashBit(record->nameHash);
+  for (std::size_t i = CacheSlots - 1; i > 0; --i) {
+    lookupCache_[i] = records[i - 1];
+    cachedNameHashes_[i] = cachedNameHashes_[i - 1];
+    bits |= hashBit(cachedNameHashes_[i]);
+  }
   lookupCache_[0] = record;
   cachedNameHashes_[0] = record->nameHash;
-  cachedHashBits_ = 0;
-  for (const std::uint64_t hash : cachedNameHashes_) cachedHashBits_ |= hashBit(hash);
+  cachedHashBits_ = bits;
   return record;
 }
 

@@ -175,7 +175,8 @@ class VariableTable {
   void fileNewest();
   static std::uint64_t hashBit(std::uint64_t hash);
   // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
-  VariableRecord* rememberWalkHit(VariableRecord* record);
+  // Kept apart, so that a lookup the slots answer sets up no frame for it.
+  [[gnu::noinline]] VariableRecord* rememberWalkHit(VariableRecord* record);
   void clearIndexes();
 
   std::vector<std::vector<VariableRecord>> chunks_;
