@@ -48,7 +48,7 @@ bool LabelTable::makeRoom(std::size_t nameSize) {
   if (entries_.size() >= Limit - 1 || nameSize > Limit - names_.size()) throw std::bad_alloc();
   // Room first: after this nothing allocates, so a failure leaves the table as it was.
   if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(2 * entries_.capacity(), 16));
-  if (names_.capacity() - names_.size() < nameSize) names_.reserve(names_.size() + nameSize);  // grows geometrically
+  names_.reserveMore(nameSize);
   if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) {
     rebuildIndex(slots_.empty() ? FirstSlotCount : 2 * slots_.size());
     return true;
@@ -64,7 +64,7 @@ void LabelTable::append(const HashedName& name, std::size_t slot, std::int16_t c
   entry.line = line;
   entry.codePosition = codePosition;
   entry.generated = generated;
-  names_.append(name.text);
+  names_.appendReserved(name.text);
   entries_.push_back(entry);
   slots_[slot] = static_cast<std::uint32_t>(entries_.size());
 }
@@ -95,12 +95,12 @@ const LabelEntry* LabelTable::labelNamed(const HashedName& name) const {
 std::string_view LabelTable::nameOf(const LabelEntry& entry) const {
   const std::size_t index = static_cast<std::size_t>(&entry - entries_.data());
   const std::size_t end = index + 1 < entries_.size() ? entries_[index + 1].nameStart : names_.size();
-  return std::string_view(names_.data() + entry.nameStart, end - entry.nameStart);
+  return names_.view(entry.nameStart, end - entry.nameStart);
 }
 
 void LabelTable::flush() {
   std::vector<LabelEntry>().swap(entries_);
-  std::string().swap(names_);
+  names_.clear();
   std::vector<std::uint32_t>().swap(slots_);
 }
 

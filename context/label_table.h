@@ -16,6 +16,7 @@
 
 #include "context/list_container.h"
 #include "context/name_hash.h"
+#include "context/name_store.h"
 
 namespace zolc {
 
@@ -64,7 +65,7 @@ class LabelTable {
   void append(const HashedName& name, std::size_t slot, std::int16_t codePosition, int line, bool generated);
 
   std::vector<LabelEntry> entries_;
-  std::string names_;
+  NameStore names_;
   std::vector<std::uint32_t> slots_;  // entry number + 1, 0 for an empty slot; a power of two, at most half full
 };
 

@@ -69,7 +69,9 @@ TEST(LabelTableTest, LookupsMatchAWalkNewestFirst) {
     } else {
       const LabelEntry* found = labels.labelNamed(name);
       ASSERT_EQ(found != nullptr ? found->codePosition : -1, walked(name)) << name << " at step " << step;
-      if (found != nullptr) ASSERT_EQ(labels.nameOf(*found), name);
+      if (found != nullptr) {
+        ASSERT_EQ(labels.nameOf(*found), name);
+      }
     }
   }
   EXPECT_EQ(labels.size(), added.size());

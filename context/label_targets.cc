@@ -13,9 +13,11 @@ void LabelTargets::record(int codePosition, const HashedName& name) {
   }
   if (resolved_) restoreHashes(targets_.size());
   try {
+    // Room for the name first: a target never stays without its name.
+    names_.reserveMore(name.text.size());
     targets_.push_back(Target{codePosition, static_cast<std::uint32_t>(names_.size()),
                               static_cast<std::uint32_t>(name.hash)});
-    names_.append(name.text);
+    names_.appendReserved(name.text);
   } catch (const std::bad_alloc&) {
     complete_ = false;
   }
@@ -59,7 +61,7 @@ void LabelTargets::writeInto(CodeStream& code, const LabelTable& labels) const {
 
 void LabelTargets::clear() {
   targets_ = std::vector<Target>();
-  names_ = std::string();
+  names_.clear();
   complete_ = true;
   resolved_ = false;
 }
@@ -67,8 +69,7 @@ void LabelTargets::clear() {
 HashedName LabelTargets::nameOf(std::size_t index) const {
   const Target& target = targets_[index];
   const std::size_t end = index + 1 < targets_.size() ? targets_[index + 1].nameStart : names_.size();
-  return HashedName(std::string_view(names_.data() + target.nameStart, end - target.nameStart),
-                    target.nameHashOrPosition);
+  return HashedName(names_.view(target.nameStart, end - target.nameStart), target.nameHashOrPosition);
 }
 
 }  // namespace zolc

@@ -15,6 +15,7 @@
 #include "context/code_stream.h"
 #include "context/label_table.h"
 #include "context/name_hash.h"
+#include "context/name_store.h"
 
 namespace zolc {
 
@@ -54,7 +55,7 @@ class LabelTargets {
   void restoreHashes(std::size_t count) const;
 
   std::vector<Target> targets_;
-  std::string names_;
+  NameStore names_;
   bool complete_ = true;
   mutable bool resolved_ = false;  // the targets hold the labels' positions
 };
