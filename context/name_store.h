@@ -20,7 +20,7 @@ class NameStore {
   // when memory runs out, leaving the store unchanged.
   void reserveMore(std::size_t count) {
     if (capacity_ - size_ >= count) return;
-    const std::size_t wanted = std::max({size_ + count, 2 * capacity_, MinimumCapacity});
+    const std::size_t wanted = std::max(size_ + count, 2 * std::max(capacity_, FirstHalfCapacity));
     auto grown = std::make_unique_for_overwrite<char[]>(wanted);
     if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
     bytes_ = std::move(grown);
@@ -57,7 +57,9 @@ class NameStore {
   }
 
  private:
-  static constexpr std::size_t MinimumCapacity = 64;
+  // Half the first block: the blocks then grow through the sizes a string's
+  // buffer takes (30, 60, 120 ...), and the peak memory stays as it was.
+  static constexpr std::size_t FirstHalfCapacity = 15;
 
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
