@@ -61,6 +61,16 @@ VariableRecord::VariableRecord(std::string&& name, std::int16_t number, int type
 }
 
 void VariableRecord::build(int typeCode, unsigned dimensionCount, int bound1, int bound2, int bound3) {
+  this->bound1 = storedBound(bound1);
+  this->bound2 = storedBound(bound2);
+  this->bound3 = storedBound(bound3);
+  if (dimensionCount == 0) {
+    // A scalar, as most are: one element, no shape to work out.
+    this->elementCount = 1;
+    if (isValidTypeCode(typeCode)) initial_.emplace(storedDefault(static_cast<TypeCode>(typeCode)));
+    return;
+  }
+
   unsigned dimensions = std::min(dimensionCount, 3u);
   // The passed bounds, negative ones as 0, kept wide for the element count.
   const std::int64_t wide1 = std::max(bound1, 0);
@@ -85,9 +95,6 @@ void VariableRecord::build(int typeCode, unsigned dimensionCount, int bound1, in
   if (dimensions >= 1) multiply(wide1 + 1);
 
   this->dimensionCount = static_cast<std::uint8_t>(dimensions);
-  this->bound1 = storedBound(bound1);
-  this->bound2 = storedBound(bound2);
-  this->bound3 = storedBound(bound3);
   // A refused shape keeps no values; its count only says "too many".
   this->elementCount = tooLarge ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(count);
 

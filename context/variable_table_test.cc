@@ -24,6 +24,7 @@ struct ShapeCase {
 TEST(VariableRecordTest, ShapesFollowTheDeclarationRules) {
   const std::vector<ShapeCase> cases = {
       {"scalar", 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {"scalar with bounds given", 0, 7, -2, 40000, 0, 7, 0, 32767, 1},
       {"one dimension", 1, 10, 0, 0, 1, 10, 0, 0, 11},
       {"two dimensions", 2, 2, 3, 0, 2, 2, 3, 0, 12},
       {"three dimensions", 3, 1, 2, 3, 3, 1, 2, 3, 24},
