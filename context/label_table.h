@@ -58,11 +58,13 @@ class LabelTable {
   // The index slot that holds name's entry, or the empty slot where it belongs.
   std::size_t slotOf(const HashedName& name) const;
   // Room for one more entry and its name; rebuilds the index when it would
-  // be more than half full. True when the index was rebuilt.
-  bool makeRoom(std::size_t nameSize);
+  // be more than half full. True when the index was rebuilt. (This and
+  // append are parts of add and addIfAbsent, inlined into both.)
+  [[gnu::always_inline]] inline bool makeRoom(std::size_t nameSize);
   void rebuildIndex(std::size_t slotCount);
   // Appends the entry and files it in slot (its name's slot, found after makeRoom).
-  void append(const HashedName& name, std::size_t slot, std::int16_t codePosition, int line, bool generated);
+  [[gnu::always_inline]] inline void append(const HashedName& name, std::size_t slot, std::int16_t codePosition,
+                                            int line, bool generated);
 
   std::vector<LabelEntry> entries_;
   NameStore names_;
