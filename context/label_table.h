@@ -56,7 +56,7 @@ class LabelTable {
 
  private:
   // The index slot that holds name's entry, or the empty slot where it belongs.
-  std::size_t slotOf(const HashedName& name) const;
+  [[gnu::always_inline]] inline std::size_t slotOf(const HashedName& name) const;
   // Room for one more entry and its name; rebuilds the index when it would
   // be more than half full. True when the index was rebuilt. (This and
   // append are parts of add and addIfAbsent, inlined into both.)
