@@ -103,36 +103,15 @@ void VariableRecord::build(int typeCode, unsigned dimensionCount, int bound1, in
 
 TypeCode VariableRecord::type() const { return initial_ ? initial_->type() : TypeCode::Boolean; }
 
-namespace {
-
-// The predicate of findStringConstant, apart from the text.
-bool isPooledString(const VariableRecord& record) {
-  return record.hasValues() && record.type() == TypeCode::String && record.name && !record.name->empty() &&
-         record.name->front() == '~';
-}
-
-}  // namespace
-
-bool VariableTable::makeRoom(bool named, bool mayPool) {
+bool VariableTable::addChunk() {
   try {
-    if (chunks_.empty() || chunks_.back().size() == ChunkRecords) {
-      chunks_.emplace_back().reserve(ChunkRecords);
-    }
+    chunks_.emplace_back().reserve(ChunkRecords);
   } catch (const std::bad_alloc&) {
     // A chunk without its room must not stay: records would move with its growth.
     if (!chunks_.empty() && chunks_.back().capacity() == 0) chunks_.pop_back();
     return false;
   }
-  return (!named || byName_.reserveOne()) && (!mayPool || byText_.reserveOne());
-}
-
-void VariableTable::fileNewest() {
-  VariableRecord* record = &chunks_.back().back();
-  ++count_;
-  // The newest record of a key is the one the walk meets first.
-  if (record->name) byName_.file(HashedName(*record->name, record->nameHash), record);
-  record->pooled = isPooledString(*record);
-  if (record->pooled) byText_.file(HashedName(record->initialValue().text()), record);
+  return true;
 }
 
 VariableRecord* VariableTable::add(VariableRecord&& record) {

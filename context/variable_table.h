@@ -167,12 +167,30 @@ class VariableTable {
     std::string_view operator()(const VariableRecord& record) const { return record.initialValue().text(); }
   };
 
+  // Whether record is a pooled string literal: a STRING with a "~" name.
+  static bool isPooledString(const VariableRecord& record) {
+    return record.hasValues() && record.type() == TypeCode::String && record.name && !record.name->empty() &&
+           record.name->front() == '~';
+  }
   // Room for one more record in the chunks and the indexes; false, with
   // nothing changed that a lookup or walk could see, when memory runs out.
-  bool makeRoom(bool named, bool mayPool);
+  bool makeRoom(bool named, bool mayPool) {
+    if ((chunks_.empty() || chunks_.back().size() == ChunkRecords) && !addChunk()) return false;
+    return (!named || byName_.reserveOne()) && (!mayPool || byText_.reserveOne());
+  }
+  // A new, empty chunk with room for ChunkRecords records; false when memory
+  // runs out (nothing changed).
+  bool addChunk();
   // Files the newest record, whose nameHash is set, in the indexes that
   // makeRoom made room in.
-  void fileNewest();
+  void fileNewest() {
+    VariableRecord* record = &chunks_.back().back();
+    ++count_;
+    // The newest record of a key is the one the walk meets first.
+    if (record->name) byName_.file(HashedName(*record->name, record->nameHash), record);
+    record->pooled = isPooledString(*record);
+    if (record->pooled) byText_.file(HashedName(record->initialValue().text()), record);
+  }
   static std::uint64_t hashBit(std::uint64_t hash);
   // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
   // Kept apart, so that a lookup the slots answer sets up no frame for it.
