@@ -132,8 +132,6 @@ int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
   return 0;
 }
 
-std::uint64_t VariableTable::hashBit(std::uint64_t hash) { return std::uint64_t{1} << (hash >> 58); }
-
 VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
   // Six slots, moved from a copy: fixed-size copies cost less than the
   // call of memmove that an overlapping move becomes.
@@ -150,15 +148,7 @@ VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
   return record;
 }
 
-VariableRecord* VariableTable::variableNamed(const HashedName& name) {
-  // The slots in order first; a hit moves nothing.
-  if ((cachedHashBits_ & hashBit(name.hash)) != 0) {
-    for (std::size_t i = 0; i < CacheSlots; ++i) {
-      if (cachedNameHashes_[i] != name.hash) continue;
-      VariableRecord* slot = lookupCache_[i];
-      if (slot != nullptr && slot->name && sameName(*slot->name, name.text)) return slot;
-    }
-  }
+VariableRecord* VariableTable::indexedVariableNamed(const HashedName& name) {
   VariableRecord* found = byName_.find(name);
   return found != nullptr ? rememberWalkHit(found) : nullptr;
 }
