@@ -1,27 +1,6 @@
 #include "context/label_targets.h"
 
-#include <limits>
-#include <new>
-
 namespace zolc {
-
-void LabelTargets::record(int codePosition, const HashedName& name) {
-  if (!complete_) return;
-  if (names_.size() + name.text.size() > std::numeric_limits<std::uint32_t>::max()) {
-    complete_ = false;
-    return;
-  }
-  if (resolved_) restoreHashes(targets_.size());
-  try {
-    // Room for the name first: a target never stays without its name.
-    names_.reserveMore(name.text.size());
-    targets_.push_back(Target{codePosition, static_cast<std::uint32_t>(names_.size()),
-                              static_cast<std::uint32_t>(name.hash)});
-    names_.appendReserved(name.text);
-  } catch (const std::bad_alloc&) {
-    complete_ = false;
-  }
-}
 
 bool LabelTargets::allFoundIn(const LabelTable& labels) const {
   if (!complete_) return false;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,23 @@ class LabelTargets {
   // Records that the word at codePosition is the target of the label name.
   // After running out of memory the record is incomplete from then on.
   void record(int codePosition, std::string_view name) { record(codePosition, HashedName(name)); }
-  void record(int codePosition, const HashedName& name);
+  void record(int codePosition, const HashedName& name) {
+    if (!complete_) return;
+    if (names_.size() + name.text.size() > std::numeric_limits<std::uint32_t>::max()) {
+      complete_ = false;
+      return;
+    }
+    if (resolved_) restoreHashes(targets_.size());
+    try {
+      // Room for the name first: a target never stays without its name.
+      names_.reserveMore(name.text.size());
+      targets_.push_back(Target{codePosition, static_cast<std::uint32_t>(names_.size()),
+                                static_cast<std::uint32_t>(name.hash)});
+      names_.appendReserved(name.text);
+    } catch (const std::bad_alloc&) {
+      complete_ = false;
+    }
+  }
   // False once a target could not be recorded.
   bool complete() const { return complete_; }
   // True when the record is complete and labels holds every label it names.
