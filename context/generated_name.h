@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "context/name_hash.h"
@@ -13,34 +14,46 @@
 namespace zolc {
 
 // A prefix such as "~LABEL~"; its length is checked when the program is built.
+// Its bytes are held in a zero-padded block of fixed size, which a name
+// copies whole.
 class GeneratedNamePrefix {
  public:
   static constexpr std::size_t MaxLength = 12;
+  static constexpr std::size_t BlockSize = 16;
   template <std::size_t N>
-  consteval GeneratedNamePrefix(const char (&text)[N]) : text_(text, N - 1) {  // NOLINT: implicit by design
+  consteval GeneratedNamePrefix(const char (&text)[N]) : length_(N - 1) {  // NOLINT: implicit by design
     if (N - 1 > MaxLength) throw "a generated name's prefix is too long";
+    for (std::size_t i = 0; i < N - 1; ++i) block_[i] = text[i];
   }
-  constexpr std::string_view text() const { return text_; }
+  constexpr std::string_view text() const { return {block_.data(), length_}; }
+  constexpr const std::array<char, BlockSize>& block() const { return block_; }
 
  private:
-  std::string_view text_;
+  std::array<char, BlockSize> block_{};
+  std::size_t length_;
 };
 
 // prefix, then the number in decimal, then "~".
 class GeneratedName {
  public:
   GeneratedName(GeneratedNamePrefix prefix, std::int64_t number) {
-    for (const char c : prefix.text()) buffer_[length_++] = c;
-    std::array<char, 20> digits{};
-    std::size_t count = 0;
+    // Fixed-size copies: the prefix block, then a block of digits of which
+    // only the first count are kept (the buffer has room for both blocks).
+    std::memcpy(buffer_.data(), prefix.block().data(), GeneratedNamePrefix::BlockSize);
+    length_ = prefix.text().size();
+    if (number < 0) buffer_[length_++] = '-';
     // The magnitude as unsigned: the most negative number has no positive twin.
     std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    // Digits from the end of the first half backwards; the copy reads on
+    // into the second half.
+    std::array<char, 2 * MaxDigits> digits{};
+    std::size_t first = MaxDigits;
     do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      digits[--first] = static_cast<char>('0' + magnitude % 10);
       magnitude /= 10;
     } while (magnitude != 0);
-    if (number < 0) buffer_[length_++] = '-';
-    while (count > 0) buffer_[length_++] = digits[--count];
+    std::memcpy(buffer_.data() + length_, digits.data() + first, MaxDigits);
+    length_ += MaxDigits - first;
     buffer_[length_++] = '~';
     hash_ = hashText(view());
   }
@@ -49,8 +62,9 @@ class GeneratedName {
   HashedName hashed() const { return {view(), hash_}; }
 
  private:
-  // The prefix, a sign, 19 digits (the most a 64-bit number has) and "~".
-  std::array<char, GeneratedNamePrefix::MaxLength + 21> buffer_{};
+  static constexpr std::size_t MaxDigits = 20;  // of a 64-bit magnitude
+  // The prefix block, a sign, the digit block (20 digits at most) and "~".
+  std::array<char, GeneratedNamePrefix::BlockSize + 1 + MaxDigits + 1> buffer_{};
   std::size_t length_ = 0;
   std::uint64_t hash_ = 0;
 };

@@ -30,6 +30,12 @@ TEST(GeneratedName, FormsPrefixNumberAndTilde) {
   const GeneratedName widest("~ABCDEFGHIJ~", std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(widest.view(), "~ABCDEFGHIJ~-9223372036854775808~");
   EXPECT_EQ(GeneratedName("~ENDLOOP~", 12).view(), "~ENDLOOP~12~");
+  // Prefixes of other lengths, widest numbers of both signs after the longest.
+  EXPECT_EQ(GeneratedName("", 42).view(), "42~");
+  EXPECT_EQ(GeneratedName("~", 0).view(), "~0~");
+  EXPECT_EQ(GeneratedName("~ABCDEFGHIJ~", std::numeric_limits<std::int64_t>::max()).view(),
+            "~ABCDEFGHIJ~9223372036854775807~");
+  EXPECT_EQ(GeneratedName("~ABCDEFGHIJ~", -1).view(), "~ABCDEFGHIJ~-1~");
 }
 
 }  // namespace

@@ -16,12 +16,14 @@
 
 #include "context/list_container.h"
 #include "context/name_hash.h"
+#include "context/name_store.h"
 
 namespace zolc {
 
+// A name ends where the next entry's begins (names are stored in order).
 struct LabelEntry {
   std::uint32_t nameStart = 0;   // in the table's name store
-  std::uint32_t nameLength = 0;
+  std::uint32_t nameHash = 0;    // the low 32 bits of hashText(name)
   std::int32_t line = 0;         // of the definition
   std::int16_t codePosition = 0; // the code position where the label was defined
   bool generated = false;        // one of the compiler's "~...~" labels
@@ -37,10 +39,15 @@ class LabelTable {
     add(HashedName(name), codePosition, line, generated);
   }
   void add(const HashedName& name, std::int16_t codePosition, int line, bool generated);
+  // add for a name that is not in the table yet: false, leaving the table
+  // unchanged, when it is. Throws std::bad_alloc as add does.
+  bool addIfAbsent(const HashedName& name, std::int16_t codePosition, int line, bool generated);
   // The newest entry whose name equals name exactly, or null. The pointer
-  // holds until the next add or flush.
+  // holds until the next add or flush. Only the low 32 bits of name.hash
+  // are used.
   const LabelEntry* labelNamed(std::string_view name) const { return labelNamed(HashedName(name)); }
   const LabelEntry* labelNamed(const HashedName& name) const;
+  // The name of an entry of this table (one that labelNamed gave).
   std::string_view nameOf(const LabelEntry& entry) const;
   // Deletes every entry and releases the memory.
   void flush();
@@ -49,11 +56,18 @@ class LabelTable {
 
  private:
   // The index slot that holds name's entry, or the empty slot where it belongs.
-  std::size_t slotOf(const HashedName& name) const;
+  [[gnu::always_inline]] inline std::size_t slotOf(const HashedName& name) const;
+  // Room for one more entry and its name; rebuilds the index when it would
+  // be more than half full. True when the index was rebuilt. (This and
+  // append are parts of add and addIfAbsent, inlined into both.)
+  [[gnu::always_inline]] inline bool makeRoom(std::size_t nameSize);
   void rebuildIndex(std::size_t slotCount);
+  // Appends the entry and files it in slot (its name's slot, found after makeRoom).
+  [[gnu::always_inline]] inline void append(const HashedName& name, std::size_t slot, std::int16_t codePosition,
+                                            int line, bool generated);
 
   std::vector<LabelEntry> entries_;
-  std::string names_;
+  NameStore names_;
   std::vector<std::uint32_t> slots_;  // entry number + 1, 0 for an empty slot; a power of two, at most half full
 };
 

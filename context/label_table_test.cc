@@ -29,6 +29,14 @@ TEST(LabelTableTest, FindsLabelsByExactName) {
   EXPECT_EQ(labels.labelNamed(""), nullptr);
   EXPECT_EQ(labels.size(), 2u);
 
+  // Every entry's name ends where the next one's begins, the last the store's end.
+  labels.add("", 20, 8, false);
+  labels.add("END", 22, 9, false);
+  EXPECT_EQ(labels.nameOf(*labels.labelNamed("~LABEL~1~")), "~LABEL~1~");
+  EXPECT_EQ(labels.nameOf(*labels.labelNamed("")), "");
+  EXPECT_EQ(labels.nameOf(*labels.labelNamed("END")), "END");
+  EXPECT_EQ(labels.labelNamed("")->codePosition, 20);
+
   labels.flush();
   EXPECT_TRUE(labels.empty());
   EXPECT_EQ(labels.labelNamed("START"), nullptr);
@@ -48,13 +56,22 @@ TEST(LabelTableTest, LookupsMatchAWalkNewestFirst) {
   };
   for (int step = 0; step < 20000; ++step) {
     const std::string name = std::string("L").append(std::to_string(random() % 3000));
-    if (random() % 2 == 0) {
-      const auto position = static_cast<std::int16_t>(step % 32000);
+    const auto position = static_cast<std::int16_t>(step % 32000);
+    const unsigned action = random() % 4;
+    if (action == 0) {
       labels.add(name, position, step, false);
       added.emplace_back(name, position);
+    } else if (action == 1) {
+      // Added only where the walk finds no label of that name.
+      const bool absent = walked(name) == -1;
+      ASSERT_EQ(labels.addIfAbsent(HashedName(name), position, step, false), absent) << name << " at step " << step;
+      if (absent) added.emplace_back(name, position);
     } else {
       const LabelEntry* found = labels.labelNamed(name);
       ASSERT_EQ(found != nullptr ? found->codePosition : -1, walked(name)) << name << " at step " << step;
+      if (found != nullptr) {
+        ASSERT_EQ(labels.nameOf(*found), name);
+      }
     }
   }
   EXPECT_EQ(labels.size(), added.size());

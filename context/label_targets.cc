@@ -1,38 +1,38 @@
 #include "context/label_targets.h"
 
-#include <limits>
-#include <new>
-
 namespace zolc {
-
-void LabelTargets::record(int codePosition, std::string_view name) {
-  if (!complete_) return;
-  if (names_.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) {
-    complete_ = false;
-    return;
-  }
-  try {
-    targets_.push_back(Target{codePosition, static_cast<std::uint32_t>(names_.size()),
-                              static_cast<std::uint32_t>(name.size())});
-    names_.append(name);
-  } catch (const std::bad_alloc&) {
-    complete_ = false;
-  }
-}
 
 bool LabelTargets::allFoundIn(const LabelTable& labels) const {
   if (!complete_) return false;
-  for (const Target& target : targets_) {
-    if (labels.labelNamed(nameOf(target)) == nullptr) return false;
+  if (resolved_) return true;
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    const LabelEntry* label = labels.labelNamed(nameOf(i));
+    if (label == nullptr) {
+      restoreHashes(i);
+      return false;
+    }
+    // Position and hash share the word: the hash is not needed again for this target.
+    targets_[i].nameHashOrPosition = static_cast<std::uint16_t>(label->codePosition);
   }
+  resolved_ = true;
   return true;
 }
 
+void LabelTargets::restoreHashes(std::size_t count) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    targets_[i].nameHashOrPosition = static_cast<std::uint32_t>(hashText(nameOf(i).text));
+  }
+  resolved_ = false;
+}
+
 void LabelTargets::writeInto(CodeStream& code, const LabelTable& labels) const {
-  for (const Target& target : targets_) {
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    const Target& target = targets_[i];
     // Only words the stream holds: a target whose word did not fit was never written.
     if (target.codePosition + 2 > code.position()) continue;
-    if (const LabelEntry* label = labels.labelNamed(nameOf(target))) {
+    if (resolved_) {
+      code.patch(target.codePosition, static_cast<std::int16_t>(target.nameHashOrPosition));
+    } else if (const LabelEntry* label = labels.labelNamed(nameOf(i))) {
       code.patch(target.codePosition, label->codePosition);
     }
   }
@@ -40,12 +40,15 @@ void LabelTargets::writeInto(CodeStream& code, const LabelTable& labels) const {
 
 void LabelTargets::clear() {
   targets_ = std::vector<Target>();
-  names_ = std::string();
+  names_.clear();
   complete_ = true;
+  resolved_ = false;
 }
 
-std::string_view LabelTargets::nameOf(const Target& target) const {
-  return std::string_view(names_).substr(target.nameStart, target.nameLength);
+HashedName LabelTargets::nameOf(std::size_t index) const {
+  const Target& target = targets_[index];
+  const std::size_t end = index + 1 < targets_.size() ? targets_[index + 1].nameStart : names_.size();
+  return HashedName(names_.view(target.nameStart, end - target.nameStart), target.nameHashOrPosition);
 }
 
 }  // namespace zolc

@@ -32,6 +32,42 @@ TEST(LabelTargets, WritesTheLabelPositionsOnceEveryLabelIsKnown) {
   EXPECT_EQ(code.wordAt(4), 6);
 }
 
+// A search that stops at a missing label, a later one that finds all, and a
+// target recorded after that: each answer and write is that of the labels then.
+TEST(LabelTargets, KeepsNoStaleAnswerAcrossSearchesAndNewTargets) {
+  CodeStream code;
+  code.restart(true);
+  LabelTargets targets;
+  LabelTable labels;
+  labels.add("FIRST", 10, 1, false);
+  ASSERT_TRUE(code.append(7));
+  targets.record(code.position(), "FIRST");
+  ASSERT_TRUE(code.append(0));
+  targets.record(code.position(), HashedName("SECOND"));
+  ASSERT_TRUE(code.append(0));
+  EXPECT_FALSE(targets.allFoundIn(labels));  // FIRST found, SECOND not
+  labels.add("SECOND", 12, 2, false);
+  ASSERT_TRUE(targets.allFoundIn(labels));
+  ASSERT_TRUE(targets.allFoundIn(labels));
+
+  LabelTable empty;
+  targets.writeInto(code, empty);  // the positions found are kept
+  EXPECT_EQ(code.wordAt(2), 10);
+  EXPECT_EQ(code.wordAt(4), 12);
+
+  // A new target names a label that does not exist: the names count again.
+  targets.record(code.position(), "THIRD");
+  ASSERT_TRUE(code.append(0));
+  EXPECT_FALSE(targets.allFoundIn(labels));
+  labels.add("THIRD", 14, 3, false);
+  labels.add("FIRST", 16, 4, false);  // the newest FIRST is the one found
+  ASSERT_TRUE(targets.allFoundIn(labels));
+  targets.writeInto(code, labels);
+  EXPECT_EQ(code.wordAt(2), 16);
+  EXPECT_EQ(code.wordAt(4), 12);
+  EXPECT_EQ(code.wordAt(6), 14);
+}
+
 TEST(LabelTargets, LeavesWordsBeyondTheStreamAlone) {
   CodeStream code;
   code.restart(true);

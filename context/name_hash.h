@@ -6,8 +6,17 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace zolc {
+
+// The bytes at bytes as one unsigned word (any alignment).
+template <class Word>
+inline Word loadWord(const char* bytes) {
+  Word word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
 
 // The hash of a name or text, eight bytes at a time (string literals, pooled
 // by their text, can be as long as a line).
@@ -38,12 +47,31 @@ inline std::uint64_t hashText(std::string_view text) {
   return hash ^ (hash >> 32);
 }
 
-// Whether two names are equal. Names are short, and a plain loop costs less
-// than a call of memcmp for them.
+// Whether two names are equal: eight bytes at a time, the last word
+// overlapping the one before (a call of memcmp costs more for short names).
 constexpr bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  const std::size_t size = a.size();
+  if (std::is_constant_evaluated()) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  const char* left = a.data();
+  const char* right = b.data();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (loadWord<std::uint64_t>(left + i) != loadWord<std::uint64_t>(right + i)) return false;
+    }
+    return loadWord<std::uint64_t>(left + size - 8) == loadWord<std::uint64_t>(right + size - 8);
+  }
+  if (size >= 4) {
+    return loadWord<std::uint32_t>(left) == loadWord<std::uint32_t>(right) &&
+           loadWord<std::uint32_t>(left + size - 4) == loadWord<std::uint32_t>(right + size - 4);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (left[i] != right[i]) return false;
   }
   return true;
 }

@@ -24,7 +24,7 @@ class NodeIndex {
   Node* find(const HashedName& key) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = home(key.hash, slots_.size());; i = (i + 1) & mask) {
+    for (std::size_t i = home(key.hash, shift_);; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.node == nullptr) return nullptr;
       if (slot.hash == key.hash && sameName(KeyOf{}(*slot.node), key.text)) return slot.node;
@@ -42,13 +42,15 @@ class NodeIndex {
       return false;
     }
     const std::size_t mask = grown.size() - 1;
+    const unsigned shift = 64 - static_cast<unsigned>(std::countr_zero(grown.size()));
     for (const Slot& slot : slots_) {
       if (slot.node == nullptr) continue;
-      std::size_t i = home(slot.hash, grown.size());
+      std::size_t i = home(slot.hash, shift);
       while (grown[i].node != nullptr) i = (i + 1) & mask;
       grown[i] = slot;
     }
     slots_.swap(grown);
+    shift_ = shift;
     return true;
   }
 
@@ -56,7 +58,7 @@ class NodeIndex {
   // before. Needs the room that reserveOne() made.
   void file(const HashedName& key, Node* node) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = home(key.hash, slots_.size());; i = (i + 1) & mask) {
+    for (std::size_t i = home(key.hash, shift_);; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (slot.node == nullptr) {
         slot = {key.hash, node};
@@ -73,6 +75,7 @@ class NodeIndex {
   void clear() {
     std::vector<Slot>().swap(slots_);
     count_ = 0;
+    shift_ = 64;
   }
 
  private:
@@ -84,12 +87,14 @@ class NodeIndex {
 
   // The first slot to try: the top bits of the hash spread by a multiply, so
   // that every bit of every byte of the name takes part.
-  static std::size_t home(std::uint64_t hash, std::size_t size) {
-    return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ULL) >> (64 - std::countr_zero(size)));
+  // shift is 64 - log2(the table's size).
+  static std::size_t home(std::uint64_t hash, unsigned shift) {
+    return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ULL) >> shift);
   }
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t count_ = 0;
+  unsigned shift_ = 64;  // for slots_.size(); unused while the table is empty
 };
 
 }  // namespace zolc

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "context/list_container.h"
 #include "context/variable_table.h"
 
 namespace zolc {
@@ -37,20 +38,25 @@ class WalkedVariables : public OwningList<VariableRecord> {
   }
 };
 
-class IndexedVariables : public VariableTable {
- public:
-  using VariableTable::lookupCache;
-};
+using IndexedVariables = VariableTable;
 
 // A record's identity across the two tables: its number (-1 for none).
 int idOf(const VariableRecord* record) { return record != nullptr ? record->number : -1; }
 
-template <class List>
-std::array<int, 6> slotIds(const List& list) {
+std::array<int, 6> slotIds(const WalkedVariables& list) {
   std::array<int, 6> ids{};
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const auto* node = list.lookupCache[i];
     ids[i] = node == nullptr ? -2 : idOf(node->item.get());
+  }
+  return ids;
+}
+
+std::array<int, 6> slotIds(const VariableTable& table) {
+  std::array<int, 6> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const VariableRecord* record = table.cachedRecord(i);
+    ids[i] = record == nullptr ? -2 : idOf(record);
   }
   return ids;
 }
@@ -132,7 +138,7 @@ TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
     ASSERT_NE(table.variableNamed(name), nullptr);
   }
   EXPECT_EQ(idOf(table.variableNamed("A")), 2);
-  EXPECT_EQ(idOf(table.lookupCache[0]->item.get()), 2);
+  EXPECT_EQ(idOf(table.cachedRecord(0)), 2);
 }
 
 TEST(TableIndex, NothingIsFoundAfterDropNamesOrAFlush) {

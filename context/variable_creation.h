@@ -22,5 +22,9 @@ inline constexpr int MaxVariableNumber = 32767;
 // DECLARATION") when the numbers or the memory run out. Returns 0 or 1.
 [[nodiscard]] int createVariable(CompileContext& context, std::string name, int typeCode, int dimensionCount,
                                  const std::array<std::int16_t, 3>& bounds, const Value* initialValue);
+// createVariable for a name whose hash (hashText(name)) the caller has taken.
+[[nodiscard]] int createVariable(CompileContext& context, std::string&& name, std::uint64_t nameHash, int typeCode,
+                                 int dimensionCount, const std::array<std::int16_t, 3>& bounds,
+                                 const Value* initialValue);
 
 }  // namespace zolc

@@ -1,7 +1,9 @@
 #include "context/variable_table.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <new>
 
 namespace zolc {
 
@@ -20,6 +22,24 @@ Value defaultValue(TypeCode type) {
   return Value(type);
 }
 
+// The defaults made once: a DATE's or MONEY's is read from text, which
+// every declaration would repeat.
+const Value& storedDefault(TypeCode type) {
+  static const std::array<Value, 6> defaults = {
+      defaultValue(TypeCode::Boolean), defaultValue(TypeCode::Date),   defaultValue(TypeCode::Integer),
+      defaultValue(TypeCode::Money),   defaultValue(TypeCode::String), defaultValue(TypeCode::Time),
+  };
+  switch (type) {
+    case TypeCode::Boolean: return defaults[0];
+    case TypeCode::Date: return defaults[1];
+    case TypeCode::Integer: return defaults[2];
+    case TypeCode::Money: return defaults[3];
+    case TypeCode::String: return defaults[4];
+    case TypeCode::Time: return defaults[5];
+  }
+  return defaults[0];  // not reached: the type code is valid
+}
+
 // A bound as stored: negative becomes 0; a bound too large for the 16-bit
 // field is held at 32767 (its shape then has too many elements for values).
 std::int16_t storedBound(int bound) {
@@ -28,9 +48,29 @@ std::int16_t storedBound(int bound) {
 
 }  // namespace
 
-VariableRecord::VariableRecord(std::optional<std::string> name, std::int16_t number, int typeCode,
+VariableRecord::VariableRecord(std::optional<std::string>&& name, std::int16_t number, int typeCode,
                                unsigned dimensionCount, int bound1, int bound2, int bound3)
     : name(std::move(name)), number(number) {
+  build(typeCode, dimensionCount, bound1, bound2, bound3);
+}
+
+VariableRecord::VariableRecord(std::string&& name, std::int16_t number, int typeCode, unsigned dimensionCount,
+                               int bound1, int bound2, int bound3)
+    : name(std::move(name)), number(number) {
+  build(typeCode, dimensionCount, bound1, bound2, bound3);
+}
+
+void VariableRecord::build(int typeCode, unsigned dimensionCount, int bound1, int bound2, int bound3) {
+  this->bound1 = storedBound(bound1);
+  this->bound2 = storedBound(bound2);
+  this->bound3 = storedBound(bound3);
+  if (dimensionCount == 0) {
+    // A scalar, as most are: one element, no shape to work out.
+    this->elementCount = 1;
+    if (isValidTypeCode(typeCode)) initial_.emplace(storedDefault(static_cast<TypeCode>(typeCode)));
+    return;
+  }
+
   unsigned dimensions = std::min(dimensionCount, 3u);
   // The passed bounds, negative ones as 0, kept wide for the element count.
   const std::int64_t wide1 = std::max(bound1, 0);
@@ -55,72 +95,89 @@ VariableRecord::VariableRecord(std::optional<std::string> name, std::int16_t num
   if (dimensions >= 1) multiply(wide1 + 1);
 
   this->dimensionCount = static_cast<std::uint8_t>(dimensions);
-  this->bound1 = storedBound(bound1);
-  this->bound2 = storedBound(bound2);
-  this->bound3 = storedBound(bound3);
   // A refused shape keeps no values; its count only says "too many".
   this->elementCount = tooLarge ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(count);
 
-  if (!tooLarge && isValidTypeCode(typeCode)) initial_.emplace(defaultValue(static_cast<TypeCode>(typeCode)));
+  if (!tooLarge && isValidTypeCode(typeCode)) initial_.emplace(storedDefault(static_cast<TypeCode>(typeCode)));
 }
 
 TypeCode VariableRecord::type() const { return initial_ ? initial_->type() : TypeCode::Boolean; }
 
-namespace {
-
-// The predicate of findStringConstant, apart from the text.
-bool isPooledString(const VariableRecord& record) {
-  return record.hasValues() && record.type() == TypeCode::String && record.name && !record.name->empty() &&
-         record.name->front() == '~';
+bool VariableTable::addChunk() {
+  try {
+    chunks_.emplace_back().reserve(ChunkRecords);
+  } catch (const std::bad_alloc&) {
+    // A chunk without its room must not stay: records would move with its growth.
+    if (!chunks_.empty() && chunks_.back().capacity() == 0) chunks_.pop_back();
+    return false;
+  }
+  return true;
 }
 
-}  // namespace
+VariableRecord* VariableTable::add(VariableRecord&& record) {
+  const bool named = record.name.has_value();
+  if (!makeRoom(named, isPooledString(record))) return nullptr;
+  record.nameHash = hashText(named ? std::string_view(*record.name) : std::string_view());
+  // Within the reserved capacity: no allocation, and the record's keys are
+  // read from the held copy, since the moved-from one no longer has them.
+  chunks_.back().push_back(std::move(record));
+  fileNewest();
+  return &chunks_.back().back();
+}
 
 int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
-  if (!record) return OwningList::add(std::move(record));
-  // Room in the indexes is made first: a failure leaves everything as it was.
-  const bool named = record->name.has_value();
-  const bool pooled = isPooledString(*record);
-  if ((named && !byName_.reserveOne()) || (pooled && !byText_.reserveOne())) return -1;
-  const HashedName name(named ? std::string_view(*record->name) : std::string_view());
-  const HashedName text(pooled ? std::string_view(record->initialValue().text()) : std::string_view());
-  record->nameHash = name.hash;
-  if (OwningList::add(std::move(record)) != 0) return -1;
-  // The newest record of a key is the one the walk meets first.
-  if (named) byName_.file(name, head.get());
-  if (pooled) byText_.file(text, head.get());
+  if (!record) return 0;
+  if (add(std::move(*record)) == nullptr) return -1;
+  record.reset();
   return 0;
 }
 
-VariableRecord* VariableTable::variableNamed(const HashedName& name) {
-  return firstThatIndexed(
-      [&name](const VariableRecord& record) {
-        return record.name && record.nameHash == name.hash && sameName(*record.name, name.text);
-      },
-      [&]() -> Node* { return byName_.find(name); });
+VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
+  // Six slots, moved from a copy: fixed-size copies cost less than the
+  // call of memmove that an overlapping move becomes.
+  const std::array<VariableRecord*, CacheSlots> records = lookupCache_;
+  std::uint64_t bits = hashBit(record->nameHash);
+  for (std::size_t i = CacheSlots - 1; i > 0; --i) {
+    lookupCache_[i] = records[i - 1];
+    cachedNameHashes_[i] = cachedNameHashes_[i - 1];
+    bits |= hashBit(cachedNameHashes_[i]);
+  }
+  lookupCache_[0] = record;
+  cachedNameHashes_[0] = record->nameHash;
+  cachedHashBits_ = bits;
+  return record;
+}
+
+VariableRecord* VariableTable::indexedVariableNamed(const HashedName& name) {
+  VariableRecord* found = byName_.find(name);
+  return found != nullptr ? rememberWalkHit(found) : nullptr;
 }
 
 VariableRecord* VariableTable::findStringConstant(std::string_view text) {
-  return firstThatIndexed(
-      [text](const VariableRecord& record) { return isPooledString(record) && record.initialValue().text() == text; },
-      [&]() -> Node* { return byText_.find(HashedName(text)); });
+  for (VariableRecord* slot : lookupCache_) {
+    if (slot != nullptr && slot->pooled && sameName(slot->initialValue().text(), text)) return slot;
+  }
+  VariableRecord* found = byText_.find(HashedName(text));
+  return found != nullptr ? rememberWalkHit(found) : nullptr;
 }
 
 void VariableTable::dropNames() {
   // Without names no record matches either lookup any more; the indexes go
   // first, since they read the names.
   clearIndexes();
-  forEach([](VariableRecord& record) { record.name.reset(); });
+  forEach([](VariableRecord& record) {
+    record.name.reset();
+    record.pooled = false;
+  });
 }
 
 void VariableTable::flush() {
   clearIndexes();
-  OwningList::flush();
-}
-
-void VariableTable::clear() {
-  clearIndexes();
-  OwningList::clear();
+  chunks_ = {};
+  count_ = 0;
+  lookupCache_.fill(nullptr);
+  cachedNameHashes_.fill(0);
+  cachedHashBits_ = hashBit(0);
 }
 
 void VariableTable::clearIndexes() {

@@ -24,6 +24,7 @@ struct ShapeCase {
 TEST(VariableRecordTest, ShapesFollowTheDeclarationRules) {
   const std::vector<ShapeCase> cases = {
       {"scalar", 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {"scalar with bounds given", 0, 7, -2, 40000, 0, 7, 0, 32767, 1},
       {"one dimension", 1, 10, 0, 0, 1, 10, 0, 0, 11},
       {"two dimensions", 2, 2, 3, 0, 2, 2, 3, 0, 12},
       {"three dimensions", 3, 1, 2, 3, 3, 1, 2, 3, 24},
@@ -111,11 +112,11 @@ TEST(VariableRecordTest, LargeArraysCostOnlyTheirInitialValue) {
 class VariableTableTest : public ::testing::Test {
  protected:
   VariableRecord* add(std::optional<std::string> name, int type, std::string text = {}) {
-    auto record = std::make_unique<VariableRecord>(std::move(name), ++count, type, 0, 0, 0, 0);
-    if (record->hasValues() && type == StringCode) record->initialElement()->assignText(text);
-    VariableRecord* raw = record.get();
-    EXPECT_EQ(table.add(std::move(record)), 0);
-    return raw;
+    VariableRecord record(std::move(name), ++count, type, 0, 0, 0, 0);
+    if (record.hasValues() && type == StringCode) record.initialElement()->assignText(text);
+    VariableRecord* held = table.add(std::move(record));
+    EXPECT_NE(held, nullptr);
+    return held;
   }
 
   VariableTable table;
@@ -162,6 +163,57 @@ TEST_F(VariableTableTest, DropNamesEndsEveryLookup) {
     numbers.push_back(r.number);
   });
   EXPECT_EQ(numbers, (std::vector<int>{2, 1}));  // newest first
+}
+
+}  // namespace
+}  // namespace zolc
+
+namespace zolc {
+namespace {
+
+VariableRecord* createIn(VariableTable& table, const std::string& name, std::int16_t number, int type,
+                         const std::string& text, bool keep) {
+  return table.create(std::string(name), hashText(name), number, type, 0, 0, 0, 0, [&](VariableRecord& record) {
+    if (type == StringCode) record.initialElement()->assignText(text);
+    return keep;
+  });
+}
+
+TEST(VariableTableCreate, OnlyKeptRecordsStayAndTheirElementZeroIsIndexed) {
+  VariableTable table;
+  VariableRecord* hello = createIn(table, "~S~1~", 1, StringCode, "HELLO", true);
+  ASSERT_NE(hello, nullptr);
+  EXPECT_EQ(createIn(table, "REFUSED", 2, IntegerCode, "", false), nullptr);
+  EXPECT_EQ(createIn(table, "~S~3~", 3, StringCode, "BYE", false), nullptr);
+  EXPECT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.variableNamed("REFUSED"), nullptr);
+  EXPECT_EQ(table.findStringConstant("BYE"), nullptr);
+  EXPECT_EQ(table.findStringConstant("HELLO"), hello);
+  EXPECT_EQ(table.variableNamed("~S~1~"), hello);
+  EXPECT_EQ(hello->initialValue().text(), "HELLO");
+}
+
+TEST(VariableTableCreate, RecordsKeepTheirPlaceAcrossChunks) {
+  // Enough records for several chunks: the first ones never move, and a walk
+  // meets them newest first.
+  VariableTable table;
+  std::vector<VariableRecord*> made;
+  for (int n = 1; n <= 1000; ++n) {
+    made.push_back(createIn(table, std::string("V").append(std::to_string(n)), static_cast<std::int16_t>(n),
+                            IntegerCode, "", true));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  for (int n = 1; n <= 1000; n += 37) {
+    EXPECT_EQ(table.variableNamed(std::string("V").append(std::to_string(n))), made[n - 1]);
+    EXPECT_EQ(made[n - 1]->number, n);
+  }
+  int expected = 1000;
+  table.forEach([&](VariableRecord& record) { EXPECT_EQ(record.number, expected--); });
+  EXPECT_EQ(expected, 0);
+  table.flush();
+  EXPECT_TRUE(table.empty());
+  EXPECT_EQ(table.variableNamed("V1"), nullptr);
+  EXPECT_EQ(table.cachedRecord(0), nullptr);
 }
 
 }  // namespace

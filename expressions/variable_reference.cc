@@ -13,7 +13,10 @@
 namespace zolc {
 
 VariableRecord* findVariable(CompileContext& context, std::string_view text, bool quiet) {
-  std::string_view name = text.substr(0, text.find('('));
+  // Names are short: a plain scan costs less than a call of memchr.
+  std::size_t nameLength = 0;
+  while (nameLength < text.size() && text[nameLength] != '(') ++nameLength;
+  const std::string_view name = text.substr(0, nameLength);
   VariableRecord* record = context.variables.variableNamed(name);
   if (record == nullptr && !quiet) {
     context.reportf(VariableNotFound, "%s", excerpt(text).c_str());

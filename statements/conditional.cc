@@ -47,7 +47,7 @@ int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int nu
 // A jump to target, the position of the generated label family~number~.
 int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number) {
   if (!context.code.append(JumpOpcode)) return 1;
-  if (context.pass == 1) context.labelTargets.record(context.code.position(), GeneratedName(family, number).view());
+  if (context.pass == 1) context.labelTargets.record(context.code.position(), GeneratedName(family, number).hashed());
   return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
@@ -144,7 +144,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (target < 0) return StatementResult::failure();
   } else {
     context.labelTargets.record(context.code.position(),
-                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).view());
+                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).hashed());
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 

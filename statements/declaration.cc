@@ -62,7 +62,9 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
   }
 
   const bool valid = isValidName(name);
-  VariableRecord* existing = valid ? findVariable(context, name, true) : nullptr;
+  // The name is hashed once, for the search and for the new record.
+  const HashedName hashed(name);
+  VariableRecord* existing = valid ? findVariable(context, hashed, true) : nullptr;
   if (!valid || existing != nullptr) {
     if (name.empty()) {
       context.report(MissingVariableNames);
@@ -73,7 +75,8 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
     return 1;
   }
 
-  return createVariable(context, std::move(name), typeCode, dimensionCount, bounds, nullptr);
+  const std::uint64_t nameHash = hashed.hash;
+  return createVariable(context, std::move(name), nameHash, typeCode, dimensionCount, bounds, nullptr);
 }
 
 }  // namespace

@@ -12,10 +12,14 @@ namespace zolc {
 
 namespace {
 
-// Adds the entry for a name that is free. Returns 0 or 1.
-int addLabel(CompileContext& context, const HashedName& name, bool generated) {
+// Adds the entry for name unless the name is taken: 0 when added, 1 after
+// reporting a shortage, -1 when the name is taken (nothing reported).
+int addLabelIfAbsent(CompileContext& context, const HashedName& name, bool generated) {
   try {
-    context.labels.add(name, static_cast<std::int16_t>(context.code.position()), context.line, generated);
+    if (!context.labels.addIfAbsent(name, static_cast<std::int16_t>(context.code.position()), context.line,
+                                    generated)) {
+      return -1;
+    }
   } catch (const std::bad_alloc&) {
     context.report(OutOfMemory, "LABEL DEFINITION");
     return 1;
@@ -25,11 +29,25 @@ int addLabel(CompileContext& context, const HashedName& name, bool generated) {
 
 // Defines a generated name, which needs no checks. Returns 0 or 1.
 int defineUncheckedLabel(CompileContext& context, const HashedName& name) {
-  if (context.labels.labelNamed(name) != nullptr) {
+  const int added = addLabelIfAbsent(context, name, /*generated=*/true);
+  if (added == -1) {
     context.reportf(LabelAlreadyUsed, "%s", excerpt(name.text).c_str());
     return 1;
   }
-  return addLabel(context, name, /*generated=*/true);
+  return added;
+}
+
+// Reports why name cannot be defined: it is not a valid name or is taken.
+void reportRefusedLabel(CompileContext& context, const std::string& name, bool valid) {
+  std::string bare = name;
+  removeBlanks(bare);
+  if (bare.empty()) {
+    context.report(MissingLabel);
+  } else if (!valid) {
+    context.reportf(IllegalLabel, "%s", excerpt(name).c_str());
+  } else {
+    context.reportf(LabelAlreadyUsed, "%s", excerpt(name).c_str());
+  }
 }
 
 }  // namespace
@@ -38,20 +56,16 @@ int defineLabel(CompileContext& context, std::string& name, bool generated) {
   // Generated names begin with '~', which no source label can, and skip the checks.
   if (generated) return defineUncheckedLabel(context, HashedName(name));
   const bool valid = isValidName(name);
-  const HashedName hashed(name);
-  if (!valid || context.labels.labelNamed(hashed) != nullptr) {
-    std::string bare = name;
-    removeBlanks(bare);
-    if (bare.empty()) {
-      context.report(MissingLabel);
-    } else if (!valid) {
-      context.reportf(IllegalLabel, "%s", excerpt(name).c_str());
-    } else {
-      context.reportf(LabelAlreadyUsed, "%s", excerpt(name).c_str());
-    }
+  if (!valid) {
+    reportRefusedLabel(context, name, valid);
     return 1;
   }
-  return addLabel(context, hashed, /*generated=*/false);
+  const int added = addLabelIfAbsent(context, HashedName(name), /*generated=*/false);
+  if (added == -1) {
+    reportRefusedLabel(context, name, valid);
+    return 1;
+  }
+  return added;
 }
 
 int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
