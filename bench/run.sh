@@ -133,7 +133,7 @@ python3 "$repo/bench/paired.py" --dir "$paired_dir" --zolc "$zolc" --source "$la
 # the parts are start-up, pass 1, pass 2 and the write with the clean-up.
 rm -f "$raw/passes-$largest".*
 (cd "$paired_dir" && valgrind --tool=callgrind --callgrind-out-file="$raw/passes-$largest.out" \
-    --dump-before='zolc::runPass*' --dump-before='zolc::writeProgramFile*' "$zolc" "$largest.zos" \
+    --dump-before='zolc::*passOverSource*' --dump-before='zolc::writeProgramFile*' "$zolc" "$largest.zos" \
     >/dev/null 2>&1 </dev/null) || true
 
 python3 "$repo/bench/report.py" "$src" "$raw" "$max_runs" | tee "$out/results.md"
