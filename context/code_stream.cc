@@ -68,13 +68,7 @@ void CodeStream::setByte(std::size_t at, std::uint8_t value) {
   known_ = std::max(known(), static_cast<int>(at) + 1);
 }
 
-void CodeStream::patch(int position, std::int16_t word) {
-  const auto at = static_cast<std::size_t>(position);
-  const auto held = static_cast<std::size_t>(known());
-  if (at < held && held - at >= 2) {
-    storeWord(buffer_.get() + at, word);  // the usual case: a word this pass wrote
-    return;
-  }
+void CodeStream::patchBeyondKnown(std::size_t at, std::int16_t word) {
   const auto bits = static_cast<std::uint16_t>(word);
   setByte(at, static_cast<std::uint8_t>(bits & 0xFFu));
   setByte(at + 1, static_cast<std::uint8_t>(bits >> 8));

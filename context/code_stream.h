@@ -49,7 +49,16 @@ class CodeStream {
   // position behind the current one or beyond the buffer.
   [[nodiscard]] bool keepWrittenUpTo(int position);
   // Rewrites the word at a position already written.
-  void patch(int position, std::int16_t word);
+  void patch(int position, std::int16_t word) {
+    // The usual case, a word this pass wrote, stays inline.
+    const auto at = static_cast<std::size_t>(position);
+    const auto held = static_cast<std::size_t>(known());
+    if (at < held && held - at >= 2) {
+      storeWord(buffer_.get() + at, word);
+      return;
+    }
+    patchBeyondKnown(at, word);
+  }
   std::int16_t wordAt(int position) const;
 
   // The byte position of the next word: the bytes written in this pass.
@@ -79,6 +88,8 @@ class CodeStream {
     }
   }
 
+  // patch of a word not in the bytes known to hold their values.
+  void patchBeyondKnown(std::size_t at, std::int16_t word);
   // An append without room: the stream is full from now on.
   bool refuse();
   // The bytes from the start that hold their values; the bytes after them

@@ -14,17 +14,6 @@ std::uint32_t lowHash(std::uint64_t hash) { return static_cast<std::uint32_t>(ha
 
 }  // namespace
 
-std::size_t LabelTable::slotOf(const HashedName& name) const {
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t hash = lowHash(name.hash);
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t held = slots_[slot];
-    if (held == 0) return slot;
-    const LabelEntry& entry = entries_[held - 1];
-    if (entry.nameHash == hash && sameName(nameOf(entry), name.text)) return slot;
-  }
-}
-
 void LabelTable::rebuildIndex(std::size_t slotCount) {
   std::vector<std::uint32_t> slots(slotCount, 0);
   slots_.swap(slots);
@@ -84,18 +73,6 @@ bool LabelTable::addIfAbsent(const HashedName& name, std::int16_t codePosition, 
   if (makeRoom(name.text.size())) slot = slotOf(name);
   append(name, slot, codePosition, line, generated);
   return true;
-}
-
-const LabelEntry* LabelTable::labelNamed(const HashedName& name) const {
-  if (slots_.empty()) return nullptr;
-  const std::uint32_t held = slots_[slotOf(name)];
-  return held == 0 ? nullptr : &entries_[held - 1];
-}
-
-std::string_view LabelTable::nameOf(const LabelEntry& entry) const {
-  const std::size_t index = static_cast<std::size_t>(&entry - entries_.data());
-  const std::size_t end = index + 1 < entries_.size() ? entries_[index + 1].nameStart : names_.size();
-  return names_.view(entry.nameStart, end - entry.nameStart);
 }
 
 void LabelTable::flush() {

@@ -46,9 +46,17 @@ class LabelTable {
   // holds until the next add or flush. Only the low 32 bits of name.hash
   // are used.
   const LabelEntry* labelNamed(std::string_view name) const { return labelNamed(HashedName(name)); }
-  const LabelEntry* labelNamed(const HashedName& name) const;
+  const LabelEntry* labelNamed(const HashedName& name) const {
+    if (slots_.empty()) return nullptr;
+    const std::uint32_t held = slots_[slotOf(name)];
+    return held == 0 ? nullptr : &entries_[held - 1];
+  }
   // The name of an entry of this table (one that labelNamed gave).
-  std::string_view nameOf(const LabelEntry& entry) const;
+  std::string_view nameOf(const LabelEntry& entry) const {
+    const std::size_t index = static_cast<std::size_t>(&entry - entries_.data());
+    const std::size_t end = index + 1 < entries_.size() ? entries_[index + 1].nameStart : names_.size();
+    return names_.view(entry.nameStart, end - entry.nameStart);
+  }
   // Deletes every entry and releases the memory.
   void flush();
   bool empty() const { return entries_.empty(); }
@@ -56,7 +64,16 @@ class LabelTable {
 
  private:
   // The index slot that holds name's entry, or the empty slot where it belongs.
-  [[gnu::always_inline]] inline std::size_t slotOf(const HashedName& name) const;
+  [[gnu::always_inline]] std::size_t slotOf(const HashedName& name) const {
+    const std::size_t mask = slots_.size() - 1;
+    const auto hash = static_cast<std::uint32_t>(name.hash);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t held = slots_[slot];
+      if (held == 0) return slot;
+      const LabelEntry& entry = entries_[held - 1];
+      if (entry.nameHash == hash && sameName(nameOf(entry), name.text)) return slot;
+    }
+  }
   // Room for one more entry and its name; rebuilds the index when it would
   // be more than half full. True when the index was rebuilt. (This and
   // append are parts of add and addIfAbsent, inlined into both.)

@@ -133,18 +133,16 @@ int VariableTable::add(std::unique_ptr<VariableRecord>&& record) {
 }
 
 VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
-  // Six slots, moved from a copy: fixed-size copies cost less than the
-  // call of memmove that an overlapping move becomes.
-  const std::array<VariableRecord*, CacheSlots> records = lookupCache_;
-  std::uint64_t bits = hashBit(record->nameHash);
-  for (std::size_t i = CacheSlots - 1; i > 0; --i) {
-    lookupCache_[i] = records[i - 1];
-    cachedNameHashes_[i] = cachedNameHashes_[i - 1];
-    bits |= hashBit(cachedNameHashes_[i]);
-  }
-  lookupCache_[0] = record;
-  cachedNameHashes_[0] = record->nameHash;
-  cachedHashBits_ = bits;
+  // Six slots, moved through scalars: fixed-size copies cost less than the
+  // call of memmove that an overlapping move becomes, and no local array
+  // needs a stack guard.
+  static_assert(CacheSlots == 6);
+  const auto [record0, record1, record2, record3, record4, record5] = lookupCache_;
+  const auto [hash0, hash1, hash2, hash3, hash4, hash5] = cachedNameHashes_;
+  const std::uint64_t hash = record->nameHash;
+  lookupCache_ = {record, record0, record1, record2, record3, record4};
+  cachedNameHashes_ = {hash, hash0, hash1, hash2, hash3, hash4};
+  cachedHashBits_ = hashBit(hash) | hashBit(hash0) | hashBit(hash1) | hashBit(hash2) | hashBit(hash3) | hashBit(hash4);
   return record;
 }
 

@@ -205,8 +205,7 @@ class VariableTable {
   // variableNamed once no slot holds the name: the index's answer, remembered.
   VariableRecord* indexedVariableNamed(const HashedName& name);
   // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
-  // Kept apart, so that a lookup the slots answer sets up no frame for it.
-  [[gnu::noinline]] VariableRecord* rememberWalkHit(VariableRecord* record);
+  VariableRecord* rememberWalkHit(VariableRecord* record);
   void clearIndexes();
 
   std::vector<std::vector<VariableRecord>> chunks_;

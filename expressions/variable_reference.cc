@@ -12,23 +12,29 @@
 
 namespace zolc {
 
+namespace {
+
+// Out of line, so that the lookups that find their variable set up no frame
+// for the message's text.
+[[gnu::noinline, gnu::cold]] void reportVariableNotFound(CompileContext& context, std::string_view text) {
+  context.reportf(VariableNotFound, "%s", excerpt(text).c_str());
+}
+
+}  // namespace
+
 VariableRecord* findVariable(CompileContext& context, std::string_view text, bool quiet) {
   // Names are short: a plain scan costs less than a call of memchr.
   std::size_t nameLength = 0;
   while (nameLength < text.size() && text[nameLength] != '(') ++nameLength;
   const std::string_view name = text.substr(0, nameLength);
   VariableRecord* record = context.variables.variableNamed(name);
-  if (record == nullptr && !quiet) {
-    context.reportf(VariableNotFound, "%s", excerpt(text).c_str());
-  }
+  if (record == nullptr && !quiet) reportVariableNotFound(context, text);
   return record;
 }
 
 VariableRecord* findVariable(CompileContext& context, const HashedName& name, bool quiet) {
   VariableRecord* record = context.variables.variableNamed(name);
-  if (record == nullptr && !quiet) {
-    context.reportf(VariableNotFound, "%s", excerpt(name.text).c_str());
-  }
+  if (record == nullptr && !quiet) reportVariableNotFound(context, name.text);
   return record;
 }
 

@@ -32,13 +32,24 @@ mode_t normalFileMode() {
 // Symbolic links in a chain of more than this many are taken for a loop.
 constexpr int MaxLinksFollowed = 40;
 
+// The file at the end of a chain of symbolic links: its path, and what lstat
+// said of it (found false, errno telling why, when it does not exist yet). It
+// is no link, so stat would say the same.
+struct LinkEnd {
+  std::string path;
+  bool found = false;
+  int errorNumber = 0;
+  struct stat status {};
+};
+
 // The file path stands for: path itself, or the end of its chain of symbolic
 // links (which need not exist yet). nullopt when a link cannot be read or the
 // chain is too long.
-std::optional<std::string> followLinks(std::string path) {
+std::optional<LinkEnd> followLinks(std::string path) {
   for (int followed = 0; followed <= MaxLinksFollowed; ++followed) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    if (::lstat(path.c_str(), &status) != 0) return LinkEnd{std::move(path), false, errno, {}};
+    if (!S_ISLNK(status.st_mode)) return LinkEnd{std::move(path), true, 0, status};
     std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
     const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
     if (length < 0 || static_cast<std::size_t>(length) >= link.size()) return std::nullopt;
@@ -53,9 +64,12 @@ std::optional<std::string> followLinks(std::string path) {
 // An existing target that is a directory, or a file without its owner's write
 // permission, is not to be replaced.
 // errno tells why when it is not.
-bool targetMayBeReplaced(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT;
+bool targetMayBeReplaced(const LinkEnd& target) {
+  if (!target.found) {
+    errno = target.errorNumber;
+    return errno == ENOENT;
+  }
+  const struct stat& status = target.status;
   if (S_ISDIR(status.st_mode)) {
     errno = EISDIR;
     return false;
@@ -117,15 +131,15 @@ bool ProgramOutput::create(const std::string& path) {
   discard();
   failed_ = false;
   errorNumber_ = 0;
-  const std::optional<std::string> target = followLinks(path);
+  std::optional<LinkEnd> target = followLinks(path);
   if (!target) {
     errorNumber_ = ELOOP;
   } else if (!targetMayBeReplaced(*target)) {
     errorNumber_ = errno;
   } else {
-    target_ = *target;
-    signalGuard_.emplace();
+    target_ = std::move(target->path);
     const SignalBlock block;
+    signalGuard_.emplace();
     fd_ = createTemporaryFile(target_, temporary_);
     if (fd_ >= 0) {
       signalGuard_->guard(&temporary_);

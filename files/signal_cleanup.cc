@@ -35,10 +35,16 @@ TemporaryFileGuard::TemporaryFileGuard() {
   action.sa_handler = removeGuardedFileAndDie;
   action.sa_flags = SA_RESETHAND;
   action.sa_mask = guardedSignalSet();
+  // Set and read back in one call: an ignored signal gets its disposition
+  // back at once, and with the signals blocked none can reach the handler
+  // meanwhile (a pending one is dropped when SIG_IGN returns).
   for (int i = 0; i < GuardedSignalCount; ++i) {
-    struct sigaction previous {};
-    if (::sigaction(GuardedSignals[i], nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
-    installed_[i] = ::sigaction(GuardedSignals[i], &action, &saved_[i]) == 0;
+    if (::sigaction(GuardedSignals[i], &action, &saved_[i]) != 0) continue;
+    if (saved_[i].sa_handler == SIG_IGN) {
+      ::sigaction(GuardedSignals[i], &saved_[i], nullptr);
+    } else {
+      installed_[i] = true;
+    }
   }
 }
 

@@ -14,6 +14,7 @@ namespace zolc {
 
 class TemporaryFileGuard {
  public:
+  // Call with the guarded signals blocked (SignalBlock).
   TemporaryFileGuard();
   ~TemporaryFileGuard();
   TemporaryFileGuard(const TemporaryFileGuard&) = delete;

@@ -253,6 +253,24 @@ TEST(Reliability, SignalsDuringTheWriteLeaveNoTemporaryFile) {
   }
 }
 
+// A signal ignored when zolc starts stays ignored while the program file is
+// written: it neither removes the file nor ends zolc.
+TEST(Reliability, IgnoredSignalsStayIgnoredDuringTheWrite) {
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TemporaryDirectory directory;
+    writeFile(directory.file("hello.zos"), "BEEP\r\n");
+    // zolc inherits the ignored disposition through exec.
+    const std::optional<ChildRun> run = runZolcHeldAt(
+        directory.path(), {"hello"}, SYS_fsync, [signal](pid_t child) { ::kill(child, signal); },
+        [signal] { return ::signal(signal, SIG_IGN) != SIG_ERR; });
+    if (!run) GTEST_SKIP() << "this host does not let a test trace its child";
+    EXPECT_TRUE(run->exitedNormally);
+    EXPECT_EQ(run->exitCode, 0) << run->output;
+    EXPECT_EQ(entriesOf(directory.path()), (std::vector<std::string>{"HELLO.ZOX", "hello.zos"}));
+  }
+}
+
 // The new program file takes the replaced one's permission bits (and owner,
 // where the process may set it); a program file that is a symbolic link is
 // written through to the file it points to.

@@ -116,8 +116,9 @@ ChildRun runZolcProgram(const std::string& directory, const std::vector<std::str
 }
 
 std::optional<ChildRun> runZolcHeldAt(const std::string& directory, const std::vector<std::string>& args,
-                                      long systemCall, const std::function<void(pid_t)>& atStop) {
-  const Child child = startChild(ZOLC_BINARY, directory, args, {}, true);
+                                      long systemCall, const std::function<void(pid_t)>& atStop,
+                                      const std::function<bool()>& prepare) {
+  const Child child = startChild(ZOLC_BINARY, directory, args, prepare, true);
   if (child.pid < 0) return std::nullopt;
   bool held = false;
   int status = 0;

@@ -34,8 +34,10 @@ ChildRun runProgram(const std::string& binary, const std::string& directory,
 // Runs the zolc binary under ptrace and holds it when it first enters the
 // system call numbered systemCall; atStop then runs in this process with the
 // child's pid (rewrite a file, send a signal), and the child goes on untraced.
-// nullopt when this host does not let a test trace its child, or the call never came.
+// nullopt when this host does not let a test trace its child, or the call
+// never came. prepare runs in the child as for runZolcProgram.
 std::optional<ChildRun> runZolcHeldAt(const std::string& directory, const std::vector<std::string>& args,
-                                      long systemCall, const std::function<void(pid_t)>& atStop);
+                                      long systemCall, const std::function<void(pid_t)>& atStop,
+                                      const std::function<bool()>& prepare = {});
 
 }  // namespace zolc::testing
