@@ -118,15 +118,11 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A literal operand: its hidden constant, made in pass 1, then its two words.
-// constantPosition, when not 0, is findConstant's answer for the token, which
-// is then that constant's value. Kept out of compileOperand, whose frame
-// every level of nested subscripts stacks up.
-[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string_view token,
-                                            int constantPosition = 0) {
+// Kept out of compileOperand, whose frame every level of nested subscripts
+// stacks up.
+[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string_view token) {
   Literal literal;
-  if (constantPosition != 0) {
-    literal.number = predefinedConstants[static_cast<std::size_t>(constantPosition - 1)].value;
-  } else if (!classifyLiteral(token, context.country(), literal)) {
+  if (!classifyLiteral(token, context.country(), literal)) {
     context.report(InvalidOperand);
     return 1;
   }
@@ -157,8 +153,8 @@ bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass)
 // An operand that is a whole name (a letter, then name characters): a
 // variable, cut to MaxNameLength, unless it is a predefined constant.
 int compileNameOperand(CompileContext& context, std::string_view name) {
-  if (name.size() <= MaxNameLength && mayNameConstant(name)) {
-    if (const int position = findConstant(name); position != 0) return compileLiteralOperand(context, name, position);
+  if (name.size() <= MaxNameLength && mayNameConstant(name) && findConstant(name) != 0) {
+    return compileLiteralOperand(context, name);
   }
   VariableRecord* variable = findVariable(context, name.substr(0, MaxNameLength), /*quiet=*/false);
   if (variable == nullptr) return 1;
