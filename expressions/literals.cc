@@ -227,11 +227,20 @@ bool classifyLiteral(std::string_view operand, const Country& country, Literal& 
   result.type = TypeCode::Integer;
   result.number = 0;
   result.text = {};
+  if (operand.empty()) return classifyOtherLiteral(operand, country, result);
+  // A text in quotes is no INTEGER form, all of which begin with a letter, a
+  // digit, a sign, "@", "$" or ".", or end in a suffix letter.
+  if (operand.front() == '"' && !isSuffixLetter(country.toUpper(static_cast<unsigned char>(operand.back())))) {
+    if (!isString(operand)) return false;
+    result.type = TypeCode::String;
+    result.text = operand.substr(1, operand.size() - 2);
+    return true;
+  }
   // Most literals are plain digits. Those that end in no suffix letter are
   // neither constants, colour codes nor money (whose first characters are
   // letters, "@" and "$"), nor suffixed numbers: plain decimals, read as
   // readSignedDecimal reads them (saturating at 4294967295).
-  if (!operand.empty() && isDigit(operand.front()) &&
+  if (isDigit(operand.front()) &&
       !isSuffixLetter(country.toUpper(static_cast<unsigned char>(operand.back())))) {
     constexpr std::uint64_t Limit = 0xFFFFFFFFu;
     std::uint64_t number = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "expressions/character_classes.h"
@@ -110,6 +111,86 @@ int countListItems(std::string_view text) {
        boundary = scanner.next()) {
     if (boundary.mark == BoundaryScanner::Mark::Separator) ++count;
   }
+  return count;
+}
+
+namespace {
+
+enum class ListCharacter : std::uint8_t { Plain, Blank, Quote, Open, Close, Comma };
+
+constexpr std::array<ListCharacter, 256> makeListCharacters() {
+  std::array<ListCharacter, 256> table{};
+  table[static_cast<unsigned char>(' ')] = ListCharacter::Blank;
+  table[static_cast<unsigned char>('"')] = ListCharacter::Quote;
+  table[static_cast<unsigned char>('(')] = ListCharacter::Open;
+  table[static_cast<unsigned char>(')')] = ListCharacter::Close;
+  table[static_cast<unsigned char>(',')] = ListCharacter::Comma;
+  return table;
+}
+constexpr std::array<ListCharacter, 256> listCharacters = makeListCharacters();
+
+}  // namespace
+
+int splitListRemovingBlanks(std::span<char> text, std::vector<std::string_view>& items) {
+  if (text.empty()) return 0;
+  char* const end = text.data() + text.size();
+  int count = 1;
+  // countListItems keeps one depth over the whole text; the cursor starts
+  // each item afresh at 0.
+  int listDepth = 0;
+  int itemDepth = 0;
+  char* itemBegin = text.data();
+  char* out = itemBegin;
+  char* in = itemBegin;
+  while (in != end) {
+    const char c = *in;
+    const ListCharacter kind = listCharacters[static_cast<unsigned char>(c)];
+    if (kind == ListCharacter::Plain) {
+      *out++ = c;
+      ++in;
+      continue;
+    }
+    switch (kind) {
+      case ListCharacter::Blank:
+        ++in;
+        continue;
+      case ListCharacter::Quote: {
+        // A quoted run, up to and including its closing quote (or the end), is kept whole.
+        const void* closing = std::memchr(in + 1, '"', static_cast<std::size_t>(end - in - 1));
+        char* const runEnd = closing != nullptr ? static_cast<char*>(const_cast<void*>(closing)) + 1 : end;
+        const auto length = static_cast<std::size_t>(runEnd - in);
+        std::memmove(out, in, length);
+        out += length;
+        in = runEnd;
+        continue;
+      }
+      case ListCharacter::Open:
+        ++listDepth;
+        ++itemDepth;
+        break;
+      case ListCharacter::Close:
+        --listDepth;
+        --itemDepth;
+        break;
+      case ListCharacter::Comma:
+        if (listDepth <= 0) ++count;
+        if (itemDepth <= 0) {
+          items.emplace_back(itemBegin, static_cast<std::size_t>(out - itemBegin));
+          ++in;
+          itemBegin = in;
+          out = in;
+          itemDepth = 0;
+          continue;
+        }
+        break;
+      case ListCharacter::Plain:
+        break;
+    }
+    *out++ = c;
+    ++in;
+  }
+  // A comma at the very end of the text is not followed by an empty item.
+  if (itemBegin != end) items.emplace_back(itemBegin, static_cast<std::size_t>(out - itemBegin));
   return count;
 }
 

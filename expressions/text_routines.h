@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/name_hash.h"
 
@@ -35,6 +36,13 @@ class ListCursor {
 
 // 0 for an empty text, otherwise 1 + the number of separating commas.
 int countListItems(std::string_view text);
+
+// countListItems and the items of a ListCursor, from one scan that also
+// deletes the blanks outside quotes of every item in place: appends the items
+// (views into text, each cut down to its kept characters) to items and
+// returns the count. An item's blanks do not move its boundaries, so the
+// items are split where the cursor splits the text as it was.
+int splitListRemovingBlanks(std::span<char> text, std::vector<std::string_view>& items);
 
 // text starts just after an opening parenthesis. Returns the number of items up
 // to the ')' that closes it (0 for "()"), or -1 when none does. closingIndex, if

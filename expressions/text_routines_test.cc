@@ -70,6 +70,31 @@ TEST(ListCounting, CountListItemsUsesOneRunningDepth) {
   }
 }
 
+// The one-scan split must count as countListItems does and give the cursor's
+// items, each without its blanks outside quotes.
+TEST(ListCounting, SplitRemovingBlanksMatchesCountAndCursor) {
+  const std::vector<std::string> texts = {
+      "",          " ",           "A",          "A,B,C",          "A,",        "A, ",
+      ",A",        ",,",          ",",          "\"x,y\"",        "F(A,B),C",  "A),B,(C",
+      ")(,",       "(A,(B,C)),D", "\"\",\"\"",    "A),B(,C",        "\"open,",  " I3 , S3 ",
+      "\"a , b\" , X ( 1 , 2 ) , Y", "F( G (1, 2) ,3 ), 4 ,", "A \" B, \" C, D", ") , ( , ) ,",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> expected;
+    for (std::string item : allItems(text)) {
+      removeBlanks(item);
+      expected.push_back(item);
+    }
+    std::string buffer = text;
+    std::vector<std::string_view> items = {"before"};
+    EXPECT_EQ(splitListRemovingBlanks(std::span<char>(buffer.data(), buffer.size()), items), countListItems(text));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front(), "before") << "items are appended";
+    EXPECT_EQ(std::vector<std::string>(items.begin() + 1, items.end()), expected);
+  }
+}
+
 TEST(ListCounting, CountBracketedItemsFindsTheClosingParenthesis) {
   struct Case {
     std::string text;  // the text after an opening parenthesis

@@ -5,10 +5,10 @@
 // expressions.
 #include "statements/argument_compiler.h"
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "context/code_stream.h"
@@ -40,6 +40,29 @@ void reportArgumentCount(CompileContext& context, int code, const StatementEntry
   context.reportf(code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
 }
 
+// The items of the argument lists being compiled, one region per list; the
+// capacity stays for the next statement.
+class ArgumentItems {
+ public:
+  ArgumentItems() : store_(itemStore()), base_(store_.size()) {}
+  ~ArgumentItems() { store_.resize(base_); }
+  ArgumentItems(const ArgumentItems&) = delete;
+  ArgumentItems& operator=(const ArgumentItems&) = delete;
+
+  std::vector<std::string_view>& store() { return store_; }
+  std::size_t size() const { return store_.size() - base_; }
+  std::string_view operator[](std::size_t index) const { return store_[base_ + index]; }
+
+ private:
+  static std::vector<std::string_view>& itemStore() {
+    thread_local std::vector<std::string_view> store;
+    return store;
+  }
+
+  std::vector<std::string_view>& store_;
+  std::size_t base_;
+};
+
 }  // namespace
 
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
@@ -47,7 +70,10 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
                      ArgumentKind kind) {
   if (!context.code.append(entry.opcode)) return 1;
 
-  int count = countListItems(text);
+  // The items lose their blanks where they stand (a variable reference reads
+  // the same without them); text is not used afterwards.
+  ArgumentItems items;
+  int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items.store());
   if (count < entry.argumentCount) {
     reportArgumentCount(context, NotEnoughArguments, entry, count);
     return 1;
@@ -61,19 +87,11 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
     count = entry.argumentCount;  // surplus arguments are ignored
   }
 
-  ListCursor cursor(text);
   for (int i = 0; i < count; ++i) {
-    std::optional<std::string_view> item = cursor.nextListItem();
-    if (!item) return 1;  // fewer items than counted: no message of its own
-    int failed = 0;
-    if (isVariableReference(kind, i)) {
-      failed = compileVariableReference(context, *item);
-    } else {
-      // An expression loses its blanks where it stands: the cursor reads on
-      // after it, and text is not used afterwards.
-      const std::span<char> characters(text.data() + (item->data() - text.data()), item->size());
-      failed = convertBlankFreeExpression(context, removeBlanks(characters));
-    }
+    if (static_cast<std::size_t>(i) >= items.size()) return 1;  // fewer items than counted: no message of its own
+    const std::string_view item = items[static_cast<std::size_t>(i)];
+    const int failed = isVariableReference(kind, i) ? compileVariableReference(context, item)
+                                                    : convertBlankFreeExpression(context, item);
     if (failed != 0) return 1;
   }
   return 0;
