@@ -176,7 +176,7 @@ bool BufferedFile::fill() {
   fillHasCarriageReturn_ = kept > 0 && std::memchr(buffer_.data(), CarriageReturn, kept) != nullptr;
   fillHasNul_ = kept > 0 && std::memchr(buffer_.data(), '\0', kept) != nullptr;
   digest_.add(buffer_.data(), kept);
-  buffer_[kept] = LineFeed;
+  buffer_[kept] = LineFeedGuard;
   return kept > 0;
 }
 

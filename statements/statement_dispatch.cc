@@ -11,6 +11,7 @@
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "files/buffered_file.h"
 #include "statements/argument_compiler.h"
 #include "statements/assignment.h"
 #include "statements/conditional.h"
@@ -27,28 +28,109 @@ constexpr unsigned kindValue(SourceByteKind kind) { return static_cast<unsigned>
 // Every blank's entry: a TAB too is written as a blank.
 constexpr std::uint16_t BlankEntry = sourceByteEntryOfUpperCase(' ');
 
+// An entry of FirstSpecialEntry or more is not plain; one of
+// FirstQuotedStopEntry or more (a quote, a line end, a NUL) ends a quoted text.
+constexpr std::uint16_t FirstSpecialEntry = 256;
+constexpr std::uint16_t FirstQuotedStopEntry = kindValue(SourceByteKind::Quote) << 8;
+constexpr std::uint16_t QuoteEntry = FirstQuotedStopEntry | '"';
+// What the end of bytes without a guard reads as: a line end.
+constexpr std::uint16_t EndEntry = kindValue(SourceByteKind::LineEnd) << 8 | '\n';
+
+// The entry of the byte at position. Guarded: the byte at last is a line end
+// (source bytes) or a NUL (a text's terminator), which ends every loop
+// without a test for the end; unguarded, last reads as a line end.
+template <bool Guarded>
+std::uint16_t entryAt(const SourceByteTable& table, const char* position, const char* last) {
+  if (!Guarded && position == last) return EndEntry;
+  return table[static_cast<unsigned char>(*position)];
+}
+
+// Copies a quoted text from in up to its closing quote, which it returns
+// (last when the quote stays open); source bytes stop at a line end or a NUL,
+// a text's own are characters. Four bytes a round: each has its own test,
+// but the positions move once.
+template <bool SourceBytes, bool Guarded>
+const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& outPosition) {
+  char* out = outPosition;
+  const auto stops = [&table, last](const char* position) {
+    const std::uint16_t entry = entryAt<Guarded>(table, position, last);
+    return entry >= FirstQuotedStopEntry && (SourceBytes || entry == QuoteEntry || position == last);
+  };
+  for (;;) {
+    if (stops(in)) break;
+    out[0] = in[0];
+    if (stops(in + 1)) {
+      in += 1;
+      out += 1;
+      break;
+    }
+    out[1] = in[1];
+    if (stops(in + 2)) {
+      in += 2;
+      out += 2;
+      break;
+    }
+    out[2] = in[2];
+    if (stops(in + 3)) {
+      in += 3;
+      out += 3;
+      break;
+    }
+    out[3] = in[3];
+    in += 4;
+    out += 4;
+  }
+  outPosition = out;
+  return in;
+}
+
+// Writes the upper-case forms of the plain bytes from in on, entry being the
+// first one's; leaves entry as that of the first other byte. Four bytes a
+// round, as copyQuoted. out may be in itself: no byte is written before it is read.
+template <bool Guarded>
+void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const char* const last, char*& outPosition,
+                  std::uint16_t& entryOfFirst) {
+  const char* in = inPosition;
+  char* out = outPosition;
+  std::uint16_t entry = entryOfFirst;
+  for (;;) {
+    if (entry >= FirstSpecialEntry) break;
+    out[0] = static_cast<char>(entry);
+    entry = entryAt<Guarded>(table, in + 1, last);
+    if (entry >= FirstSpecialEntry) {
+      in += 1;
+      out += 1;
+      break;
+    }
+    out[1] = static_cast<char>(entry);
+    entry = entryAt<Guarded>(table, in + 2, last);
+    if (entry >= FirstSpecialEntry) {
+      in += 2;
+      out += 2;
+      break;
+    }
+    out[2] = static_cast<char>(entry);
+    entry = entryAt<Guarded>(table, in + 3, last);
+    if (entry >= FirstSpecialEntry) {
+      in += 3;
+      out += 3;
+      break;
+    }
+    out[3] = static_cast<char>(entry);
+    in += 4;
+    out += 4;
+    entry = entryAt<Guarded>(table, in, last);
+  }
+  inPosition = in;
+  outPosition = out;
+  entryOfFirst = entry;
+}
+
 // The normaliser's one loop: normalises [in, last) onto out, which may be in
 // itself (every byte gives at most one). Source bytes stop at a line end and
 // a NUL; a text's own CR, LF and NUL are characters like any other. Returns
 // where it stopped: last, a line end, a NUL or a comment character. upper
 // is the upper-case table for a text's own bytes (unused for source bytes).
-// Copies a quoted text from in up to its closing quote, which it returns
-// (last when the quote stays open); source bytes stop at a line end or a NUL.
-// Guarded: the byte at last is a line end (source bytes) or a NUL (a text's
-// terminator), which ends every loop without a test for the end.
-template <bool SourceBytes, bool Guarded>
-const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& out) {
-  for (;; ++in) {
-    if (!Guarded && in == last) return in;
-    const auto byte = static_cast<unsigned char>(*in);
-    const unsigned kind = kindOf(table[byte]);
-    if (kind >= kindValue(SourceByteKind::Quote)) {
-      if (kind == kindValue(SourceByteKind::Quote) || SourceBytes || in == last) return in;
-    }
-    *out++ = static_cast<char>(byte);
-  }
-}
-
 template <bool SourceBytes, bool Guarded>
 const char* normaliseBytes(const SourceByteTable& table, const unsigned char* upper, const char* in,
                            const char* const last, char* const start, char*& outPosition, bool& quoteOpen,
@@ -57,62 +139,70 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
   char* out = outPosition;
   bool quoted = quoteOpen;
   int balance = parenBalance;
-  bool stopped = false;
-  while (!stopped) {
+  const auto next = [&table, &in, last] { return entryAt<Guarded>(table, ++in, last); };
+  std::uint16_t entry = 0;
+  if (!quoted) {
+    entry = entryAt<Guarded>(table, in, last);
+    // No blank at the start or after a blank.
+    if (out == start || out[-1] == ' ') {
+      while (entry == BlankEntry) entry = next();
+    }
+  }
+  // From here on a blank entry follows a character written, not a blank.
+  for (;;) {
     if (quoted) {
       // A quoted text is kept as it is, through its closing quote.
       in = copyQuoted<SourceBytes, Guarded>(table, in, last, out);
       if (in == last || *in != '"') break;
       *out++ = '"';
-      ++in;
       quoted = false;
+      entry = next();
     }
-    // Most bytes need nothing but their upper-case form, and most others are blanks.
-    std::uint16_t entry = 0;
-    for (; Guarded || in != last; ++in) {
-      entry = table[static_cast<unsigned char>(*in)];
-      if (entry < 256) {
-        *out++ = static_cast<char>(entry);
-        continue;
-      }
+    // Most bytes need nothing but their upper-case form, and most others are
+    // single blanks between them.
+    for (;;) {
+      copyPlainRun<Guarded>(table, in, last, out, entry);
       if (entry != BlankEntry) break;
-      // Runs of blanks become one; none is kept at the start.
-      if (out != start && out[-1] != ' ') *out++ = ' ';
+      *out++ = ' ';
+      do {
+        entry = next();
+      } while (entry == BlankEntry);
     }
-    if (in == last) break;
     if (!SourceBytes && kindOf(entry) >= kindValue(SourceByteKind::LineEnd)) {
+      if (in == last) break;
       entry = sourceByteEntryOfUpperCase(upper[static_cast<unsigned char>(*in)]);
-      if (entry < 256) {
+      if (entry < FirstSpecialEntry) {
         *out++ = static_cast<char>(entry);
-        ++in;
+        entry = next();
         continue;
       }
     }
     switch (static_cast<SourceByteKind>(kindOf(entry))) {
-      case SourceByteKind::Blank:
-        // Runs of blanks become one; none is kept at the start.
+      case SourceByteKind::Blank:  // a text's own byte whose upper-case form is a blank
         if (out != start && out[-1] != ' ') *out++ = ' ';
-        ++in;
-        break;
+        do {
+          entry = next();
+        } while (entry == BlankEntry);
+        continue;
       case SourceByteKind::OpenParenthesis:
         ++balance;
         *out++ = '(';
-        ++in;
-        break;
+        entry = next();
+        continue;
       case SourceByteKind::CloseParenthesis:
         --balance;
         *out++ = ')';
-        ++in;
-        break;
+        entry = next();
+        continue;
       case SourceByteKind::Quote:
         quoted = true;
         *out++ = '"';
         ++in;
-        break;
+        continue;
       default:  // a comment; a line end or a NUL
-        stopped = true;
         break;
     }
+    break;
   }
   outPosition = out;
   quoteOpen = quoted;
@@ -179,9 +269,8 @@ const char* SourceLineNormaliser::feed(const char* first, const char* last) {
   if (text_.size() <= size_ + count) text_.resize(size_ + count + 1);
   char* const start = text_.data();
   char* out = start + size_;
-  // The reader's guard after its fill, or a line end at the room, spares the
-  // loops their test for the end.
-  const bool guarded = kindOf((*table_)[static_cast<unsigned char>(*last)]) == kindValue(SourceByteKind::LineEnd);
+  // The reader's guard after the piece spares the loops their test for the end.
+  const bool guarded = *last == LineFeedGuard;
   const char* const stop =
       guarded ? normaliseBytes<true, true>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_)
               : normaliseBytes<true, false>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_);
