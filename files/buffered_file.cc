@@ -249,18 +249,24 @@ LineResult BufferedFile::skipLines(std::size_t size, std::uint64_t& lines) {
 }
 
 std::uint64_t BufferedFile::skipLineFeedLines(std::size_t room) {
+  // Lines to read past one memchr each before the rest of the fill is
+  // counted instead, when they were short: a long line costs one memchr less
+  // than counting its bytes, a short one more.
+  constexpr std::uint64_t ProbeLines = 4;
+  constexpr std::size_t ShortProbe = ProbeLines * 80;
   const char* const bytes = buffer_.data();
   std::uint64_t lines = 0;
+  const std::size_t probeStart = readPos_;
   std::size_t lineStart = readPos_;
-  if (room >= fillCount_) {
-    // No line in the fill reaches the room: the lines up to its last LF are
-    // as many as its LFs there.
-    const std::size_t end = afterLastLineFeed(bytes, lineStart, fillCount_);
-    readPos_ = end;
-    return countLineFeeds(bytes + lineStart, bytes + end);
-  }
   // A line that reaches the room is left to skipLine.
   while (lineStart < fillCount_) {
+    if (lines == ProbeLines && room >= fillCount_ && lineStart - probeStart < ShortProbe) {
+      // No line in the fill reaches the room: the lines up to its last LF
+      // are as many as its LFs there.
+      const std::size_t end = afterLastLineFeed(bytes, lineStart, fillCount_);
+      readPos_ = end;
+      return lines + countLineFeeds(bytes + lineStart, bytes + end);
+    }
     const void* lineFeed = std::memchr(bytes + lineStart, LineFeed, fillCount_ - lineStart);
     if (lineFeed == nullptr) break;
     const auto end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
