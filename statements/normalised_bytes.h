@@ -2,6 +2,7 @@
 // SourceLineNormaliser::feed, which the pass loop has inline.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/country.h"
@@ -69,6 +70,9 @@ const char* copyQuoted(const SourceByteTable& table, const char* in, const char*
   return in;
 }
 
+// Bytes a round in copyPlainRun: each has its own test, the positions move once.
+inline constexpr std::ptrdiff_t RunStep = 8;
+
 // Writes the upper-case forms of the plain bytes from in on, entry being the
 // first one's; leaves entry as that of the first other byte. Four bytes a
 // round, as copyQuoted. out may be in itself: no byte is written before it is read.
@@ -80,30 +84,22 @@ void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const c
   std::uint16_t entry = entryOfFirst;
   for (;;) {
     if (entry >= FirstSpecialEntry) break;
-    out[0] = static_cast<char>(entry);
-    entry = entryAt<Guarded>(table, in + 1, last);
-    if (entry >= FirstSpecialEntry) {
-      in += 1;
-      out += 1;
+    // Bytes 1 to RunStep - 1 of the round, each written once the next is known.
+    std::ptrdiff_t taken = 1;
+#pragma GCC unroll 8
+    for (; taken < RunStep; ++taken) {
+      out[taken - 1] = static_cast<char>(entry);
+      entry = entryAt<Guarded>(table, in + taken, last);
+      if (entry >= FirstSpecialEntry) break;
+    }
+    if (taken < RunStep) {
+      in += taken;
+      out += taken;
       break;
     }
-    out[1] = static_cast<char>(entry);
-    entry = entryAt<Guarded>(table, in + 2, last);
-    if (entry >= FirstSpecialEntry) {
-      in += 2;
-      out += 2;
-      break;
-    }
-    out[2] = static_cast<char>(entry);
-    entry = entryAt<Guarded>(table, in + 3, last);
-    if (entry >= FirstSpecialEntry) {
-      in += 3;
-      out += 3;
-      break;
-    }
-    out[3] = static_cast<char>(entry);
-    in += 4;
-    out += 4;
+    out[RunStep - 1] = static_cast<char>(entry);
+    in += RunStep;
+    out += RunStep;
     entry = entryAt<Guarded>(table, in, last);
   }
   inPosition = in;
