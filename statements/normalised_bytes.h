@@ -31,10 +31,12 @@ std::uint16_t entryAt(const SourceByteTable& table, const char* position, const 
   return table[static_cast<unsigned char>(*position)];
 }
 
+// Bytes a round in the runs: each has its own test, the positions move once.
+inline constexpr std::ptrdiff_t RunStep = 8;
+
 // Copies a quoted text from in up to its closing quote, which it returns
 // (last when the quote stays open); source bytes stop at a line end or a NUL,
-// a text's own are characters. Four bytes a round: each has its own test,
-// but the positions move once.
+// a text's own are characters.
 template <bool SourceBytes, bool Guarded>
 const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& outPosition) {
   char* out = outPosition;
@@ -43,39 +45,23 @@ const char* copyQuoted(const SourceByteTable& table, const char* in, const char*
     return entry >= FirstQuotedStopEntry && (SourceBytes || entry == QuoteEntry || position == last);
   };
   for (;;) {
-    if (stops(in)) break;
-    out[0] = in[0];
-    if (stops(in + 1)) {
-      in += 1;
-      out += 1;
-      break;
+    std::ptrdiff_t taken = 0;
+#pragma GCC unroll 8
+    for (; taken < RunStep; ++taken) {
+      if (stops(in + taken)) break;
+      out[taken] = in[taken];
     }
-    out[1] = in[1];
-    if (stops(in + 2)) {
-      in += 2;
-      out += 2;
-      break;
-    }
-    out[2] = in[2];
-    if (stops(in + 3)) {
-      in += 3;
-      out += 3;
-      break;
-    }
-    out[3] = in[3];
-    in += 4;
-    out += 4;
+    in += taken;
+    out += taken;
+    if (taken < RunStep) break;
   }
   outPosition = out;
   return in;
 }
 
-// Bytes a round in copyPlainRun: each has its own test, the positions move once.
-inline constexpr std::ptrdiff_t RunStep = 8;
-
 // Writes the upper-case forms of the plain bytes from in on, entry being the
-// first one's; leaves entry as that of the first other byte. Four bytes a
-// round, as copyQuoted. out may be in itself: no byte is written before it is read.
+// first one's; leaves entry as that of the first other byte. out may be in
+// itself: no byte is written before it is read.
 template <bool Guarded>
 void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const char* const last, char*& outPosition,
                   std::uint16_t& entryOfFirst) {
