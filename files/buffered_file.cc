@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -130,6 +132,44 @@ std::unique_ptr<ByteSource> openSourceFile(const std::string& name, const Countr
   return source;
 }
 
+// The LFs in [first, last), a byte-wide count per block that the compiler
+// keeps in vector registers.
+std::uint64_t countLineFeeds(const char* first, const char* const last) {
+  constexpr std::size_t BlockSize = 255;  // a byte-wide count holds every LF of a block
+  std::uint64_t count = 0;
+  while (first != last) {
+    const auto block = std::min(static_cast<std::size_t>(last - first), BlockSize);
+    unsigned char inBlock = 0;
+    for (std::size_t i = 0; i < block; ++i) inBlock = static_cast<unsigned char>(inBlock + (first[i] == LineFeed));
+    count += inBlock;
+    first += block;
+  }
+  return count;
+}
+
+// Where [first, end) of bytes ends after its last LF (first when it holds
+// none), eight bytes a step from the end: a line's tail is read word by word.
+std::size_t afterLastLineFeed(const char* bytes, std::size_t first, std::size_t end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fu;
+    while (end - first >= sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + end - sizeof word, sizeof word);
+      const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(LineFeed));
+      // The top bit of each byte that is 0 in x (an LF in word), and of no other.
+      const std::uint64_t lineFeeds = ~(((x & Low7) + Low7) | x | Low7);
+      if (lineFeeds != 0) {
+        const auto lastByte = static_cast<std::size_t>((63 - std::countl_zero(lineFeeds)) / 8);
+        return end - sizeof word + lastByte + 1;
+      }
+      end -= sizeof word;
+    }
+  }
+  while (end > first && bytes[end - 1] != LineFeed) --end;
+  return end;
+}
+
 }  // namespace
 
 BufferedFile::~BufferedFile() { closeBuffered(); }
@@ -176,7 +216,7 @@ bool BufferedFile::fill() {
   fillHasCarriageReturn_ = kept > 0 && std::memchr(buffer_.data(), CarriageReturn, kept) != nullptr;
   fillHasNul_ = kept > 0 && std::memchr(buffer_.data(), '\0', kept) != nullptr;
   digest_.add(buffer_.data(), kept);
-  buffer_[kept] = LineFeed;
+  buffer_[kept] = LineFeedGuard;
   return kept > 0;
 }
 
@@ -209,11 +249,24 @@ LineResult BufferedFile::skipLines(std::size_t size, std::uint64_t& lines) {
 }
 
 std::uint64_t BufferedFile::skipLineFeedLines(std::size_t room) {
+  // Lines to read past one memchr each before the rest of the fill is
+  // counted instead, when they were short: a long line costs one memchr less
+  // than counting its bytes, a short one more.
+  constexpr std::uint64_t ProbeLines = 4;
+  constexpr std::size_t ShortProbe = ProbeLines * 80;
   const char* const bytes = buffer_.data();
   std::uint64_t lines = 0;
+  const std::size_t probeStart = readPos_;
   std::size_t lineStart = readPos_;
   // A line that reaches the room is left to skipLine.
   while (lineStart < fillCount_) {
+    if (lines == ProbeLines && room >= fillCount_ && lineStart - probeStart < ShortProbe) {
+      // No line in the fill reaches the room: the lines up to its last LF
+      // are as many as its LFs there.
+      const std::size_t end = afterLastLineFeed(bytes, lineStart, fillCount_);
+      readPos_ = end;
+      return lines + countLineFeeds(bytes + lineStart, bytes + end);
+    }
     const void* lineFeed = std::memchr(bytes + lineStart, LineFeed, fillCount_ - lineStart);
     if (lineFeed == nullptr) break;
     const auto end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);

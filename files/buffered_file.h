@@ -52,6 +52,8 @@ enum class LineResult {
 };
 
 inline constexpr std::size_t ReadBufferSize = 2048;
+// The byte after the piece a consumer of readLineThrough reads.
+inline constexpr char LineFeedGuard = '\n';
 
 // What a reader has taken from its source since it opened or rewound: the
 // number of bytes and an FNV-1a 64-bit hash of them, taken a whole 8-byte word
@@ -114,8 +116,8 @@ class BufferedFile {
   // one piece per fill, and returns last, or the first CR or LF among them,
   // or any other byte from which on it wants no more of the line (the
   // pieces after that go unseen). It sees no CR or LF but where it stops.
-  // The byte at last may be read: it is the next byte of the fill, or after
-  // the fill's end an LF that the buffer keeps there as a guard.
+  // The byte at last may be read and is an LF (a guard), so a consumer's
+  // loop may stop there without a test for the end.
   template <typename Consumer>
   LineResult readLineThrough(std::size_t size, Consumer&& consume);
 
@@ -185,7 +187,13 @@ LineResult BufferedFile::readLineThrough(std::size_t size, Consumer&& consume) {
     const char* const limit = first + (available < room ? available : room);
     const char* lineEnd = nullptr;
     if (consuming) {
+      // A piece cut at the room gets an LF after it while it is consumed, as
+      // the fill has one after its end.
+      char* const guard = buffer_.data() + (limit - buffer_.data());
+      const char byteAtGuard = *guard;
+      *guard = LineFeedGuard;
       const char* const scanned = consume(first, limit);
+      *guard = byteAtGuard;
       if (scanned != limit && (*scanned == '\r' || *scanned == '\n')) {
         lineEnd = scanned;  // before the room
       } else {

@@ -178,6 +178,8 @@ TEST(SkipLines, ReadsPastTheLinesReadLineReads) {
       {"CR LF split across a fill", run('a', 2047) + "\r\n" + manyShort},
       {"Ctrl-Z ends the file", manyShort + "Q\x1a" + manyShort},
       {"NUL in a line", std::string("AB\0CD\nE\n", 8) + manyShort},
+      // The last LF of a fill is found a word at a time: a byte one above LF must not pass for one.
+      {"bytes next to LF after line ends", manyShort + run('\x0b', 3000) + "\n\x0b\x0b\n\x0b\x09" + manyShort},
   };
   for (const auto& [name, bytes] : cases) {
     for (const std::size_t size : {std::size_t{2049}, std::size_t{5}}) {

@@ -11,6 +11,7 @@
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "files/buffered_file.h"
 #include "statements/argument_compiler.h"
 #include "statements/assignment.h"
 #include "statements/conditional.h"
@@ -22,103 +23,7 @@ namespace zolc {
 
 namespace {
 
-constexpr unsigned kindOf(std::uint16_t entry) { return entry >> 8; }
-constexpr unsigned kindValue(SourceByteKind kind) { return static_cast<unsigned>(kind); }
-// Every blank's entry: a TAB too is written as a blank.
-constexpr std::uint16_t BlankEntry = sourceByteEntryOfUpperCase(' ');
-
-// The normaliser's one loop: normalises [in, last) onto out, which may be in
-// itself (every byte gives at most one). Source bytes stop at a line end and
-// a NUL; a text's own CR, LF and NUL are characters like any other. Returns
-// where it stopped: last, a line end, a NUL or a comment character. upper
-// is the upper-case table for a text's own bytes (unused for source bytes).
-// Copies a quoted text from in up to its closing quote, which it returns
-// (last when the quote stays open); source bytes stop at a line end or a NUL.
-// Guarded: the byte at last is a line end (source bytes) or a NUL (a text's
-// terminator), which ends every loop without a test for the end.
-template <bool SourceBytes, bool Guarded>
-const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& out) {
-  for (;; ++in) {
-    if (!Guarded && in == last) return in;
-    const auto byte = static_cast<unsigned char>(*in);
-    const unsigned kind = kindOf(table[byte]);
-    if (kind >= kindValue(SourceByteKind::Quote)) {
-      if (kind == kindValue(SourceByteKind::Quote) || SourceBytes || in == last) return in;
-    }
-    *out++ = static_cast<char>(byte);
-  }
-}
-
-template <bool SourceBytes, bool Guarded>
-const char* normaliseBytes(const SourceByteTable& table, const unsigned char* upper, const char* in,
-                           const char* const last, char* const start, char*& outPosition, bool& quoteOpen,
-                           int& parenBalance) {
-  // Locals, not the references: a store through char* could alias them.
-  char* out = outPosition;
-  bool quoted = quoteOpen;
-  int balance = parenBalance;
-  bool stopped = false;
-  while (!stopped) {
-    if (quoted) {
-      // A quoted text is kept as it is, through its closing quote.
-      in = copyQuoted<SourceBytes, Guarded>(table, in, last, out);
-      if (in == last || *in != '"') break;
-      *out++ = '"';
-      ++in;
-      quoted = false;
-    }
-    // Most bytes need nothing but their upper-case form, and most others are blanks.
-    std::uint16_t entry = 0;
-    for (; Guarded || in != last; ++in) {
-      entry = table[static_cast<unsigned char>(*in)];
-      if (entry < 256) {
-        *out++ = static_cast<char>(entry);
-        continue;
-      }
-      if (entry != BlankEntry) break;
-      // Runs of blanks become one; none is kept at the start.
-      if (out != start && out[-1] != ' ') *out++ = ' ';
-    }
-    if (in == last) break;
-    if (!SourceBytes && kindOf(entry) >= kindValue(SourceByteKind::LineEnd)) {
-      entry = sourceByteEntryOfUpperCase(upper[static_cast<unsigned char>(*in)]);
-      if (entry < 256) {
-        *out++ = static_cast<char>(entry);
-        ++in;
-        continue;
-      }
-    }
-    switch (static_cast<SourceByteKind>(kindOf(entry))) {
-      case SourceByteKind::Blank:
-        // Runs of blanks become one; none is kept at the start.
-        if (out != start && out[-1] != ' ') *out++ = ' ';
-        ++in;
-        break;
-      case SourceByteKind::OpenParenthesis:
-        ++balance;
-        *out++ = '(';
-        ++in;
-        break;
-      case SourceByteKind::CloseParenthesis:
-        --balance;
-        *out++ = ')';
-        ++in;
-        break;
-      case SourceByteKind::Quote:
-        quoted = true;
-        *out++ = '"';
-        ++in;
-        break;
-      default:  // a comment; a line end or a NUL
-        stopped = true;
-        break;
-    }
-  }
-  outPosition = out;
-  quoteOpen = quoted;
-  parenBalance = balance;
-  return in;
-}
+using namespace normalising;
 
 // Trailing blanks go, those of an unclosed quote too; one blank ends the text.
 std::size_t withOneTrailingBlank(char* data, std::size_t size) {
@@ -173,18 +78,11 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
   quoteOpen = quoted;
 }
 
-const char* SourceLineNormaliser::feed(const char* first, const char* last) {
-  // One byte of room beyond the bytes for finishLine's blank.
-  const auto count = static_cast<std::size_t>(last - first);
-  if (text_.size() <= size_ + count) text_.resize(size_ + count + 1);
+const char* SourceLineNormaliser::feedUnguarded(const char* first, const char* last) {
   char* const start = text_.data();
   char* out = start + size_;
-  // The reader's guard after its fill, or a line end at the room, spares the
-  // loops their test for the end.
-  const bool guarded = kindOf((*table_)[static_cast<unsigned char>(*last)]) == kindValue(SourceByteKind::LineEnd);
   const char* const stop =
-      guarded ? normaliseBytes<true, true>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_)
-              : normaliseBytes<true, false>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_);
+      normaliseBytes<true, false>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_);
   size_ = static_cast<std::size_t>(out - start);
   return stop;
 }
@@ -240,27 +138,14 @@ StatementResult compileSourceLine(CompileContext& context, const SourceLineNorma
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {
-  switch (routine) {
-    case StatementRoutine::ExpressionArguments:
-      return &ExpressionArguments;
-    case StatementRoutine::ResultVariableArguments:
-      return &ResultVariableArguments;
-    case StatementRoutine::VariableArguments:
-      return &VariableArguments;
-    case StatementRoutine::Assignment:
-      return &Assignment;
-    case StatementRoutine::JumpToLabel:
-      return &JumpToLabel;
-    case StatementRoutine::Conditional:
-      return &Conditional;
-    case StatementRoutine::BlockEnd:
-      return &BlockEnd;
-    case StatementRoutine::CountedLoop:
-      return &CountedLoop;
-    case StatementRoutine::Declaration:
-      return &Declaration;
-  }
-  return &ExpressionArguments;
+  // In the order of StatementRoutine: one load where a switch jumped twice.
+  static constexpr std::array<StatementCompiler, 9> Compilers = {
+      &ExpressionArguments, &ResultVariableArguments, &VariableArguments, &Assignment, &JumpToLabel,
+      &Conditional,         &BlockEnd,                &CountedLoop,       &Declaration,
+  };
+  static_assert(static_cast<std::size_t>(StatementRoutine::Declaration) + 1 == Compilers.size());
+  const auto index = static_cast<std::size_t>(routine);
+  return index < Compilers.size() ? Compilers[index] : &ExpressionArguments;
 }
 
 }  // namespace zolc

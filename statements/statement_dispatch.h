@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "base/country.h"
+#include "files/buffered_file.h"
+#include "statements/normalised_bytes.h"
 #include "statements/statement_table.h"
 
 namespace zolc {
@@ -39,7 +41,19 @@ class SourceLineNormaliser {
   // CR or LF (where the line ends), or the byte from which on the line holds
   // no text (a comment or a NUL). The byte at last must be readable, as
   // BufferedFile::readLineThrough makes it.
-  const char* feed(const char* first, const char* last);
+  const char* feed(const char* first, const char* last) {
+    // One byte of room beyond the bytes for finishLine's blank.
+    const auto count = static_cast<std::size_t>(last - first);
+    if (text_.size() <= size_ + count) text_.resize(size_ + count + 1);
+    // The reader's guard after the piece spares the loops their test for the end.
+    if (*last != LineFeedGuard) return feedUnguarded(first, last);
+    char* const start = text_.data();
+    char* out = start + size_;
+    const char* const stop = normalising::normaliseBytes<true, true>(*table_, nullptr, first, last, start, out,
+                                                                     quoteOpen_, parenBalance_);
+    size_ = static_cast<std::size_t>(out - start);
+    return stop;
+  }
   // Drops the trailing blanks and puts the one blank at the end.
   void finishLine() {
     if (text_.size() <= size_) text_.resize(size_ + 1);
@@ -55,6 +69,8 @@ class SourceLineNormaliser {
   int parenBalance() const { return parenBalance_; }
 
  private:
+  const char* feedUnguarded(const char* first, const char* last);
+
   const SourceByteTable* table_;
   std::string text_;  // only grows: its first size_ characters are the line
   std::size_t size_ = 0;

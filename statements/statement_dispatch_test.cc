@@ -106,6 +106,10 @@ TEST(SourceLineNormaliser, NormalisesAsNormaliseLine) {
       {"comment across a fill", fill + "a ' cd\r" + std::string(3000, 'e') + "\rf\n"},
       {"NUL across a fill", fill + std::string("ab\0cdefghijk\nl\n", 15)},
       {"lines cut at the room", std::string(2100, 'q') + "\n" + std::string(2048, 'r') + "\r\n" + std::string(4100, '[')},
+      // The reader's guard after a cut piece stands for a byte of the line.
+      {"cuts at a blank, a quote and a comment", std::string(2048, 'x') + "  a\n" + std::string(2047, 'y') + " \"b\"\n" +
+                                                     std::string(2048, 'z') + ";c\n"},
+      {"cuts in quotes and blanks", "\"" + std::string(2050, 'q') + "\" r\n" + std::string(3000, ' ') + "s\t\n"},
       {"Ctrl-Z", "a b\n c\x1a d\n"},
   };
   for (const auto& [name, bytes] : cases) {
