@@ -23,13 +23,13 @@ constexpr char LineFeed = '\n';
 constexpr char ControlZ = '\x1a';
 
 // An open source file, held under a shared lock until it is closed. It reads
-// ahead in large pieces (one system call instead of sixteen fills' worth) and
+// ahead in pieces of four fills (one system call where there were four) and
 // hands the reader its fills from there. After a failed read it reads only
 // what each fill asks for, as a reader without the read-ahead would, so a
 // damaged region fails the same fill either way.
 class FileByteSource final : public ByteSource {
  public:
-  static constexpr std::size_t ReadAheadSize = 32768;
+  static constexpr std::size_t ReadAheadSize = 8192;
 
   explicit FileByteSource(int fd) : fd_(fd) {}
   ~FileByteSource() override { ::close(fd_); }
