@@ -14,9 +14,9 @@ inline constexpr unsigned kindValue(SourceByteKind kind) { return static_cast<un
 // Every blank's entry: a TAB too is written as a blank.
 inline constexpr std::uint16_t BlankEntry = sourceByteEntryOfUpperCase(' ');
 
-// An entry of FirstSpecialEntry or more is not plain; one of
+// An entry of FirstNotPlainEntry or more is not plain; one of
 // FirstQuotedStopEntry or more (a quote, a line end, a NUL) ends a quoted text.
-inline constexpr std::uint16_t FirstSpecialEntry = 256;
+inline constexpr std::uint16_t FirstNotPlainEntry = 256;
 inline constexpr std::uint16_t FirstQuotedStopEntry = kindValue(SourceByteKind::Quote) << 8;
 inline constexpr std::uint16_t QuoteEntry = FirstQuotedStopEntry | '"';
 // What the end of bytes without a guard reads as: a line end.
@@ -69,14 +69,14 @@ void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const c
   char* out = outPosition;
   std::uint16_t entry = entryOfFirst;
   for (;;) {
-    if (entry >= FirstSpecialEntry) break;
+    if (entry >= FirstNotPlainEntry) break;
     // Bytes 1 to RunStep - 1 of the round, each written once the next is known.
     std::ptrdiff_t taken = 1;
 #pragma GCC unroll 8
     for (; taken < RunStep; ++taken) {
       out[taken - 1] = static_cast<char>(entry);
       entry = entryAt<Guarded>(table, in + taken, last);
-      if (entry >= FirstSpecialEntry) break;
+      if (entry >= FirstNotPlainEntry) break;
     }
     if (taken < RunStep) {
       in += taken;
@@ -138,7 +138,7 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
     if (!SourceBytes && kindOf(entry) >= kindValue(SourceByteKind::LineEnd)) {
       if (in == last) break;
       entry = sourceByteEntryOfUpperCase(upper[static_cast<unsigned char>(*in)]);
-      if (entry < FirstSpecialEntry) {
+      if (entry < FirstNotPlainEntry) {
         *out++ = static_cast<char>(entry);
         entry = next();
         continue;
