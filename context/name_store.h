@@ -34,6 +34,10 @@ class NameStore {
     const std::size_t count = text.size();
     // Fixed-size copies: words from the front, then the last word or two
     // half words, overlapping what is copied already; short ends by bytes.
+    // GCC 12 warns about the word copies for a name that is a short literal
+    // it can see, on the branch that such a name never takes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     if (count >= 8) {
       for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(to + i, from + i, 8);
       std::memcpy(to + count - 8, from + count - 8, 8);
@@ -43,6 +47,7 @@ class NameStore {
     } else {
       for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
     }
+#pragma GCC diagnostic pop
     size_ += count;
   }
 

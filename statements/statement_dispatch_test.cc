@@ -109,7 +109,8 @@ TEST(SourceLineNormaliser, NormalisesAsNormaliseLine) {
       // The reader's guard after a cut piece stands for a byte of the line.
       {"cuts at a blank, a quote and a comment", std::string(2048, 'x') + "  a\n" + std::string(2047, 'y') + " \"b\"\n" +
                                                      std::string(2048, 'z') + ";c\n"},
-      {"cuts in quotes and blanks", "\"" + std::string(2050, 'q') + "\" r\n" + std::string(3000, ' ') + "s\t\n"},
+      {"cuts in quotes and blanks",
+       std::string("\"").append(2050, 'q').append("\" r\n").append(3000, ' ').append("s\t\n")},
       {"Ctrl-Z", "a b\n c\x1a d\n"},
   };
   for (const auto& [name, bytes] : cases) {

@@ -44,7 +44,7 @@ inline std::vector<std::string> textsNearNames(const std::vector<std::string_vie
         text[random() % text.size()] = randomByte();
         break;
       case 3:
-        text = std::string(1, randomByte()) + std::string(name);
+        text.assign(1, randomByte()).append(name);
         break;
       default:
         break;
