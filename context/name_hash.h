@@ -25,20 +25,14 @@ inline std::uint64_t hashText(std::string_view text) {
   const char* bytes = text.data();
   std::size_t left = text.size();
   for (; left >= 8; bytes += 8, left -= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
+    hash = (hash ^ loadWord<std::uint64_t>(bytes)) * 0xbf58476d1ce4e5b9ULL;
     hash ^= hash >> 29;
   }
   // The last 0 to 7 bytes: two overlapping 4-byte reads, or the first, middle
   // and last byte (the size, mixed in above, tells the cases apart).
   std::uint64_t tail = 0;
   if (left >= 4) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::memcpy(&low, bytes, 4);
-    std::memcpy(&high, bytes + left - 4, 4);
-    tail = std::uint64_t{low} << 32 | high;
+    tail = std::uint64_t{loadWord<std::uint32_t>(bytes)} << 32 | loadWord<std::uint32_t>(bytes + left - 4);
   } else if (left > 0) {
     const auto at = [bytes](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])}; };
     tail = at(0) << 16 | at(left / 2) << 8 | at(left - 1);

@@ -29,4 +29,7 @@ inline constexpr std::array<std::uint8_t, 256> characterClasses = makeCharacterC
 
 constexpr std::uint8_t characterClassOf(char c) { return characterClasses[static_cast<unsigned char>(c)]; }
 
+// A letter, digit or "_": what a name is made of after its first letter.
+constexpr bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
+
 }  // namespace zolc

@@ -148,8 +148,6 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
   return compileScalarReference(context, *constant);
 }
 
-bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
-
 // An operand that is a whole name (a letter, then name characters): a
 // variable, cut to MaxNameLength, unless it is a predefined constant.
 int compileNameOperand(CompileContext& context, std::string_view name) {

@@ -21,9 +21,6 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Letters, digits and '_', the characters of a name after its first.
-bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
-
 // The characters that can make an item boundary or hide one.
 constexpr std::array<bool, 256> makeBoundaryCharacters() {
   std::array<bool, 256> table{};

@@ -4,6 +4,7 @@
 
 #include "base/country.h"
 #include "base/diagnostics.h"
+#include "expressions/character_classes.h"
 #include "source/source_passes.h"
 
 namespace zolc::tools {
@@ -30,10 +31,6 @@ unsigned char normalised(unsigned char c, const Country& country) {
 }
 
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-
-bool isNameCharacter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 std::string_view trimmedBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -80,8 +77,8 @@ std::optional<std::size_t> matchEnd(std::string_view rawText, std::size_t start,
 }
 
 bool isWordAt(std::string_view rawText, std::size_t start, std::size_t end) {
-  const bool openBefore = start == 0 || !isNameCharacter(static_cast<unsigned char>(rawText[start - 1]));
-  const bool openAfter = end >= rawText.size() || !isNameCharacter(static_cast<unsigned char>(rawText[end]));
+  const bool openBefore = start == 0 || !isNameCharacter(rawText[start - 1]);
+  const bool openAfter = end >= rawText.size() || !isNameCharacter(rawText[end]);
   return openBefore && openAfter;
 }
 

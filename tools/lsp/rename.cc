@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/country.h"
+#include "expressions/character_classes.h"
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
 #include "source/source_passes.h"
@@ -18,7 +19,6 @@ namespace zolc::lsp {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isNameCharacter(char c) { return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 // The statements a normalised text begins with, as compileLine and the
 // conditional find them: the keyword of the line, and after an IF, WHILE or
