@@ -207,7 +207,7 @@ std::optional<std::int32_t> integerLiteral(std::string_view text, const Country&
 namespace {
 
 // Every form but the plain digits, tried in order.
-[[gnu::noinline]] bool classifyOtherLiteral(std::string_view operand, const Country& country, Literal& result) {
+bool classifyOtherLiteral(std::string_view operand, const Country& country, Literal& result) {
   if (const std::optional<std::int32_t> number = integerLiteral(operand, country)) {
     result.type = TypeCode::Integer;
     result.number = *number;
