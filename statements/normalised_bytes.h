@@ -46,7 +46,6 @@ const char* copyQuoted(const SourceByteTable& table, const char* in, const char*
   };
   for (;;) {
     std::ptrdiff_t taken = 0;
-#pragma GCC unroll 8
     for (; taken < RunStep; ++taken) {
       if (stops(in + taken)) break;
       out[taken] = in[taken];
@@ -72,7 +71,6 @@ void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const c
     if (entry >= FirstNotPlainEntry) break;
     // Bytes 1 to RunStep - 1 of the round, each written once the next is known.
     std::ptrdiff_t taken = 1;
-#pragma GCC unroll 8
     for (; taken < RunStep; ++taken) {
       out[taken - 1] = static_cast<char>(entry);
       entry = entryAt<Guarded>(table, in + taken, last);
