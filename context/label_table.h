@@ -64,7 +64,7 @@ class LabelTable {
 
  private:
   // The index slot that holds name's entry, or the empty slot where it belongs.
-  [[gnu::always_inline]] std::size_t slotOf(const HashedName& name) const {
+  std::size_t slotOf(const HashedName& name) const {
     const std::size_t mask = slots_.size() - 1;
     const auto hash = static_cast<std::uint32_t>(name.hash);
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
