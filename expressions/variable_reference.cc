@@ -14,9 +14,7 @@ namespace zolc {
 
 namespace {
 
-// Out of line, so that the lookups that find their variable set up no frame
-// for the message's text.
-[[gnu::noinline, gnu::cold]] void reportVariableNotFound(CompileContext& context, std::string_view text) {
+void reportVariableNotFound(CompileContext& context, std::string_view text) {
   context.reportf(VariableNotFound, "%s", excerpt(text).c_str());
 }
 
