@@ -146,7 +146,15 @@ VariableRecord* VariableTable::rememberWalkHit(VariableRecord* record) {
   return record;
 }
 
-VariableRecord* VariableTable::indexedVariableNamed(const HashedName& name) {
+VariableRecord* VariableTable::variableNamed(const HashedName& name) {
+  // The slots in order first; a hit moves nothing.
+  if ((cachedHashBits_ & hashBit(name.hash)) != 0) {
+    for (std::size_t i = 0; i < CacheSlots; ++i) {
+      if (cachedNameHashes_[i] != name.hash) continue;
+      VariableRecord* slot = lookupCache_[i];
+      if (slot != nullptr && slot->name && sameName(*slot->name, name.text)) return slot;
+    }
+  }
   VariableRecord* found = byName_.find(name);
   return found != nullptr ? rememberWalkHit(found) : nullptr;
 }

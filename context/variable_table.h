@@ -115,17 +115,7 @@ class VariableTable {
   int pushFront(std::unique_ptr<VariableRecord> record) { return add(std::move(record)); }
   // The record whose name equals name exactly (cached search), or null.
   VariableRecord* variableNamed(std::string_view name) { return variableNamed(HashedName(name)); }
-  VariableRecord* variableNamed(const HashedName& name) {
-    // The slots in order first; a hit moves nothing.
-    if ((cachedHashBits_ & hashBit(name.hash)) != 0) {
-      for (std::size_t i = 0; i < CacheSlots; ++i) {
-        if (cachedNameHashes_[i] != name.hash) continue;
-        VariableRecord* slot = lookupCache_[i];
-        if (slot != nullptr && slot->name && sameName(*slot->name, name.text)) return slot;
-      }
-    }
-    return indexedVariableNamed(name);
-  }
+  VariableRecord* variableNamed(const HashedName& name);
   // The pooled string literal whose text equals text, or null.
   VariableRecord* findStringConstant(std::string_view text);
   // Releases every record's name.
@@ -202,8 +192,6 @@ class VariableTable {
     if (record->pooled) byText_.file(HashedName(record->initialValue().text()), record);
   }
   static std::uint64_t hashBit(std::uint64_t hash) { return std::uint64_t{1} << (hash >> 58); }
-  // variableNamed once no slot holds the name: the index's answer, remembered.
-  VariableRecord* indexedVariableNamed(const HashedName& name);
   // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
   VariableRecord* rememberWalkHit(VariableRecord* record);
   void clearIndexes();
