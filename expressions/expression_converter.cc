@@ -118,9 +118,7 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A literal operand: its hidden constant, made in pass 1, then its two words.
-// Kept out of compileOperand, whose frame every level of nested subscripts
-// stacks up.
-[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string_view token) {
+int compileLiteralOperand(CompileContext& context, std::string_view token) {
   Literal literal;
   if (!classifyLiteral(token, context.country(), literal)) {
     context.report(InvalidOperand);
@@ -161,8 +159,8 @@ int compileNameOperand(CompileContext& context, std::string_view name) {
 
 // An operand whose name is followed by subscripts in the token itself (a "("
 // that the bracket structure does not pair): checked and compiled as a whole
-// copy, as a statement's variable reference is. Rare, so kept out of line.
-[[gnu::noinline]] int compileSubscriptedOperand(CompileContext& context, std::string_view text) {
+// copy, as a statement's variable reference is.
+int compileSubscriptedOperand(CompileContext& context, std::string_view text) {
   std::string token(text);
   if (!isValidName(token)) return compileLiteralOperand(context, token);
   const std::string_view namePart = std::string_view(token).substr(0, token.find('('));
@@ -467,11 +465,9 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
 // An array element: what compileOperand does with the whole token NAME(...),
 // with the subscripts counted, split and converted as parts of the text
 // instead of copies. The name runs from start to the element's "("; the part
-// ends at partEnd. Inlined into convertPart: nested elements recurse through
-// both, and one frame per level holds less stack than two.
-[[gnu::always_inline]] inline int compileElementOperand(CompileContext& context, Brackets& brackets,
-                                                        std::size_t start, const Token& element,
-                                                        std::size_t partEnd) {
+// ends at partEnd.
+int compileElementOperand(CompileContext& context, Brackets& brackets, std::size_t start, const Token& element,
+                          std::size_t partEnd) {
   const std::string_view full = brackets.text();
   // The name holds no "(" and no quote: checked with its "(", it is valid
   // when its characters are (no constant ends with "("), and is cut to its
