@@ -49,14 +49,6 @@ class OperatorStack {
   }
   // false when memory runs out.
   bool push(int row) {
-    if (rows_.size() == rows_.capacity()) return pushGrowing(row);
-    rows_.push_back(static_cast<std::int16_t>(row));
-    return true;
-  }
-
- private:
-  // The rare push that needs more room, kept out of the operator loop.
-  [[gnu::noinline]] bool pushGrowing(int row) {
     try {
       rows_.push_back(static_cast<std::int16_t>(row));
     } catch (const std::bad_alloc&) {
@@ -65,6 +57,7 @@ class OperatorStack {
     return true;
   }
 
+ private:
   std::vector<std::int16_t>& rows_;
   std::size_t base_;
 };
