@@ -64,13 +64,6 @@ void VariableRecord::build(int typeCode, unsigned dimensionCount, int bound1, in
   this->bound1 = storedBound(bound1);
   this->bound2 = storedBound(bound2);
   this->bound3 = storedBound(bound3);
-  if (dimensionCount == 0) {
-    // A scalar, as most are: one element, no shape to work out.
-    this->elementCount = 1;
-    if (isValidTypeCode(typeCode)) initial_.emplace(storedDefault(static_cast<TypeCode>(typeCode)));
-    return;
-  }
-
   unsigned dimensions = std::min(dimensionCount, 3u);
   // The passed bounds, negative ones as 0, kept wide for the element count.
   const std::int64_t wide1 = std::max(bound1, 0);
