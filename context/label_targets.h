@@ -48,8 +48,10 @@ class LabelTargets {
   // True when the record is complete and labels holds every label it names.
   // Once true, the positions found are kept in place of the names' hashes:
   // from then on the record stands for those labels (the next record() or
-  // clear() ends that), and a later call answers true at once.
-  bool allFoundIn(const LabelTable& labels) const;
+  // clear() ends that), and a later call answers true at once. writeInto
+  // then looks no label up again: labels-l 532 K instructions (3.4 %),
+  // blocks-l 1.4 %, full-l 1.1 %.
+  bool allFoundIn(const LabelTable& labels);
   // Writes each label's code position into its target words (those below
   // the stream's position): the kept positions after a true allFoundIn,
   // else those that labels holds.
@@ -65,17 +67,17 @@ class LabelTargets {
     std::uint32_t nameStart;  // in names_
     // The low 32 bits of hashText(name), all the label table uses; the
     // label's code position once allFoundIn has found every label.
-    mutable std::uint32_t nameHashOrPosition;
+    std::uint32_t nameHashOrPosition;
   };
   // The name of targets_[index], with its hash.
   HashedName nameOf(std::size_t index) const;
   // Puts the hashes of the first count targets back in place of positions.
-  void restoreHashes(std::size_t count) const;
+  void restoreHashes(std::size_t count);
 
   std::vector<Target> targets_;
   NameStore names_;
   bool complete_ = true;
-  mutable bool resolved_ = false;  // the targets hold the labels' positions
+  bool resolved_ = false;  // the targets hold the labels' positions
 };
 
 }  // namespace zolc
