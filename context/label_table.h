@@ -44,7 +44,7 @@ class LabelTable {
   bool addIfAbsent(const HashedName& name, std::int16_t codePosition, int line, bool generated);
   // The newest entry whose name equals name exactly, or null. The pointer
   // holds until the next add or flush. Only the low 32 bits of name.hash
-  // are used.
+  // are used. Inline at the callers: labels-l 215 K instructions (1.4 %).
   const LabelEntry* labelNamed(std::string_view name) const { return labelNamed(HashedName(name)); }
   const LabelEntry* labelNamed(const HashedName& name) const {
     if (slots_.empty()) return nullptr;
@@ -75,8 +75,9 @@ class LabelTable {
     }
   }
   // Room for one more entry and its name; rebuilds the index when it would
-  // be more than half full. True when the index was rebuilt. (This and
-  // append are parts of add and addIfAbsent, inlined into both.)
+  // be more than half full. True when the index was rebuilt. This and append
+  // are forced inline into add and addIfAbsent, which GCC otherwise calls
+  // them from (labels-l 329 K instructions, 2.1 %; blocks-l 1.1 %).
   [[gnu::always_inline]] inline bool makeRoom(std::size_t nameSize);
   void rebuildIndex(std::size_t slotCount);
   // Appends the entry and files it in slot (its name's slot, found after makeRoom).

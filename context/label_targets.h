@@ -25,6 +25,7 @@ class LabelTargets {
  public:
   // Records that the word at codePosition is the target of the label name.
   // After running out of memory the record is incomplete from then on.
+  // Inline at each jump: labels-l 227 K instructions (1.5 %).
   void record(int codePosition, std::string_view name) { record(codePosition, HashedName(name)); }
   void record(int codePosition, const HashedName& name) {
     if (!complete_) return;

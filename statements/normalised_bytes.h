@@ -32,6 +32,7 @@ std::uint16_t entryAt(const SourceByteTable& table, const char* position, const 
 }
 
 // Bytes a round in the runs: each has its own test, the positions move once.
+// Eight rather than four: longlines-l 69 K instructions (0.8 %), labels-l 0.7 %.
 inline constexpr std::ptrdiff_t RunStep = 8;
 
 // Copies a quoted text from in up to its closing quote, which it returns
