@@ -476,12 +476,7 @@ LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const
         }
         const std::int16_t count = read(p);
         p += 2;
-        const auto number = static_cast<std::size_t>(w);
-        if (count == 0 && number < numbers && dimensionsOf[number] == 1) {
-          ++values;  // a scalar, as most are
-          continue;
-        }
-        const int expected = expectedCount(number);
+        const int expected = expectedCount(static_cast<std::size_t>(w));
         if (static_cast<std::uint16_t>(count) != expected) {
           if (count < 0) {
             failure = offsetOf(p - 2);
