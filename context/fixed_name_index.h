@@ -142,8 +142,7 @@ class FixedNameIndex {
   {
     const TextWords words = text_words::of(text);
     const TextWords wordMask = text_words::maskThroughFirst(words, WordEnd);
-    // No word end, or a first word longer than every name's.
-    if (wordMask.low == 0 || wordMask.high > LongestWordMask.high) return -1;
+    if (wordMask.low == 0) return -1;
     const TextWords word = text_words::masked(words, wordMask);
     // A first word within the low word has the key of its low word alone.
     const std::uint64_t key = wordMask.high == 0 ? word.low : text_words::keyOf(word);
@@ -275,12 +274,6 @@ class FixedNameIndex {
     std::array<TextWords, Count> all{};
     for (std::size_t row = First; row < Last; ++row) all[row - First] = text_words::ofName(firstWordOf(row));
     return all;
-  }();
-
-  static constexpr TextWords LongestWordMask = [] {
-    std::size_t longest = 0;
-    for (std::size_t row = First; row < Last; ++row) longest = std::max(longest, firstWordOf(row).size());
-    return text_words::maskOfLength(longest);
   }();
 
   // Whether every name is its first word ("ABS(", not "GO TO ").
