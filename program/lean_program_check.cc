@@ -95,8 +95,17 @@ class DecodingTables {
   // until the next call.
   const StatementShape* statement(std::int16_t opcode) {
     const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(opcode));
-    if (index < statements_.size() && statements_[index].known) return &statements_[index];
-    return lookUpStatement(opcode);
+    StatementShape* shape = &other_;
+    if (index < statements_.size()) {
+      shape = &statements_[index];
+      if (!lookedUp_[index]) {
+        *shape = shapeOf(decodingEntry(opcode));
+        lookedUp_[index] = true;
+      }
+    } else {
+      other_ = shapeOf(decodingEntry(opcode));
+    }
+    return shape->known ? shape : nullptr;
   }
 
   // The operands of an operator or function opcode (negative) as far as
@@ -136,18 +145,6 @@ class DecodingTables {
 
  private:
   static constexpr std::int8_t NotLookedUp = -2;
-
-  const StatementShape* lookUpStatement(std::int16_t opcode) {
-    const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(opcode));
-    StatementShape* shape = &other_;
-    if (index < statements_.size()) {
-      shape = &statements_[index];
-      if (lookedUp_[index]) return nullptr;  // known is false: no statement
-      lookedUp_[index] = true;
-    }
-    *shape = shapeOf(decodingEntry(opcode));
-    return shape->known ? shape : nullptr;
-  }
 
   static int lookUpOperands(std::int16_t opcode) {
     const int row = expressionRowOfOpcode(opcode);
