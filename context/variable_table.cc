@@ -154,7 +154,7 @@ VariableRecord* VariableTable::variableNamed(const HashedName& name) {
 
 VariableRecord* VariableTable::findStringConstant(std::string_view text) {
   for (VariableRecord* slot : lookupCache_) {
-    if (slot != nullptr && slot->pooled && sameName(slot->initialValue().text(), text)) return slot;
+    if (slot != nullptr && slot->pooled && slot->initialValue().text() == text) return slot;
   }
   VariableRecord* found = byText_.find(HashedName(text));
   return found != nullptr ? rememberWalkHit(found) : nullptr;
