@@ -92,9 +92,15 @@ ListCursor::ListCursor(std::string_view text) : rest_(text), finished_(text.empt
 
 std::optional<std::string_view> ListCursor::nextListItem() {
   if (finished_) return std::nullopt;
-  const std::size_t comma = firstSeparatingComma(rest_);
-  const std::string_view item = rest_.substr(0, comma);
-  rest_.remove_prefix(comma == std::string_view::npos ? rest_.size() : comma + 1);
+  std::string_view item;
+  std::size_t comma = firstSeparatingComma(rest_);
+  if (comma == std::string_view::npos) {
+    item = rest_;
+    rest_ = {};
+  } else {
+    item = rest_.substr(0, comma);
+    rest_ = rest_.substr(comma + 1);
+  }
   // A comma at the very end of the text is not followed by an empty item.
   if (rest_.empty()) finished_ = true;
   return item;
