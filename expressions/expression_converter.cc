@@ -328,7 +328,8 @@ struct Part {
   std::size_t end;
 };
 
-// [begin, end) of text, for bounds that lie in it (no check on the way).
+// [begin, end) of text, for bounds that lie in it (no check on the way:
+// expressions-l 175 K instructions, 2.7 %; integers-l 2.0 %).
 std::string_view slice(std::string_view text, std::size_t begin, std::size_t end) {
   return {text.data() + begin, end - begin};
 }

@@ -229,7 +229,8 @@ bool classifyLiteral(std::string_view operand, const Country& country, Literal& 
   result.text = {};
   if (operand.empty()) return classifyOtherLiteral(operand, country, result);
   // A text in quotes is no INTEGER form, all of which begin with a letter, a
-  // digit, a sign, "@", "$" or ".", or end in a suffix letter.
+  // digit, a sign, "@", "$" or ".", or end in a suffix letter (strings-l
+  // 360 K instructions, 2.9 %).
   if (operand.front() == '"' && !isSuffixLetter(country.toUpper(static_cast<unsigned char>(operand.back())))) {
     if (!isString(operand)) return false;
     result.type = TypeCode::String;

@@ -220,7 +220,8 @@ namespace {
 // The index of the first blank of text outside quotes, or its size.
 // The index of the first blank of text outside quotes, or its size.
 // Deletes every blank outside quotes of the size characters at bytes, moving
-// the kept ones down; returns how many are kept.
+// the kept ones down; returns how many are kept. Its loops move pointers, not
+// indexes: expressions-l 66 K instructions (1.0 %).
 std::size_t keptAfterRemovingBlanks(char* const bytes, const std::size_t size) {
   const char* const end = bytes + size;
   // Most texts that reach here (operands, names) have no blank at all: up to
