@@ -15,7 +15,7 @@
 #include "context/code_stream.h"
 #include "context/label_table.h"
 #include "context/label_targets.h"
-#include "context/list_container.h"
+#include "context/stacks.h"
 #include "context/variable_table.h"
 #include "files/buffered_file.h"
 

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "context/list_container.h"
 #include "context/name_hash.h"
 #include "context/name_store.h"
 

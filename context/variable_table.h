@@ -68,9 +68,12 @@ class VariableRecord {
 
 // The records lie in chunks of fixed capacity, so that creating one is an
 // append and a record never moves while the table holds it. Both lookups are
-// the cached search of the list family (six slots, then the newest match):
-// a miss of the slots is answered by an index instead of a walk, since the
-// newest record of a key is the one a walk from the newest would meet first.
+// a cached search: six slots in order (a hit moves nothing), then the newest
+// match, which takes slot 0 while the others move down one. Which record a
+// lookup finds follows from it: an older record of a name that sits in a slot
+// wins over a newer one. A miss of the slots is answered by an index instead
+// of a walk, since the newest record of a key is the one a walk from the
+// newest would meet first.
 // A record's name and initial value therefore must not change while it is in
 // the table (dropNames releases every name and empties the indexes).
 class VariableTable {
