@@ -144,9 +144,7 @@ class FixedNameIndex {
     const TextWords wordMask = text_words::maskThroughFirst(words, WordEnd);
     if (wordMask.low == 0) return -1;
     const TextWords word = text_words::masked(words, wordMask);
-    // A first word within the low word has the key of its low word alone.
-    const std::uint64_t key = wordMask.high == 0 ? word.low : text_words::keyOf(word);
-    std::size_t candidate = wordSlots[slotIn(key, wordLayout)];
+    std::size_t candidate = wordSlots[slotIn(text_words::keyOf(word), wordLayout)];
     if (candidate-- == 0) return -1;
     if constexpr (NamesAreWords) {
       // Every row of the slot's word has the word as its name.
