@@ -146,21 +146,12 @@ class FixedNameIndex {
     const TextWords word = text_words::masked(words, wordMask);
     std::size_t candidate = wordSlots[slotIn(text_words::keyOf(word), wordLayout)];
     if (candidate-- == 0) return -1;
-    if constexpr (NamesAreWords) {
-      // Every row of the slot's word has the word as its name.
-      if (candidates[candidate].words != word) return -1;
-      for (;; ++candidate) {
-        if (allowed(static_cast<int>(candidates[candidate].row))) return candidates[candidate].row;
-        if (candidates[candidate].lastOfWord) return -1;
-      }
-    } else {
-      // The rows of the word in table order; a word that only shares the
-      // slot has rows whose names fail the comparison.
-      for (;; ++candidate) {
-        const Candidate& name = candidates[candidate];
-        if (text_words::masked(words, name.mask) == name.words && allowed(static_cast<int>(name.row))) return name.row;
-        if (name.lastOfWord) return -1;
-      }
+    // The rows of the word in table order; a word that only shares the slot
+    // has rows whose names fail the comparison.
+    for (;; ++candidate) {
+      const Candidate& name = candidates[candidate];
+      if (text_words::masked(words, name.mask) == name.words && allowed(static_cast<int>(name.row))) return name.row;
+      if (name.lastOfWord) return -1;
     }
   }
   static int firstRowBeginning(std::string_view text)
@@ -272,14 +263,6 @@ class FixedNameIndex {
     std::array<TextWords, Count> all{};
     for (std::size_t row = First; row < Last; ++row) all[row - First] = text_words::ofName(firstWordOf(row));
     return all;
-  }();
-
-  // Whether every name is its first word ("ABS(", not "GO TO ").
-  static constexpr bool NamesAreWords = [] {
-    for (std::size_t row = First; row < Last; ++row) {
-      if (firstWordOf(row).size() != nameOf(row).size()) return false;
-    }
-    return true;
   }();
 
   static constexpr bool sameNameRows(std::size_t a, std::size_t b) {
