@@ -1,6 +1,6 @@
-// A flat open-addressing table from a name to a list node: the index that the
+// A flat open-addressing table from a name to a record: the index that the
 // variable table asks when its six cache slots miss. It keeps views into the
-// names that the nodes' elements own, with each name's hash, so a name is
+// names that the records own, with each name's hash, so a name is
 // neither copied nor hashed again.
 #pragma once
 

@@ -177,6 +177,8 @@ class VariableTable {
   }
   // Room for one more record in the chunks and the indexes; false, with
   // nothing changed that a lookup or walk could see, when memory runs out.
+  // This and fileNewest are inline in create: variables-l 719 K
+  // instructions (1.9 %).
   bool makeRoom(bool named, bool mayPool) {
     if ((chunks_.empty() || chunks_.back().size() == ChunkRecords) && !addChunk()) return false;
     return (!named || byName_.reserveOne()) && (!mayPool || byText_.reserveOne());
