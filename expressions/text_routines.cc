@@ -275,7 +275,8 @@ bool isValidName(std::string& text) {
   if (text.empty() || !isAsciiLetter(text.front())) return false;
 
   // The name runs up to the first '(' (or the end); its characters are
-  // checked on the way there.
+  // checked on the way there, not after a find of the '(' (variables-l 678 K
+  // instructions, 1.8 %; labels-l 1.5 %).
   std::size_t nameEnd = 1;
   while (nameEnd < text.size() && text[nameEnd] != '(') {
     const char c = text[nameEnd];
