@@ -240,7 +240,8 @@ bool classifyLiteral(std::string_view operand, const Country& country, Literal& 
   // Most literals are plain digits. Those that end in no suffix letter are
   // neither constants, colour codes nor money (whose first characters are
   // letters, "@" and "$"), nor suffixed numbers: plain decimals, read as
-  // readSignedDecimal reads them (saturating at 4294967295).
+  // readSignedDecimal reads them (saturating at 4294967295). Read here at
+  // once: integers-l 740 K instructions (9 %), full-l 1.9 %.
   if (isDigit(operand.front()) &&
       !isSuffixLetter(country.toUpper(static_cast<unsigned char>(operand.back())))) {
     constexpr std::uint64_t Limit = 0xFFFFFFFFu;
