@@ -514,6 +514,7 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
   const std::uint8_t* begin = code;
   while (p != end) {
     begin = p;
+    problem = NoProblem;
     const StatementShape* const found = tables.statement(read(p));
     p += 2;
     if (found == nullptr) {
@@ -537,11 +538,8 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
       items = given;
     }
     bool decoded = true;
-    for (int i = 0; i < items; ++i) {
-      if (!item(i < 2 ? ((shape.firstReferences >> i) & 1) != 0 : shape.laterItemsAreReferences)) {
-        decoded = false;
-        break;
-      }
+    for (int i = 0; i < items && decoded; ++i) {
+      decoded = item(i < 2 ? ((shape.firstReferences >> i) & 1) != 0 : shape.laterItemsAreReferences);
     }
     if (!decoded) break;
     if (shape.target) {
@@ -561,10 +559,7 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
     }
     const std::size_t beginWord = indexOf(begin);
     starts[beginWord / 64] |= std::uint64_t{1} << (beginWord % 64);
-    if (problem != NoProblem) {
-      firstProblem = std::min(firstProblem, problem);
-      problem = NoProblem;  // for the next statement
-    }
+    firstProblem = std::min(firstProblem, problem);
   }
 
   const bool complete = failure == NoProblem;
