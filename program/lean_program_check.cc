@@ -474,7 +474,8 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
           remaining = count - 1;
         }
       } else if (w < 0) {
-        // An opcode not looked up yet, like an unknown one, takes the slow way.
+        // An opcode not looked up yet, like an unknown one, takes the slow way
+        // (the quick one: expressions-l 32 K instructions, 0.5 %).
         int needed = tables.knownOperandsOf(w);
         if (static_cast<unsigned>(needed) <= static_cast<unsigned>(values)) {
           values += 1 - needed;
