@@ -65,7 +65,7 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
   char* const data = text.data();
   char* out = data;
   bool quoted = false;
-  // The terminating NUL guards the loops.
+  // The terminating NUL guards the loops (blocks-l 66 K instructions, 1.0 %).
   normaliseBytes<false, true>(country.sourceByteTable(), country.upperCaseTable().data(), data, data + text.size(),
                               data, out, quoted, parenBalance);
   const auto kept = static_cast<std::size_t>(out - data);
