@@ -189,8 +189,20 @@ class LeanCheck {
 
   std::size_t codeOffset() const { return codeOffset_; }
 
+  struct CodeVerdict {
+    std::size_t firstProblem;
+    bool badTarget;  // a target not at a statement start (listing walk: judged in firstProblem)
+  };
+  CodeVerdict walkCode(const std::uint8_t* code, bool listTargets);
+
   // The first problem from the code on; code holds the file's bytes from codeOffset().
-  std::size_t checkCode(const std::uint8_t* code);
+  std::size_t checkCode(const std::uint8_t* code) {
+    // A walk that only marks the jump targets tells whether any is wrong;
+    // only then does a walk that lists them find the first (labels-l 114 K
+    // instructions, 0.7 %).
+    const CodeVerdict marked = walkCode(code, false);
+    return marked.badTarget ? walkCode(code, true).firstProblem : marked.firstProblem;
+  }
 
  private:
   bool available(std::size_t offset, std::size_t count) const {
@@ -386,7 +398,7 @@ struct PendingTarget {
 // The walk over the code words, in one function so that its state stays in
 // registers: the word pointer, the open expression's value count, the first
 // problem of the statement being decoded.
-std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
+LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const bool listTargets) {
   const std::size_t words = words_;
   const std::size_t base = codeOffset_;
   const std::uint8_t* const end = code + 2 * words;
@@ -403,8 +415,13 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
     return (number < numbers ? dimensionsOf[number] : 0) - 1;
   };
   std::vector<std::uint64_t> starts((words + 63) / 64, 0);  // one bit per code word
+  std::vector<std::uint64_t> targeted;   // one bit per code word, when not listing
   std::vector<PendingTarget> targets;
-  targets.reserve(words / 2);  // a jump takes two words at least
+  if (listTargets) {
+    targets.reserve(words / 2);  // a jump takes two words at least
+  } else {
+    targeted.assign(starts.size(), 0);
+  }
   std::vector<Frame> frames;
 
   const std::uint8_t* p = code;     // the next word
@@ -553,6 +570,8 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
       const auto position = static_cast<std::uint16_t>(read(p));
       if ((position & 1u) != 0 || position >= words * 2) {
         note(offsetOf(p));
+      } else if (!listTargets) {
+        targeted[position / 128] |= std::uint64_t{1} << (position / 2 % 64);
       } else {
         targets.push_back(PendingTarget{static_cast<std::uint16_t>(indexOf(p)),
                                         static_cast<std::uint16_t>(position / 2)});
@@ -566,6 +585,15 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
 
   const bool complete = failure == NoProblem;
   const std::size_t decodedWords = complete ? words : indexOf(begin);
+  bool badTarget = false;
+  if (!listTargets) {
+    // Targets from the decoded end on are not judged.
+    for (std::size_t i = 0; i < targeted.size() && i * 64 < decodedWords && !badTarget; ++i) {
+      std::uint64_t wrong = targeted[i] & ~starts[i];
+      if (decodedWords - i * 64 < 64) wrong &= (std::uint64_t{1} << (decodedWords - i * 64)) - 1;
+      badTarget = wrong != 0;
+    }
+  }
   for (const PendingTarget& pending : targets) {
     const bool isStart = ((starts[pending.targetWord / 64] >> (pending.targetWord % 64)) & 1) != 0;
     if (!isStart && (complete || pending.targetWord < decodedWords)) {
@@ -583,7 +611,7 @@ std::size_t LeanCheck::checkCode(const std::uint8_t* const code) {
   }
   const std::size_t codeEnd = offsetOf(end);
   const std::size_t trailing = codeEnd < fileSize_ ? codeEnd : NoProblem;
-  return std::min({firstProblem, failure, trailing});
+  return CodeVerdict{std::min({firstProblem, failure, trailing}), badTarget};
 }
 
 std::optional<std::size_t> verdict(std::size_t offset) {
