@@ -108,14 +108,6 @@ class DecodingTables {
     return shape->known ? shape : nullptr;
   }
 
-  // The operands of an operator or function opcode (negative) as far as
-  // they are looked up already: -1 for an unknown opcode, below -1 for one
-  // not looked up yet.
-  int knownOperandsOf(std::int16_t opcode) const {
-    const auto index = static_cast<std::size_t>(-static_cast<int>(opcode));
-    return index < operands_.size() ? operands_[index] : NotLookedUp;
-  }
-
   // The operands an operator or function opcode (negative) takes, or -1.
   int operandsOf(std::int16_t opcode) {
     const auto index = static_cast<std::size_t>(-static_cast<int>(opcode));
@@ -198,8 +190,8 @@ class LeanCheck {
   // The first problem from the code on; code holds the file's bytes from codeOffset().
   std::size_t checkCode(const std::uint8_t* code) {
     // A walk that only marks the jump targets tells whether any is wrong;
-    // only then does a walk that lists them find the first (labels-l 114 K
-    // instructions, 0.7 %).
+    // only then does a walk that lists them find the first (labels-l 119 K
+    // instructions, 0.8 %).
     const CodeVerdict marked = walkCode(code, false);
     return marked.badTarget ? walkCode(code, true).firstProblem : marked.firstProblem;
   }
@@ -492,20 +484,13 @@ LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const
           remaining = count - 1;
         }
       } else if (w < 0) {
-        // An opcode not looked up yet, like an unknown one, takes the slow way
-        // (the quick one: expressions-l 32 K instructions, 0.5 %).
-        int needed = tables.knownOperandsOf(w);
-        if (static_cast<unsigned>(needed) <= static_cast<unsigned>(values)) {
+        const int needed = tables.operandsOf(w);
+        if (needed >= 0 && needed <= values) {
           values += 1 - needed;
         } else {
-          needed = tables.operandsOf(w);
-          if (needed >= 0 && needed <= values) {
-            values += 1 - needed;
-          } else {
-            note(offsetOf(p - 2));  // an unknown operator or function, or too few operands
-            if (needed >= 0) values = 0;
-            ++values;
-          }
+          note(offsetOf(p - 2));  // an unknown operator or function, or too few operands
+          if (needed >= 0) values = 0;
+          ++values;
         }
       } else {
         if (values == 0) note(offsetOf(p - 2));  // the expression leaves no value
