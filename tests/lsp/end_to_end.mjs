@@ -9,7 +9,7 @@
 //
 // Exits 0 when every check holds, 1 at the first that does not, and 77
 // (skipped) when the client library is not installed (npm ci in tests/lsp),
-// except under CI, where a missing library fails.
+// except under CI or ZOLC_REQUIRE_TOOL_TESTS, where a missing library fails.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -20,7 +20,7 @@ try {
   protocol = require('vscode-languageserver-protocol/node');
 } catch {
   const hint = 'the client library is missing: run npm ci in tests/lsp';
-  if (process.env.CI) {
+  if (process.env.CI || process.env.ZOLC_REQUIRE_TOOL_TESTS) {
     console.error(`end_to_end: ${hint}`);
     process.exit(1);
   }
