@@ -90,7 +90,7 @@ function standIn(known) {
   });
 }
 
-const outputChannel = () => standIn({ name: 'zolc', lines: [], append() {}, appendLine() {}, show() {}, dispose() {} });
+const outputChannel = () => standIn({ name: 'zolc', append() {}, appendLine() {}, show() {}, dispose() {} });
 const vscode = standIn({
   version: '1.82.0',
   Disposable, EventEmitter, Uri, Position, Range, Diagnostic, CancellationError, CancellationTokenSource,
@@ -125,7 +125,6 @@ const vscode = standIn({
     }),
   }),
   commands: standIn({}),
-  extensions: standIn({ all: [] }),
 });
 
 // require('vscode') gets the stand-in; the extension's require of the
