@@ -224,7 +224,7 @@ const frame = (text) => `Content-Length: ${Buffer.byteLength(text)}\r\n\r\n${tex
 // Runs a server over messages written as they are (params exactly as given),
 // up to its exit or the end of its input, and gives its exit status and the
 // messages it wrote.
-async function session(messages, initializationOptions = {}, capabilities = {}) {
+async function rawConnection(messages, initializationOptions = {}, capabilities = {}) {
   const { child, exited } = start();
   let output = Buffer.alloc(0);
   child.stdout.on('data', (bytes) => { output = Buffer.concat([output, bytes]); });
@@ -255,11 +255,11 @@ async function rawMessages() {
   // server with 0 after shutdown, 1 without, before its input ends.
   for (const [form, params] of [['absent', undefined], ['null', null], ['{}', {}]]) {
     const withParams = (message) => (params === undefined ? message : { ...message, params });
-    const shutDown = await session([withParams({ jsonrpc: '2.0', id: 2, method: 'shutdown' }),
+    const shutDown = await rawConnection([withParams({ jsonrpc: '2.0', id: 2, method: 'shutdown' }),
       withParams({ jsonrpc: '2.0', method: 'exit' }), { jsonrpc: '2.0', id: 3, method: 'never answered' }]);
     assert.equal(shutDown.status, 0, form);
     assert.deepEqual(shutDown.received.filter((m) => m.id !== 'init'), [{ jsonrpc: '2.0', id: 2, result: null }], form);
-    const notShutDown = await session([withParams({ jsonrpc: '2.0', method: 'exit' }),
+    const notShutDown = await rawConnection([withParams({ jsonrpc: '2.0', method: 'exit' }),
       { jsonrpc: '2.0', id: 3, method: 'shutdown' }]);
     assert.equal(notShutDown.status, 1, form);
     assert.deepEqual(notShutDown.received.filter((m) => m.id !== 'init'), [], form);
@@ -271,7 +271,7 @@ async function rawMessages() {
   const hover = { jsonrpc: '2.0', id: 'hover', method: 'textDocument/hover',
     params: { textDocument: { uri }, position: { line: 0, character: 1 } } };
   for (const codePage of ['cp437', 'latin1']) {
-    const { received } = await session([open('INC X\r\n  x\u00fc = 1\r\n'), hover], { codePage });
+    const { received } = await rawConnection([open('INC X\r\n  x\u00fc = 1\r\n'), hover], { codePage });
     assert.equal(received.find((m) => m.id === 'hover').result.contents.value,
       '**INC** `INC var` \u2014 1 argument, every one a variable it sets; statement code 50', codePage);
     assert.deepEqual(published(received)[0].map((d) => d.message),
@@ -284,7 +284,7 @@ async function rawMessages() {
   for (const [offered, encoding, column] of [[undefined, 'utf-16', 10], [['utf-32', 'utf-16'], 'utf-16', 10],
     [['utf-8', 'utf-16'], 'utf-8', 11]]) {
     const capabilities = offered ? { general: { positionEncodings: offered } } : {};
-    const { received } = await session([open(lines)], {}, capabilities);
+    const { received } = await rawConnection([open(lines)], {}, capabilities);
     assert.equal(received.find((m) => m.id === 'init').result.capabilities.positionEncoding, encoding);
     assert.deepEqual(published(received)[0].map((d) => [d.range.start.line, d.range.start.character, d.message]),
       [1, 2, 3].map((line) => [line, column, 'Variable not found (T)']), encoding);
