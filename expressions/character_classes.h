@@ -29,6 +29,9 @@ inline constexpr std::array<std::uint8_t, 256> characterClasses = makeCharacterC
 
 constexpr std::uint8_t characterClassOf(char c) { return characterClasses[static_cast<unsigned char>(c)]; }
 
+// A letter of the English alphabet, either case: what a name begins with.
+constexpr bool isAsciiLetter(char c) { return (characterClassOf(c) & LetterClass) != 0; }
+
 // A letter, digit or "_": what a name is made of after its first letter.
 constexpr bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "context/fixed_name_index.h"
+#include "expressions/character_classes.h"
 
 namespace zolc {
 
@@ -206,12 +207,6 @@ static_assert(CloseParenthesisRow == operatorRowNamed(")", true));
 static_assert(NotOpcode == expressionTable[operatorRowNamed("!", false)].opcode);
 static_assert(expressionTable[FunctionTerminatorRow].name.empty() && expressionTable[OperatorTerminatorRow].name.empty());
 static_assert(expressionTable[FunctionCount - 1].name.ends_with('(') && !expressionTable[FirstOperatorRow].name.empty());
-
-}  // namespace
-
-namespace {
-
-constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "base/country.h"
 #include "context/fixed_name_index.h"
+#include "expressions/character_classes.h"
 #include "values/date_time_money.h"
 
 namespace zolc {
@@ -62,8 +63,6 @@ int findConstant(std::string_view name) { return ConstantIndex::rowNamed(name) +
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 constexpr bool constantNamesBeginWithLetters() {
   for (const PredefinedConstant& constant : predefinedConstants) {

@@ -10,18 +10,18 @@
 #include <span>
 #include <string_view>
 
+#include "context/statement_opcodes.h"
 #include "expressions/expression_table.h"
 #include "program/lean_program_check.h"
 #include "program/program_writer.h"
 #include "values/value.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 
 namespace {
 
 inline constexpr long MaximumElements = 32767;
 inline constexpr long MaximumCodeSize = 32766;
-inline constexpr std::int16_t EndOpcode = 1;
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -297,4 +297,4 @@ std::optional<std::string> checkProgramBytes(std::span<const std::uint8_t> head,
   return checkProgramBytes(bytes);
 }
 
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

@@ -111,8 +111,8 @@ TEST(HostileSources, StringLiteralsKeepEveryByte) {
   const CompileOutcome outcome = compileText("PRINT \"" + text + "\"\r\n");
   ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
   ASSERT_TRUE(outcome.program.has_value());
-  EXPECT_EQ(zoxdump::checkProgramBytes(*outcome.program), std::nullopt);
-  const zoxdump::ProgramImage image = zoxdump::readProgram(*outcome.program);
+  EXPECT_EQ(program::checkProgramBytes(*outcome.program), std::nullopt);
+  const program::ProgramImage image = program::readProgram(*outcome.program);
   ASSERT_FALSE(image.variables.empty());
   // The newest record is the pooled literal.
   EXPECT_EQ(image.variables.front().text(), text);
@@ -183,7 +183,7 @@ TEST(HostileSources, DeepNestingWithinOneLine) {
     const CompileOutcome outcome = compileText(declare + line);
     EXPECT_EQ(outcome.exitCode, 0) << expression.substr(0, 40) << outcome.console;
     if (outcome.program) {
-      EXPECT_EQ(zoxdump::checkProgramBytes(*outcome.program), std::nullopt);
+      EXPECT_EQ(program::checkProgramBytes(*outcome.program), std::nullopt);
     }
     return outcome.codeWords();
   };
@@ -254,8 +254,8 @@ TEST(HostileSources, EveryVariableNumberInUse) {
   const CompileOutcome full = compileText(all);
   EXPECT_EQ(full.exitCode, 0) << full.console.substr(0, 300);
   ASSERT_TRUE(full.program.has_value());
-  EXPECT_EQ(zoxdump::checkProgramBytes(*full.program), std::nullopt);
-  const zoxdump::ProgramImage image = zoxdump::readProgram(*full.program);
+  EXPECT_EQ(program::checkProgramBytes(*full.program), std::nullopt);
+  const program::ProgramImage image = program::readProgram(*full.program);
   EXPECT_EQ(image.variableCount, 32767);
   ASSERT_FALSE(image.variables.empty());
   EXPECT_EQ(image.variables.front().number, 32767);
@@ -297,8 +297,8 @@ TEST(HostileSources, ArraysOfEveryNumberStayWithinBoundedMemory) {
   std::ifstream in(directory.file("ARRAYS.ZOX"), std::ios::binary);
   const std::vector<std::uint8_t> program{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
-  EXPECT_EQ(zoxdump::checkProgramBytes(program), std::nullopt);
-  const zoxdump::ProgramImage image = zoxdump::readProgram(program);
+  EXPECT_EQ(program::checkProgramBytes(program), std::nullopt);
+  const program::ProgramImage image = program::readProgram(program);
   ASSERT_EQ(image.variables.size(), 32767u);
   // Only element 0 reaches the file: 13 + 1 bytes for each empty STRING.
   EXPECT_EQ(image.variables.front().number, 32767);

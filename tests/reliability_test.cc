@@ -143,7 +143,7 @@ TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms
       const std::string bytes = contents(program);
       if (bytes.empty()) continue;
       ++programsSeen;
-      if (zoxdump::checkProgramBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) ++invalidSeen;
+      if (program::checkProgramBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) ++invalidSeen;
       if (!known.contains(bytes)) ++unknownSeen;
     }
   });

@@ -11,6 +11,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 const std::string* OperandTexts::text(int number) const {
   if (number <= 0 || static_cast<std::size_t>(number) >= byNumber.size()) return nullptr;
   const std::string& written = byNumber[static_cast<std::size_t>(number)];

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "context/statement_opcodes.h"
+
 namespace zolc::docgen {
 
 std::string keywordOf(const StatementEntry& entry) { return std::string(keywordWithoutBlank(entry)); }
@@ -65,7 +67,7 @@ StructureForm structureForm(const StatementEntry& entry) {
       return {keyword + " name [, name ...]", "nothing; pass 1 creates the variables. A name may carry up to three "
                        "bounds: `name(b1[,b2[,b3]])`"};
     case StatementRoutine::JumpToLabel:
-      return {keyword + " label", entry.opcode == 41 ? "`41`, target (RETURN comes back after it)"
+      return {keyword + " label", entry.opcode == GosubOpcode ? "`41`, target (RETURN comes back after it)"
                                           : "`7`, target"};
     case StatementRoutine::Assignment:
       return {"LET var = expr", "`8`, the variable reference, the expression; also written without LET"};
