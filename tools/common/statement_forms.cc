@@ -1,4 +1,4 @@
-#include "tools/docgen/statement_forms.h"
+#include "tools/common/statement_forms.h"
 
 #include <array>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 
 #include "context/statement_opcodes.h"
 
-namespace zolc::docgen {
+namespace zolc::tools {
 
 std::string keywordOf(const StatementEntry& entry) { return std::string(keywordWithoutBlank(entry)); }
 
@@ -108,4 +108,4 @@ StructureForm structureForm(const StatementEntry& entry) {
   throw std::runtime_error("no form documented for the statement " + keyword);
 }
 
-}  // namespace zolc::docgen
+}  // namespace zolc::tools
