@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,32 @@ Words repeat(const Words& part, int count) {
   return all;
 }
 
+// Sets an environment variable while it lives, then puts the old state back.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnvironmentVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(HostileSources, StrayBytesHaveTheirSpecifiedMeaning) {
+  // The compile takes its country settings from the locale: bytes above 127
+  // are upper-cased by the C locale's table, whatever the caller's LANG.
+  const ScopedEnvironmentVariable locale("LC_ALL", "C");
   struct Case {
     std::string name;
     std::string source;
@@ -83,7 +110,7 @@ TEST(HostileSources, StrayBytesHaveTheirSpecifiedMeaning) {
            Aborted},
       {"TAB is a blank", "\tPRINT\t\"A\"\t\r\n", 0, "PRINT \"A\"\r\n", ""},
       // Above 127 outside strings: upper-cased by the built-in accent table
-      // (LC_ALL=C), and never a letter of a name.
+      // (the C locale's), and never a letter of a name.
       {"an accented name", "INTEGER \x82t\xe9\r\n", 4, "",
        Banner + "\n\nPass 1 ...  \b/" + errorAt(1, "Illegal variable name (\x90T\xe9)") + "\b " +
            Aborted},
