@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 
+#include "expressions/character_classes.h"
 #include "expressions/expression_table.h"
 
 namespace zolc::zoxdump {
