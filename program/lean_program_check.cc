@@ -14,7 +14,9 @@
 #include <limits>
 #include <vector>
 
+#include "context/code_stream.h"
 #include "context/statement_opcodes.h"
+#include "context/variable_table.h"
 #include "expressions/expression_table.h"
 #include "program/program_reader.h"
 #include "program/program_writer.h"
@@ -26,8 +28,8 @@ namespace zolc::program {
 namespace {
 
 inline constexpr std::size_t NoProblem = std::numeric_limits<std::size_t>::max();
-inline constexpr std::int64_t MaximumElements = 32767;
-inline constexpr int MaximumCodeSize = 32766;
+inline constexpr std::int64_t MaximumElements = MaxElementCount;
+inline constexpr int MaximumCodeSize = CodeBufferSize;
 
 // What the reader decodes after a statement opcode, in its order: a count
 // word (variadic), the items (variable references where the routine takes

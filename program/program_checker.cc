@@ -10,7 +10,9 @@
 #include <span>
 #include <string_view>
 
+#include "context/code_stream.h"
 #include "context/statement_opcodes.h"
+#include "context/variable_table.h"
 #include "expressions/expression_table.h"
 #include "program/lean_program_check.h"
 #include "program/program_writer.h"
@@ -20,8 +22,8 @@ namespace zolc::program {
 
 namespace {
 
-inline constexpr long MaximumElements = 32767;
-inline constexpr long MaximumCodeSize = 32766;
+inline constexpr long MaximumElements = MaxElementCount;
+inline constexpr long MaximumCodeSize = CodeBufferSize;
 
 std::string hex(unsigned value, int digits) {
   char text[16];
