@@ -136,8 +136,11 @@ foreach(target IN LISTS ZOLC_TARGETS)
 endforeach()
 
 if(violations)
+  # One a line, unwrapped, before the error that counts them.
+  list(LENGTH violations count)
   list(JOIN violations "\n" text)
-  message(FATAL_ERROR "Includes and links that point up or sideways:\n${text}")
+  message(NOTICE "${text}")
+  message(FATAL_ERROR "${count} includes, links or declared layers point up or sideways (listed above)")
 endif()
 list(JOIN ZOLC_FOLDERS " " folder_list)
 message(STATUS "Every include and link of ${folder_list} points down.")
