@@ -68,6 +68,29 @@ std::string roff(std::string_view marked) {
   return text;
 }
 
+// A paragraph of the man page: as a sentence (--help's lower-case first
+// letter raised, a full stop at the end), in roff, in lines of at most 80
+// bytes, as mandoc's lint asks.
+std::string manParagraph(std::string paragraph) {
+  if (!paragraph.empty() && paragraph[0] >= 'a' && paragraph[0] <= 'z') paragraph[0] = static_cast<char>(paragraph[0] - 'a' + 'A');
+  if (!paragraph.ends_with('.')) paragraph += '.';
+  const std::string text = roff(paragraph);
+  std::string lines;
+  std::size_t lineStart = 0;
+  std::size_t lastBreak = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') lastBreak = i;
+    if (i - lineStart >= 80 && lastBreak != std::string::npos && lastBreak > lineStart) {
+      lines += text.substr(lineStart, lastBreak - lineStart) + "\n";
+      lineStart = lastBreak + 1;
+      lastBreak = std::string::npos;
+      // A line that begins with a dot or an apostrophe would be read as a request.
+      if (text[lineStart] == '.' || text[lineStart] == '\'') lines += "\\&";
+    }
+  }
+  return lines + text.substr(lineStart) + "\n";
+}
+
 // Words of text laid out in lines of at most HelpWidth, the first after
 // prefix, the others indented to the prefix's width.
 std::string wrapped(std::string_view prefix, std::size_t indent, std::string_view text) {
@@ -239,10 +262,11 @@ std::string manOptions(const ToolCommand& command) {
     bool first = true;
     for (const std::string& paragraph : paragraphs(option.text, command.name)) {
       if (!first) text += ".IP\n";
-      text += roff(paragraph) + "\n";
+      text += manParagraph(paragraph);
       first = false;
     }
   }
+  for (const std::string& paragraph : paragraphs(command.notes, command.name)) text += ".PP\n" + manParagraph(paragraph);
   return text;
 }
 
@@ -253,11 +277,11 @@ std::string manExitStatus(const ToolCommand& command) {
     bool first = true;
     for (const std::string& paragraph : paragraphs(status.text, command.name)) {
       if (!first) text += ".IP\n";
-      text += roff(paragraph) + "\n";
+      text += manParagraph(paragraph);
       first = false;
     }
   }
-  return text + ".PP\n" + roff(paragraphs(ClosedPipeText, command.name).front()) + "\n";
+  return text + ".PP\n" + manParagraph(paragraphs(ClosedPipeText, command.name).front());
 }
 
 }  // namespace zolc::tools

@@ -35,7 +35,7 @@ struct ToolCommand {
   std::span<const std::string_view> usages;    // what follows the name in each usage line
   std::string_view summary;                    // what the tool does, after the usage lines
   std::span<const OptionSpec> options;
-  std::string_view notes;                      // --help's paragraph after the options
+  std::string_view notes;                      // after the options, in --help and the man page
   std::span<const StatusSpec> statuses;
 };
 
@@ -67,7 +67,8 @@ std::string helpText(const ToolCommand& command);
 // The version line, then the copyright and licence of LICENSE, as the GNU standards ask.
 std::string versionText(std::string_view name);
 
-// The man page's sections in roff: the body of OPTIONS, the body of EXIT STATUS.
+// The man page's sections in roff: the body of OPTIONS (the notes after the
+// options), the body of EXIT STATUS.
 std::string manOptions(const ToolCommand& command);
 std::string manExitStatus(const ToolCommand& command);
 
