@@ -45,7 +45,8 @@ constexpr tools::OptionSpec OptionTable[] = {
      "the listing as `text` (the default) or `json`\n\n"
      "The JSON listing is one object with the same content and the raw words, written in ASCII (bytes above "
      "127 as the characters U+0080 to U+00FF). Its member `formatVersion` (now 1) goes up when a member is "
-     "renamed, removed or changes its meaning."},
+     "renamed, removed or changes its meaning.",
+     "text json"},
     {JsonOption, 'j', "json", {}, {}, "the same as `--format=json`"},
     {CheckOption, 'c', "check", {}, {},
      "verify the files without listing them: one line each, \"valid\" or the byte offset and the problem\n\n"
@@ -90,6 +91,7 @@ constexpr tools::ToolCommand Command{
     "Long options may be abbreviated while they stay unambiguous; `--` ends the options. With several "
     "files the exit status is the highest of theirs.",
     Statuses,
+    "zox",
 };
 
 // The options and files, or the usage error (empty when getopt has said it).

@@ -23,6 +23,7 @@ struct OptionSpec {
   std::string_view argument;  // "FILE" when the option takes one
   std::string_view gccName;   // gcc's spelling, "-fsyntax-only" or "-fdiagnostics-format", read as -f or -W
   std::string_view text;
+  std::string_view values = {};  // the words the argument may be, "text json sarif", for shell completion
 };
 
 struct StatusSpec {
@@ -37,6 +38,7 @@ struct ToolCommand {
   std::span<const OptionSpec> options;
   std::string_view notes;                      // after the options, in --help and the man page
   std::span<const StatusSpec> statuses;
+  std::string_view operandSuffix = {};  // the operands' file name ending, "zos" (either case); empty: no operands
 };
 
 // What every tool's EXIT STATUS says about standard output and error, beside

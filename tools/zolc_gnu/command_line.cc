@@ -39,7 +39,8 @@ constexpr tools::OptionSpec Options[] = {
      "standard output, without console text\n\n"
      "The JSON log is described by *zolc-gnu-diagnostics.schema.json*; the SARIF log counts columns in "
      "Unicode code points (`columnKind` `unicodeCodePoints`) as SARIF requires, gives relative paths as "
-     "relative URIs and the notes as related locations."},
+     "relative URIs and the notes as related locations.",
+     "text json sarif"},
     {HelpOption, 'h', "help", {}, {}, "display this help and exit"},
     {VersionOption, 'V', "version", {}, {}, "output version information and exit"},
 };
@@ -64,6 +65,7 @@ constexpr tools::ToolCommand Command{
     "source from standard input (into memory, at most 8 MiB) and needs `--check` or `-o` *FILE*. Options "
     "and sources may be given in any order; `--` ends the options.",
     Statuses,
+    "zos",
 };
 
 bool setFormat(std::string_view name, GnuOptions& options) {
