@@ -143,7 +143,10 @@ const OptionSpec* familyOption(const ToolCommand& command, char family, std::str
   for (const OptionSpec& option : command.options) {
     if (option.gccName.size() < 2 || option.gccName[1] != family) continue;
     const std::string_view name = option.gccName.substr(2);
-    if (option.argument.empty() && word == name) return &option;
+    if (option.argument.empty() && word == name) {
+      argument.clear();
+      return &option;
+    }
     if (!option.argument.empty() && word.starts_with(name) && word.substr(name.size()).starts_with('=')) {
       argument = std::string(word.substr(name.size() + 1));
       return &option;
