@@ -36,7 +36,8 @@ std::string plain(std::string_view marked) {
   for (std::size_t i = 0; i < marked.size(); ++i) {
     for (const std::string_view dash : {"`-`", "`--`"}) {
       if (marked.substr(i).starts_with(dash)) {
-        text += "'" + std::string(dash.substr(1, dash.size() - 2)) + "'";
+        // Appended piece by piece: GCC 12 warns falsely (restrict) on "'" + string.
+        text.append(1, '\'').append(dash.substr(1, dash.size() - 2)).append(1, '\'');
         i += dash.size();
       }
     }
@@ -104,7 +105,7 @@ std::string wrapped(std::string_view prefix, std::size_t indent, std::string_vie
     const std::string_view word = text.substr(0, text.find(' '));
     text.remove_prefix(word.size());
     if (!lineEmpty && lineLength + 1 + word.size() > HelpWidth) {
-      result += "\n" + std::string(indent, ' ');
+      result.append(1, '\n').append(indent, ' ');
       lineLength = indent;
       lineEmpty = true;
     }
@@ -124,7 +125,7 @@ std::string spellings(const OptionSpec& option, bool forMan) {
   const std::string argument = forMan ? "*" + std::string(option.argument) + "*" : std::string(option.argument);
   std::vector<std::string> names;
   if (option.shortName != 0) {
-    std::string name = "`-" + std::string(1, option.shortName) + "`";
+    std::string name = std::string("`-").append(1, option.shortName).append("`");
     if (!option.argument.empty() && option.longName.empty()) name += " " + argument;
     names.push_back(name);
   }

@@ -1,6 +1,8 @@
 #include "tools/manual/shell_completions.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace zolc::manual {
@@ -9,6 +11,13 @@ namespace {
 
 using tools::OptionSpec;
 using tools::ToolCommand;
+
+// The parts one after another (appended: GCC 12 warns falsely, -Wrestrict, on "literal" + string).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
 
 enum class ArgumentKind { None, File, Folder, Words, Text };
 
@@ -60,52 +69,51 @@ std::string upperCased(std::string_view text) {
 }  // namespace
 
 std::string bashCompletion(const ToolCommand& command) {
-  const std::string function = "_" + identifier(command.name);
+  const std::string function = cat({"_", identifier(command.name)});
   std::string words;
   std::string cases;           // by the word before: the option's argument as the next word
   std::string joinedCases;     // by the word itself: a gcc spelling's -fNAME=VALUE
   for (const OptionSpec& option : command.options) {
     std::vector<std::string> spellings;
-    if (option.shortName != 0) spellings.push_back("-" + std::string(1, option.shortName));
-    if (!option.longName.empty()) spellings.push_back("--" + std::string(option.longName));
+    if (option.shortName != 0) spellings.push_back(std::string("-").append(1, option.shortName));
+    if (!option.longName.empty()) spellings.push_back(std::string("--").append(option.longName));
     if (!option.gccName.empty()) spellings.push_back(std::string(option.gccName));
     for (const std::string& spelling : spellings) {
       const bool joined = !option.argument.empty() && spelling.starts_with("--");
       const bool gccJoined = !option.argument.empty() && spelling == option.gccName;
-      words += (words.empty() ? "" : " ") + spelling + (joined || gccJoined ? "=" : "");
+      words += cat({words.empty() ? "" : " ", spelling, joined || gccJoined ? "=" : ""});
     }
     std::string pattern;
     for (const std::string& spelling : spellings) {
-      if (spelling != option.gccName) pattern += (pattern.empty() ? "" : "|") + spelling;
+      if (spelling != option.gccName) pattern += cat({pattern.empty() ? "" : "|", spelling});
     }
     switch (argumentKind(option)) {
       case ArgumentKind::None: break;
-      case ArgumentKind::File: cases += "    " + pattern + ")\n      _filedir\n      return ;;\n"; break;
-      case ArgumentKind::Folder: cases += "    " + pattern + ")\n      _filedir -d\n      return ;;\n"; break;
-      case ArgumentKind::Text: cases += "    " + pattern + ")\n      return ;;\n"; break;
+      case ArgumentKind::File: cases += cat({"    ", pattern, ")\n      _filedir\n      return ;;\n"}); break;
+      case ArgumentKind::Folder: cases += cat({"    ", pattern, ")\n      _filedir -d\n      return ;;\n"}); break;
+      case ArgumentKind::Text: cases += cat({"    ", pattern, ")\n      return ;;\n"}); break;
       case ArgumentKind::Words:
-        cases += "    " + pattern + ")\n      COMPREPLY=($(compgen -W " + singleQuoted(option.values) +
-                 " -- \"$cur\"))\n      return ;;\n";
+        cases += cat({"    ", pattern, ")\n      COMPREPLY=($(compgen -W ", singleQuoted(option.values),
+                      " -- \"$cur\"))\n      return ;;\n"});
         if (!option.gccName.empty()) {
-          joinedCases += "    " + std::string(option.gccName) + "=*)\n      COMPREPLY=($(compgen -P " +
-                         singleQuoted(std::string(option.gccName) + "=") + " -W " + singleQuoted(option.values) +
-                         " -- \"${cur#*=}\"))\n      return ;;\n";
+          joinedCases += cat({"    ", option.gccName, "=*)\n      COMPREPLY=($(compgen -P ",
+                              singleQuoted(cat({option.gccName, "="})), " -W ", singleQuoted(option.values),
+                              " -- \"${cur#*=}\"))\n      return ;;\n"});
         }
         break;
     }
   }
   std::string operands = "  return\n";
   if (!command.operandSuffix.empty()) {
-    operands = "  _filedir '@(" + std::string(command.operandSuffix) + "|" + upperCased(command.operandSuffix) +
-               ")'\n";
+    operands = cat({"  _filedir '@(", command.operandSuffix, "|", upperCased(command.operandSuffix), ")'\n"});
   }
-  return "# bash completion for " + std::string(command.name) +
-         ", made from its command-line table               -*- shell-script -*-\n\n" + function +
-         "()\n{\n  local cur prev words cword split\n  _init_completion -s || return\n\n  case $prev in\n" +
-         cases + "  esac\n  $split && return\n  case $cur in\n" + joinedCases + "  esac\n\n  if [[ $cur == -* ]]; then\n    COMPREPLY=($(compgen -W " +
-         singleQuoted(words) + " -- \"$cur\"))\n    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n" +
-         "    return\n  fi\n" + operands + "} &&\n  complete -F " + function + " " + std::string(command.name) +
-         "\n\n# ex: filetype=sh\n";
+  return cat({"# bash completion for ", command.name,
+              ", made from its command-line table               -*- shell-script -*-\n\n", function,
+              "()\n{\n  local cur prev words cword split\n  _init_completion -s || return\n\n  case $prev in\n",
+              cases, "  esac\n  $split && return\n  case $cur in\n", joinedCases,
+              "  esac\n\n  if [[ $cur == -* ]]; then\n    COMPREPLY=($(compgen -W ", singleQuoted(words),
+              " -- \"$cur\"))\n    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n    return\n  fi\n", operands,
+              "} &&\n  complete -F ", function, " ", command.name, "\n\n# ex: filetype=sh\n"});
 }
 
 std::string zshCompletion(const ToolCommand& command) {
@@ -116,16 +124,16 @@ std::string zshCompletion(const ToolCommand& command) {
       if (c == '[' || c == ']' || c == ':' || c == '\\') text += '\\';
       text += c;
     }
-    return "[" + text + "]";
+    return cat({"[", text, "]"});
   };
   const auto action = [](const OptionSpec& option) -> std::string {
     const std::string name(option.argument);
     switch (argumentKind(option)) {
       case ArgumentKind::None: return "";
-      case ArgumentKind::File: return ":" + name + ":_files";
-      case ArgumentKind::Folder: return ":" + name + ":_files -/";
-      case ArgumentKind::Text: return ":" + name + ": ";
-      case ArgumentKind::Words: return ":" + name + ":(" + std::string(option.values) + ")";
+      case ArgumentKind::File: return cat({":", name, ":_files"});
+      case ArgumentKind::Folder: return cat({":", name, ":_files -/"});
+      case ArgumentKind::Text: return cat({":", name, ": "});
+      case ArgumentKind::Words: return cat({":", name, ":(", option.values, ")"});
     }
     return "";
   };
@@ -133,51 +141,51 @@ std::string zshCompletion(const ToolCommand& command) {
   for (const OptionSpec& option : command.options) {
     std::vector<std::string> spellings;
     const bool takesArgument = !option.argument.empty();
-    if (option.shortName != 0) spellings.push_back("-" + std::string(1, option.shortName) + (takesArgument ? "+" : ""));
-    if (!option.longName.empty()) spellings.push_back("--" + std::string(option.longName) + (takesArgument ? "=" : ""));
-    if (!option.gccName.empty()) spellings.push_back(std::string(option.gccName) + (takesArgument ? "=" : ""));
+    if (option.shortName != 0) spellings.push_back(std::string("-").append(1, option.shortName).append(takesArgument ? "+" : ""));
+    if (!option.longName.empty()) spellings.push_back(std::string("--").append(option.longName).append(takesArgument ? "=" : ""));
+    if (!option.gccName.empty()) spellings.push_back(cat({option.gccName, takesArgument ? "=" : ""}));
     for (const std::string& spelling : spellings) {
-      specs += "  " + singleQuoted(spelling + described(option) + action(option)) + " \\\n";
+      specs += cat({"  ", singleQuoted(cat({spelling, described(option), action(option)})), " \\\n"});
     }
   }
   std::string operands;
   if (!command.operandSuffix.empty()) {
-    operands = "  " +
-               singleQuoted("*:file:_files -g \"*.(" + std::string(command.operandSuffix) + "|" +
-                            upperCased(command.operandSuffix) + ")(-.)\"") +
-               "\n";
+    operands = cat({"  ",
+                    singleQuoted(cat({"*:file:_files -g \"*.(", command.operandSuffix, "|",
+                                      upperCased(command.operandSuffix), ")(-.)\""})),
+                    "\n"});
   } else {
     specs.resize(specs.size() - 3);  // the last spec ends the command
     specs += "\n";
   }
-  return "#compdef " + std::string(command.name) + "\n# zsh completion for " + std::string(command.name) +
-         ", made from its command-line table\n\n_arguments -s -S \\\n" + specs + operands;
+  return cat({"#compdef ", command.name, "\n# zsh completion for ", command.name,
+              ", made from its command-line table\n\n_arguments -s -S \\\n", specs, operands});
 }
 
 std::string fishCompletion(const ToolCommand& command) {
   const std::string name(command.name);
-  std::string text = "# fish completion for " + name + ", made from its command-line table\n";
+  std::string text = cat({"# fish completion for ", name, ", made from its command-line table\n"});
   if (command.operandSuffix.empty()) {
-    text += "complete -c " + name + " -f\n";
+    text += cat({"complete -c ", name, " -f\n"});
   } else {
-    text += "complete -c " + name + " -f -a " +
-            singleQuoted("(__fish_complete_suffix ." + std::string(command.operandSuffix) +
-                         "; __fish_complete_suffix ." + upperCased(command.operandSuffix) + ")") +
-            "\n";
+    text += cat({"complete -c ", name, " -f -a ",
+                 singleQuoted(cat({"(__fish_complete_suffix .", command.operandSuffix, "; __fish_complete_suffix .",
+                                   upperCased(command.operandSuffix), ")"})),
+                 "\n"});
   }
   for (const OptionSpec& option : command.options) {
-    std::string line = "complete -c " + name;
-    if (option.shortName != 0) line += " -s " + std::string(1, option.shortName);
-    if (!option.longName.empty()) line += " -l " + std::string(option.longName);
-    if (!option.gccName.empty()) line += " -o " + std::string(option.gccName.substr(1));
+    std::string line = cat({"complete -c ", name});
+    if (option.shortName != 0) line.append(" -s ").append(1, option.shortName);
+    if (!option.longName.empty()) line += cat({" -l ", option.longName});
+    if (!option.gccName.empty()) line += cat({" -o ", option.gccName.substr(1)});
     switch (argumentKind(option)) {
       case ArgumentKind::None: break;
       case ArgumentKind::File: line += " -r -F"; break;
       case ArgumentKind::Folder: line += " -x -a '(__fish_complete_directories)'"; break;
       case ArgumentKind::Text: line += " -x"; break;
-      case ArgumentKind::Words: line += " -x -a " + singleQuoted(option.values); break;
+      case ArgumentKind::Words: line += cat({" -x -a ", singleQuoted(option.values)}); break;
     }
-    text += line + " -d " + singleQuoted(summary(option)) + "\n";
+    text += cat({line, " -d ", singleQuoted(summary(option)), "\n"});
   }
   return text;
 }
