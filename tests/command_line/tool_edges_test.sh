@@ -40,6 +40,7 @@ as_user() {
 }
 export -f closed_out closed_err as_user
 
+# A new tool (zolc-fmt) brings its own rows for every case.
 # tool ^ case ^ command ($T is the tool) ^ status ^ standard error ('\n' between lines) ^ standard output, when given
 table() {
   cat <<'END'
