@@ -1,6 +1,6 @@
 // The indexed lookups of the variable table against the plain cached search
-// (six slots, then a walk from the newest record): the same answers after
-// every operation.
+// (six slots, then a walk from the newest record): the same answer to every
+// lookup, whatever the operations before it left in the cache.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,7 +150,9 @@ TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
     ASSERT_NE(table.variableNamed(name), nullptr);
   }
   EXPECT_EQ(idOf(table.variableNamed("A")), 2);
-  EXPECT_EQ(idOf(table.cachedRecord(0)), 2);
+  // That lookup cached the newest: it wins over a third record of the name.
+  ASSERT_EQ(table.add(makeRecord(0, 3, "A")), 0);
+  EXPECT_EQ(idOf(table.variableNamed("A")), 2);
 }
 
 TEST(TableIndex, NothingIsFoundAfterDropNamesOrAFlush) {

@@ -49,7 +49,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 #pragma GCC diagnostic pop
 
-namespace zolc {
+namespace zolc::program {
 namespace {
 
 TEST(ProgramFileName, ReplacesTheExtensionOfTheFileNamePart) {
@@ -211,4 +211,4 @@ TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
 }
 
 }  // namespace
-}  // namespace zolc
+}  // namespace zolc::program
