@@ -81,12 +81,13 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   std::optional<std::string> error;
   if (options.output == "-") {
     target = "-";
-    error = writeProgramToStandardOutput(*compiled.program);
+    error = writeProgramToStandardOutput(*compiled.program, input.file);
   } else {
     target = options.output           ? *options.output
              : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName, country)
                                        : besideSourcePath(input.completedName, country);
-    error = writeProgram(target, *compiled.program, input.hostPath);
+    error = writeProgram(target, *compiled.program, input.file,
+                         options.output ? TargetChoice::Named : TargetChoice::Formed);
   }
   if (error) {
     report.diagnostics.push_back(fileError(report.file, "program-not-written", *error));
