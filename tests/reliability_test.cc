@@ -288,6 +288,8 @@ TEST(Reliability, TheProgramNeverReplacesItsSourceOrASpecialFile) {
     std::string argument;
     std::function<void(TemporaryDirectory&)> prepare;
     std::string errorOutput;
+    std::string source = "hello.zos";
+    std::string shownName = "HELLO.ZOS";  // in message 24
   };
   const auto linkTo = [](const std::string& target) {
     return [target](TemporaryDirectory& directory) {
@@ -296,7 +298,7 @@ TEST(Reliability, TheProgramNeverReplacesItsSourceOrASpecialFile) {
   };
   std::vector<Case> cases = {
       {"a source named like its program", "menu.zox", [](TemporaryDirectory&) {},
-       "zolc: cannot write menu.zox: it is the source file\n"},
+       "zolc: cannot write menu.zox: it is the source file\n", "menu.zox", "MENU.ZOX"},
       {"a symbolic link to the source", "hello", linkTo("hello.zos"),
        "zolc: cannot write HELLO.ZOX: it is the source file\n"},
       {"a hard link to the source", "hello",
@@ -331,8 +333,7 @@ TEST(Reliability, TheProgramNeverReplacesItsSourceOrASpecialFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory directory;
-    const std::string sourceName = c.argument == "menu.zox" ? "menu.zox" : "hello.zos";
-    writeFile(directory.file(sourceName), "BEEP\r\n");
+    writeFile(directory.file(c.source), "BEEP\r\n");
     c.prepare(directory);
     const auto before = snapshotOf(directory.path());
     const ChildRun run = runZolcProgram(directory.path(), {c.argument}, [] {
@@ -342,7 +343,7 @@ TEST(Reliability, TheProgramNeverReplacesItsSourceOrASpecialFile) {
     EXPECT_TRUE(run.exitedNormally);
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_EQ(run.output, Banner + "\n\nPass 1 ...  \b/\b \n\nPass 2 ...  \b/\b \n\nError saving compiled ZOX (" +
-                              (c.argument == "menu.zox" ? "MENU.ZOX" : "HELLO.ZOS") + ") to disk  \n\n\n");
+                              c.shownName + ") to disk  \n\n\n");
     EXPECT_EQ(run.errorOutput, c.errorOutput);
     EXPECT_EQ(snapshotOf(directory.path()), before);
   }
