@@ -102,25 +102,33 @@ def rewrite_forever(path, texts, piece, pause, seed, events, count):
         turn += 1
 
 
-OPEN = re.compile(r'^(\d+\.\d+) openat\(AT_FDCWD, "[^"]*hello\.zos", O_RDONLY[^)]*\) = (\d+) <(\d+\.\d+)>')
+OPEN = re.compile(r'^\d+\.\d+ openat\(AT_FDCWD, "[^"]*hello\.zos", O_RDONLY[^)]*\) = (\d+)')
 REWIND = re.compile(r"^\d+\.\d+ lseek\((\d+), 0, SEEK_SET\)")
 # The end of pass 2: zolc's look at the open source after the rewind, or, for
 # a zolc without that look, its close of the source.
 END = re.compile(r'^(\d+\.\d+) (?:close\((\d+)\)|newfstatat\((\d+), "",)')
 
 
+LOOK = re.compile(r'^(\d+\.\d+) newfstatat\((\d+), "",.* <(\d+\.\d+)>')
+
+
 def held_open(trace):
-    """When zolc held the source open, from strace's log: (after the open, at
-    the end of pass 2), or None."""
-    opened = fd = None
+    """When zolc held the source open, from strace's log: (after its first
+    look at the open source, which the end of pass 2 compares with, at the end
+    of pass 2), or None."""
+    fd = None
+    opened = None
     rewound = False
     with open(trace) as f:
         for line in f:
-            if opened is None:
+            if fd is None:
                 match = OPEN.match(line)
                 if match:
+                    fd = match.group(1)
+            elif opened is None:
+                match = LOOK.match(line)
+                if match and match.group(2) == fd:
                     opened = float(match.group(1)) + float(match.group(3))
-                    fd = match.group(2)
             elif not rewound:
                 match = REWIND.match(line)
                 rewound = match is not None and match.group(1) == fd
@@ -163,12 +171,16 @@ def programs_of(zolc, texts, scratch):
 
 
 def changed_while_held(events, count, window):
-    """Whether the writer truncated or wrote the source wholly inside window."""
-    first, last = window
+    """Whether the writer truncated or wrote the source wholly inside window,
+    with a margin for the clocks' microseconds."""
+    margin = 5e-6
+    first, last = window[0] + margin, window[1] - margin
     newest = count.value
     for index in range(max(0, newest - RING), newest):
         slot = index % RING
-        if first <= events[2 * slot] and events[2 * slot + 1] <= last:
+        start, end = events[2 * slot], events[2 * slot + 1]
+        # A slot the writer is filling anew holds its new start and an old end.
+        if first <= start <= end <= last:
             return True
     return False
 
