@@ -147,34 +147,40 @@ class FileByteSource final : public ByteSource {
 // another process).
 struct OpenAttempt {
   std::unique_ptr<ByteSource> source;
-  std::string error;
+  // Why not: a text of the layer's own, or else the system's error number.
+  const char* reason = nullptr;
+  int errorNumber = 0;
+
+  std::string error() const { return reason != nullptr ? reason : std::strerror(errorNumber); }
 };
 
 OpenAttempt openSourceFile(const std::string& name, const Country& country) {
-  const auto failed = [](std::string error) { return OpenAttempt{nullptr, std::move(error)}; };
+  const auto failed = [](int errorNumber, const char* reason = nullptr) {
+    return OpenAttempt{nullptr, reason, errorNumber};
+  };
   const std::optional<std::string> path = resolveExistingPath(name, country);
-  if (!path) return failed(std::strerror(ENOENT));
+  if (!path) return failed(ENOENT);
   int fd;
   do {
     // Non-blocking only for the open itself, so that a FIFO cannot stall it.
     fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failed(std::strerror(errno));
+  if (fd < 0) return failed(errno);
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
-    return failed(std::strerror(error));
+    return failed(error);
   }
   auto source = std::make_unique<FileByteSource>(fd, *path, status);
   // Only a regular file has an end: a device or a pipe could feed lines forever.
-  if (!S_ISREG(status.st_mode)) return failed("not a regular file");
+  if (!S_ISREG(status.st_mode)) return failed(0, "not a regular file");
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failed(std::strerror(errno));
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failed(errno);
   // Other readers are welcome, a writer holding an exclusive lock is not. A file
   // system that offers no locks at all does not keep the source from opening.
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return failed("locked by another process");
-  return OpenAttempt{std::move(source), {}};
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return failed(0, "locked by another process");
+  return OpenAttempt{std::move(source)};
 }
 
 // The LFs in [first, last), a byte-wide count per block that the compiler
@@ -223,7 +229,7 @@ int BufferedFile::openBuffered(const std::string& name, const Country& country) 
   closeBuffered();
   OpenAttempt attempt = openSourceFile(name, country);
   if (attempt.source == nullptr) {
-    openError_ = std::move(attempt.error);
+    openError_ = attempt.error();
     return -1;
   }
   openSource(std::move(attempt.source));
