@@ -83,7 +83,7 @@ int CompileDriver::compileAndSave(std::string& sourceName, CompileContext& conte
   std::optional<FileIdentity> sourceFile;
   const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context, &sourceFile);
   if (compiled != 0) return compiled;
-  const int saved = steps_.save ? steps_.save(sourceName) : writeProgramFile(sourceName, context, sourceFile);
+  const int saved = steps_.save ? steps_.save(sourceName) : program::writeProgramFile(sourceName, context, sourceFile);
   if (saved != 0) {
     environment_.diagnostics.report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
     environment_.console.newLine();

@@ -10,8 +10,10 @@
 #include "files/file_identity.h"
 
 namespace zolc {
-
 class CompileContext;
+}  // namespace zolc
+
+namespace zolc::program {
 
 // "Korvane Programming Language Executable  1.00" CR LF Ctrl-Z.
 inline constexpr std::string_view ProgramFileHeader =
@@ -35,4 +37,4 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context);
 [[nodiscard]] int writeProgramFile(const std::string& sourceName, CompileContext& context,
                                    const std::optional<FileIdentity>& sourceFile = std::nullopt);
 
-}  // namespace zolc
+}  // namespace zolc::program
