@@ -70,7 +70,6 @@ SourceInput readSource(std::string_view argument, std::string_view stdinName, co
   SourceInput input;
   input.displayName = *path;
   input.completedName = completed;
-  input.hostPath = *path;
   // The name may have been replaced by something else since the test above.
   struct stat opened {};
   std::optional<std::string> error;

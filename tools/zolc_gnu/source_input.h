@@ -18,7 +18,6 @@ inline constexpr std::size_t MaxSourceBytes = std::size_t{8} << 20;
 struct SourceInput {
   std::string displayName;  // how the diagnostics name the source
   std::string completedName;  // the name as zolc completes it, which the program's name is formed from
-  std::string hostPath;     // the file read; empty for standard input
   // The file read, when it is a regular file (standard input too), which no
   // program may replace.
   std::optional<FileIdentity> file;
