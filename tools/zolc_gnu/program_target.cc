@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/country.h"
 #include "files/host_path.h"
@@ -58,9 +58,7 @@ std::string besideSourcePath(std::string completedName, const Country& country) 
 std::string inDirectoryPath(std::string_view directory, std::string completedName, const Country& country) {
   country.upperCaseFileName(completedName);
   const std::string name = program::programFileName(completedName);
-  std::string path(directory);
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  return path + name.substr(fileNamePartStart(name));
+  return (std::filesystem::path(directory) / name.substr(fileNamePartStart(name))).string();
 }
 
 std::optional<std::string> writeProgram(const std::string& path, const std::vector<std::uint8_t>& program,
@@ -78,14 +76,10 @@ std::optional<std::string> writeProgram(const std::string& path, const std::vect
   return cannotWrite(path, output.failureReason());
 }
 
-std::optional<std::string> writeProgramToStandardOutput(const std::vector<std::uint8_t>& program,
-                                                        const std::optional<FileIdentity>& source) {
+std::optional<std::string> standardOutputRefusal(const std::optional<FileIdentity>& source) {
   struct stat output {};
   if (source && ::fstat(STDOUT_FILENO, &output) == 0 && identityOf(output) == *source) {
     return cannotWrite("standard output", "it is the source file");
-  }
-  if (std::fwrite(program.data(), 1, program.size(), stdout) != program.size() || std::fflush(stdout) != 0) {
-    return cannotWrite("standard output", std::strerror(errno));
   }
   return std::nullopt;
 }

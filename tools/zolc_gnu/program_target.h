@@ -32,9 +32,8 @@ enum class TargetChoice { Named, Formed };
 std::optional<std::string> writeProgram(const std::string& path, const std::vector<std::uint8_t>& program,
                                         const std::optional<FileIdentity>& source, TargetChoice choice);
 
-// Writes program to standard output, unless that is the source file (appended
-// to, say); an error text on failure.
-std::optional<std::string> writeProgramToStandardOutput(const std::vector<std::uint8_t>& program,
-                                                        const std::optional<FileIdentity>& source);
+// An error text when standard output is the source file (appended to, say),
+// which the program must not be written to.
+std::optional<std::string> standardOutputRefusal(const std::optional<FileIdentity>& source);
 
 }  // namespace zolc::gnu
