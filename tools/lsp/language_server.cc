@@ -128,7 +128,23 @@ void LanguageServer::handleFrameEvent(const FrameEvent& event, Clock::time_point
   }
 }
 
+void LanguageServer::dropForLackOfMemory(std::string_view what, std::string_view name) noexcept {
+  try {
+    log("out of memory: " + std::string(what) + std::string(name) + " dropped");
+  } catch (const std::bad_alloc&) {
+    // Not even the log message fits; the server still goes on.
+  }
+}
+
 void LanguageServer::handleMessage(std::string_view body, Clock::time_point now) {
+  try {
+    handleParsedMessage(body, now);
+  } catch (const std::bad_alloc&) {
+    dropForLackOfMemory("a message");
+  }
+}
+
+void LanguageServer::handleParsedMessage(std::string_view body, Clock::time_point now) {
   if (exitRequested()) return;
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
@@ -166,7 +182,9 @@ void LanguageServer::handleMessage(std::string_view body, Clock::time_point now)
       handleNotification(method->get<std::string>(), parameters, now);
     }
   } catch (const std::bad_alloc&) {
+    const std::string_view name = method->get_ref<const std::string&>();
     if (id != message.end()) replyError(*id, InternalError, "out of memory");
+    dropForLackOfMemory(id != message.end() ? "the request " : "the notification ", name);
   }
 }
 
@@ -286,7 +304,13 @@ void LanguageServer::openDocument(json& params, Clock::time_point now) {
   std::string text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
   OpenDocument& open = documents_[uri];
   open.document.reset();  // the old text goes before the new one is held
-  open.document = std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_, processCountry_);
+  try {
+    open.document =
+        std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_, processCountry_);
+  } catch (const std::bad_alloc&) {
+    documents_.erase(uri);  // a document the server cannot hold is not kept half made
+    throw;
+  }
   open.diagnosticsDue = now;
 }
 
@@ -317,7 +341,12 @@ void LanguageServer::changeDocument(const json& params, Clock::time_point now) {
   OpenDocument& open = found->second;
   const int version = versionOf(textDocument);
   open.document.reset();
-  open.document = std::make_unique<Document>(std::move(text), version, codePage_, encoding_, processCountry_);
+  try {
+    open.document = std::make_unique<Document>(std::move(text), version, codePage_, encoding_, processCountry_);
+  } catch (const std::bad_alloc&) {
+    documents_.erase(found);  // a document the server cannot hold is not kept half made
+    throw;
+  }
   open.diagnosticsDue = now + diagnosticsDelay_;
 }
 
@@ -340,7 +369,11 @@ void LanguageServer::publishDueDiagnostics(Clock::time_point now) {
   for (auto& [uri, open] : documents_) {
     if (!open.diagnosticsDue || *open.diagnosticsDue > now) continue;
     open.diagnosticsDue.reset();
-    publishDiagnostics(uri, *open.document);
+    try {
+      publishDiagnostics(uri, *open.document);
+    } catch (const std::bad_alloc&) {
+      dropForLackOfMemory("the diagnostics of ", uri);
+    }
   }
 }
 

@@ -53,6 +53,10 @@ class LanguageServer {
   // The framed messages written since the last call.
   std::string takeOutput();
 
+  // Memory ran out for what (followed by name): it is dropped, and the
+  // client is told in a log message when there is room for that. Never throws.
+  void dropForLackOfMemory(std::string_view what, std::string_view name = {}) noexcept;
+
   bool exitRequested() const { return exitStatus_.has_value(); }
   // The status the process ends with: after "exit", or when the input ends.
   int exitStatus() const;
@@ -64,6 +68,7 @@ class LanguageServer {
     std::optional<Clock::time_point> diagnosticsDue;
   };
 
+  void handleParsedMessage(std::string_view body, Clock::time_point now);
   void handleRequest(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
   void handleNotification(const std::string& method, nlohmann::json& params, Clock::time_point now);
   nlohmann::json initialize(const nlohmann::json& params);
