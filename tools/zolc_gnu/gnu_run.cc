@@ -1,6 +1,9 @@
 #include "tools/zolc_gnu/gnu_run.h"
 
 #include <cstdio>
+#include <new>
+#include <optional>
+#include <string_view>
 
 #include "driver/buffer_compile.h"
 #include "program/program_checker.h"
@@ -41,6 +44,42 @@ std::string shownConsole(std::string_view console) {
     start = i + 1;
   }
   return shown;
+}
+
+// Compiles one source and writes what it gives: the console (when shown)
+// and the diagnostics, as text or into the log.
+void reportSource(const GnuOptions& options, const std::string& argument, const Country& country, bool showConsole,
+                  std::optional<DiagnosticLogWriter>& log, bool& failed) {
+  std::string console;
+  const SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr);
+  if (showConsole && !console.empty()) {
+    printText(shownConsole(console) + "\n", stdout);
+    std::fflush(stdout);
+  }
+  if (log) {
+    if (!log->add(report)) failed = true;
+  } else {
+    for (const GnuDiagnostic& diagnostic : report.diagnostics) {
+      for (const std::string& line : gnuLines(diagnostic)) printText(line + "\n", stderr);
+    }
+    std::fflush(stderr);
+  }
+  failed = failed || report.outcome == SourceOutcome::Failed;
+}
+
+// Memory ran out for a source outside the compile, which reports it itself:
+// the source is named, and the next one is compiled.
+void reportOutOfMemory(const GnuOptions& options, const std::string& argument,
+                       std::optional<DiagnosticLogWriter>& log) {
+  SourceReport report;
+  report.file = argument == "-" ? options.stdinName : argument;
+  report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
+  if (log) {
+    log->add(report);
+  } else {
+    for (const std::string& line : gnuLines(report.diagnostics.front())) printText(line + "\n", stderr);
+    std::fflush(stderr);
+  }
 }
 
 }  // namespace
@@ -100,27 +139,24 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
 int runSources(const GnuOptions& options, const Country& country) {
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = !options.quiet && textDiagnostics && options.output != "-";
-  std::vector<SourceReport> reports;
+  std::optional<DiagnosticLogWriter> log;
+  if (!textDiagnostics) {
+    log.emplace(options.format == DiagnosticsFormat::Json ? LogFormat::Json : LogFormat::Sarif,
+                [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+  }
   bool failed = false;
+  // Each source's report goes out before the next source is read: nothing is
+  // kept from one source to the next.
   for (const std::string& argument : options.sources) {
-    std::string console;
-    SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr);
-    if (showConsole && !console.empty()) {
-      printText(shownConsole(console) + "\n", stdout);
-      std::fflush(stdout);
+    try {
+      reportSource(options, argument, country, showConsole, log, failed);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      reportOutOfMemory(options, argument, log);
     }
-    if (textDiagnostics) {
-      for (const GnuDiagnostic& diagnostic : report.diagnostics) {
-        for (const std::string& line : gnuLines(diagnostic)) printText(line + "\n", stderr);
-      }
-      std::fflush(stderr);
-    }
-    failed = failed || report.outcome == SourceOutcome::Failed;
-    reports.push_back(std::move(report));
   }
   const int status = failed ? StatusFailure : StatusSuccess;
-  if (options.format == DiagnosticsFormat::Json) printText(jsonLog(reports), stdout);
-  if (options.format == DiagnosticsFormat::Sarif) printText(sarifLog(reports, status), stdout);
+  if (log) log->finish(status);
   if (std::fflush(stdout) != 0) return StatusFailure;
   return status;
 }
