@@ -48,11 +48,15 @@ class WorkInProgress {
   Failure takeFailure(Failure fallback) {
     const Failure taken = failure_.value_or(fallback);
     failure_.reset();
+    ranOut_ = true;
     return taken;
   }
+  // Whether a handler has taken a failure: memory ran out in this run.
+  bool ranOut() const { return ranOut_; }
 
  private:
   std::optional<Failure> failure_;
+  bool ranOut_ = false;
   int depth_ = 0;
 };
 
