@@ -97,6 +97,17 @@ std::string LanguageServer::takeOutput() {
 
 void LanguageServer::send(const json& message) { output_ += framedMessage(serialised(message)); }
 
+void LanguageServer::replySerialised(const json& id, std::string_view result) {
+  // As send writes {"jsonrpc", "id", "result"}: the keys in their sorted order.
+  const std::string head = "{\"id\":" + serialised(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
+  const std::size_t length = head.size() + result.size() + 1;
+  output_.reserve(output_.size() + length + 32);
+  output_ += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  output_ += head;
+  output_ += result;
+  output_ += '}';
+}
+
 void LanguageServer::reply(const json& id, json result) {
   send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
@@ -211,6 +222,13 @@ void LanguageServer::handleRequest(const json& id, const std::string& method, co
       reply(id, nullptr);
     } else if (!isDocumentRequest(method)) {
       replyError(id, MethodNotFound, "unknown method " + method);
+    } else if (method == "textDocument/documentSymbol") {
+      const auto found = documents_.find(documentUri(params));
+      if (found == documents_.end()) {
+        reply(id, nullptr);
+      } else {
+        replySerialised(id, documentSymbols(*found->second.document));
+      }
     } else {
       reply(id, answer(method, params));
     }
@@ -382,6 +400,34 @@ void LanguageServer::publishDiagnostics(const std::string& uri, const Document& 
          {{"uri", uri}, {"version", document.version()}, {"diagnostics", compileDiagnostics(document)}});
 }
 
+std::string LanguageServer::documentSymbols(const Document& document) const {
+  const ScriptIndex& index = document.index();
+  std::vector<std::pair<const Symbol*, const Occurrence*>> defined;
+  for (const Symbol& symbol : index.symbols()) {
+    if (const Occurrence* definition = symbol.definition()) defined.emplace_back(&symbol, definition);
+  }
+  std::stable_sort(defined.begin(), defined.end(),
+                   [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
+  std::string symbols = "[";
+  for (const auto& [symbol, definition] : defined) {
+    const Occurrence& name = *definition;
+    const bool label = symbol->kind == SymbolKind::Label;
+    const json entry = {
+        {"name", symbol->name},
+        {"detail", label ? std::string("label") : variableSummary(*symbol)},
+        {"kind", label                        ? KeySymbol
+                 : symbol->dimensionCount > 0 ? ArraySymbol
+                                              : VariableSymbol},
+        {"range", toJson(document.lineRange(name.line))},
+        {"selectionRange", toJson(document.rangeOf(name.line, name.begin, name.end))},
+    };
+    if (symbols.size() > 1) symbols += ',';
+    symbols += serialised(entry);
+  }
+  symbols += ']';
+  return symbols;
+}
+
 json LanguageServer::answer(const std::string& method, const json& params) {
   const std::string uri = documentUri(params);
   const auto found = documents_.find(uri);
@@ -393,30 +439,6 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   }
   const Document& document = *found->second.document;
   const ScriptIndex& index = document.index();
-
-  if (method == "textDocument/documentSymbol") {
-    json symbols = json::array();
-    std::vector<std::pair<const Symbol*, const Occurrence*>> defined;
-    for (const Symbol& symbol : index.symbols()) {
-      if (const Occurrence* definition = symbol.definition()) defined.emplace_back(&symbol, definition);
-    }
-    std::stable_sort(defined.begin(), defined.end(),
-                     [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
-    for (const auto& [symbol, definition] : defined) {
-      const Occurrence& name = *definition;
-      const bool label = symbol->kind == SymbolKind::Label;
-      symbols.push_back({
-          {"name", symbol->name},
-          {"detail", label ? std::string("label") : variableSummary(*symbol)},
-          {"kind", label                        ? KeySymbol
-                   : symbol->dimensionCount > 0 ? ArraySymbol
-                                                : VariableSymbol},
-          {"range", toJson(document.lineRange(name.line))},
-          {"selectionRange", toJson(document.rangeOf(name.line, name.begin, name.end))},
-      });
-    }
-    return symbols;
-  }
 
   const Position position = requestPosition(params);
   const auto place = document.compiledPlace(position);

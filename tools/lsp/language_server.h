@@ -85,6 +85,11 @@ class LanguageServer {
   void notify(std::string_view method, nlohmann::json params);
   void log(std::string_view message);
   void send(const nlohmann::json& message);
+  // A reply whose result is already serialised: a large answer is written as
+  // text piece by piece instead of being built as one tree first.
+  void replySerialised(const nlohmann::json& id, std::string_view result);
+  // The document symbols of a document, serialised.
+  std::string documentSymbols(const Document& document) const;
 
   Phase phase_ = Phase::Uninitialised;
   std::optional<int> exitStatus_;
