@@ -48,25 +48,33 @@ struct Sequence {
   }
 };
 
+// "V" and the number. (Appended: GCC 12 warns falsely, -Wrestrict, on literal + string.)
+std::string variableName(std::uint32_t number) {
+  std::string name = "V";
+  name += std::to_string(number);
+  return name;
+}
+
 // Every variable number in use, then references to random ones: the lookups
 // that ran dry reported "Variable not found".
 std::string manyVariables() {
   std::string source;
   std::string line;
   for (int i = 1; i <= 32767 - 23; ++i) {
-    const std::string item = "V" + std::to_string(i);
+    const std::string item = variableName(static_cast<std::uint32_t>(i));
     if (!line.empty() && line.size() + item.size() > 2000) {
       source += line + "\r\n";
       line.clear();
     }
-    line += line.empty() ? "INTEGER " + item : "," + item;
+    line += line.empty() ? "INTEGER " : ",";
+    line += item;
   }
   source += line + "\r\n";
   Sequence sequence;
   for (int i = 0; i < 1500; ++i) {
     // No literal: with every number in use there is none left for its hidden constant.
-    source += "V" + std::to_string(1 + sequence.next(32744)) + " = V" + std::to_string(1 + sequence.next(32744)) +
-              " + V" + std::to_string(1 + sequence.next(32744)) + "\r\n";
+    source += variableName(1 + sequence.next(32744)) + " = " + variableName(1 + sequence.next(32744)) + " + " +
+              variableName(1 + sequence.next(32744)) + "\r\n";
   }
   return source;
 }

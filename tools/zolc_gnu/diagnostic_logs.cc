@@ -117,7 +117,11 @@ std::string elementStart(bool& any, int depth) {
 // The end of an array depth levels deep: "[]" when it had no element.
 std::string arrayEnd(bool any, int depth) {
   if (!any) return "[]";
-  return "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + "]";
+  // Appended rather than "\n" + text: GCC 12 warns falsely (-Wrestrict) on that form.
+  std::string end = "\n";
+  end.append(static_cast<std::size_t>(depth) * 2, ' ');
+  end += ']';
+  return end;
 }
 
 json jsonDiagnostic(const GnuDiagnostic& d) {
