@@ -15,14 +15,13 @@ the binaries of an older version). The inputs, written to DIR:
 
 Each run is one process under a limit on its address space (--limit-mib,
 4096 by default, so that a tool that needs more fails instead of taking the
-machine); the figure is its maximum resident set size from getrusage, or
-"failed" with its exit status. zolc-lsp opens the document and answers a
+machine); the figure is its maximum resident set size as GNU time reports
+it, or "failed" with its exit status. zolc-lsp opens the document and answers a
 documentSymbol request; zoxdump reads the program zolc made of vars.
 """
 import argparse
 import json
 import os
-import resource
 import subprocess
 import sys
 
@@ -54,35 +53,19 @@ def write_inputs(out):
     return inputs
 
 
-def limited(limit_bytes):
-    def prepare():
-        resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
-    return prepare
-
-
-def run(command, cwd, limit_bytes, stdin=None):
-    """The exit status of one child run under the limit."""
-    with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE if stdin else subprocess.DEVNULL,
-                                   stdout=null, stderr=null, preexec_fn=limited(limit_bytes))
-        if stdin:
-            try:
-                process.stdin.write(stdin)
-                process.stdin.close()
-            except BrokenPipeError:
-                pass
-        return process.wait()
-
-
 def measured(command, cwd, limit_bytes, stdin=None):
-    """The peak resident KiB of one run, or how it failed. ru_maxrss of the
-    children is the largest of them all, so each run is made by a helper
-    process of its own."""
-    helper = [sys.executable, os.path.abspath(__file__), "--measure", str(limit_bytes), cwd, "--"] + command
-    result = subprocess.run(helper, input=stdin, capture_output=True)
-    kib, status = result.stdout.decode().split()
-    status = int(status)
-    return f"{int(kib):,}" if status in (0, 1, 3, 4) else f"failed ({status})"
+    """The peak resident KiB of one run, as GNU time reports it (a small C
+    process forks the tool, so none of this script's pages count), or how it
+    failed."""
+    report = os.path.join(cwd, "time.out")
+    shell = 'ulimit -v %d && exec /usr/bin/time -f %%M -o "%s" "$@"' % (limit_bytes // 1024, report)
+    with open(os.devnull, "wb") as null:
+        status = subprocess.run(["bash", "-c", shell, "bash"] + command, cwd=cwd, input=stdin,
+                                stdout=null, stderr=null).returncode
+    with open(report) as f:
+        lines = f.read().split()
+    kib = int(lines[-1]) if lines and lines[-1].isdigit() else 0
+    return f"{kib:,}" if status in (0, 1, 3, 4) else f"failed ({status})"
 
 
 def lsp_session(path):
@@ -105,18 +88,7 @@ def lsp_session(path):
             + framed({"jsonrpc": "2.0", "method": "exit"}))
 
 
-def measure_main(argv):
-    limit, cwd = int(argv[0]), argv[1]
-    command = argv[3:]
-    stdin = sys.stdin.buffer.read() or None
-    status = run(command, cwd, limit, stdin)
-    print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, status)
-
-
 def main():
-    if len(sys.argv) > 1 and sys.argv[1] == "--measure":
-        measure_main(sys.argv[2:])
-        return
     parser = argparse.ArgumentParser()
     parser.add_argument("bins", nargs="+")
     parser.add_argument("--out", default="build-bench/peak-memory")
