@@ -19,7 +19,7 @@
 #include "tests/support/compile_harness.h"
 #include "tests/support/compile_position.h"
 
-namespace zolc {
+namespace zolc::program {
 namespace {
 
 TEST(ProgramFileName, ReplacesTheExtensionOfTheFileNamePart) {
@@ -181,4 +181,4 @@ TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
 }
 
 }  // namespace
-}  // namespace zolc
+}  // namespace zolc::program

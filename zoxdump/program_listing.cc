@@ -17,6 +17,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 // Members keep the order they are written in.

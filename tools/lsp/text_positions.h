@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tools/common/utf8.h"
+
 namespace zolc::lsp {
 
 enum class PositionEncoding { Utf8, Utf16 };
@@ -38,12 +40,8 @@ LinePlace placeOfByte(std::string_view utf8Line, LinePlace from, std::size_t byt
 // The place of the character with that index (or the end), counted on from from.
 LinePlace placeOfCharacter(std::string_view utf8Line, LinePlace from, std::size_t index, PositionEncoding encoding);
 
-// The length of the UTF-8 sequence that begins at text[0] (1 for a byte that
-// begins none), and its code point (U+FFFD for a malformed one).
-struct DecodedCharacter {
-  std::size_t length;
-  char32_t codePoint;
-};
-DecodedCharacter decodeCharacter(std::string_view text);
+using tools::DecodedCharacter;
+// The character that begins text (U+FFFD, one byte long, for a malformed one).
+inline DecodedCharacter decodeCharacter(std::string_view text) { return tools::decodeUtf8(text); }
 
 }  // namespace zolc::lsp

@@ -1,6 +1,5 @@
 #include "tools/zolc_gnu/gnu_run.h"
 
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -30,8 +29,6 @@ bool hasError(const std::vector<GnuDiagnostic>& diagnostics) {
   return false;
 }
 
-void printText(const std::string& text, std::FILE* stream) { std::fwrite(text.data(), 1, text.size(), stream); }
-
 // The console as zolc shows it, but with the source's control bytes escaped:
 // only its own line ends and the spinner's backspaces stay.
 std::string shownConsole(std::string_view console) {
@@ -46,23 +43,24 @@ std::string shownConsole(std::string_view console) {
   return shown;
 }
 
+}  // namespace
+
+namespace {
+
 // Compiles one source and writes what it gives: the console (when shown)
 // and the diagnostics, as text or into the log.
 void reportSource(const GnuOptions& options, const std::string& argument, const Country& country, bool showConsole,
-                  std::optional<DiagnosticLogWriter>& log, bool& failed) {
+                  std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams, bool& failed) {
   std::string console;
-  const SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr);
-  if (showConsole && !console.empty()) {
-    printText(shownConsole(console) + "\n", stdout);
-    std::fflush(stdout);
-  }
+  const SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr, streams);
+  if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
+  streams.flush();
   if (log) {
     if (!log->add(report)) failed = true;
   } else {
     for (const GnuDiagnostic& diagnostic : report.diagnostics) {
-      for (const std::string& line : gnuLines(diagnostic)) printText(line + "\n", stderr);
+      for (const std::string& line : gnuLines(diagnostic)) streams.err(line + "\n");
     }
-    std::fflush(stderr);
   }
   failed = failed || report.outcome == SourceOutcome::Failed;
 }
@@ -70,22 +68,21 @@ void reportSource(const GnuOptions& options, const std::string& argument, const 
 // Memory ran out for a source outside the compile, which reports it itself:
 // the source is named, and the next one is compiled.
 void reportOutOfMemory(const GnuOptions& options, const std::string& argument,
-                       std::optional<DiagnosticLogWriter>& log) {
+                       std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams) {
   SourceReport report;
   report.file = argument == "-" ? options.stdinName : argument;
   report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
   if (log) {
     log->add(report);
   } else {
-    for (const std::string& line : gnuLines(report.diagnostics.front())) printText(line + "\n", stderr);
-    std::fflush(stderr);
+    for (const std::string& line : gnuLines(report.diagnostics.front())) streams.err(line + "\n");
   }
 }
 
 }  // namespace
 
 SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
-                           std::string* console) {
+                           std::string* console, tools::TextStreams& streams) {
   SourceReport report;
   SourceInput input = readSource(argument, options.stdinName, country);
   report.file = input.displayName;
@@ -107,7 +104,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   }
   if (!programMade || hasError(report.diagnostics)) return report;
   // As zolc does, a program that fails the program file check is never written.
-  if (const std::optional<std::string> problem = zoxdump::checkProgramBytes(*compiled.program)) {
+  if (const std::optional<std::string> problem = program::checkProgramBytes(*compiled.program)) {
     report.diagnostics.push_back(fileError(report.file, "program-not-written", "the program fails its check: " + *problem));
     return report;
   }
@@ -119,8 +116,9 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   std::string target;
   std::optional<std::string> error;
   if (options.output == "-") {
+    // A failed write to standard output is the run's write error, not the source's.
     target = "-";
-    error = writeProgramToStandardOutput(*compiled.program);
+    streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
   } else {
     target = options.output           ? *options.output
              : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName, country)
@@ -136,28 +134,27 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   return report;
 }
 
-int runSources(const GnuOptions& options, const Country& country) {
+int runSources(const GnuOptions& options, const Country& country, tools::TextStreams& streams) {
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = !options.quiet && textDiagnostics && options.output != "-";
   std::optional<DiagnosticLogWriter> log;
   if (!textDiagnostics) {
     log.emplace(options.format == DiagnosticsFormat::Json ? LogFormat::Json : LogFormat::Sarif,
-                [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+                [&streams](std::string_view text) { streams.out(text); });
   }
   bool failed = false;
   // Each source's report goes out before the next source is read: nothing is
   // kept from one source to the next.
   for (const std::string& argument : options.sources) {
     try {
-      reportSource(options, argument, country, showConsole, log, failed);
+      reportSource(options, argument, country, showConsole, log, streams, failed);
     } catch (const std::bad_alloc&) {
       failed = true;
-      reportOutOfMemory(options, argument, log);
+      reportOutOfMemory(options, argument, log, streams);
     }
   }
   const int status = failed ? StatusFailure : StatusSuccess;
   if (log) log->finish(status);
-  if (std::fflush(stdout) != 0) return StatusFailure;
   return status;
 }
 
