@@ -68,7 +68,7 @@ def measured(command, cwd, limit_bytes, stdin=None):
     return f"{kib:,}" if status in (0, 1, 3, 4) else f"failed ({status})"
 
 
-def lsp_session(path):
+def lsp_messages(path):
     with open(path, newline="") as f:
         text = f.read()
 
@@ -97,7 +97,7 @@ def main():
     limit = args.limit_mib << 20
     inputs = write_inputs(args.out)
     cwd = os.path.abspath(args.out)
-    sessions = {name: lsp_session(inputs[name]) for name in ("dup.zos", "VARS.ZOS", "longline.zos", "labels.zos")}
+    exchanges = {name: lsp_messages(inputs[name]) for name in ("dup.zos", "VARS.ZOS", "longline.zos", "labels.zos")}
 
     rows = []
     for name in ("dup.zos", "VARS.ZOS", "longline.zos", "labels.zos"):
@@ -107,7 +107,7 @@ def main():
                          lambda b, n=name, f=fmt: ([os.path.join(b, "zolc-gnu"), "--check", "--diagnostics-format=" + f, n], None)))
         rows.append((f"zolc-gnu text, 8 times {name}",
                      lambda b, n=name: ([os.path.join(b, "zolc-gnu"), "--check"] + [n] * 8, None)))
-        rows.append((f"zolc-lsp {name}", lambda b, n=name: ([os.path.join(b, "zolc-lsp")], sessions[n])))
+        rows.append((f"zolc-lsp {name}", lambda b, n=name: ([os.path.join(b, "zolc-lsp")], exchanges[n])))
     subprocess.run([os.path.join(os.path.abspath(args.bins[-1]), "zolc"), "VARS"], cwd=cwd, capture_output=True)
     for mode in ("", "--words", "--json", "--check", "--source"):
         rows.append((f"zoxdump {mode or '(listing)'} VARS.ZOX",
