@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,20 +45,32 @@ int defineAutoLabel(CompileContext& context) {
 int passOverSource(CompileContext& context, PassTwoPlan* plan);
 int compilePass(CompileContext& context, PassTwoPlan* plan);
 
+// The passes over the open source, as compileSource describes them; a read
+// error or a change of the source is named on standard error under
+// sourceName (not when it is empty).
+int compilePasses(CompileContext& context, std::string_view sourceName);
+
 }  // namespace
 
-int compileSource(const std::string& sourceName, CompileContext& context) {
+int compileSource(const std::string& sourceName, CompileContext& context, std::optional<FileIdentity>* compiledFile) {
   const WorkInProgress::Naming naming(context.environment.work, "FILE READ BUFFER", NoLineNumber);
   if (context.code.allocated() && context.source.openBuffered(sourceName, context.country()) != 0) {
+    // The console shows nothing of it; standard error says why.
+    std::fprintf(stderr, "zolc: cannot read %s: %s\n", sourceName.c_str(), context.source.openError().c_str());
     context.source.closeBuffered();
     context.labels.flush();
     context.variables.dropNames();
     return 1;
   }
-  return compileOpenSource(context);
+  if (compiledFile != nullptr) *compiledFile = context.source.file();
+  return compilePasses(context, sourceName);
 }
 
-int compileOpenSource(CompileContext& context) {
+int compileOpenSource(CompileContext& context) { return compilePasses(context, {}); }
+
+namespace {
+
+int compilePasses(CompileContext& context, std::string_view sourceName) {
   int result = 1;
   if (!context.code.allocated()) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
@@ -64,6 +78,7 @@ int compileOpenSource(CompileContext& context) {
     PassTwoPlan plan;
     context.reset(1);
     result = runPass(context, plan);
+    bool changed = false;
     if (result == 0) {
       const ReadDigest firstPass = context.source.readDigest();
       context.source.rewindFile();
@@ -71,8 +86,19 @@ int compileOpenSource(CompileContext& context) {
       result = runPass(context, plan);
       // Pass 2 resolves jumps by the label positions of pass 1, which hold
       // only for the same bytes: a source rewritten between or during the
-      // passes fails like a read error.
-      if (result == 0 && context.source.readDigest() != firstPass) result = 1;
+      // passes fails like a read error. Equal digests are not enough: both
+      // passes may have read the same half-written file.
+      changed = result == 0 && (context.source.readDigest() != firstPass || context.source.changedSinceOpen());
+      if (changed) result = 1;
+    }
+    if (!sourceName.empty()) {
+      if (context.source.readFailed()) {
+        std::fprintf(stderr, "zolc: cannot read %.*s: %s\n", static_cast<int>(sourceName.size()), sourceName.data(),
+                     context.source.readError().c_str());
+      } else if (changed) {
+        std::fprintf(stderr, "zolc: %.*s changed while it was compiled\n", static_cast<int>(sourceName.size()),
+                     sourceName.data());
+      }
     }
     if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
@@ -82,6 +108,8 @@ int compileOpenSource(CompileContext& context) {
   context.variables.dropNames();
   return result;
 }
+
+}  // namespace
 
 int runPass(CompileContext& context) { return passOverSource(context, nullptr); }
 
