@@ -2,15 +2,14 @@
 // open FOR loops, the constant evaluator's operands and operators.
 //
 // Two rules of the block statements show through them: a push that finds no
-// memory gives -1 and leaves the stack as it was, and popping or peeking an
-// empty stack gives the empty value (0, an empty entry, null) rather than
-// failing: in WHILE (A) ENDWHILE on one line the ENDWHILE pops the loop
+// memory throws std::bad_alloc and leaves the stack as it was, and popping or
+// peeking an empty stack gives the empty value (0, an empty entry, null)
+// rather than failing: in WHILE (A) ENDWHILE on one line the ENDWHILE pops the loop
 // number that the WHILE's tail then pops again, from the empty stack, so the
 // compile looks for ~LOOP~0~.
 #pragma once
 
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -20,13 +19,10 @@ namespace zolc {
 template <class T>
 class ValueStack {
  public:
-  // 0, or -1 when no memory could be had (the stack is then unchanged).
+  // Returns 0. Throws std::bad_alloc when memory runs out, leaving the stack
+  // as it was.
   int push(T item) {
-    try {
-      items_.push_back(std::move(item));
-    } catch (const std::bad_alloc&) {
-      return -1;
-    }
+    items_.push_back(std::move(item));
     return 0;
   }
 
@@ -52,14 +48,11 @@ class ValueStack {
 template <class T>
 class OwningStack {
  public:
-  // 0; -1 when no memory could be had, leaving element with the caller.
+  // Returns 0. Throws std::bad_alloc when memory runs out, leaving the stack
+  // as it was and element with the caller (a vector that cannot grow takes
+  // nothing).
   int push(std::unique_ptr<T>&& element) {
-    try {
-      // Without room the vector takes nothing: element stays as it was.
-      elements_.push_back(std::move(element));
-    } catch (const std::bad_alloc&) {
-      return -1;
-    }
+    elements_.push_back(std::move(element));
     return 0;
   }
 

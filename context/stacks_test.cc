@@ -7,27 +7,10 @@
 #include <new>
 #include <string>
 
+#include "tests/support/allocation_failures.h"
+
 namespace zolc {
 namespace {
-
-// An item one of whose copies fails for want of memory when a test asks for
-// it: the copy after copiesBeforeFailure more.
-struct Fragile {
-  static inline int copiesBeforeFailure = -1;  // -1: none fails
-  int id = 0;
-  Fragile() = default;
-  explicit Fragile(int id) : id(id) {}
-  Fragile(const Fragile& other) : id(other.id) { copied(); }
-  Fragile(Fragile&& other) : id(other.id) { copied(); }
-  Fragile& operator=(const Fragile&) = default;
-  Fragile& operator=(Fragile&&) = default;
-
- private:
-  static void copied() {
-    if (copiesBeforeFailure < 0) return;
-    if (copiesBeforeFailure-- == 0) throw std::bad_alloc();
-  }
-};
 
 // An element that counts how many of its kind are alive.
 struct Counted {
@@ -58,17 +41,24 @@ TEST(StacksTest, PopAndPeekGoTopFirstAndGiveTheEmptyValueWhenEmpty) {
   EXPECT_EQ(texts.peek(), "");
 }
 
-TEST(StacksTest, APushWithoutMemoryLeavesTheStackUnchanged) {
-  ValueStack<Fragile> stack;
-  ASSERT_EQ(stack.push(Fragile(1)), 0);
-  // The item is made in place as push's parameter; the stack's copy fails.
-  Fragile::copiesBeforeFailure = 0;
-  const int pushed = stack.push(Fragile(2));
-  Fragile::copiesBeforeFailure = -1;
-  EXPECT_EQ(pushed, -1);
-  EXPECT_EQ(stack.peek().id, 1);
-  EXPECT_EQ(stack.pop().id, 1);
-  EXPECT_TRUE(stack.empty());
+TEST(StacksTest, APushWithoutMemoryThrowsAndChangesNothing) {
+  ValueStack<std::int16_t> numbers;
+  ASSERT_EQ(numbers.push(1), 0);
+  testing::failNextAllocations(1);
+  EXPECT_THROW(numbers.push(2), std::bad_alloc);
+  testing::stopFailingAllocations();
+  EXPECT_EQ(numbers.pop(), 1);
+  EXPECT_TRUE(numbers.empty());
+
+  int alive = 0;
+  OwningStack<Counted> owned;
+  auto element = std::make_unique<Counted>(&alive, 7);
+  testing::failNextAllocations(1);
+  EXPECT_THROW(owned.push(std::move(element)), std::bad_alloc);
+  testing::stopFailingAllocations();
+  ASSERT_NE(element, nullptr);  // still the caller's
+  EXPECT_EQ(element->id, 7);
+  EXPECT_TRUE(owned.empty());
 }
 
 TEST(StacksTest, OwningStackHandsPoppedElementsToTheCallerAndDestroysTheRest) {

@@ -43,6 +43,7 @@ int defineAutoLabel(CompileContext& context) {
 
 // One pass; plan as the public runPass overloads describe it, or null.
 int passOverSource(CompileContext& context, PassTwoPlan* plan);
+int compilePass(CompileContext& context, PassTwoPlan* plan);
 
 // The passes over the open source, as compileSource describes them; a read
 // error or a change of the source is named on standard error under
@@ -52,6 +53,7 @@ int compilePasses(CompileContext& context, std::string_view sourceName);
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context, std::optional<FileIdentity>* compiledFile) {
+  const WorkInProgress::Naming naming(context.environment.work, "FILE READ BUFFER", NoLineNumber);
   if (context.code.allocated() && context.source.openBuffered(sourceName, context.country()) != 0) {
     // The console shows nothing of it; standard error says why.
     std::fprintf(stderr, "zolc: cannot read %s: %s\n", sourceName.c_str(), context.source.openError().c_str());
@@ -116,6 +118,18 @@ int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(
 namespace {
 
 int passOverSource(CompileContext& context, PassTwoPlan* plan) {
+  try {
+    return compilePass(context, plan);
+  } catch (const std::bad_alloc&) {
+    // The pass ends at once, without its closing checks: whatever they or
+    // later lines would report follows only from the work left undone.
+    const WorkInProgress::Failure failure = context.environment.work.takeFailure({"FILE READ BUFFER", NoLineNumber});
+    context.diagnostics().report(failure.line, OutOfMemory, failure.text);
+    return 1;
+  }
+}
+
+int compilePass(CompileContext& context, PassTwoPlan* plan) {
   const int pass = context.pass;
   PassTwoPlan* const recording = pass == 1 ? plan : nullptr;
   // When pass 1 knew every label it jumps to, the label targets are all that
@@ -126,12 +140,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   std::string lineBuffer;
   std::string rest;
   SourceLineNormaliser normaliser(context.country());
-  try {
-    normaliser.makeRoom(LineBufferSize + 1);
-  } catch (const std::bad_alloc&) {
-    context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
-    return 1;
-  }
+  normaliser.makeRoom(LineBufferSize + 1);
   int result = 0;
 
   if (pass == 1) {
