@@ -106,7 +106,10 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 }
 
 // A literal operand: its hidden constant, made in pass 1, then its two words.
-int compileLiteralOperand(CompileContext& context, std::string_view token) {
+// This, compileSubscriptedOperand and compileElementOperand are forced out of
+// and into convertPart's recursion, whose frame every level of nested
+// subscripts stacks up: integers-l 117 K instructions (1.3 %), full-l 0.5 %.
+[[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string_view token) {
   Literal literal;
   if (!classifyLiteral(token, context.country(), literal)) {
     context.report(InvalidOperand);
@@ -148,7 +151,7 @@ int compileNameOperand(CompileContext& context, std::string_view name) {
 // An operand whose name is followed by subscripts in the token itself (a "("
 // that the bracket structure does not pair): checked and compiled as a whole
 // copy, as a statement's variable reference is.
-int compileSubscriptedOperand(CompileContext& context, std::string_view text) {
+[[gnu::noinline]] int compileSubscriptedOperand(CompileContext& context, std::string_view text) {
   std::string token(text);
   if (!isValidName(token)) return compileLiteralOperand(context, token);
   const std::string_view namePart = std::string_view(token).substr(0, token.find('('));
@@ -439,8 +442,9 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
 // with the subscripts counted, split and converted as parts of the text
 // instead of copies. The name runs from start to the element's "("; the part
 // ends at partEnd.
-int compileElementOperand(CompileContext& context, Brackets& brackets, std::size_t start, const Token& element,
-                          std::size_t partEnd) {
+[[gnu::always_inline]] inline int compileElementOperand(CompileContext& context, Brackets& brackets,
+                                                        std::size_t start, const Token& element,
+                                                        std::size_t partEnd) {
   const std::string_view full = brackets.text();
   // The name holds no "(" and no quote: checked with its "(", it is valid
   // when its characters are (no constant ends with "("), and is cut to its
