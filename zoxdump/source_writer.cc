@@ -5,6 +5,7 @@
 #include "source/source_passes.h"
 #include "expressions/expression_table.h"
 #include "statements/statement_table.h"
+#include "zoxdump/counted_loop_pieces.h"
 #include "zoxdump/expression_printer.h"
 
 namespace zolc::zoxdump {
@@ -147,65 +148,17 @@ class Writer {
     return text;
   }
 
-  // FOR v = a TO b [STEP s]. The FOR line is cut at its first "=", the
-  // first " TO " after it and the first " STEP " after that, so the pieces
-  // must not hold them.
+  // FOR v = a TO b [STEP s], with pieces whose generated texts give the words.
   std::optional<std::string> countedLoopText(const StructuredLine& line, const PrintStyle& style) {
     const std::optional<CountedLoopParts> parts =
         countedLoopParts(image_, line.core, line.increment);
     if (!parts) return std::nullopt;
-    const auto print = [&](int node) {
-      return printExpression(image_, node, naming_.operands, style);
-    };
-    const std::optional<std::string> variable =
-        printReference(image_, parts->variable, naming_.operands, style);
-    const std::optional<std::string> start = print(parts->start);
-    std::optional<std::string> limit;
-    if (parts->limitTail >= 0) {
-      const std::optional<std::string> head = print(parts->limit);
-      const std::optional<std::string> tail = print(parts->limitTail);
-      const ExpressionNode& op = image_.nodes[static_cast<std::size_t>(parts->limitTailOperator)];
-      if (head && tail) limit = *head + ")" + operatorSpelling(op.row) + "(" + *tail;
-    } else if (parts->limitSide >= 0 && variable) {
-      // The test holds the text v>=b: what follows "v>=" is the limit as written.
-      const std::optional<std::string> side = print(parts->limitSide);
-      const std::string head = *variable + (style.spaced ? " >= " : ">=");
-      if (side && side->starts_with(head)) limit = side->substr(head.size());
-    }
-    if (!limit && parts->limitTail < 0) limit = bracketed(parts->limit, style);
-    // The increment is the text v+s: what follows "v+" is the step as the
-    // FOR line wrote it (brackets only where the increment needs them).
-    std::optional<std::string> step;
-    if (variable) {
-      const std::optional<std::string> sum = print(parts->increment);
-      const std::string head = *variable + (style.spaced ? " + " : "+");
-      if (sum && sum->starts_with(head)) step = sum->substr(head.size());
-    }
-    if (!step && parts->step >= 0) step = bracketed(parts->step, style);
-    if (!variable || !start || !limit || !step) return std::nullopt;
-    if (variable->find('=') != std::string::npos || start->find(" TO ") != std::string::npos ||
-        limit->find(" STEP ") != std::string::npos) {
-      return std::nullopt;
-    }
-    std::string text = "FOR " + *variable + " = " + *start + " TO " + *limit;
-    if (!(parts->defaultStep && naming_.operands.literal(
-                                    image_.nodes[static_cast<std::size_t>(parts->step)].word))) {
-      text += " STEP " + *step;
-    }
+    const std::optional<CountedLoopTexts> texts =
+        countedLoopTexts(image_, *parts, naming_.operands, style);
+    if (!texts) return std::nullopt;
+    std::string text = "FOR " + texts->variable + " = " + texts->start + " TO " + texts->limit;
+    if (texts->stepWritten) text += " STEP " + texts->step;
     return text;
-  }
-
-  // A limit or step stands next to comparisons and a "+" in the texts FOR
-  // builds; anything looser than an operand goes in parentheses there.
-  std::optional<std::string> bracketed(int node, const PrintStyle& style) {
-    const std::optional<std::string> text =
-        printExpression(image_, node, naming_.operands, style);
-    if (!text) return std::nullopt;
-    const ExpressionNode& n = image_.nodes[static_cast<std::size_t>(node)];
-    const bool loose = n.kind == NodeKind::Values ||
-                       (n.kind == NodeKind::Operator &&
-                        (operandCount(n.row) == 2 || n.word == NotOpcode));
-    return loose ? "(" + *text + ")" : *text;
   }
 
   std::optional<std::string> statementText(const Statement& statement, const PrintStyle& style) {

@@ -10,6 +10,7 @@
 #include "source/source_passes.h"
 #include "statements/statement_table.h"
 #include "values/value.h"
+#include "zoxdump/counted_loop_pieces.h"
 
 namespace zolc::zoxdump {
 
