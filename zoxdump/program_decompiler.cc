@@ -1,6 +1,7 @@
 #include "zoxdump/program_decompiler.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -52,13 +53,21 @@ class Search {
       if (strategy.flat) {
         for (std::size_t i = 0; i < image_.statements.size(); ++i) choices.flatOpeners.insert(i);
       }
-      NamingChoices naming{strategy.defaultLiterals, {}, {}};
+      NamingChoices naming{strategy.defaultLiterals, {}, {}, namePriority_};
       for (int step = 0; step < MaxSteps && best_.attempts < MaxAttempts; ++step) {
         const std::optional<std::size_t> flatter = attempt(choices, naming);
         if (best_.reproduced) return best_;
         if (declarationNeeded_) {
           naming.forcedDeclared.insert(*declarationNeeded_);
           declarationNeeded_.reset();
+          continue;
+        }
+        if (!tooLongLine_.empty()) {
+          // Its variables get the shortest names, before those of lines that fit.
+          ++priorityRound_;
+          for (const int number : tooLongLine_) namePriority_[number] = priorityRound_;
+          naming.namePriority = namePriority_;
+          tooLongLine_.clear();
           continue;
         }
         if (literalNeeded_) {
@@ -91,6 +100,7 @@ class Search {
   std::optional<std::size_t> attempt(const RecoveryChoices& choices, const NamingChoices& naming) {
     literalNeeded_.reset();
     declarationNeeded_.reset();
+    tooLongLine_.clear();
     const RecoveredStructure structure = recoverStructure(image_, choices);
     if (!structure.complete) {
       remember(DecompiledSource{partialSource(structure, naming), false, std::nullopt,
@@ -119,6 +129,10 @@ class Search {
     const WrittenSource written = writeSource(image_, structure, names);
     if (!written.complete) {
       remember(DecompiledSource{written.text, false, std::nullopt, written.failure, 0});
+      if (written.tooLong && written.failedLine && lengthened_.insert(*written.failedLine).second) {
+        tooLongLine_ = variablesOf(structure.lines[*written.failedLine]);
+        return std::nullopt;
+      }
       if (written.failedLine) return structure.lines[*written.failedLine].construct;
       return std::nullopt;
     }
@@ -218,6 +232,24 @@ class Search {
     }
   }
 
+  // The variables the statements of a line refer to.
+  std::set<int> variablesOf(const StructuredLine& line) const {
+    std::set<int> numbers;
+    for (std::size_t s = line.first; s < line.end; ++s) {
+      for (const Argument& argument : image_.statements[s].arguments) {
+        if (argument.kind == ArgumentKind::Target) continue;
+        std::vector<int> pending{argument.node};
+        while (!pending.empty()) {
+          const ExpressionNode& node = image_.nodes[static_cast<std::size_t>(pending.back())];
+          pending.pop_back();
+          if (node.kind == NodeKind::Variable) numbers.insert(node.word);
+          pending.insert(pending.end(), node.operands.begin(), node.operands.end());
+        }
+      }
+    }
+    return numbers;
+  }
+
   const ProgramImage& image_;
   std::span<const std::uint8_t> bytes_;
   DecompiledSource best_;
@@ -225,6 +257,10 @@ class Search {
   std::optional<int> declarationNeeded_;
   std::set<int> tried_;          // variables already tried as the literal
   std::set<int> triedDeclared_;  // and as declared
+  std::set<int> tooLongLine_;  // the variables of a line the names made too long
+  std::set<std::size_t> lengthened_;        // lines whose variables got the short names
+  std::map<int, int> namePriority_;          // kept from one strategy to the next
+  int priorityRound_ = 0;
 };
 
 }  // namespace

@@ -46,6 +46,7 @@ class Writer {
         }
         continue;
       }
+      if (result_.tooLong && !result_.failedLine) result_.failedLine = li;
       emit(*text, li);
     }
     declare(naming_.declarationsBefore.back(), 0);
@@ -100,6 +101,7 @@ class Writer {
     text = lineBody(line, PrintStyle{false});
     if (text && text->size() > LineBufferSize && result_.complete) {
       result_.complete = false;
+      result_.tooLong = true;
       result_.failure = std::string("the line at code position ") + std::to_string(position(line.first)) +
                         std::string(" needs more than ") + std::to_string(LineBufferSize) + " characters";
     }
@@ -207,7 +209,7 @@ class Writer {
   const RecoveredStructure& structure_;
   const VariableNaming& naming_;
   std::map<int, std::string> labels_;
-  WrittenSource result_{"", {}, true, "", std::nullopt};
+  WrittenSource result_{"", {}, true, "", std::nullopt, false};
 };
 
 }  // namespace

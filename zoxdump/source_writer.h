@@ -19,6 +19,7 @@ struct WrittenSource {
   bool complete = false;  // every statement could be written
   std::string failure;
   std::optional<std::size_t> failedLine;  // recovered line that could not be written
+  bool tooLong = false;                   // because it needs more than a line's characters
 };
 
 WrittenSource writeSource(const ProgramImage& image, const RecoveredStructure& structure,

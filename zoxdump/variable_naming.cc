@@ -351,8 +351,13 @@ class Naming {
         case Role::DefaultCandidate: declared.push_back(k); break;
       }
     }
-    // The shortest names to the most used.
+    // The shortest names to the most used, after those of lines that need them to fit.
+    const auto priority = [&](int k) {
+      const auto found = choices_.namePriority.find(k);
+      return found == choices_.namePriority.end() ? 0 : found->second;
+    };
     std::stable_sort(declared.begin(), declared.end(), [&](int a, int b) {
+      if (priority(a) != priority(b)) return priority(a) > priority(b);
       return uses_[static_cast<std::size_t>(a)] > uses_[static_cast<std::size_t>(b)];
     });
     NameSource names;

@@ -70,8 +70,9 @@ class Generator {
     if (chance(8)) denseLine();
     block(0, 4 + pick(10));
     if (chance(5)) {
-      const std::string name = label();
+      const std::string name = "BACK";  // no label() gives it
       line(":" + name);
+      keyword("GOTO");
       line("GOTO " + name);  // a jump back to the line before it
       form("GOTO or GOSUB back");
     }
