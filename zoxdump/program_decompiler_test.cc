@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "driver/buffer_compile.h"
+#include "tests/support/feature_program.h"
 #include "tests/support/random_program.h"
 
 namespace zolc::zoxdump {
@@ -142,6 +143,14 @@ TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
       "INTEGER I\nFOR I = 1 TO 3)|(1\nNEXT\n",                    // unbalanced limit
       "INTEGER I, A\nFOR I = 1 TO 3 STEP 1|A\nNEXT\n",            // unbalanced step
       "INTEGER I, A, B\nIF (A) FOR I = 1 TO A|B STEP B=>1\nIF (A) NEXT\n",  // carried, loose pieces
+      // FOR pieces that are no expression of their own, with a FOR or NEXT
+      // carried by an IF, which has no flatter form.
+      "INTEGER I\nFOR I = 1 TO 3))|((1\nIF (I) NEXT\n",
+      "INTEGER I\nIF (I) FOR I = 1 TO 3 STEP 1<!I\nNEXT\n",
+      "INTEGER I, J\nIF (J) FOR I = 1 TO 5=J STEP 0&I\nNEXT\n",
+      "INTEGER I, A, B\nIF (A) FOR I = 1 TO 3 STEP A!B\nNEXT\n",       // several values
+      "INTEGER I, A, B\nIF (A) FOR I = 1 TO A!B STEP 2\nIF (B) NEXT\n",
+      "INTEGER I, A\nIF (A) FOR I = 1 TO 3)|(A STEP (A)(1)\nIF (A) NEXT\n",
       "INTEGER I\nFOR I = 10 TO 1 STEP -1\nNEXT\n",
       "INTEGER A\nPRINT 0\nINTEGER B\nPRINT \"\", B\n",           // 0 and "" as literals
       "INTEGER A\nPRINT A\nPRINT 0\nINTEGER B\nPRINT B\n",        // a declared variable never set
@@ -190,6 +199,90 @@ TEST_P(SeededPrograms, RoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decompiler, SeededPrograms, ::testing::Values(0u, 1u, 2u, 3u));
+
+// FOR pieces come back as the texts they were where the words allow it.
+TEST(Decompiler, ForPiecesComeBackAsWritten) {
+  struct Case {
+    const char* written;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"IF (I) FOR I = 1 TO 3 STEP 1<!I", "IF (A) FOR A = 1 TO 3 STEP 1 < !A"},
+      {"IF (J) FOR I = 1 TO 5=J STEP 0&I", "IF (B) FOR A = 1 TO 5 = B STEP 0 & A"},
+      {"FOR I = 1 TO 3))|((1", "FOR A = 1 TO 3)) | ((1"},
+      {"FOR I = 10 TO 1 STEP -1", "FOR A = 10 TO 1 STEP -1"},
+      {"FOR I = 1 TO J STEP 1", "FOR A = 1 TO B"},  // the step 1 goes without saying
+  };
+  for (const Case& test : cases) {
+    const std::string source = "INTEGER I, J\nJ = 1\n" + std::string(test.written) + "\nIF (I) NEXT\n";
+    const DecompiledSource result = decompiled(compiled(source));
+    EXPECT_TRUE(result.reproduced) << test.written << "\n" << result.problem;
+    EXPECT_NE(result.text.find(std::string(test.printed) + "\r\n"), std::string::npos)
+        << test.written << "\n" << result.text;
+  }
+}
+
+// A long line of variables used only there, and busier variables elsewhere:
+// the busy ones would take the one-letter names and push the line past 2048
+// characters, so the line's variables get them.
+TEST(Decompiler, NamesKeepEveryLineWithinItsLength) {
+  std::string source = "INTEGER ";
+  std::string busy = "INTEGER ";
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    source += std::string(c == 'A' ? "" : ", ") + c;
+    busy += std::string(c == 'A' ? "" : ", ") + "B" + c;
+  }
+  source += "\n" + busy + "\nPRINTLN A";
+  for (int i = 0; source.size() < 1900; ++i) source += std::string("+") + static_cast<char>('A' + i % 26);
+  source += "\n";
+  for (int line = 0; line < 40; ++line) {
+    source += "PRINT BA";
+    for (char c = 'A'; c <= 'Z'; ++c) source += std::string("+B") + c;
+    source += "\n";
+  }
+  const DecompiledSource result = decompiled(compiled(source));
+  EXPECT_TRUE(result.reproduced) << result.problem;
+  std::istringstream lines(result.text);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 2049u);  // with its CR
+}
+
+// The generator of every feature: a few hundred programs in parts that the
+// test runner runs side by side.
+class FeaturePrograms : public ::testing::TestWithParam<std::uint32_t> {};
+
+constexpr std::uint32_t FeaturePartSize = 100;
+constexpr std::uint32_t FeatureParts = 3;
+
+TEST_P(FeaturePrograms, RoundTrip) {
+  const std::uint32_t first = GetParam() * FeaturePartSize + 1;
+  int failures = 0;
+  for (std::uint32_t seed = first; seed < first + FeaturePartSize && failures < 5; ++seed) {
+    const ::zolc::testing::FeatureProgram generated = ::zolc::testing::featureProgram(seed);
+    const std::vector<std::uint8_t> program = compiled(generated.source);
+    if (program.empty()) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << " does not compile\n" << generated.source;
+      continue;
+    }
+    const DecompiledSource result = decompiled(program);
+    if (!result.reproduced) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ": " << result.problem << "\n--- source\n"
+                    << generated.source << "\n--- decompiled\n" << result.text;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decompiler, FeaturePrograms, ::testing::Values(0u, 1u, 2u));
+
+// Those programs use every statement row, operator, function and block form.
+TEST(Decompiler, FeatureProgramsUseEveryFeature) {
+  ::zolc::testing::FeatureTally tally;
+  for (std::uint32_t seed = 1; seed <= FeaturePartSize * FeatureParts; ++seed) {
+    tally.add(::zolc::testing::featureProgram(seed).tally);
+  }
+  EXPECT_EQ(tally.missing(), "");
+}
 
 TEST(Decompiler, ProgramsOfEveryTestSourceRoundTrip) {
   int written = 0;

@@ -2,6 +2,8 @@
 //
 //   zolc_feature_sources DIR COUNT [FIRST_SEED]
 //       writes DIR/F<seed>.ZOS for COUNT seeds from FIRST_SEED (default 1)
+//   zolc_feature_sources --tally SEEDS
+//       the tally only, of the seeds listed in the file SEEDS, one a line
 //   zolc_feature_sources --round-trip COUNT [FIRST_SEED]
 //       compiles each source, decompiles the program and compiles the
 //       decompiled source again, in memory; prints each seed whose bytes
@@ -45,12 +47,29 @@ int roundTrip(const std::vector<std::uint8_t>& program, std::string& report) {
 
 }  // namespace
 
+int tallyOfSeeds(const char* seedFile) {
+  std::ifstream seeds(seedFile);
+  if (!seeds) {
+    std::cerr << "zolc_feature_sources: cannot read " << seedFile << "\n";
+    return 3;
+  }
+  zolc::testing::FeatureTally tally;
+  for (std::string line; std::getline(seeds, line);) {
+    std::uint32_t seed = 0;
+    if (readNumber(line.c_str(), seed)) tally.add(zolc::testing::featureProgram(seed).tally);
+  }
+  std::cout << tally.report();
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--tally") return tallyOfSeeds(argv[2]);
   const bool inMemory = argc >= 2 && std::string_view(argv[1]) == "--round-trip";
   std::uint32_t count = 0;
   std::uint32_t first = 1;
   if (argc < 3 || argc > 4 || !readNumber(argv[2], count) || (argc == 4 && !readNumber(argv[3], first))) {
     std::cerr << "usage: zolc_feature_sources DIR COUNT [FIRST_SEED]\n"
+                 "       zolc_feature_sources --tally SEEDS\n"
                  "       zolc_feature_sources --round-trip COUNT [FIRST_SEED]\n";
     return 2;
   }
