@@ -276,9 +276,8 @@ int printDecompiledSource(std::span<const std::uint8_t> bytes, const std::string
                           std::ostream& out, std::ostream& err) {
   const ProgramImage image = readProgram(bytes);
   const std::vector<ProgramProblem> problems = checkProgram(image);
-  // The check refuses two forms the compiler writes itself (an expression
-  // leaving several values, surplus function arguments): a file is invalid
-  // here only when no source reproduces it.
+  // A file that a source reproduces gets it; otherwise an invalid file gets
+  // the check's verdict.
   const DecompiledSource source = image.complete() ? decompileProgram(image, bytes)
                                                    : DecompiledSource{};
   if (source.reproduced) {
