@@ -28,11 +28,13 @@ struct Strategy {
   bool defaultLiterals = true;
 };
 
+// An unset INTEGER or STRING reads as a declared variable first, and as the
+// literal 0 or "" only where the numbering needs it.
 constexpr Strategy Strategies[] = {
-    {false, true},
     {false, false},
-    {true, true},
+    {false, true},
     {true, false},
+    {true, true},
 };
 
 std::size_t firstDifference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {

@@ -72,7 +72,7 @@ TEST(Decompiler, StructuredScriptComesBackWithItsBlocksAndPredeclaredNames) {
                                   "ENDIF\n"
                                   "FOR A = 1 TO 10 STEP 2\n"
                                   "  B = B + A\n"
-                                  "NEXT\n"
+                                  "NEXT A\n"
                                   "WHILE (B > 0) DO\n"
                                   "  GOSUB L1\n"
                                   "  DEC B\n"
@@ -116,13 +116,27 @@ TEST(Decompiler, ExpressionsKeepOnlyTheParenthesesTheyNeed) {
   }
 }
 
-// A variable never set looks like the literal 0; inside a declaration list it
-// stays a variable, and the 0 pooled later is the literal.
-TEST(Decompiler, AnUnsetVariableOfADeclarationListStaysAVariable) {
-  const DecompiledSource result =
-      decompiled(compiled("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
-  EXPECT_TRUE(result.reproduced) << result.problem;
-  EXPECT_EQ(result.text, withCrLf("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
+// A variable never set looks like the literal 0 (or ""): it stays a variable
+// wherever the numbering allows, and declarations stand as early as it allows.
+TEST(Decompiler, DeclaresWhatTheNumberingAllows) {
+  struct Case {
+    const char* written;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n",
+       "INTEGER A, B, C\nA = 1\nC = 2\nINTEGER D\nPRINT B, D\n"},
+      // The 0 is made after the 5 on its line: a declaration cannot come between.
+      {"INTEGER A\nA = 1\nPRINT 5, 0\n", "INTEGER A\nA = 1\nPRINT 5, 0\n"},
+      // No literal before them: every declaration before the first statement.
+      {"INTEGER A\nPRINT A\nSTRING B\nPRINT B\n", "INTEGER A\nSTRING B\nPRINT A\nPRINT B\n"},
+      {"INTEGER X\nPRINT 1\nINTEGER Y\nPRINT Y\n", "INTEGER B\nPRINT 1\nINTEGER A\nPRINT A\n"},
+  };
+  for (const Case& test : cases) {
+    const DecompiledSource result = decompiled(compiled(test.written));
+    EXPECT_TRUE(result.reproduced) << test.written << result.problem;
+    EXPECT_EQ(result.text, withCrLf(test.printed)) << test.written;
+  }
 }
 
 // Forms whose words the structure alone does not tell apart from others, or

@@ -142,7 +142,13 @@ class Writer {
         break;
       case LineKind::EndWhile: core = "ENDWHILE"; break;
       case LineKind::ForOpen: core = countedLoopText(line, style); break;
-      case LineKind::Next: core = "NEXT"; break;
+      case LineKind::Next: {
+        // NEXT ignores what follows it; the loop variable says which FOR it closes.
+        const std::optional<std::string> variable = printReference(
+            image_, image_.statements[line.core].arguments.front().node, naming_.operands, style);
+        core = variable ? "NEXT " + *variable : "NEXT";
+        break;
+      }
     }
     if (!core) return std::nullopt;
     text += *core;

@@ -136,10 +136,19 @@ class Naming {
  private:
   bool walkLines(VariableNaming& result) {
     for (std::size_t li = 0; li < structure_.lines.size(); ++li) {
+      if (structure_.lines[li].kind == LineKind::ForOpen) {
+        const std::optional<CountedLoopParts> loop =
+            countedLoopParts(image_, structure_.lines[li].core, structure_.lines[li].increment);
+        if (loop) loopZeros_.insert(loop->zero);
+      }
+    }
+    hoistDeclarations(result.declarationsBefore.front());
+    for (std::size_t li = 0; li < structure_.lines.size(); ++li) {
       if (!walkLine(li, result)) {
         result.failedLine = li;
         return false;
       }
+      hoistDeclarations(result.declarationsBefore[li + 1]);
     }
     for (int k = created_ + 1; k <= highest_; ++k) {
       if (!declarable(k)) {
@@ -283,6 +292,23 @@ class Naming {
     return true;
   }
 
+  // Declarations as early as the numbering allows: the variables whose
+  // numbers follow the last one made, up to the next literal, before the next
+  // line (all of them before the first statement in a program without
+  // literals). A 0 or "" that may be the literal is declared too, unless it
+  // must be the literal or the naming reads such values as literals first.
+  void hoistDeclarations(std::vector<int>& declarations) {
+    while (created_ < highest_) {
+      const int k = created_ + 1;
+      const Role role = roles_[static_cast<std::size_t>(k)];
+      const bool candidate = role == Role::DefaultCandidate && !choices_.defaultLiterals &&
+                             !choices_.forcedLiterals.contains(k) && !loopZeros_.contains(k);
+      if (role != Role::Declared && !candidate) return;
+      declare(k, declarations);
+      created_ = k;
+    }
+  }
+
   // Declared variables of its type on both sides: most likely one of a
   // declaration list (INTEGER A, B, C) that the program never sets.
   bool insideDeclarationList(int k) const {
@@ -373,6 +399,7 @@ class Naming {
   bool emptyStringTaken_ = false;
   std::vector<Role> roles_;
   std::vector<int> uses_;
+  std::set<int> loopZeros_;  // the 0s FOR loop tests compare with: literals
 };
 
 }  // namespace
