@@ -28,13 +28,11 @@ struct Strategy {
   bool defaultLiterals = true;
 };
 
-// An unset INTEGER or STRING reads as a declared variable first, and as the
-// literal 0 or "" only where the numbering needs it.
 constexpr Strategy Strategies[] = {
-    {false, false},
     {false, true},
-    {true, false},
+    {false, false},
     {true, true},
+    {true, false},
 };
 
 std::size_t firstDifference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {

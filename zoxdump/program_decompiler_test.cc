@@ -116,27 +116,53 @@ TEST(Decompiler, ExpressionsKeepOnlyTheParenthesesTheyNeed) {
   }
 }
 
-// A variable never set looks like the literal 0 (or ""): it stays a variable
-// wherever the numbering allows, and declarations stand as early as it allows.
+// A variable never set looks like the literal 0 (or ""): it is a variable
+// where the numbering puts it among declarations, and declarations stand as
+// early as the numbering allows.
 TEST(Decompiler, DeclaresWhatTheNumberingAllows) {
   struct Case {
     const char* written;
     const char* printed;
   };
   const Case cases[] = {
-      {"INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n",
-       "INTEGER A, B, C\nA = 1\nC = 2\nINTEGER D\nPRINT B, D\n"},
+      {"INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n", "INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"},
       // The 0 is made after the 5 on its line: a declaration cannot come between.
       {"INTEGER A\nA = 1\nPRINT 5, 0\n", "INTEGER A\nA = 1\nPRINT 5, 0\n"},
       // No literal before them: every declaration before the first statement.
       {"INTEGER A\nPRINT A\nSTRING B\nPRINT B\n", "INTEGER A\nSTRING B\nPRINT A\nPRINT B\n"},
-      {"INTEGER X\nPRINT 1\nINTEGER Y\nPRINT Y\n", "INTEGER B\nPRINT 1\nINTEGER A\nPRINT A\n"},
+      {"INTEGER X, Y\nX = 1\nPRINT 2\nINTEGER Z\nZ = 3\nPRINT Y, Z\n",
+       "INTEGER B, C\nB = 1\nPRINT 2\nINTEGER A\nA = 3\nPRINT C, A\n"},
+      // A BOOLEAN set to 0 reads FALSE, though the 0 could be a variable.
+      {"BOOLEAN B\nB = FALSE\nB = TRUE\n", "BOOLEAN A\nA = FALSE\nA = TRUE\n"},
   };
   for (const Case& test : cases) {
     const DecompiledSource result = decompiled(compiled(test.written));
     EXPECT_TRUE(result.reproduced) << test.written << result.problem;
     EXPECT_EQ(result.text, withCrLf(test.printed)) << test.written;
   }
+}
+
+// A literal in a flag argument reads as the predefined constant of its value
+// (the same hidden constant); a value no flag has, or a sum with a variable,
+// stays as it is.
+TEST(Decompiler, FlagArgumentsReadAsTheirConstants) {
+  const std::string source =
+      "INTEGER A\nA = 2\n"
+      "DISPFILE \"X\", GRAPH + LANG + SEC\n"
+      "DISPFILE \"X\", 7\n"
+      "DISPFILE \"X\", A + 1\n"
+      "FOPEN 1, \"F\", O_RW, S_DB\n"
+      "INPUTSTR \"?\", U_CITY, 14, 60, \"\", FIELDLEN + UPCASE\n"
+      "STARTDISP FCL\n";
+  const DecompiledSource result = decompiled(compiled(source));
+  EXPECT_TRUE(result.reproduced) << result.problem;
+  EXPECT_EQ(result.text, withCrLf("INTEGER A\nA = 2\n"
+                                  "DISPFILE \"X\", GRAPH + LANG + SEC\n"
+                                  "DISPFILE \"X\", 7\n"
+                                  "DISPFILE \"X\", A + 1\n"
+                                  "FOPEN 1, \"F\", O_RW, S_DB\n"
+                                  "INPUTSTR \"?\", U_CITY, 14, 60, \"\", FIELDLEN + UPCASE\n"
+                                  "STARTDISP FCL\n"));
 }
 
 // Forms whose words the structure alone does not tell apart from others, or

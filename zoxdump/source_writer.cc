@@ -1,9 +1,13 @@
 #include "zoxdump/source_writer.h"
 
+#include <algorithm>
 #include <map>
+#include <span>
 
 #include "source/source_passes.h"
+#include "values/value.h"
 #include "expressions/expression_table.h"
+#include "expressions/literals.h"
 #include "statements/statement_table.h"
 #include "zoxdump/counted_loop_pieces.h"
 #include "zoxdump/expression_printer.h"
@@ -14,6 +18,41 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 constexpr int IndentWidth = 2;
+
+// Statement arguments that take flags, with the predefined constants that
+// name their values: a literal there is written as the constant of its
+// value, which is the same hidden constant (GRAPH + LANG + SEC for 1 + 4 + 2).
+struct FlagArgument {
+  std::string_view keyword;
+  std::size_t argument;  // 0-based
+  std::span<const std::string_view> constants;
+};
+
+constexpr std::string_view DisplayFileFlags[] = {"GRAPH", "SEC", "LANG"};
+constexpr std::string_view DisplayTextFlags[] = {"DEFS", "NEWLINE", "LFBEFORE", "LFAFTER",
+                                                 "BELL", "LOGIT", "LOGITLEFT"};
+constexpr std::string_view DisplayStartFlags[] = {"NC", "FNS", "FCL"};
+constexpr std::string_view InputFlags[] = {
+    "DEFS", "ECHODOTS", "FIELDLEN", "GUIDE", "UPCASE", "STACKED", "ERASELINE", "NEWLINE", "LFBEFORE",
+    "LFAFTER", "WORDWRAP", "NOCLEAR", "BELL", "HIGHASCII", "AUTO", "YESNO", "LOGIT", "LOGITLEFT"};
+constexpr std::string_view AccessFlags[] = {"O_RD", "O_WR", "O_RW"};
+constexpr std::string_view ShareFlags[] = {"S_DN", "S_DR", "S_DW", "S_DB"};
+constexpr std::string_view ConferenceFlags[] = {"F_REG", "F_EXP", "F_SEL", "F_SYS", "F_MW"};
+
+constexpr FlagArgument FlagArguments[] = {
+    {"DISPFILE", 1, DisplayFileFlags},  {"DISPTEXT", 1, DisplayTextFlags},
+    {"STARTDISP", 0, DisplayStartFlags}, {"FOPEN", 2, AccessFlags},
+    {"FOPEN", 3, ShareFlags},           {"FCREATE", 2, AccessFlags},
+    {"FCREATE", 3, ShareFlags},         {"FAPPEND", 2, AccessFlags},
+    {"FAPPEND", 3, ShareFlags},         {"CONFFLAG", 1, ConferenceFlags},
+    {"CONFUNFLAG", 1, ConferenceFlags}, {"INPUTSTR", 5, InputFlags},
+    {"PROMPTSTR", 4, InputFlags},
+};
+
+// The value of a predefined constant named in the tables above.
+std::int32_t constantValue(std::string_view name) {
+  return predefinedConstants[static_cast<std::size_t>(findConstant(name) - 1)].value;
+}
 
 class Writer {
  public:
@@ -109,8 +148,62 @@ class Writer {
   }
 
   std::optional<std::string> expression(const Argument& argument, const PrintStyle& style,
-                                        bool withoutFinalNot = false) {
-    return printExpression(image_, argument.node, naming_.operands, style, withoutFinalNot);
+                                        bool withoutFinalNot = false,
+                                        const LiteralSpellings* spellings = nullptr) {
+    return printExpression(image_, argument.node, naming_.operands, style, withoutFinalNot,
+                           spellings);
+  }
+
+  // The INTEGER value of a node that is a literal, or nullopt.
+  std::optional<std::int32_t> literalValue(int node) const {
+    const ExpressionNode& n = image_.nodes[static_cast<std::size_t>(node)];
+    if (n.kind != NodeKind::Variable || !n.operands.empty() || !naming_.operands.literal(n.word)) {
+      return std::nullopt;
+    }
+    const VariableRecordImage* record = image_.findVariable(n.word);
+    if (record == nullptr || record->isString()) return std::nullopt;
+    return record->payloadNumber();
+  }
+
+  // TRUE or FALSE for the literal 1 or 0 a BOOLEAN is set to.
+  LiteralSpellings booleanSpellings(const Statement& assignment) const {
+    const ExpressionNode& target = image_.nodes[static_cast<std::size_t>(assignment.arguments[0].node)];
+    const VariableRecordImage* record = image_.findVariable(target.word);
+    const int value = assignment.arguments[1].node;
+    const std::optional<std::int32_t> number = literalValue(value);
+    if (record == nullptr || record->typeCode != static_cast<std::int16_t>(TypeCode::Boolean) ||
+        !number || (*number != 0 && *number != 1)) {
+      return {};
+    }
+    return {{image_.nodes[static_cast<std::size_t>(value)].word, *number == 1 ? "TRUE" : "FALSE"}};
+  }
+
+  // The constants for a flag argument made of literals joined by + or |.
+  LiteralSpellings flagSpellings(std::string_view keyword, std::size_t index, int root) const {
+    const auto flags = std::find_if(std::begin(FlagArguments), std::end(FlagArguments),
+                                    [&](const FlagArgument& flag) {
+                                      return flag.keyword == keyword && flag.argument == index;
+                                    });
+    if (flags == std::end(FlagArguments)) return {};
+    LiteralSpellings spellings;
+    std::vector<int> pending{root};
+    while (!pending.empty()) {
+      const int node = pending.back();
+      pending.pop_back();
+      const ExpressionNode& n = image_.nodes[static_cast<std::size_t>(node)];
+      if (n.kind == NodeKind::Operator && n.operands.size() == 2 &&
+          (operatorSpelling(n.row) == "+" || operatorSpelling(n.row) == "|")) {
+        pending.insert(pending.end(), n.operands.begin(), n.operands.end());
+        continue;
+      }
+      const std::optional<std::int32_t> value = literalValue(node);
+      if (!value) return {};
+      const auto constant = std::find_if(flags->constants.begin(), flags->constants.end(),
+                                         [&](std::string_view name) { return constantValue(name) == *value; });
+      if (constant == flags->constants.end()) return {};
+      spellings[n.word] = std::string(*constant);
+    }
+    return spellings;
   }
 
   std::optional<std::string> lineBody(const StructuredLine& line, const PrintStyle& style) {
@@ -181,7 +274,8 @@ class Writer {
     switch (entry.routine) {
       case StatementRoutine::Assignment: {
         const std::optional<std::string> target = argumentText(statement.arguments[0]);
-        const std::optional<std::string> value = argumentText(statement.arguments[1]);
+        const LiteralSpellings spellings = booleanSpellings(statement);
+        const std::optional<std::string> value = expression(statement.arguments[1], style, false, &spellings);
         // The first "=" of the line separates target and value.
         if (!target || !value || target->find('=') != std::string::npos) return std::nullopt;
         return *target + (style.spaced ? " = " : "=") + *value;
@@ -196,7 +290,12 @@ class Writer {
       case StatementRoutine::VariableArguments: {
         std::string text = keyword;
         for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
-          const std::optional<std::string> argument = argumentText(statement.arguments[i]);
+          const Argument& item = statement.arguments[i];
+          const LiteralSpellings spellings =
+              item.kind == ArgumentKind::Expression ? flagSpellings(keyword, i, item.node) : LiteralSpellings{};
+          const std::optional<std::string> argument =
+              item.kind == ArgumentKind::Expression ? expression(item, style, false, &spellings)
+                                                    : argumentText(item);
           if (!argument) return std::nullopt;
           text += i == 0 ? " " : (style.spaced ? ", " : ",");
           text += *argument;
