@@ -17,8 +17,9 @@ constexpr std::int16_t ConditionalJumpOpcode = 11;
 // scripts write are found within a few hundred; the budget bounds what a
 // long or contrived piece can cost.
 constexpr int SearchBudget = 100000;
-// Parentheses a piece may hold beyond those inside its operands.
-constexpr int MaxPieceParentheses = 8;
+// Parentheses a piece may hold beyond those inside its operands, tried in
+// this order: most pieces need none, and each pair more widens the search.
+constexpr int PieceParentheses[] = {0, 2, 4, 8};
 
 const ExpressionNode& nodeAt(const ProgramImage& image, int index) {
   return image.nodes[static_cast<std::size_t>(index)];
@@ -258,16 +259,24 @@ class PieceSearch {
   PieceSearch(int operands, int operators, bool mayClose, int& budget)
       : operands_(operands), operators_(operators), mayClose_(mayClose), budget_(budget) {}
 
+  // Fewest parentheses first.
   bool run(const Reading& start, const Rest& rest) {
-    tokens_.clear();
     rest_ = &rest;
-    return step(start, operands_, operators_, 0, 0);
+    for (const int parentheses : PieceParentheses) {
+      maxParentheses_ = parentheses;
+      tokens_.clear();
+      if (step(start, operands_, operators_, 0, 0)) return true;
+    }
+    return false;
   }
 
  private:
   bool step(const Reading& state, int operandsLeft, int operatorsLeft, int depth, int parentheses) {
     if (--budget_ < 0) return false;
-    const bool roomForParenthesis = parentheses < MaxPieceParentheses;
+    const bool roomForParenthesis = parentheses < maxParentheses_;
+    // Where an operand is expected, the next words are an operand's: an
+    // operator before it has popped exactly the operators written before it.
+    if (!state.afterOperand() && (state.next() == nullptr || !state.next()->operand())) return false;
     if (!state.afterOperand()) {
       if (operandsLeft > 0 && state.next() != nullptr && state.next()->operand()) {
         const int node = state.next()->node;
@@ -331,6 +340,7 @@ class PieceSearch {
   int operators_;
   bool mayClose_;  // the piece may close parentheses the text opened before it
   int& budget_;
+  int maxParentheses_ = 0;
   const Rest* rest_ = nullptr;
   std::vector<Token> tokens_;
 };

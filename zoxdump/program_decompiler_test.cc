@@ -191,6 +191,8 @@ TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
       "INTEGER I, A, B\nIF (A) FOR I = 1 TO 3 STEP A!B\nNEXT\n",       // several values
       "INTEGER I, A, B\nIF (A) FOR I = 1 TO A!B STEP 2\nIF (B) NEXT\n",
       "INTEGER I, A\nIF (A) FOR I = 1 TO 3)|(A STEP (A)(1)\nIF (A) NEXT\n",
+      // Long pieces: the search keeps to the words operator by operator.
+      "INTEGER I, A, B\nFOR I = 1 TO A^B+3-A+B|2&B&2|A<B STEP I*A/B&3=B^B<1&2/A+B*A\nIF (A) NEXT\n",
       "INTEGER I\nFOR I = 10 TO 1 STEP -1\nNEXT\n",
       "INTEGER A\nPRINT 0\nINTEGER B\nPRINT \"\", B\n",           // 0 and "" as literals
       "INTEGER A\nPRINT A\nPRINT 0\nINTEGER B\nPRINT B\n",        // a declared variable never set

@@ -20,7 +20,7 @@ constexpr const char* BlockFormNames[] = {
     "WHILE DO with its first statement", "ENDWHILE", "END WHILE", "FOR block", "FOR with STEP",
     "FOR limit closing the test's group", "FOR limit with a comparison",
     "FOR step with a comparison", "FOR step leaving several values",
-    "FOR limit leaving several values", "NEXT", "ENDFOR", "END FOR", "NEXT with its variable",
+    "FOR limit leaving several values", "FOR with long pieces", "NEXT", "ENDFOR", "END FOR", "NEXT with its variable",
     "single-line IF", "single-line WHILE", "IF carrying IF", "IF carrying WHILE",
     "IF carrying IF THEN", "IF carrying ELSEIF", "IF carrying ELSE", "IF carrying ENDIF",
     "IF carrying WHILE DO", "IF carrying ENDWHILE", "IF carrying FOR", "IF carrying NEXT",
@@ -494,9 +494,13 @@ class Generator {
         text += reference(false, 0) + spelled(166) + reference(false, 0);
         break;
       case 3: text += reference() + " + 1"; break;
+      case 4:
+        form("FOR with long pieces");
+        text += expression(4);
+        break;
       default: text += expression(1); break;
     }
-    switch (pick(7)) {
+    switch (pick(8)) {
       case 0: text += " STEP -1"; break;
       case 1:
         form("FOR step with a comparison");
@@ -508,6 +512,10 @@ class Generator {
         break;
       case 3: text += " STEP 1|" + reference(); break;
       case 4: text += " STEP " + expression(1); break;
+      case 5:
+        form("FOR with long pieces");
+        text += " STEP " + expression(4);
+        break;
       default: break;
     }
     if (text.find(" STEP ") != std::string::npos) form("FOR with STEP");
