@@ -16,7 +16,7 @@ constexpr std::int16_t ConditionalJumpOpcode = 11;
 // Tokens tried for one FOR line before the search gives up. The pieces
 // scripts write are found within a few hundred; the budget bounds what a
 // long or contrived piece can cost.
-constexpr int SearchBudget = 100000;
+constexpr int SearchBudget = 20000;
 // Parentheses a piece may hold beyond those inside its operands, tried in
 // this order: most pieces need none, and each pair more widens the search.
 constexpr int PieceParentheses[] = {0, 2, 4, 8};
@@ -139,6 +139,20 @@ class Reading {
     return opcodes;
   }
 
+  // Whether the operators waiting can still come out as expected: they come
+  // out top first, so they stand in that order among the operators to come.
+  bool waitingFits() const {
+    std::size_t i = emitted_;
+    for (auto row = stack_.rbegin(); row != stack_.rend(); ++row) {
+      if (*row == OpenParenthesisRow) continue;
+      const std::int16_t opcode = expressionTable[static_cast<std::size_t>(*row)].opcode;
+      while (i < expected_->size() && ((*expected_)[i].operand() || (*expected_)[i].opcode != opcode)) ++i;
+      if (i == expected_->size()) return false;
+      ++i;
+    }
+    return true;
+  }
+
   // An operand the text names: it must be the next expected one.
   bool operand(int node) {
     const Item* item = next();
@@ -220,12 +234,6 @@ class Reading {
   bool afterOperand_ = false;
 };
 
-// A token of a piece: an operand's node, or an operator or parenthesis row.
-struct Token {
-  int node = -1;
-  int row = -1;
-};
-
 bool apply(Reading& reading, std::initializer_list<int> rows) {
   for (const int row : rows) {
     if (!reading.apply(row)) return false;
@@ -233,16 +241,16 @@ bool apply(Reading& reading, std::initializer_list<int> rows) {
   return true;
 }
 
-bool replay(Reading& reading, const std::vector<Token>& tokens) {
-  for (const Token& token : tokens) {
+bool replay(Reading& reading, const std::vector<PieceToken>& tokens) {
+  for (const PieceToken& token : tokens) {
     if (token.node >= 0 ? !reading.operand(token.node) : !reading.apply(token.row)) return false;
   }
   return true;
 }
 
-int countOperators(const std::vector<Token>& tokens) {
+int countOperators(const std::vector<PieceToken>& tokens) {
   int count = 0;
-  for (const Token& token : tokens) {
+  for (const PieceToken& token : tokens) {
     count += token.node < 0 && token.row != OpenParenthesisRow && token.row != CloseParenthesisRow;
   }
   return count;
@@ -254,7 +262,7 @@ int countOperators(const std::vector<Token>& tokens) {
 // operators those whose words come soonest.
 class PieceSearch {
  public:
-  using Rest = std::function<bool(const Reading&, const std::vector<Token>&)>;
+  using Rest = std::function<bool(const Reading&, const std::vector<PieceToken>&)>;
 
   PieceSearch(int operands, int operators, bool mayClose, int& budget)
       : operands_(operands), operators_(operators), mayClose_(mayClose), budget_(budget) {}
@@ -280,46 +288,47 @@ class PieceSearch {
     if (!state.afterOperand()) {
       if (operandsLeft > 0 && state.next() != nullptr && state.next()->operand()) {
         const int node = state.next()->node;
-        if (attempt(state, Token{node, -1}, operandsLeft - 1, operatorsLeft, depth, parentheses)) return true;
+        if (attempt(state, PieceToken{node, -1}, operandsLeft - 1, operatorsLeft, depth, parentheses)) return true;
       }
       if (operandsLeft > 0 && operatorsLeft > 0) {
         for (const int row : {rowOfOpcode(-3, false), NotRow, rowOfOpcode(-2, false)}) {
           if (state.ahead(expressionTable[static_cast<std::size_t>(row)].opcode) &&
-              attempt(state, Token{-1, row}, operandsLeft, operatorsLeft - 1, depth, parentheses)) {
+              attempt(state, PieceToken{-1, row}, operandsLeft, operatorsLeft - 1, depth, parentheses)) {
             return true;
           }
         }
       }
       return operandsLeft > 0 && roomForParenthesis &&
-             attempt(state, Token{-1, OpenParenthesisRow}, operandsLeft, operatorsLeft, depth + 1,
+             attempt(state, PieceToken{-1, OpenParenthesisRow}, operandsLeft, operatorsLeft, depth + 1,
                      parentheses + 1);
     }
     if (operandsLeft == 0 && operatorsLeft == 0 && depth == 0 && (*rest_)(state, tokens_)) return true;
     if (operandsLeft > 0 && operatorsLeft > 0) {
       for (const int row : binaryRowsAhead(state)) {
-        if (attempt(state, Token{-1, row}, operandsLeft, operatorsLeft - 1, depth, parentheses)) return true;
+        if (attempt(state, PieceToken{-1, row}, operandsLeft, operatorsLeft - 1, depth, parentheses)) return true;
       }
     }
     if (roomForParenthesis && (depth > 0 || mayClose_) &&
-        attempt(state, Token{-1, CloseParenthesisRow}, operandsLeft, operatorsLeft, depth - 1,
+        attempt(state, PieceToken{-1, CloseParenthesisRow}, operandsLeft, operatorsLeft, depth - 1,
                 parentheses + 1)) {
       return true;
     }
     // Several values: A!B, (A)(B).
     if (operandsLeft > 0 && operatorsLeft > 0 && state.ahead(NotOpcode) &&
-        attempt(state, Token{-1, NotRow}, operandsLeft, operatorsLeft - 1, depth, parentheses)) {
+        attempt(state, PieceToken{-1, NotRow}, operandsLeft, operatorsLeft - 1, depth, parentheses)) {
       return true;
     }
     return operandsLeft > 0 && roomForParenthesis && !tokens_.empty() &&
            tokens_.back().row == CloseParenthesisRow &&
-           attempt(state, Token{-1, OpenParenthesisRow}, operandsLeft, operatorsLeft, depth + 1,
+           attempt(state, PieceToken{-1, OpenParenthesisRow}, operandsLeft, operatorsLeft, depth + 1,
                    parentheses + 1);
   }
 
-  bool attempt(const Reading& state, Token token, int operandsLeft, int operatorsLeft, int depth,
+  bool attempt(const Reading& state, PieceToken token, int operandsLeft, int operatorsLeft, int depth,
                int parentheses) {
     Reading next = state;
     if (token.node >= 0 ? !next.operand(token.node) : !next.apply(token.row)) return false;
+    if (token.node < 0 && !next.waitingFits()) return false;
     tokens_.push_back(token);
     if (step(next, operandsLeft, operatorsLeft, depth, parentheses)) return true;
     tokens_.pop_back();
@@ -342,14 +351,14 @@ class PieceSearch {
   int& budget_;
   int maxParentheses_ = 0;
   const Rest* rest_ = nullptr;
-  std::vector<Token> tokens_;
+  std::vector<PieceToken> tokens_;
 };
 
 // The text of a piece's tokens.
-std::optional<std::string> piece(const ProgramImage& image, const std::vector<Token>& tokens,
+std::optional<std::string> piece(const ProgramImage& image, const std::vector<PieceToken>& tokens,
                                  const OperandTexts& operands, const PrintStyle& style) {
   std::string text;
-  for (const Token& token : tokens) {
+  for (const PieceToken& token : tokens) {
     if (token.node >= 0) {
       const std::optional<std::string> operand = printExpression(image, token.node, operands, style);
       if (!operand) return std::nullopt;
@@ -410,20 +419,13 @@ std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std:
   return std::nullopt;
 }
 
+namespace {
+
 // The step is read against the increment v+s; for each step that gives its
 // words, the limit against the loop test, with the step read in it twice.
-std::optional<CountedLoopTexts> countedLoopTexts(const ProgramImage& image,
-                                                 const CountedLoopParts& parts,
-                                                 const OperandTexts& operands,
-                                                 const PrintStyle& style) {
-  const std::optional<std::string> variable = printReference(image, parts.variable, operands, style);
-  const std::optional<std::string> start = printExpression(image, parts.start, operands, style);
-  // The FOR line is cut at its first "=", the first " TO " after it and the
-  // first " STEP " after that.
-  if (!variable || !start || variable->find('=') != std::string::npos ||
-      start->find(" TO ") != std::string::npos) {
-    return std::nullopt;
-  }
+std::optional<CountedLoopReading> readCountedLoop(const ProgramImage& image,
+                                                  const CountedLoopParts& parts,
+                                                  const OperandTexts& operands) {
   const std::optional<std::vector<Item>> sum = postfixItems(image, parts.increment);
   std::optional<std::vector<Item>> test = postfixItems(image, parts.test);
   if (!sum || !test || test->empty() || test->back().operand() || test->back().opcode != NotOpcode) {
@@ -441,9 +443,9 @@ std::optional<CountedLoopTexts> countedLoopTexts(const ProgramImage& image,
   Reading increment(image, *sum);
   if (!increment.operand(parts.variable) || !increment.apply(PlusRow)) return std::nullopt;
   int budget = SearchBudget;
-  std::optional<CountedLoopTexts> found;
+  std::optional<CountedLoopReading> found;
   PieceSearch stepSearch(stepOperands, stepOperators, false, budget);
-  stepSearch.run(increment, [&](const Reading& afterStep, const std::vector<Token>& step) {
+  stepSearch.run(increment, [&](const Reading& afterStep, const std::vector<PieceToken>& step) {
     Reading end = afterStep;
     if (!end.finish()) return false;
     const int limitOperands = testOperands - 2 * stepOperands - 4;
@@ -459,7 +461,7 @@ std::optional<CountedLoopTexts> countedLoopTexts(const ProgramImage& image,
       return false;
     }
     PieceSearch limitSearch(limitOperands / 2, limitOperators / 2, true, budget);
-    return limitSearch.run(reading, [&](const Reading& afterLimit, const std::vector<Token>& limit) {
+    return limitSearch.run(reading, [&](const Reading& afterLimit, const std::vector<PieceToken>& limit) {
       Reading rest = afterLimit;
       if (!apply(rest, {CloseParenthesisRow, CloseParenthesisRow, EitherRow, OpenParenthesisRow,
                         OpenParenthesisRow}) ||
@@ -469,18 +471,43 @@ std::optional<CountedLoopTexts> countedLoopTexts(const ProgramImage& image,
           !apply(rest, {CloseParenthesisRow, CloseParenthesisRow}) || !rest.finish()) {
         return false;
       }
-      const std::optional<std::string> limitText = piece(image, limit, operands, style);
-      const std::optional<std::string> stepText = piece(image, step, operands, style);
-      if (!limitText || !stepText || limitText->find(" STEP ") != std::string::npos) return false;
-      const bool defaultStep = step.size() == 1 && step.front().node >= 0 &&
-                               nodeAt(image, step.front().node).kind == NodeKind::Variable &&
-                               operands.literal(nodeAt(image, step.front().node).word) &&
-                               *stepText == "1";
-      found = CountedLoopTexts{*variable, *start, *limitText, *stepText, !defaultStep};
+      // A string that holds " STEP " would end the limit there (no name does).
+      const std::optional<std::string> limitText = piece(image, limit, operands, PrintStyle{});
+      if (!limitText || limitText->find(" STEP ") != std::string::npos) return false;
+      found = CountedLoopReading{step, limit};
       return true;
     });
   });
   return found;
+}
+
+}  // namespace
+
+std::optional<CountedLoopTexts> countedLoopTexts(const ProgramImage& image,
+                                                 const CountedLoopParts& parts,
+                                                 const OperandTexts& operands,
+                                                 const PrintStyle& style,
+                                                 CountedLoopReadings& readings) {
+  const std::optional<std::string> variable = printReference(image, parts.variable, operands, style);
+  const std::optional<std::string> start = printExpression(image, parts.start, operands, style);
+  // The FOR line is cut at its first "=", the first " TO " after it and the
+  // first " STEP " after that.
+  if (!variable || !start || variable->find('=') != std::string::npos ||
+      start->find(" TO ") != std::string::npos) {
+    return std::nullopt;
+  }
+  const auto [known, added] = readings.try_emplace(parts.test);
+  if (added) known->second = readCountedLoop(image, parts, operands);
+  if (!known->second) return std::nullopt;
+  const std::vector<PieceToken>& step = known->second->step;
+  const std::optional<std::string> limitText = piece(image, known->second->limit, operands, style);
+  const std::optional<std::string> stepText = piece(image, step, operands, style);
+  if (!limitText || !stepText) return std::nullopt;
+  const bool defaultStep = step.size() == 1 && step.front().node >= 0 &&
+                           nodeAt(image, step.front().node).kind == NodeKind::Variable &&
+                           operands.literal(nodeAt(image, step.front().node).word) &&
+                           *stepText == "1";
+  return CountedLoopTexts{*variable, *start, *limitText, *stepText, !defaultStep};
 }
 
 }  // namespace zolc::zoxdump

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,11 +46,27 @@ struct CountedLoopTexts {
   bool stepWritten = true;  // false: the step is the literal 1 the FOR line may leave out
 };
 
+// A token of a piece: an operand's node, or an operator or parenthesis row.
+struct PieceToken {
+  int node = -1;
+  int row = -1;
+};
+
+struct CountedLoopReading {
+  std::vector<PieceToken> step;
+  std::vector<PieceToken> limit;
+};
+
+// The readings found, by the node of the FOR's loop test (nullopt: none):
+// each FOR is searched once, whatever names its texts are written with.
+using CountedLoopReadings = std::map<int, std::optional<CountedLoopReading>>;
+
 // Texts for the pieces whose generated texts give the very words, or nullopt
 // when the search finds none (within its budget).
 std::optional<CountedLoopTexts> countedLoopTexts(const ProgramImage& image,
                                                  const CountedLoopParts& parts,
                                                  const OperandTexts& operands,
-                                                 const PrintStyle& style);
+                                                 const PrintStyle& style,
+                                                 CountedLoopReadings& readings);
 
 }  // namespace zolc::zoxdump

@@ -126,7 +126,7 @@ class Search {
       if (names.failedLine) return structure.lines[*names.failedLine].construct;
       return std::nullopt;
     }
-    const WrittenSource written = writeSource(image_, structure, names);
+    const WrittenSource written = writeSource(image_, structure, names, loopReadings_);
     if (!written.complete) {
       remember(DecompiledSource{written.text, false, std::nullopt, written.failure, 0});
       if (written.tooLong && written.failedLine && lengthened_.insert(*written.failedLine).second) {
@@ -193,10 +193,10 @@ class Search {
 
   // The lines recovered before recovery stopped, and a comment where it
   // stopped: the source as far as it goes (it is not compiled).
-  std::string partialSource(const RecoveredStructure& structure, const NamingChoices& naming) const {
+  std::string partialSource(const RecoveredStructure& structure, const NamingChoices& naming) {
     const VariableNaming names = nameVariables(image_, structure, naming);
     if (names.declarationsBefore.size() != structure.lines.size() + 1) return "";
-    std::string text = writeSource(image_, structure, names).text;
+    std::string text = writeSource(image_, structure, names, loopReadings_).text;
     if (structure.stoppedAt) {
       text += std::string("' the code from position ") + std::to_string(*structure.stoppedAt) +
               " on has no source form\r\n";
@@ -260,6 +260,7 @@ class Search {
   std::set<int> tooLongLine_;  // the variables of a line the names made too long
   std::set<std::size_t> lengthened_;        // lines whose variables got the short names
   std::map<int, int> namePriority_;          // kept from one strategy to the next
+  CountedLoopReadings loopReadings_;
   int priorityRound_ = 0;
 };
 

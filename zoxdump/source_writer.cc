@@ -57,8 +57,8 @@ std::int32_t constantValue(std::string_view name) {
 class Writer {
  public:
   Writer(const ProgramImage& image, const RecoveredStructure& structure,
-         const VariableNaming& naming)
-      : image_(image), structure_(structure), naming_(naming) {}
+         const VariableNaming& naming, CountedLoopReadings& readings)
+      : image_(image), structure_(structure), naming_(naming), readings_(readings) {}
 
   WrittenSource run() {
     int number = 0;
@@ -255,7 +255,7 @@ class Writer {
         countedLoopParts(image_, line.core, line.increment);
     if (!parts) return std::nullopt;
     const std::optional<CountedLoopTexts> texts =
-        countedLoopTexts(image_, *parts, naming_.operands, style);
+        countedLoopTexts(image_, *parts, naming_.operands, style, readings_);
     if (!texts) return std::nullopt;
     std::string text = "FOR " + texts->variable + " = " + texts->start + " TO " + texts->limit;
     if (texts->stepWritten) text += " STEP " + texts->step;
@@ -313,6 +313,7 @@ class Writer {
   const ProgramImage& image_;
   const RecoveredStructure& structure_;
   const VariableNaming& naming_;
+  CountedLoopReadings& readings_;
   std::map<int, std::string> labels_;
   WrittenSource result_{"", {}, true, "", std::nullopt, false};
 };
@@ -320,8 +321,8 @@ class Writer {
 }  // namespace
 
 WrittenSource writeSource(const ProgramImage& image, const RecoveredStructure& structure,
-                          const VariableNaming& naming) {
-  return Writer(image, structure, naming).run();
+                          const VariableNaming& naming, CountedLoopReadings& readings) {
+  return Writer(image, structure, naming, readings).run();
 }
 
 }  // namespace zolc::zoxdump

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "program/program_reader.h"
+#include "zoxdump/counted_loop_pieces.h"
 #include "zoxdump/source_structure.h"
 #include "zoxdump/variable_naming.h"
 
@@ -22,7 +23,9 @@ struct WrittenSource {
   bool tooLong = false;                   // because it needs more than a line's characters
 };
 
+// readings: the FOR pieces found by earlier writes of the same program, kept
+// for the next (see counted_loop_pieces.h).
 WrittenSource writeSource(const ProgramImage& image, const RecoveredStructure& structure,
-                          const VariableNaming& naming);
+                          const VariableNaming& naming, CountedLoopReadings& readings);
 
 }  // namespace zolc::zoxdump
