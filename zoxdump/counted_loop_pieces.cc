@@ -86,25 +86,24 @@ int countOperands(const std::vector<Item>& items) {
   return count;
 }
 
-// The row that writes an opcode: the two-operand one where there is one.
-int rowOfOpcode(std::int16_t opcode, bool binary) {
+// The first two-operand row that writes an opcode, or -1.
+int binaryRowOf(std::int16_t opcode) {
   for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
     const ExpressionRow& entry = expressionTable[static_cast<std::size_t>(row)];
-    if (entry.opcode == opcode && entry.infix == binary && row != CloseParenthesisRow &&
-        row != OpenParenthesisRow) {
-      return row;
-    }
+    if (entry.opcode == opcode && entry.infix && row != CloseParenthesisRow) return row;
   }
   return -1;
 }
 
-const int LessRow = rowOfOpcode(-12, true);
-const int NotBelowRow = rowOfOpcode(-15, true);
-const int NotAboveRow = rowOfOpcode(-13, true);
-const int BothRow = rowOfOpcode(-17, true);
-const int EitherRow = rowOfOpcode(-18, true);
-const int PlusRow = rowOfOpcode(-8, true);
-const int NotRow = rowOfOpcode(NotOpcode, false);
+// The rows of the operators the generated texts write, as the converter finds them.
+const int LessRow = findRow("<", true);
+const int NotBelowRow = findRow(">=", true);
+const int NotAboveRow = findRow("<=", true);
+const int BothRow = findRow("&", true);
+const int EitherRow = findRow("|", true);
+const int PlusRow = findRow("+", true);
+const int NotRow = findRow("!", false);
+const int UnaryRows[] = {findRow("-", false), NotRow, findRow("+", false)};
 
 bool isBinary(int row) { return expressionTable[static_cast<std::size_t>(row)].infix; }
 
@@ -291,7 +290,7 @@ class PieceSearch {
         if (attempt(state, PieceToken{node, -1}, operandsLeft - 1, operatorsLeft, depth, parentheses)) return true;
       }
       if (operandsLeft > 0 && operatorsLeft > 0) {
-        for (const int row : {rowOfOpcode(-3, false), NotRow, rowOfOpcode(-2, false)}) {
+        for (const int row : UnaryRows) {
           if (state.ahead(expressionTable[static_cast<std::size_t>(row)].opcode) &&
               attempt(state, PieceToken{-1, row}, operandsLeft, operatorsLeft - 1, depth, parentheses)) {
             return true;
@@ -339,7 +338,7 @@ class PieceSearch {
   static std::vector<int> binaryRowsAhead(const Reading& state) {
     std::vector<int> rows;
     for (const std::int16_t opcode : state.operatorsAhead()) {
-      const int row = rowOfOpcode(opcode, true);
+      const int row = binaryRowOf(opcode);
       if (row >= 0) rows.push_back(row);
     }
     return rows;

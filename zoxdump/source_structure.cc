@@ -1,11 +1,8 @@
 #include "zoxdump/source_structure.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
-#include "expressions/expression_table.h"
-#include "values/value.h"
 #include "zoxdump/counted_loop_pieces.h"
 #include "zoxdump/expression_printer.h"
 
