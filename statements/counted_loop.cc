@@ -15,6 +15,7 @@
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "statements/conditional.h"
 #include "statements/statement_dispatch.h"
 
 namespace zolc {
@@ -90,10 +91,7 @@ StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& 
   }
   const BlockEntry block = context.blocks.blockStack.pop();
   if (block.kind != ForBlock) {
-    const std::string_view keyword = keywordWithoutBlank(entry);
-    const int width = static_cast<int>(keyword.size());
-    context.reportf(BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
-                    width, keyword.data());
+    reportBadStructureEnd(context, block.kind == IfBlock ? "IF" : "WHILE", entry);
     return StatementResult::failure();
   }
   if (context.blocks.blockStack.push(BlockEntry{WhileBlock, block.line}) != 0) return StatementResult::failure();

@@ -19,6 +19,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 constexpr std::string_view UsageLines =

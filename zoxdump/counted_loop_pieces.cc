@@ -4,15 +4,16 @@
 #include <functional>
 #include <initializer_list>
 
+#include "context/statement_opcodes.h"
 #include "expressions/expression_table.h"
 #include "values/value.h"
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
-constexpr std::int16_t AssignmentOpcode = 8;
-constexpr std::int16_t ConditionalJumpOpcode = 11;
 // Tokens tried for one FOR line before the search gives up. The pieces
 // scripts write are found within a few hundred; the budget bounds what a
 // long or contrived piece can cost.

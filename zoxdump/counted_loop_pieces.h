@@ -35,7 +35,7 @@ struct CountedLoopParts {
 // The FOR words of a start assignment at statement `first` followed by a
 // loop test, with the increment at statement `increment`; nullopt when the
 // words do not have that shape.
-std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std::size_t first,
+std::optional<CountedLoopParts> countedLoopParts(const program::ProgramImage& image, std::size_t first,
                                                  std::size_t increment);
 
 struct CountedLoopTexts {
@@ -63,7 +63,7 @@ using CountedLoopReadings = std::map<int, std::optional<CountedLoopReading>>;
 
 // Texts for the pieces whose generated texts give the very words, or nullopt
 // when the search finds none (within its budget).
-std::optional<CountedLoopTexts> countedLoopTexts(const ProgramImage& image,
+std::optional<CountedLoopTexts> countedLoopTexts(const program::ProgramImage& image,
                                                  const CountedLoopParts& parts,
                                                  const OperandTexts& operands,
                                                  const PrintStyle& style,

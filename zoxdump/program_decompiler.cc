@@ -13,6 +13,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 constexpr std::string_view SourceName = "DECOMPILED.ZOS";

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "context/statement_opcodes.h"
 #include "zoxdump/counted_loop_pieces.h"
 #include "zoxdump/expression_printer.h"
 
 namespace zolc::zoxdump {
 
-namespace {
+using namespace program;
 
-constexpr std::int16_t JumpOpcode = 7;
-constexpr std::int16_t ConditionalJumpOpcode = 11;
-constexpr std::int16_t AssignmentOpcode = 8;
-constexpr std::int16_t EndOpcode = 1;
+namespace {
 
 struct OpenBlock {
   char kind = 'I';          // 'I' IF, 'W' WHILE, 'F' FOR

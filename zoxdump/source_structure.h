@@ -76,9 +76,9 @@ struct RecoveredStructure {
   std::optional<int> stoppedAt;
 };
 
-RecoveredStructure recoverStructure(const ProgramImage& image, const RecoveryChoices& choices);
+RecoveredStructure recoverStructure(const program::ProgramImage& image, const RecoveryChoices& choices);
 
 // The statement index that begins at a code position, or nullopt.
-std::optional<std::size_t> statementAt(const ProgramImage& image, int position);
+std::optional<std::size_t> statementAt(const program::ProgramImage& image, int position);
 
 }  // namespace zolc::zoxdump

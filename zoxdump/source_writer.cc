@@ -14,6 +14,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";

@@ -25,7 +25,7 @@ struct WrittenSource {
 
 // readings: the FOR pieces found by earlier writes of the same program, kept
 // for the next (see counted_loop_pieces.h).
-WrittenSource writeSource(const ProgramImage& image, const RecoveredStructure& structure,
+WrittenSource writeSource(const program::ProgramImage& image, const RecoveredStructure& structure,
                           const VariableNaming& naming, CountedLoopReadings& readings);
 
 }  // namespace zolc::zoxdump

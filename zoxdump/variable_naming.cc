@@ -14,6 +14,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 constexpr int PredeclaredCount = 23;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/diagnostics.h"
+#include "tools/common/diagnostic_code.h"
 #include "tools/common/source_lines.h"
 
 namespace zolc::gnu {
@@ -98,7 +99,7 @@ std::string jsonLog(const std::vector<SourceReport>& reports) {
                          {"message", note.message}});
       }
       diagnostics.push_back({{"severity", severityName(d.severity)},
-                             {"code", d.code ? json(codeName(*d.code)) : json(d.rule)},
+                             {"code", d.code ? json(tools::codeName(*d.code)) : json(d.rule)},
                              {"message", d.message},
                              {"line", optionalNumber(d.line)},
                              {"column", optionalNumber(d.column)},
@@ -133,10 +134,10 @@ std::string sarifLog(const std::vector<SourceReport>& reports, int exitStatus) {
       if (d.code) {
         auto [entry, added] = ruleIndex.emplace(*d.code, rules.size());
         if (added) {
-          rules.push_back({{"id", codeName(*d.code)},
+          rules.push_back({{"id", tools::codeName(*d.code)},
                            {"shortDescription", {{"text", renderedMessage(*d.code, "...")}}}});
         }
-        result["ruleId"] = codeName(*d.code);
+        result["ruleId"] = tools::codeName(*d.code);
         result["ruleIndex"] = entry->second;
       } else {
         result["ruleId"] = d.rule;

@@ -68,7 +68,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   }
   if (!programMade || hasError(report.diagnostics)) return report;
   // As zolc does, a program that fails the program file check is never written.
-  if (const std::optional<std::string> problem = zoxdump::checkProgramBytes(*compiled.program)) {
+  if (const std::optional<std::string> problem = program::checkProgramBytes(*compiled.program)) {
     report.diagnostics.push_back(fileError(report.file, "program-not-written", "the program fails its check: " + *problem));
     return report;
   }

@@ -52,12 +52,12 @@ std::optional<std::string> writeSpecialFile(const std::string& path, const std::
 
 std::string besideSourcePath(std::string completedName, const Country& country) {
   country.upperCaseFileName(completedName);
-  return programFileHostPath(programFileName(completedName), country);
+  return programFileHostPath(program::programFileName(completedName), country);
 }
 
 std::string inDirectoryPath(std::string_view directory, std::string completedName, const Country& country) {
   country.upperCaseFileName(completedName);
-  const std::string name = programFileName(completedName);
+  const std::string name = program::programFileName(completedName);
   std::string path(directory);
   if (!path.empty() && path.back() != '/') path.push_back('/');
   return path + name.substr(fileNamePartStart(name));
