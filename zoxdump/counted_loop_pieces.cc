@@ -364,9 +364,12 @@ std::optional<std::string> piece(const ProgramImage& image, const std::vector<Pi
       if (!operand) return std::nullopt;
       text += *operand;
     } else if (isBinary(token.row) && token.row != CloseParenthesisRow && style.spaced) {
-      text += " " + operatorSpelling(token.row) + " ";
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on " " + text.
+      text += ' ';
+      text += operatorSpelling(token.row);
+      text += ' ';
     } else {
-      text += std::string(expressionTable[static_cast<std::size_t>(token.row)].name);
+      text += expressionTable[static_cast<std::size_t>(token.row)].name;
     }
   }
   return text;

@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
   for (std::uint32_t seed = first; seed < first + count; ++seed) {
     const zolc::testing::FeatureProgram generated = zolc::testing::featureProgram(seed);
     if (!inMemory) {
-      std::ofstream file(directory / ("F" + std::to_string(seed) + ".ZOS"), std::ios::binary);
+      std::string name(1, 'F');  // appended: GCC 12 warns falsely (-Wrestrict) on "F" + text
+      name += std::to_string(seed);
+      name += ".ZOS";
+      std::ofstream file(directory / name, std::ios::binary);
       file << generated.source;
       if (!file) {
         std::cerr << "zolc_feature_sources: cannot write to " << directory.string() << "\n";
