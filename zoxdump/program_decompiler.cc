@@ -65,9 +65,11 @@ class Search {
           continue;
         }
         if (!tooLongLine_.empty()) {
-          // Its variables get the shortest names, before those of lines that fit.
-          ++priorityRound_;
-          for (const int number : tooLongLine_) namePriority_[number] = priorityRound_;
+          // Its variables get the shortest names, before those of lines that
+          // fit and after those of lines that came out too long before it (which
+          // keep theirs: the first such line is the one the short names fit).
+          --nextPriority_;
+          for (const int number : tooLongLine_) namePriority_.try_emplace(number, nextPriority_);
           naming.namePriority = namePriority_;
           tooLongLine_.clear();
           continue;
@@ -263,7 +265,7 @@ class Search {
   std::set<std::size_t> lengthened_;        // lines whose variables got the short names
   std::map<int, int> namePriority_;          // kept from one strategy to the next
   CountedLoopReadings loopReadings_;
-  int priorityRound_ = 0;
+  int nextPriority_ = 1 << 30;  // each promotion one below the last, all above 0
 };
 
 }  // namespace

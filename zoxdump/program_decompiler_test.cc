@@ -266,28 +266,38 @@ TEST(Decompiler, ForPiecesComeBackAsWritten) {
   }
 }
 
-// A long line of variables used only there, and busier variables elsewhere:
-// the busy ones would take the one-letter names and push the line past 2048
-// characters, so the line's variables get them.
+// Long lines of variables used only there, and busier variables elsewhere:
+// the busy ones would take the one-letter names and push a long line past
+// 2048 characters, so the line's variables get them. With two such lines, the
+// one-letter names stay with the first line that needed them.
 TEST(Decompiler, NamesKeepEveryLineWithinItsLength) {
-  std::string source = "INTEGER ";
-  std::string busy = "INTEGER ";
-  for (char c = 'A'; c <= 'Z'; ++c) {
-    source += std::string(c == 'A' ? "" : ", ") + c;
-    busy += std::string(c == 'A' ? "" : ", ") + "B" + c;
+  const auto declared = [](const std::string& prefix, const std::string& suffix) {
+    std::string text = "INTEGER ";
+    for (char c = 'A'; c <= 'Z'; ++c) text += (c == 'A' ? "" : ", ") + prefix + c + suffix;
+    return text + "\n";
+  };
+  const auto dense = [](const std::string& prefix, std::size_t length) {
+    std::string text = "PRINTLN " + prefix + "A";
+    for (int i = 1; text.size() < length; ++i) text += "+" + prefix + static_cast<char>('A' + i % 26);
+    return text + "\n";
+  };
+  std::string busyLines;
+  for (int line = 0; line < 60; ++line) {
+    busyLines += "PRINT WAX";
+    for (char c = 'A'; c <= 'Z'; ++c) busyLines += std::string("+W") + c + "X";
+    busyLines += "\n";
   }
-  source += "\n" + busy + "\nPRINTLN A";
-  for (int i = 0; source.size() < 1900; ++i) source += std::string("+") + static_cast<char>('A' + i % 26);
-  source += "\n";
-  for (int line = 0; line < 40; ++line) {
-    source += "PRINT BA";
-    for (char c = 'A'; c <= 'Z'; ++c) source += std::string("+B") + c;
-    source += "\n";
+  const std::string sources[] = {
+      declared("", "") + declared("W", "X") + dense("", 1900) + busyLines,
+      declared("", "") + declared("Q", "") + declared("W", "X") + dense("", 1950) +
+          dense("Q", 2000) + busyLines,
+  };
+  for (const std::string& source : sources) {
+    const DecompiledSource result = decompiled(compiled(source));
+    EXPECT_TRUE(result.reproduced) << result.problem;
+    std::istringstream lines(result.text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 2049u);  // with its CR
   }
-  const DecompiledSource result = decompiled(compiled(source));
-  EXPECT_TRUE(result.reproduced) << result.problem;
-  std::istringstream lines(result.text);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 2049u);  // with its CR
 }
 
 // The generator of every feature: a few hundred programs in parts that the
