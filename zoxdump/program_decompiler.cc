@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -142,6 +143,8 @@ class Search {
     }
     ++best_.attempts;
     const BufferCompileResult compiled = compileBuffer(SourceName, written.text);
+    // Not a verdict on the source: the run has no memory for it.
+    if (compiled.outOfMemory) throw std::bad_alloc();
     if (!compiled.program) {
       std::string problem = "the printed source does not compile";
       std::optional<std::size_t> construct;
