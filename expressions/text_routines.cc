@@ -215,8 +215,6 @@ int countBracketedItems(std::string_view text, std::size_t* closingIndex) {
 
 namespace {
 
-// The index of the first blank of text outside quotes, or its size.
-// The index of the first blank of text outside quotes, or its size.
 // Deletes every blank outside quotes of the size characters at bytes, moving
 // the kept ones down; returns how many are kept. Its loops move pointers, not
 // indexes: expressions-l 66 K instructions (1.0 %).
