@@ -565,18 +565,18 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       break;
     }
     pos += expressionTable[row].name.size();
+    // A row's handling ends where it fails: afterOperand changes only when
+    // nothing failed (a failed append leaves it as it was, so a full buffer
+    // after an operand reports no "ends with an operator").
     if (row == CloseParenthesisRow) {
       failed = closeParenthesis(context, stack, text) != 0;
       if (!failed) afterOperand = true;
-    } else if (row == OpenParenthesisRow) {
-      failed = pushOperator(context, stack, row) != 0;
-      afterOperand = false;
     } else if (isFunctionRow(row)) {
       failed = compileFunctionCall(context, brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
-      failed = pushOperator(context, stack, row) != 0;
-      afterOperand = false;
+      failed = pushOperator(context, stack, row) != 0;  // "(" or an operator
+      if (!failed) afterOperand = false;
     }
   }
 
