@@ -38,6 +38,18 @@ void LabelTargets::writeInto(CodeStream& code, const LabelTable& labels) const {
   }
 }
 
+std::vector<MissingTarget> LabelTargets::missingIn(const LabelTable& labels) const {
+  std::vector<MissingTarget> missing;
+  if (resolved_) return missing;
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    const HashedName name = nameOf(i);
+    if (labels.labelNamed(name) == nullptr) {
+      missing.push_back(MissingTarget{targets_[i].line, name.text, targets_[i].whenMissing});
+    }
+  }
+  return missing;
+}
+
 void LabelTargets::clear() {
   targets_ = std::vector<Target>();
   names_.clear();

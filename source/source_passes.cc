@@ -10,14 +10,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/console.h"
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "context/label_targets.h"
 #include "files/buffered_file.h"
 #include "statements/declaration.h"
 #include "statements/labels_and_jumps.h"
@@ -41,6 +45,62 @@ int defineAutoLabel(CompileContext& context) {
 // One pass; plan as the public runPass overloads describe it, or null.
 int passOverSource(CompileContext& context, PassTwoPlan* plan);
 
+// Pass 2 after a clean pass 1 that read firstPass: derived from the plan, or
+// (plan null) compiled line by line.
+int secondPass(CompileContext& context, PassTwoPlan* plan, const ReadDigest& firstPass) {
+  context.source.rewindFile();
+  context.reset(2);
+  const int result = plan != nullptr ? runPass(context, *plan) : runPass(context);
+  // Pass 2 resolves jumps by the label positions of pass 1, which hold
+  // only for the same bytes: a source rewritten between or during the
+  // passes fails like a read error.
+  if (result == 0 && context.source.readDigest() != firstPass) return 1;
+  return result;
+}
+
+#ifdef ZOLC_CHECK_PASS_TWO
+// Pass 2 as the plan derives it, checked against pass 2 compiled line by
+// line: the two must agree on the console text, the result and (when it
+// succeeds) the code, or the compile aborts. The context and the console
+// are left as the derived pass leaves them.
+int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest& firstPass) {
+  Console& console = context.environment.console;
+  std::string* const shownIn = console.capturedInto();
+  std::string derivedText;
+  console.captureInto(&derivedText);
+  const int derived = secondPass(context, &plan, firstPass);
+  const bool derivedReadSame = context.source.readDigest() == firstPass;
+  const auto code = context.code.bytes();
+  const std::vector<std::uint8_t> derivedCode(code.begin(), code.end());
+
+  // The check's own reports reach no observer.
+  DiagnosticObserver observer = context.diagnostics().takeObserver();
+  std::string compiledText;
+  console.captureInto(&compiledText);
+  const int compiled = secondPass(context, nullptr, firstPass);
+  const bool compiledReadSame = context.source.readDigest() == firstPass;
+  const auto compiledCode = context.code.bytes();
+  context.diagnostics().observe(std::move(observer));
+  console.captureInto(shownIn);
+
+  // A source that changed under the passes reads differently each time.
+  if (derivedReadSame && compiledReadSame &&
+      (derived != compiled || derivedText != compiledText ||
+       (derived == 0 && !std::equal(derivedCode.begin(), derivedCode.end(), compiledCode.begin(),
+                                    compiledCode.end())))) {
+    std::fprintf(stderr, "zolc: pass 2 derived from pass 1 (result %d) differs from pass 2 compiled (result %d)\n",
+                 derived, compiled);
+    std::abort();
+  }
+  console.printText(derivedText);
+  return derived;
+}
+#else
+int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest& firstPass) {
+  return secondPass(context, &plan, firstPass);
+}
+#endif
+
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context) {
@@ -53,7 +113,7 @@ int compileSource(const std::string& sourceName, CompileContext& context) {
   return compileOpenSource(context);
 }
 
-int compileOpenSource(CompileContext& context) {
+int compileOpenSource(CompileContext& context, PassTwo passTwo) {
   int result = 1;
   if (!context.code.allocated()) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
@@ -63,13 +123,8 @@ int compileOpenSource(CompileContext& context) {
     result = runPass(context, plan);
     if (result == 0) {
       const ReadDigest firstPass = context.source.readDigest();
-      context.source.rewindFile();
-      context.reset(2);
-      result = runPass(context, plan);
-      // Pass 2 resolves jumps by the label positions of pass 1, which hold
-      // only for the same bytes: a source rewritten between or during the
-      // passes fails like a read error.
-      if (result == 0 && context.source.readDigest() != firstPass) result = 1;
+      result = passTwo == PassTwo::Derived ? checkedPassTwo(context, plan, firstPass)
+                                           : secondPass(context, nullptr, firstPass);
     }
     if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
@@ -89,10 +144,21 @@ namespace {
 int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   const int pass = context.pass;
   PassTwoPlan* const recording = pass == 1 ? plan : nullptr;
-  // When pass 1 knew every label it jumps to, the label targets are all that
-  // pass 2 would write differently: it compiles no line.
-  const bool targetsOnly = pass == 2 && plan != nullptr && plan->recorded &&
-                           context.labelTargets.allFoundIn(context.labels);
+  // Pass 2 derived from pass 1: the label targets are all that it would
+  // write differently, and the missing ones all that it would report.
+  std::vector<MissingTarget> missing;
+  bool targetsOnly = false;
+  if (pass == 2 && plan != nullptr && plan->recorded && context.labelTargets.complete()) {
+    targetsOnly = context.labelTargets.allFoundIn(context.labels);
+    if (!targetsOnly) {
+      missing = context.labelTargets.missingIn(context.labels);
+      // Where a missing label changes what the block statements after it
+      // do, pass 2 compiles every line.
+      targetsOnly = std::none_of(missing.begin(), missing.end(), [](const MissingTarget& target) {
+        return target.whenMissing == WhenMissing::BlocksChange;
+      });
+    }
+  }
   // The text of a remainder; the first text of a line is compiled from the normaliser.
   std::string lineBuffer;
   std::string rest;
@@ -132,18 +198,30 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
 
   if (targetsOnly && !context.code.full()) {
     // The lines pass 2 keeps from pass 1 are read past, their text not kept;
-    // the spinner and the line number go as if each were compiled.
+    // the spinner and the line number go as if each were compiled, and each
+    // missing label is reported at the line of its jump.
     std::uint64_t skipped = 0;
     if (context.source.skipLines(LineBufferSize + 1, skipped) == LineResult::ReadError) result = 1;
-    while (skipped > 0 && line < std::numeric_limits<int>::max()) {
-      showSpinnerMark();
-      // Up to the line of the next mark at once.
-      const auto step = std::min({skipped, static_cast<std::uint64_t>(LinesPerSpinnerMark - line % LinesPerSpinnerMark),
-                                  static_cast<std::uint64_t>(std::numeric_limits<int>::max() - line)});
-      line += static_cast<int>(step);
-      skipped -= step;
-      context.line = line;
+    const auto readPast = [&](std::uint64_t lastLine) {
+      while (static_cast<std::uint64_t>(line) < lastLine && line < std::numeric_limits<int>::max()) {
+        showSpinnerMark();
+        // Up to the line of the next mark at once.
+        const auto step = std::min({lastLine - static_cast<std::uint64_t>(line),
+                                    static_cast<std::uint64_t>(LinesPerSpinnerMark - line % LinesPerSpinnerMark),
+                                    static_cast<std::uint64_t>(std::numeric_limits<int>::max() - line)});
+        line += static_cast<int>(step);
+        context.line = line;
+      }
+    };
+    for (const MissingTarget& target : missing) {
+      // A read error ends the pass before the lines it did not reach.
+      if (static_cast<std::uint64_t>(target.line) > skipped) break;
+      readPast(static_cast<std::uint64_t>(target.line));
+      context.line = target.line;
+      reportLabelNotFound(context, target.name);
+      result = 1;
     }
+    readPast(skipped);
   }
   while (!targetsOnly && !context.code.full()) {
     normaliser.startLine();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/console.h"
@@ -12,6 +13,7 @@
 #include "context/code_stream.h"
 #include "context/compile_context.h"
 #include "source/pass_two_plan.h"
+#include "tests/support/random_program.h"
 
 namespace zolc {
 namespace {
@@ -155,54 +157,98 @@ TEST_F(PassTest, FailedStatementsLeaveOutTheEndWord) {
   EXPECT_EQ(context.code.position(), 4);
 }
 
-// Both passes over text, pass 2 following pass 1's plan or compiling every line.
-struct TwoPassOutcome {
+// A whole compile of text, pass 2 derived from pass 1 or compiled line by line.
+struct CompileOutcome {
   int result = 0;
   std::vector<std::uint8_t> code;
   std::string console;
 };
 
-TwoPassOutcome compileBothPasses(const std::string& text, bool withPlan) {
-  TwoPassOutcome outcome;
+CompileOutcome compileWith(const std::string& text, PassTwo passTwo) {
+  CompileOutcome outcome;
   Environment environment;
   environment.console.captureInto(&outcome.console);
   CompileContext context{environment};
   context.source.openSource(std::make_unique<TextSource>(text, false));
-  PassTwoPlan plan;
-  context.reset(1);
-  outcome.result = withPlan ? runPass(context, plan) : runPass(context);
-  if (outcome.result == 0) {
-    context.source.rewindFile();
-    context.reset(2);
-    outcome.result = withPlan ? runPass(context, plan) : runPass(context);
-  }
+  outcome.result = compileOpenSource(context, passTwo);
   const auto bytes = context.code.bytes();
   outcome.code.assign(bytes.begin(), bytes.end());
   return outcome;
 }
 
-TEST(PassTwoPlan, AgreesWithCompilingEveryLineInPassTwo) {
+// The derived pass 2 is checked against the one that compiles every line:
+// the same console text, the same result, and on success the same code.
+// Returns whether pass 2 ran and reported a missing label.
+bool expectSamePassTwo(const std::string& source) {
+  const CompileOutcome derived = compileWith(source, PassTwo::Derived);
+  const CompileOutcome compiled = compileWith(source, PassTwo::CompiledAgain);
+  EXPECT_EQ(derived.result, compiled.result) << source;
+  // A failed pass 2 writes no program: its code may differ where a label was missing.
+  if (compiled.result == 0) {
+    EXPECT_EQ(derived.code, compiled.code) << source;
+  }
+  EXPECT_EQ(derived.console, compiled.console) << source;
+  return compiled.console.find("Pass 2") != std::string::npos &&
+         compiled.console.find("Label not found") != std::string::npos;
+}
+
+TEST(PassTwo, DerivedAgreesWithCompilingEveryLine) {
   const char* const sources[] = {
       // forward jumps between plain statements
       "INTEGER I\nI = 1\nGOTO LATER\nPRINTLN I + 2\n:LATER\nPRINT \"X\", I\nGOSUB LATER\n",
       // blocks, a counted loop and single-line forms beside plain lines
       "INTEGER I, J\nFOR I = 1 TO 3\nJ = J + I\nIF (J > 2) THEN\nPRINT J\nELSE\nDEC J\nENDIF\nNEXT\n"
       "WHILE (J < 9) INC J\nIF (I = 1) PRINTLN \"ONE\"\n",
-      // a label pass 2 does not find: reported in pass 2 between plain lines
+      // labels pass 2 does not find, reported between plain lines and beside spinner marks
       "INTEGER I\nI = 2\nGOTO NOWHERE\nPRINT I\nGOTO ALSONOT\nCLS\n",
+      "INTEGER I\nIF (I) THEN\nPRINT I\nENDIF\n"
+      "BEEP\nBEEP\nBEEP\nBEEP\nBEEP\nBEEP\nBEEP\nBEEP\nBEEP\nBEEP\nBEEP\nGOSUB AT17\nIF (I) GOTO AT18\n"
+      "WHILE (I) GOTO AT19\nFOR I = 1 TO 2\nIF (I) GOTO AT21\nNEXT\n",
       // an unclosed block is reported at the end of pass 1
       "INTEGER I\nIF (I) THEN\nPRINT I\n",
+      // a single-line WHILE that closes its own loop jumps back to ~LOOP~0~, never defined
+      "INTEGER A\nWHILE (A) ENDWHILE\nPRINT A\n",
+      // an inner block loop whose ENDWHILE the outer one took: ~ENDLOOP~2~ is missing
+      "INTEGER A\nWHILE (A) WHILE (A) DO\nENDWHILE\nGOTO NOPE\n",
+      // a missing ~END~ stops ELSE and ELSEIF before they change the blocks: the
+      // statements after them compile otherwise than in pass 1
+      "INTEGER A\nWHILE (A) IF (A) THEN\nENDWHILE\nELSE\nELSEIF (A) THEN\nIF (A) THEN\nPRINT A\nELSE\nENDIF\n",
   };
-  for (const char* source : sources) {
-    const TwoPassOutcome planned = compileBothPasses(source, true);
-    const TwoPassOutcome full = compileBothPasses(source, false);
-    EXPECT_EQ(planned.result, full.result) << source;
-    // A failed pass 2 writes no program: its code may differ where a label was missing.
-    if (full.result == 0) {
-      EXPECT_EQ(planned.code, full.code) << source;
-    }
-    EXPECT_EQ(planned.console, full.console) << source;
+  for (const char* source : sources) expectSamePassTwo(source);
+}
+
+// Every other label line dropped: jumps to missing labels, the rest as generated.
+std::string withoutSomeLabels(const std::string& source) {
+  std::string kept;
+  bool drop = false;
+  std::size_t start = 0;
+  while (start < source.size()) {
+    std::size_t end = source.find('\n', start);
+    end = end == std::string::npos ? source.size() : end + 1;
+    const std::string_view line = std::string_view(source).substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(' ');
+    const bool label = first != std::string_view::npos && line[first] == ':';
+    if (label) drop = !drop;
+    if (!(label && drop)) kept += line;
+    start = end;
   }
+  return kept;
+}
+
+// Every label target that pass 1 records, and every one it fails to record,
+// shows in generated sources of every construct: as a target word the
+// derived code lacks, or as a missing label it reports otherwise.
+TEST(PassTwo, DerivedAgreesWithCompilingEveryLineOnGeneratedSources) {
+  int withMissingLabels = 0;
+  for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string source = ::zolc::testing::randomProgram(seed);
+    expectSamePassTwo(source);
+    if (expectSamePassTwo(withoutSomeLabels(source))) ++withMissingLabels;
+    if (::testing::Test::HasFailure()) break;
+  }
+  // The sources reach pass 2 with missing labels often enough to matter.
+  EXPECT_GT(withMissingLabels, 500);
 }
 
 TEST(CompileSource, WithoutCodeBufferNothingIsCompiled) {

@@ -45,9 +45,13 @@ int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int nu
 }
 
 // A jump to target, the position of the generated label family~number~.
-int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number) {
+int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number,
+               WhenMissing whenMissing) {
   if (!context.code.append(JumpOpcode)) return 1;
-  if (context.pass == 1) context.labelTargets.record(context.code.position(), GeneratedName(family, number).hashed());
+  if (context.pass == 1) {
+    context.labelTargets.record(context.code.position(), GeneratedName(family, number).hashed(), context.line,
+                                whenMissing);
+  }
   return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
@@ -143,8 +147,10 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     target = findGeneratedLabel(context, "~LABEL~", context.blocks.conditionLabelCounter);
     if (target < 0) return StatementResult::failure();
   } else {
+    // A missing label here would end the condition before its statement and remainder.
     context.labelTargets.record(context.code.position(),
-                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).hashed());
+                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).hashed(),
+                                context.line, WhenMissing::BlocksChange);
   }
   if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
@@ -158,7 +164,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
       const int loop = context.blocks.loopStack.pop();
       context.blocks.blockStack.pop();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
-      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop) != 0;
+      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails) != 0;
       if (loopStart < 0) result.failed = true;
     }
     if (statementFailed) result.failed = true;
@@ -167,7 +173,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
                                                                          : GeneratedNamePrefix("~DEST~");
     const int exitNumber = kind == ConditionKind::While ? context.blocks.loopCounter : context.blocks.destCounter;
     const int exit = blockLabelTarget(context, exitFamily, exitNumber);
-    result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber) != 0;
+    result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber, WhenMissing::StatementFails) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, DoWord)) blockStart.remove_prefix(DoWord.size());
     if (startsWith(blockStart, ThenWord)) blockStart.remove_prefix(ThenWord.size());
@@ -216,7 +222,8 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
     const int endNumber = context.blocks.endStack.peek();
     const int end = blockLabelTarget(context, "~END~", endNumber);
     if (end < 0) return StatementResult::failure();
-    if (appendJump(context, end, "~END~", endNumber) != 0) return StatementResult::failure();
+    // A missing ~END~ stops the branch before it takes its ~DEST~ and opens the next one.
+    if (appendJump(context, end, "~END~", endNumber, WhenMissing::BlocksChange) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
@@ -267,7 +274,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   }
   const int loop = context.blocks.loopStack.pop();
   const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
-  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop);
+  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails);
   if (defineBlockLabel(context, "~ENDLOOP~", loop) != 0) return StatementResult::failure();
   return StatementResult::fromStatus(result);
 }

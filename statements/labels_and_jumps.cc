@@ -72,9 +72,13 @@ int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, in
   return defineUncheckedLabel(context, GeneratedName(family, number).hashed());
 }
 
+void reportLabelNotFound(CompileContext& context, std::string_view name) {
+  context.reportf(LabelNotFound, "%s", excerpt(name).c_str());
+}
+
 int findRecordedLabel(CompileContext& context, const HashedName& name) {
   if (const LabelEntry* entry = context.labels.labelNamed(name)) return entry->codePosition;
-  if (context.pass == 2) context.reportf(LabelNotFound, "%s", excerpt(name.text).c_str());
+  if (context.pass == 2) reportLabelNotFound(context, name.text);
   return -1;
 }
 
@@ -91,7 +95,9 @@ StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry
   }
   const int position = findLabel(context, rest);
   if (position == -1) return StatementResult::failure();
-  if (context.pass == 1) context.labelTargets.record(context.code.position(), rest);
+  if (context.pass == 1) {
+    context.labelTargets.record(context.code.position(), rest, context.line, WhenMissing::StatementFails);
+  }
   if (!context.code.append(static_cast<std::int16_t>(position))) return StatementResult::failure();
   return StatementResult::succeeded();
 }

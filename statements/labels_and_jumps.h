@@ -22,6 +22,9 @@ namespace zolc {
 // statement routines that call this.
 [[nodiscard]] int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number);
 
+// Message 20, "Label not found", for name at the context's line.
+void reportLabelNotFound(CompileContext& context, std::string_view name);
+
 // The label's recorded code position, or -1 after reporting message 20.
 [[nodiscard]] int findRecordedLabel(CompileContext& context, const HashedName& name);
 
