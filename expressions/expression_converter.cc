@@ -69,39 +69,17 @@ class OperatorStack {
   std::size_t base_;
 };
 
-// The names of the integer constants met last, by value: most integer
-// literals recur, and their names need not be formed and hashed again.
-class IntegerConstantNames {
- public:
-  const GeneratedName& named(std::int32_t number) {
-    Entry& entry = entries_[static_cast<std::uint32_t>(number) % entries_.size()];
-    if (!entry.name || entry.number != number) {
-      entry.name.emplace(GeneratedNamePrefix("~I~"), number);
-      entry.number = number;
-    }
-    return *entry.name;
-  }
-
- private:
-  struct Entry {
-    std::int32_t number = 0;
-    std::optional<GeneratedName> name;
-  };
-  std::array<Entry, 32> entries_{};
-};
-
 // The name of the hidden constant that holds a literal, which is set in
 // place: a pooled string literal keeps the name it was given when it was
 // first pooled.
 const GeneratedName& hiddenConstantName(CompileContext& context, const Literal& literal,
                                         std::optional<GeneratedName>& place) {
   if (literal.type == TypeCode::String) {
-    VariableRecord* pooled = context.variables.findStringConstant(literal.text);
-    const int number = pooled != nullptr ? pooled->number : context.variableCount + 1;
+    VariableRecord* pooled = context.stringConstantHolding(literal.text);
+    const int number = pooled != nullptr ? pooled->number : context.nextVariableNumber();
     return place.emplace(GeneratedNamePrefix("~S~"), number);
   }
-  thread_local IntegerConstantNames names;
-  return names.named(literal.number);
+  return context.integerConstantNames().named(literal.number);
 }
 
 // A variable without subscripts, as compileVariableReference compiles it:
@@ -111,8 +89,8 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
     context.reportf(NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
     return 1;
   }
-  if (!context.code.append(variable.number)) return 1;
-  return context.code.append(0) ? 0 : 1;
+  if (!context.code().append(variable.number)) return 1;
+  return context.code().append(0) ? 0 : 1;
 }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -130,7 +108,7 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
   const GeneratedName& generated = hiddenConstantName(context, literal, stringName);
   const HashedName hiddenName = generated.hashed();
   VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/true);
-  if (constant == nullptr && context.pass == 1) {
+  if (constant == nullptr && context.pass() == 1) {
     const Value initial = literal.type == TypeCode::String
                               ? Value(TypeCode::String, std::string_view(literal.text))
                               : Value(TypeCode::Integer, literal.number);
@@ -195,17 +173,8 @@ int closeParenthesis(CompileContext& context, OperatorStack& stack, std::string_
     }
     const int top = stack.pop();
     if (top == OpenParenthesisRow) return 0;
-    if (!context.code.append(expressionTable[top].opcode)) return 1;
+    if (!context.code().append(expressionTable[top].opcode)) return 1;
   }
-}
-
-// The partner entries of the bracket structures in use: one region per
-// outermost text, above the regions of the conversions it runs inside (a
-// subscript written in an unpaired operand is converted as an outermost
-// text of its own). The capacity stays for the next conversion.
-std::vector<std::size_t>& partnerStore() {
-  thread_local std::vector<std::size_t> store;
-  return store;
 }
 
 // The bracket structure of an outermost expression text, shared by the
@@ -220,9 +189,13 @@ class Brackets {
  public:
   static constexpr std::size_t None = std::string_view::npos;
 
-  explicit Brackets(std::string_view text) : text_(text) {}
+  // The partner entries go into store (the context's bracket pairs): one
+  // region per outermost text, above the regions of the conversions it runs
+  // inside (a subscript written in an unpaired operand is converted as an
+  // outermost text of its own). The capacity stays for the next conversion.
+  Brackets(std::string_view text, std::vector<std::size_t>& store) : text_(text), store_(store) {}
   ~Brackets() {
-    if (store_ != nullptr) store_->resize(base_);
+    if (built_) store_.resize(base_);
   }
   Brackets(const Brackets&) = delete;
   Brackets& operator=(const Brackets&) = delete;
@@ -231,14 +204,14 @@ class Brackets {
 
   // The index of the ")" that closes the "(" at open (outside quotes), or None.
   std::size_t closing(std::size_t open) {
-    if (store_ == nullptr) build();
+    if (!built_) build();
     return partner(open);
   }
 
   // The first comma of [from, end) outside quotes and parentheses, or end.
   // Only after closing has been asked.
   std::size_t separator(std::size_t from, std::size_t end) const {
-    const std::size_t* const partners = store_->data() + base_;
+    const std::size_t* const partners = store_.data() + base_;
     for (std::size_t i = from; i < end; ++i) {
       const char c = text_[i];
       if (c == ',') return i;
@@ -286,17 +259,16 @@ class Brackets {
   }
 
  private:
-  std::size_t partner(std::size_t i) const { return (*store_)[base_ + i]; }
+  std::size_t partner(std::size_t i) const { return store_[base_ + i]; }
 
   // One scan: each "(" outside quotes gets the ")" that brings the depth back
   // (as countBracketedItems counts it), each opening quote the next quote.
   void build() {
-    std::vector<std::size_t>& store = partnerStore();
-    const std::size_t base = store.size();
-    store.resize(base + text_.size(), None);
-    store_ = &store;
+    const std::size_t base = store_.size();
+    store_.resize(base + text_.size(), None);
+    built_ = true;
     base_ = base;
-    std::size_t* const partners = store.data() + base;
+    std::size_t* const partners = store_.data() + base;
     // The open parentheses form a stack chained through their own entries:
     // each holds the one opened before it until its ")" is found.
     std::size_t innermost = None;
@@ -327,8 +299,9 @@ class Brackets {
   }
 
   std::string_view text_;
-  std::vector<std::size_t>* store_ = nullptr;  // set when built
-  std::size_t base_ = 0;                       // this text's region in the store
+  std::vector<std::size_t>& store_;
+  bool built_ = false;
+  std::size_t base_ = 0;  // this text's region in the store, once built
 };
 
 // A part of the outermost text: [begin, end) of the brackets' text.
@@ -366,7 +339,7 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
                     function.name.data(), required, given);
     return 1;
   }
-  if (given > required && context.pass == 1) {
+  if (given > required && context.pass() == 1) {
     context.reportf(-TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
                     function.name.data(), required, given);
   }
@@ -374,11 +347,11 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   const int converted = brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
     if (convertPart(context, brackets, Part{begin, end}) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
-    context.code.dropLast();
+    context.code().dropLast();
     return 0;
   });
   if (converted != 0) return 1;
-  return context.code.append(function.opcode) ? 0 : 1;
+  return context.code().append(function.opcode) ? 0 : 1;
 }
 
 // An operator or "(": before a two-operand operator, the waiting rows that
@@ -387,7 +360,7 @@ int pushOperator(CompileContext& context, OperatorStack& stack, int row) {
   if (!pushesWithoutPopping(row)) {
     const int precedence = expressionTable[row].precedence;
     while (!stack.empty() && expressionTable[stack.peek()].precedence >= precedence) {
-      if (!context.code.append(expressionTable[stack.pop()].opcode)) return 1;
+      if (!context.code().append(expressionTable[stack.pop()].opcode)) return 1;
     }
   }
   if (!stack.push(row)) {
@@ -494,8 +467,8 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
   int given = brackets.itemCount(open, closing);
   given = subscriptsToCompile(context, dimensions, given);
   if (given < 0) return 1;
-  if (!context.code.append(variable->number)) return 1;
-  if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
+  if (!context.code().append(variable->number)) return 1;
+  if (!context.code().append(static_cast<std::int16_t>(given))) return 1;
 
   return brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
     return convertPart(context, brackets, Part{begin, end});
@@ -509,7 +482,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
     context.report(NoExpression);
     return 1;
   }
-  OperatorStack stack(context.operatorStack);
+  OperatorStack stack(context.operatorRows());
   const std::string_view full = brackets.text();
   const std::string_view text = slice(full, part.begin, part.end);
 
@@ -595,7 +568,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
         failed = true;
         break;
       }
-      if (!context.code.append(expressionTable[row].opcode)) {
+      if (!context.code().append(expressionTable[row].opcode)) {
         failed = true;
         break;
       }
@@ -603,7 +576,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
   }
 
   if (failed) return 1;
-  return context.code.append(0) ? 0 : 1;
+  return context.code().append(0) ? 0 : 1;
 }
 
 }  // namespace
@@ -614,7 +587,7 @@ int convertExpression(CompileContext& context, std::string& text) {
 }
 
 int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
-  Brackets brackets(text);
+  Brackets brackets(text, context.bracketPartners());
   return convertPart(context, brackets, Part{0, text.size()});
 }
 

@@ -38,8 +38,7 @@ constexpr int LinesPerSpinnerMark = 16;
 
 // Defines the next "~LABEL~%d~" at the current code position. Returns 0 or 1.
 int defineAutoLabel(CompileContext& context) {
-  ++context.blocks.autoLabelCounter;
-  return defineGeneratedLabel(context, "~LABEL~", context.blocks.autoLabelCounter);
+  return defineGeneratedLabel(context, "~LABEL~", context.blocks().nextAutoLabel());
 }
 
 // One pass; plan as the public runPass overloads describe it, or null.
@@ -48,13 +47,13 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan);
 // Pass 2 after a clean pass 1 that read firstPass: derived from the plan, or
 // (plan null) compiled line by line.
 int secondPass(CompileContext& context, PassTwoPlan* plan, const ReadDigest& firstPass) {
-  context.source.rewindFile();
+  context.source().rewindFile();
   context.reset(2);
   const int result = plan != nullptr ? runPass(context, *plan) : runPass(context);
   // Pass 2 resolves jumps by the label positions of pass 1, which hold
   // only for the same bytes: a source rewritten between or during the
   // passes fails like a read error.
-  if (result == 0 && context.source.readDigest() != firstPass) return 1;
+  if (result == 0 && context.source().readDigest() != firstPass) return 1;
   return result;
 }
 
@@ -64,13 +63,13 @@ int secondPass(CompileContext& context, PassTwoPlan* plan, const ReadDigest& fir
 // succeeds) the code, or the compile aborts. The context and the console
 // are left as the derived pass leaves them.
 int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest& firstPass) {
-  Console& console = context.environment.console;
+  Console& console = context.environment().console;
   std::string* const shownIn = console.capturedInto();
   std::string derivedText;
   console.captureInto(&derivedText);
   const int derived = secondPass(context, &plan, firstPass);
-  const bool derivedReadSame = context.source.readDigest() == firstPass;
-  const auto code = context.code.bytes();
+  const bool derivedReadSame = context.source().readDigest() == firstPass;
+  const auto code = context.code().bytes();
   const std::vector<std::uint8_t> derivedCode(code.begin(), code.end());
 
   // The check's own reports reach no observer.
@@ -78,8 +77,8 @@ int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest&
   std::string compiledText;
   console.captureInto(&compiledText);
   const int compiled = secondPass(context, nullptr, firstPass);
-  const bool compiledReadSame = context.source.readDigest() == firstPass;
-  const auto compiledCode = context.code.bytes();
+  const bool compiledReadSame = context.source().readDigest() == firstPass;
+  const auto compiledCode = context.code().bytes();
   context.diagnostics().observe(std::move(observer));
   console.captureInto(shownIn);
 
@@ -104,10 +103,9 @@ int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest&
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context) {
-  if (context.code.allocated() && context.source.openBuffered(sourceName, context.country()) != 0) {
-    context.source.closeBuffered();
-    context.labels.flush();
-    context.variables.dropNames();
+  if (context.code().allocated() && context.source().openBuffered(sourceName, context.country()) != 0) {
+    context.source().closeBuffered();
+    context.keepOnlyProgram();
     return 1;
   }
   return compileOpenSource(context);
@@ -115,23 +113,21 @@ int compileSource(const std::string& sourceName, CompileContext& context) {
 
 int compileOpenSource(CompileContext& context, PassTwo passTwo) {
   int result = 1;
-  if (!context.code.allocated()) {
+  if (!context.code().allocated()) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
-  } else if (context.source.isOpen()) {
+  } else if (context.source().isOpen()) {
     PassTwoPlan plan;
     context.reset(1);
     result = runPass(context, plan);
     if (result == 0) {
-      const ReadDigest firstPass = context.source.readDigest();
+      const ReadDigest firstPass = context.source().readDigest();
       result = passTwo == PassTwo::Derived ? checkedPassTwo(context, plan, firstPass)
                                            : secondPass(context, nullptr, firstPass);
     }
     if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
-  context.source.closeBuffered();
-  context.labels.flush();
-  context.labelTargets.clear();
-  context.variables.dropNames();
+  context.source().closeBuffered();
+  context.keepOnlyProgram();
   return result;
 }
 
@@ -142,16 +138,16 @@ int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(
 namespace {
 
 int passOverSource(CompileContext& context, PassTwoPlan* plan) {
-  const int pass = context.pass;
+  const int pass = context.pass();
   PassTwoPlan* const recording = pass == 1 ? plan : nullptr;
   // Pass 2 derived from pass 1: the label targets are all that it would
   // write differently, and the missing ones all that it would report.
   std::vector<MissingTarget> missing;
   bool targetsOnly = false;
-  if (pass == 2 && plan != nullptr && plan->recorded && context.labelTargets.complete()) {
-    targetsOnly = context.labelTargets.allFoundIn(context.labels);
+  if (pass == 2 && plan != nullptr && plan->recorded && context.allJumpsRecorded()) {
+    targetsOnly = context.allJumpTargetsFound();
     if (!targetsOnly) {
-      missing = context.labelTargets.missingIn(context.labels);
+      missing = context.missingJumpTargets();
       // Where a missing label changes what the block statements after it
       // do, pass 2 compiles every line.
       targetsOnly = std::none_of(missing.begin(), missing.end(), [](const MissingTarget& target) {
@@ -188,20 +184,20 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   // Before every 16th line.
   const auto showSpinnerMark = [&context, &line, &spinnerIndex] {
     if (line % LinesPerSpinnerMark != 0) return;
-    context.environment.console.printText("\b");
-    context.environment.console.printText(SpinnerMarks.substr(spinnerIndex, 1));
+    context.environment().console.printText("\b");
+    context.environment().console.printText(SpinnerMarks.substr(spinnerIndex, 1));
     spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
   };
-  context.environment.console.newLine();
-  context.environment.console.newLine();
-  context.environment.console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
+  context.environment().console.newLine();
+  context.environment().console.newLine();
+  context.environment().console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
 
-  if (targetsOnly && !context.code.full()) {
+  if (targetsOnly && !context.code().full()) {
     // The lines pass 2 keeps from pass 1 are read past, their text not kept;
     // the spinner and the line number go as if each were compiled, and each
     // missing label is reported at the line of its jump.
     std::uint64_t skipped = 0;
-    if (context.source.skipLines(LineBufferSize + 1, skipped) == LineResult::ReadError) result = 1;
+    if (context.source().skipLines(LineBufferSize + 1, skipped) == LineResult::ReadError) result = 1;
     const auto readPast = [&](std::uint64_t lastLine) {
       while (static_cast<std::uint64_t>(line) < lastLine && line < std::numeric_limits<int>::max()) {
         showSpinnerMark();
@@ -210,23 +206,23 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
                                     static_cast<std::uint64_t>(LinesPerSpinnerMark - line % LinesPerSpinnerMark),
                                     static_cast<std::uint64_t>(std::numeric_limits<int>::max() - line)});
         line += static_cast<int>(step);
-        context.line = line;
+        context.moveToLine(line);
       }
     };
     for (const MissingTarget& target : missing) {
       // A read error ends the pass before the lines it did not reach.
       if (static_cast<std::uint64_t>(target.line) > skipped) break;
       readPast(static_cast<std::uint64_t>(target.line));
-      context.line = target.line;
+      context.moveToLine(target.line);
       reportLabelNotFound(context, target.name);
       result = 1;
     }
     readPast(skipped);
   }
-  while (!targetsOnly && !context.code.full()) {
+  while (!targetsOnly && !context.code().full()) {
     normaliser.startLine();
     const LineResult read =
-        context.source.readLineThrough(LineBufferSize + 1, [&normaliser](const char* first, const char* last) {
+        context.source().readLineThrough(LineBufferSize + 1, [&normaliser](const char* first, const char* last) {
           return normaliser.feed(first, last);
         });
     if (read == LineResult::EndOfFile) break;
@@ -236,7 +232,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
     }
     showSpinnerMark();
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
-    context.line = line;
+    context.moveToLine(line);
 
     normaliser.finishLine();
     bool firstText = true;
@@ -261,22 +257,22 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   }
   if (recording != nullptr) {
     recording->recorded = true;
-    recording->endPosition = context.code.position();
+    recording->endPosition = context.code().position();
   }
   if (targetsOnly) {
-    if (!context.code.keepWrittenUpTo(plan->endPosition)) result = 1;
-    context.labelTargets.writeInto(context.code, context.labels);
+    if (!context.code().keepWrittenUpTo(plan->endPosition)) result = 1;
+    context.writeJumpTargets();
   }
-  context.environment.console.printText("\b ");
+  context.environment().console.printText("\b ");
 
   if (labelPending && defineAutoLabel(context) != 0) result = 1;
 
-  if (result == 0 && !context.code.appendEnd()) result = 1;  // the code does not fit with it
+  if (result == 0 && !context.code().appendEnd()) result = 1;  // the code does not fit with it
 
-  if (!context.blocks.blockStack.empty()) {
+  if (context.blocks().anyOpen()) {
     result = 1;
-    while (!context.blocks.blockStack.empty()) {
-      BlockEntry block = context.blocks.blockStack.pop();
+    while (context.blocks().anyOpen()) {
+      const BlockEntry block = context.blocks().closeInnermost();
       context.diagnostics().report(block.line, NoBlockEnd);
     }
   }

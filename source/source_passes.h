@@ -49,7 +49,7 @@ enum class PassTwo { Derived, CompiledAgain };
 // derived one and abort when they differ.
 [[nodiscard]] int compileOpenSource(CompileContext& context, PassTwo passTwo = PassTwo::Derived);
 
-// One pass (context.pass, as reset made it) over the open source, compiling
+// One pass (context.pass(), as reset made it) over the open source, compiling
 // every line. Returns 0 or 1.
 [[nodiscard]] int runPass(CompileContext& context);
 

@@ -13,6 +13,7 @@
 #include "context/code_stream.h"
 #include "context/compile_context.h"
 #include "source/pass_two_plan.h"
+#include "tests/support/compile_position.h"
 #include "tests/support/random_program.h"
 
 namespace zolc {
@@ -49,7 +50,7 @@ class PassTest : public ::testing::Test {
   }
 
   void read(const std::string& text, bool failAtEnd = false) {
-    context.source.openSource(std::make_unique<TextSource>(text, failAtEnd));
+    context.source().openSource(std::make_unique<TextSource>(text, failAtEnd));
     context.reset(1);
   }
 
@@ -62,15 +63,15 @@ class PassTest : public ::testing::Test {
 TEST_F(PassTest, PassOneDeclaresTheUserVariablesAndClosesTheCode) {
   read("BEEP\r\nCLS\r\n");
   EXPECT_EQ(runPass(context), 0);
-  EXPECT_EQ(context.variableCount, 23);
-  EXPECT_EQ(context.variables.variableNamed("U_EXPERT")->number, 1);
-  EXPECT_EQ(context.variables.variableNamed("U_ADDR")->bound1, 5);
-  EXPECT_EQ(context.variables.variableNamed("U_PWDEXP")->number, 23);
+  EXPECT_EQ(context.nextVariableNumber(), 24);
+  EXPECT_EQ(context.variableNamed("U_EXPERT")->number, 1);
+  EXPECT_EQ(context.variableNamed("U_ADDR")->bound1, 5);
+  EXPECT_EQ(context.variableNamed("U_PWDEXP")->number, 23);
   // Two statements and the END word.
-  EXPECT_EQ(context.code.position(), 6);
-  EXPECT_EQ(context.code.wordAt(0), 60);
-  EXPECT_EQ(context.code.wordAt(2), 2);
-  EXPECT_EQ(context.code.wordAt(4), 1);
+  EXPECT_EQ(context.code().position(), 6);
+  EXPECT_EQ(context.code().wordAt(0), 60);
+  EXPECT_EQ(context.code().wordAt(2), 2);
+  EXPECT_EQ(context.code().wordAt(4), 1);
   EXPECT_EQ(output, "\n\nPass 1 ...  \b/\b ");
 }
 
@@ -78,49 +79,49 @@ TEST_F(PassTest, PendingAutoLabelFallsBeforeTheNextStatementText) {
   // The block IF (8 words) leaves BEEP as its remainder, which the label precedes.
   read("IF (U_SEC) THEN BEEP\nENDIF\n");
   EXPECT_EQ(runPass(context), 0);
-  ASSERT_NE(context.labels.labelNamed("~LABEL~1~"), nullptr);
-  EXPECT_EQ(context.labels.labelNamed("~LABEL~1~")->codePosition, 16);
-  EXPECT_EQ(context.code.wordAt(16), 60);
-  EXPECT_EQ(context.blocks.autoLabelCounter, 1);
+  ASSERT_NE(context.labelNamed("~LABEL~1~"), nullptr);
+  EXPECT_EQ(context.labelNamed("~LABEL~1~")->codePosition, 16);
+  EXPECT_EQ(context.code().wordAt(16), 60);
+  EXPECT_EQ(context.blocks().nextAutoLabel(), 2);  // one label given out
 }
 
 TEST_F(PassTest, PendingAutoLabelPassesOverLinesWithoutStatements) {
   // Empty and comment lines compile nothing: the label falls on CLS, once.
   read("IF (U_SEC) BEEP\n\n   \t\n; note\n  ' note\nCLS\n");
   EXPECT_EQ(runPass(context), 0);
-  const LabelEntry* label = context.labels.labelNamed("~LABEL~1~");
+  const LabelEntry* label = context.labelNamed("~LABEL~1~");
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(context.code.wordAt(label->codePosition), 2);
-  EXPECT_EQ(label->codePosition, context.code.position() - 4);
-  EXPECT_EQ(context.blocks.autoLabelCounter, 1);
-  EXPECT_EQ(context.line, 6);
+  EXPECT_EQ(context.code().wordAt(label->codePosition), 2);
+  EXPECT_EQ(label->codePosition, context.code().position() - 4);
+  EXPECT_EQ(context.blocks().nextAutoLabel(), 2);  // one label given out
+  EXPECT_EQ(context.line(), 6);
 }
 
 TEST_F(PassTest, PendingAutoLabelAtTheEndFallsOnTheEndWord) {
   read("BEEP\nIF (U_SEC) BEEP\n");
   EXPECT_EQ(runPass(context), 0);
-  const LabelEntry* label = context.labels.labelNamed("~LABEL~1~");
+  const LabelEntry* label = context.labelNamed("~LABEL~1~");
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->codePosition, context.code.position() - 2);
-  EXPECT_EQ(context.code.wordAt(label->codePosition), 1);
+  EXPECT_EQ(label->codePosition, context.code().position() - 2);
+  EXPECT_EQ(context.code().wordAt(label->codePosition), 1);
 }
 
 TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
   read("IF (U_SEC) BEEP\nCLS\n");
-  context.labels.add("~LABEL~1~", 0, 1, true);
+  ASSERT_TRUE(context.defineLabel(HashedName("~LABEL~1~"), true));
   EXPECT_EQ(runPass(context), 1);
   // Line 2 is not compiled, the spinner is not erased and no END word is written.
-  EXPECT_EQ(context.code.position(), 12);
+  EXPECT_EQ(context.code().position(), 12);
   EXPECT_EQ(output, "\n\nPass 1 ...  \b/\n\nError in line number 2  \nLabel already used (~LABEL~1~)  ");
 }
 
 TEST_F(PassTest, OpenBlocksAreReportedInnermostFirst) {
   read("BEEP\n");
-  context.blocks.blockStack.push(BlockEntry{IfBlock, 3});
-  context.blocks.blockStack.push(BlockEntry{WhileBlock, 7});
-  context.pass = 2;  // blocks left open, as at the end of a pass 2
+  ASSERT_TRUE(context.blocks().open(IfBlock, 3));
+  ASSERT_TRUE(context.blocks().open(WhileBlock, 7));
+  testing::ContextAccess::setPass(context, 2);  // blocks left open, as at the end of a pass 2
   EXPECT_EQ(runPass(context), 1);
-  EXPECT_TRUE(context.blocks.blockStack.empty());
+  EXPECT_FALSE(context.blocks().anyOpen());
   EXPECT_EQ(output,
             "\n\nPass 2 ...  \b/\b "
             "\n\nError in line number 7  \nNo end found for block control statement (IF/WHILE/FOR)  "
@@ -135,7 +136,7 @@ TEST_F(PassTest, ReadErrorFailsThePass) {
   ASSERT_EQ(text.size(), ReadBufferSize);
   read(text, true);
   EXPECT_EQ(runPass(context), 1);
-  EXPECT_EQ(context.code.wordAt(408 * 2), 60);
+  EXPECT_EQ(context.code().wordAt(408 * 2), 60);
   EXPECT_EQ(output.find("Error"), std::string::npos) << "the pass reports nothing itself";
 }
 
@@ -145,16 +146,16 @@ TEST_F(PassTest, SameTextWithoutReadErrorSucceeds) {
   text += "\n\n\n";
   read(text, false);
   EXPECT_EQ(runPass(context), 0);
-  EXPECT_EQ(context.code.position(), 410 * 2);
+  EXPECT_EQ(context.code().position(), 410 * 2);
 }
 
 TEST_F(PassTest, FailedStatementsLeaveOutTheEndWord) {
   read("PRINT\nBEEP\n");
   EXPECT_EQ(runPass(context), 1);
   // PRINT wrote its opcode before failing; BEEP follows; no END word.
-  EXPECT_EQ(context.code.wordAt(2), 60);
-  EXPECT_EQ(context.code.wordAt(4), 0);
-  EXPECT_EQ(context.code.position(), 4);
+  EXPECT_EQ(context.code().wordAt(2), 60);
+  EXPECT_EQ(context.code().wordAt(4), 0);
+  EXPECT_EQ(context.code().position(), 4);
 }
 
 // A whole compile of text, pass 2 derived from pass 1 or compiled line by line.
@@ -169,9 +170,9 @@ CompileOutcome compileWith(const std::string& text, PassTwo passTwo) {
   Environment environment;
   environment.console.captureInto(&outcome.console);
   CompileContext context{environment};
-  context.source.openSource(std::make_unique<TextSource>(text, false));
+  context.source().openSource(std::make_unique<TextSource>(text, false));
   outcome.result = compileOpenSource(context, passTwo);
-  const auto bytes = context.code.bytes();
+  const auto bytes = context.code().bytes();
   outcome.code.assign(bytes.begin(), bytes.end());
   return outcome;
 }
@@ -255,8 +256,7 @@ TEST(CompileSource, WithoutCodeBufferNothingIsCompiled) {
   std::string output;
   Environment environment;
   environment.console.captureInto(&output);
-  CompileContext context{environment};
-  context.code = CodeStream(0);
+  CompileContext context{environment, 0};  // as when its allocation failed
   EXPECT_EQ(compileSource("NOWHERE.ZOS", context), 1);
   EXPECT_EQ(output, "\n\nUnable to allocate memory (SCRIPT BUFFER).  ");
 }

@@ -40,11 +40,11 @@ void reportArgumentCount(CompileContext& context, int code, const StatementEntry
   context.reportf(code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
 }
 
-// The items of the argument lists being compiled, one region per list; the
-// capacity stays for the next statement.
+// The items of the argument lists being compiled, one region per list of
+// the context's argument items; the capacity stays for the next statement.
 class ArgumentItems {
  public:
-  ArgumentItems() : store_(itemStore()), base_(store_.size()) {}
+  explicit ArgumentItems(CompileContext& context) : store_(context.argumentItems()), base_(store_.size()) {}
   ~ArgumentItems() { store_.resize(base_); }
   ArgumentItems(const ArgumentItems&) = delete;
   ArgumentItems& operator=(const ArgumentItems&) = delete;
@@ -54,11 +54,6 @@ class ArgumentItems {
   std::string_view operator[](std::size_t index) const { return store_[base_ + index]; }
 
  private:
-  static std::vector<std::string_view>& itemStore() {
-    thread_local std::vector<std::string_view> store;
-    return store;
-  }
-
   std::vector<std::string_view>& store_;
   std::size_t base_;
 };
@@ -68,21 +63,21 @@ class ArgumentItems {
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
 int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
                      ArgumentKind kind) {
-  if (!context.code.append(entry.opcode)) return 1;
+  if (!context.code().append(entry.opcode)) return 1;
 
   // The items lose their blanks where they stand (a variable reference reads
   // the same without them); text is not used afterwards.
-  ArgumentItems items;
+  ArgumentItems items(context);
   int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items.store());
   if (count < entry.argumentCount) {
     reportArgumentCount(context, NotEnoughArguments, entry, count);
     return 1;
   }
-  if (count > entry.argumentCount && !entry.variadic && context.pass == 1) {
+  if (count > entry.argumentCount && !entry.variadic && context.pass() == 1) {
     reportArgumentCount(context, -TooManyArguments, entry, count);
   }
   if (entry.variadic) {
-    if (!context.code.append(static_cast<std::int16_t>(count))) return 1;
+    if (!context.code().append(static_cast<std::int16_t>(count))) return 1;
   } else {
     count = entry.argumentCount;  // surplus arguments are ignored
   }

@@ -34,25 +34,24 @@ constexpr std::int16_t JumpOpcode = 7;
 
 // Defines a generated label ("~DEST~3~") at the current code position (pass 1 only).
 int defineBlockLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
-  if (context.pass != 1) return 0;
+  if (context.pass() != 1) return 0;
   return defineGeneratedLabel(context, family, number);
 }
 
 // The target of a generated label: 0 in pass 1, the position in pass 2, -1 when missing.
 int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int number) {
-  if (context.pass == 1) return 0;
+  if (context.pass() == 1) return 0;
   return findGeneratedLabel(context, family, number);
 }
 
 // A jump to target, the position of the generated label family~number~.
 int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number,
                WhenMissing whenMissing) {
-  if (!context.code.append(JumpOpcode)) return 1;
-  if (context.pass == 1) {
-    context.labelTargets.record(context.code.position(), GeneratedName(family, number).hashed(), context.line,
-                                whenMissing);
+  if (!context.code().append(JumpOpcode)) return 1;
+  if (context.pass() == 1) {
+    context.recordJump(GeneratedName(family, number).hashed(), whenMissing);
   }
-  return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
+  return context.code().append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -83,13 +82,13 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
-    const int loop = ++context.blocks.loopCounter;
-    if (context.blocks.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
-    if (context.blocks.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
+    const int loop = context.blocks().openLoop();
+    if (loop == 0) return StatementResult::failure();
+    if (!context.blocks().open(WhileBlock, context.line())) return StatementResult::failure();
     if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
-  if (!context.code.append(entry.opcode)) return StatementResult::failure();
+  if (!context.code().append(entry.opcode)) return StatementResult::failure();
 
   if (!startsWith(rest, "(")) {
     context.report(ConditionRequired);
@@ -127,32 +126,26 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
                          startsWith(afterText, ThenWord);
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
-    context.code.patch(context.code.position() - 2, NotOpcode);
-    if (!context.code.append(0)) return StatementResult::failure();
-    if (kind != ConditionKind::While) {
-      const int dest = ++context.blocks.destCounter;
-      if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
-    }
+    context.code().patch(context.code().position() - 2, NotOpcode);
+    if (!context.code().append(0)) return StatementResult::failure();
+    if (kind != ConditionKind::While && context.blocks().openBranch() == 0) return StatementResult::failure();
     if (kind == ConditionKind::If) {
-      const int end = ++context.blocks.endCounter;
-      if (context.blocks.endStack.push(static_cast<std::int16_t>(end)) != 0) return StatementResult::failure();
-      if (context.blocks.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return StatementResult::failure();
+      if (context.blocks().openIf() == 0) return StatementResult::failure();
+      if (!context.blocks().open(IfBlock, context.line())) return StatementResult::failure();
     }
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
-  if (context.blocks.conditionDepth == 1) ++context.blocks.conditionLabelCounter;
-  if (context.pass != 1) {
-    target = findGeneratedLabel(context, "~LABEL~", context.blocks.conditionLabelCounter);
+  const int nextText = context.blocks().conditionLabel();
+  if (context.pass() != 1) {
+    target = findGeneratedLabel(context, "~LABEL~", nextText);
     if (target < 0) return StatementResult::failure();
   } else {
     // A missing label here would end the condition before its statement and remainder.
-    context.labelTargets.record(context.code.position(),
-                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).hashed(),
-                                context.line, WhenMissing::BlocksChange);
+    context.recordJump(GeneratedName("~LABEL~", nextText).hashed(), WhenMissing::BlocksChange);
   }
-  if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
+  if (!context.code().append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
   StatementResult result;
   if (!blockForm) {
@@ -161,8 +154,8 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     const bool statementFailed = statement.failed;
     result.takeWhatIsLeft(std::move(statement));
     if (kind == ConditionKind::While) {
-      const int loop = context.blocks.loopStack.pop();
-      context.blocks.blockStack.pop();
+      const int loop = context.blocks().closeLoop();
+      context.blocks().closeInnermost();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
       if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails) != 0;
       if (loopStart < 0) result.failed = true;
@@ -171,7 +164,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   } else {
     const GeneratedNamePrefix exitFamily = kind == ConditionKind::While ? GeneratedNamePrefix("~ENDLOOP~")
                                                                          : GeneratedNamePrefix("~DEST~");
-    const int exitNumber = kind == ConditionKind::While ? context.blocks.loopCounter : context.blocks.destCounter;
+    const int exitNumber = kind == ConditionKind::While ? context.blocks().lastLoop() : context.blocks().lastBranch();
     const int exit = blockLabelTarget(context, exitFamily, exitNumber);
     result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber, WhenMissing::StatementFails) != 0;
     std::string_view blockStart = afterText;
@@ -193,9 +186,9 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  ++context.blocks.conditionDepth;
+  context.blocks().enterCondition();
   StatementResult result = compileCondition(context, entry, rest);
-  --context.blocks.conditionDepth;
+  context.blocks().leaveCondition();
   return result;
 }
 
@@ -215,11 +208,11 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   const bool endIf = keyword == "ENDIF " || keyword == "END IF ";
 
   if (elseIf || elseBranch) {
-    if (context.blocks.endStack.empty()) {
+    if (!context.blocks().ifOpen()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int endNumber = context.blocks.endStack.peek();
+    const int endNumber = context.blocks().innermostIf();
     const int end = blockLabelTarget(context, "~END~", endNumber);
     if (end < 0) return StatementResult::failure();
     // A missing ~END~ stops the branch before it takes its ~DEST~ and opens the next one.
@@ -227,27 +220,27 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   }
 
   if (elseIf || elseBranch || endIf) {
-    if (context.blocks.destStack.empty()) {
+    if (!context.blocks().branchOpen()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int dest = context.blocks.destStack.pop();
+    const int dest = context.blocks().closeBranch();
     if (defineBlockLabel(context, "~DEST~", dest) != 0) return StatementResult::failure();
   }
 
   if (endIf) {
     // An open IF is found through the number stacks: the block stack only
     // tells whether something else is open inside it.
-    if (context.blocks.endStack.empty()) {
+    if (!context.blocks().ifOpen()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const BlockEntry block = context.blocks.blockStack.pop();
+    const BlockEntry block = context.blocks().closeInnermost();
     if (block.kind != IfBlock) {
       reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "WHILE", entry);
       return StatementResult::failure();
     }
-    const int end = context.blocks.endStack.pop();
+    const int end = context.blocks().closeIf();
     return StatementResult::fromStatus(defineBlockLabel(context, "~END~", end));
   }
 
@@ -255,24 +248,23 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
 
   if (elseBranch) {
     // ENDIF defines this branch's ~DEST~ label (where no ELSE follows).
-    const int dest = ++context.blocks.destCounter;
-    if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
+    if (context.blocks().openBranch() == 0) return StatementResult::failure();
     StatementResult result;
     result.remainder = std::move(rest);
     return result;
   }
 
   // END WHILE and ENDWHILE; any text after them is ignored.
-  if (context.blocks.blockStack.empty()) {
+  if (!context.blocks().anyOpen()) {
     context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
-  const BlockEntry block = context.blocks.blockStack.pop();
+  const BlockEntry block = context.blocks().closeInnermost();
   if (block.kind != WhileBlock) {
     reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "IF", entry);
     return StatementResult::failure();
   }
-  const int loop = context.blocks.loopStack.pop();
+  const int loop = context.blocks().closeLoop();
   const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails);
   if (defineBlockLabel(context, "~ENDLOOP~", loop) != 0) return StatementResult::failure();

@@ -32,7 +32,7 @@ void reportLabelNotFound(CompileContext& context, std::string_view name);
 // needs the jump's length; the labels further down are not known yet); in
 // pass 2 the recorded position, or -1 after reporting message 20.
 [[nodiscard]] inline int findLabel(CompileContext& context, std::string_view name) {
-  return context.pass == 1 ? 0 : findRecordedLabel(context, HashedName(name));
+  return context.pass() == 1 ? 0 : findRecordedLabel(context, HashedName(name));
 }
 // findLabel for the generated label family + number + "~".
 [[nodiscard]] int findGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number);

@@ -37,7 +37,7 @@ inline StatementResult compileStatement(CompileContext& context, const Statement
   StatementResult result = compileRoutineOf(entry.routine)(context, entry, rest);
   // A full code stream fails every later statement too: the overflow is
   // reported once, and the pass loop reads no further line.
-  if (result.failed && context.code.firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);
+  if (result.failed && context.code().firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);
   return result;
 }
 
@@ -98,7 +98,7 @@ StatementResult compileLine(CompileContext& context, std::string& text) {
 StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
   if (text.front() == ':') {
     // A label line: the whole rest is the name; labels are entered in pass 1 only.
-    if (context.pass != 1) return StatementResult::succeeded();
+    if (context.pass() != 1) return StatementResult::succeeded();
     // The caller does not use text afterwards: its buffer becomes the name.
     std::string name = std::move(text);
     name.erase(0, 1);
@@ -121,7 +121,7 @@ StatementResult compileSourceLine(CompileContext& context, const SourceLineNorma
   const std::string_view text = line.text();
   if (reportUnbalanced(context, text, line.quoteOpen(), line.parenBalance())) return StatementResult::failure();
   if (text.front() == ':') {
-    if (context.pass != 1) return StatementResult::succeeded();
+    if (context.pass() != 1) return StatementResult::succeeded();
     rest.assign(text.substr(1));
     return StatementResult::fromStatus(defineLabel(context, rest, false));
   }
