@@ -95,46 +95,45 @@ StatementResult compileLine(CompileContext& context, std::string& text) {
   return compileNormalisedLine(context, text);
 }
 
-StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
+namespace {
+
+// A normalised text with balanced quotes and parentheses: a label line (in
+// pass 1 the whole rest after ':' is the name), an empty or comment line, or
+// a statement, which the keyword's routine compiles (no keyword: an
+// assignment). restFrom(start) gives the text from start on, as a string the
+// routine may cut; it is asked once, after which text is not read again.
+template <class RestFrom>
+StatementResult compileBalancedText(CompileContext& context, std::string_view text, RestFrom&& restFrom) {
   if (text.front() == ':') {
-    // A label line: the whole rest is the name; labels are entered in pass 1 only.
+    // Labels are entered in pass 1 only.
     if (context.pass() != 1) return StatementResult::succeeded();
-    // The caller does not use text afterwards: its buffer becomes the name.
-    std::string name = std::move(text);
-    name.erase(0, 1);
-    return StatementResult::fromStatus(defineLabel(context, name, false));
+    return StatementResult::fromStatus(defineLabel(context, restFrom(1), false));
   }
   if (text.size() <= 1) return StatementResult::succeeded();  // empty or comment only
-
   const StatementEntry* entry = findStatement(text);
+  if (entry == nullptr) return compileStatement(context, implicitAssignmentEntry, restFrom(0));
+  return compileStatement(context, *entry, restFrom(entry->keyword.size()));
+}
+
+}  // namespace
+
+StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
   // The caller does not use text afterwards: its buffer becomes the rest.
-  std::string rest = std::move(text);
-  if (entry == nullptr) {
-    entry = &implicitAssignmentEntry;
-  } else {
-    rest.erase(0, entry->keyword.size());
-  }
-  return compileStatement(context, *entry, rest);
+  std::string rest;
+  return compileBalancedText(context, text, [&](std::size_t start) -> std::string& {
+    rest = std::move(text);
+    rest.erase(0, start);
+    return rest;
+  });
 }
 
 StatementResult compileSourceLine(CompileContext& context, const SourceLineNormaliser& line, std::string& rest) {
   const std::string_view text = line.text();
   if (reportUnbalanced(context, text, line.quoteOpen(), line.parenBalance())) return StatementResult::failure();
-  if (text.front() == ':') {
-    if (context.pass() != 1) return StatementResult::succeeded();
-    rest.assign(text.substr(1));
-    return StatementResult::fromStatus(defineLabel(context, rest, false));
-  }
-  if (text.size() <= 1) return StatementResult::succeeded();
-
-  const StatementEntry* entry = findStatement(text);
-  if (entry == nullptr) {
-    entry = &implicitAssignmentEntry;
-    rest.assign(text);
-  } else {
-    rest.assign(text.substr(entry->keyword.size()));
-  }
-  return compileStatement(context, *entry, rest);
+  return compileBalancedText(context, text, [&](std::size_t start) -> std::string& {
+    rest.assign(text.substr(start));
+    return rest;
+  });
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {
