@@ -51,7 +51,11 @@ class LabelTargets {
   }
   void record(int codePosition, const HashedName& name, int line, WhenMissing whenMissing) {
     if (!complete_) return;
-    if (names_.size() + name.text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    // Code positions are below CodeBufferSize, and a label name counts to
+    // MaxNameLength characters: anything else is not recorded, and pass 2
+    // then compiles every line.
+    if (codePosition < 0 || codePosition > std::numeric_limits<std::uint16_t>::max() ||
+        name.text.size() > std::numeric_limits<std::uint8_t>::max()) {
       complete_ = false;
       return;
     }
@@ -59,8 +63,8 @@ class LabelTargets {
     try {
       // Room for the name first: a target never stays without its name.
       names_.reserveMore(name.text.size());
-      targets_.push_back(Target{codePosition, static_cast<std::uint32_t>(names_.size()),
-                                static_cast<std::uint32_t>(name.hash), line, whenMissing});
+      targets_.push_back(Target{static_cast<std::uint16_t>(codePosition), static_cast<std::uint8_t>(name.text.size()),
+                                whenMissing, static_cast<std::uint32_t>(name.hash), line});
       names_.appendReserved(name.text);
     } catch (const std::bad_alloc&) {
       complete_ = false;
@@ -85,18 +89,20 @@ class LabelTargets {
   std::size_t size() const { return targets_.size(); }
 
  private:
-  // A name ends where the next target's begins (names are stored in order).
+  // The names are stored one after the other in the order of the targets.
   struct Target {
-    std::int32_t codePosition;
-    std::uint32_t nameStart;  // in names_
+    std::uint16_t codePosition;
+    std::uint8_t nameLength;
+    WhenMissing whenMissing;
     // The low 32 bits of hashText(name), all the label table uses; the
     // label's code position once allFoundIn has found every label.
     mutable std::uint32_t nameHashOrPosition;
     std::int32_t line;
-    WhenMissing whenMissing;
   };
-  // The name of targets_[index], with its hash.
-  HashedName nameOf(std::size_t index) const;
+  // The name of target, which begins at nameStart in names_, with its hash.
+  HashedName nameOf(const Target& target, std::size_t nameStart) const {
+    return HashedName(names_.view(nameStart, target.nameLength), target.nameHashOrPosition);
+  }
   // Puts the hashes of the first count targets back in place of positions.
   void restoreHashes(std::size_t count) const;
 

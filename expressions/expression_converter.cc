@@ -544,11 +544,14 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
     if (row == CloseParenthesisRow) {
       failed = closeParenthesis(context, stack, text) != 0;
       if (!failed) afterOperand = true;
+    } else if (row == OpenParenthesisRow) {
+      failed = pushOperator(context, stack, row) != 0;
+      if (!failed) afterOperand = false;
     } else if (isFunctionRow(row)) {
       failed = compileFunctionCall(context, brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
-      failed = pushOperator(context, stack, row) != 0;  // "(" or an operator
+      failed = pushOperator(context, stack, row) != 0;
       if (!failed) afterOperand = false;
     }
   }

@@ -137,34 +137,89 @@ int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(
 
 namespace {
 
-int passOverSource(CompileContext& context, PassTwoPlan* plan) {
-  const int pass = context.pass();
-  PassTwoPlan* const recording = pass == 1 ? plan : nullptr;
-  // Pass 2 derived from pass 1: the label targets are all that it would
-  // write differently, and the missing ones all that it would report.
-  std::vector<MissingTarget> missing;
-  bool targetsOnly = false;
-  if (pass == 2 && plan != nullptr && plan->recorded && context.allJumpsRecorded()) {
-    targetsOnly = context.allJumpTargetsFound();
-    if (!targetsOnly) {
-      missing = context.missingJumpTargets();
-      // Where a missing label changes what the block statements after it
-      // do, pass 2 compiles every line.
-      targetsOnly = std::none_of(missing.begin(), missing.end(), [](const MissingTarget& target) {
-        return target.whenMissing == WhenMissing::BlocksChange;
-      });
-    }
+// The pass heading, then a spinner mark before every 16th line read.
+class PassProgress {
+ public:
+  PassProgress(Console& console, int pass) : console_(console) {
+    console_.newLine();
+    console_.newLine();
+    console_.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
   }
-  // The text of a remainder; the first text of a line is compiled from the normaliser.
-  std::string lineBuffer;
-  std::string rest;
-  SourceLineNormaliser normaliser(context.country());
+  // Before the line that follows linesRead lines.
+  void beforeLine(int linesRead) {
+    if (linesRead % LinesPerSpinnerMark != 0) return;
+    console_.printText("\b");
+    console_.printText(SpinnerMarks.substr(spinnerIndex_, 1));
+    spinnerIndex_ = (spinnerIndex_ + 1) % SpinnerMarks.size();
+  }
+  // Erases the last mark.
+  void finish() { console_.printText("\b "); }
+
+ private:
+  Console& console_;
+  std::size_t spinnerIndex_ = 0;
+};
+
+// The room every line of a pass is normalised into. false after reporting
+// that there was none.
+bool makeLineRoom(CompileContext& context, SourceLineNormaliser& normaliser) {
   try {
     normaliser.makeRoom(LineBufferSize + 1);
   } catch (const std::bad_alloc&) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
-    return 1;
+    return false;
   }
+  return true;
+}
+
+// Pass 2 derived from pass 1 (see PassTwoPlan): it reads past every line,
+// the spinner and the line number going as if each were compiled, reports
+// each missing label at the line of its jump, keeps pass 1's code and writes
+// the labels' positions into its targets.
+int derivePassTwo(CompileContext& context, const PassTwoPlan& plan, const std::vector<MissingTarget>& missing) {
+  SourceLineNormaliser normaliser(context.country());
+  if (!makeLineRoom(context, normaliser)) return 1;
+  int result = 0;
+  PassProgress progress(context.console(), 2);
+  int line = 0;
+  std::uint64_t skipped = 0;
+  if (context.source().skipLines(LineBufferSize + 1, skipped) == LineResult::ReadError) result = 1;
+  const auto readPast = [&](std::uint64_t lastLine) {
+    while (static_cast<std::uint64_t>(line) < lastLine && line < std::numeric_limits<int>::max()) {
+      progress.beforeLine(line);
+      // Up to the line of the next mark at once.
+      const auto step = std::min({lastLine - static_cast<std::uint64_t>(line),
+                                  static_cast<std::uint64_t>(LinesPerSpinnerMark - line % LinesPerSpinnerMark),
+                                  static_cast<std::uint64_t>(std::numeric_limits<int>::max() - line)});
+      line += static_cast<int>(step);
+      context.moveToLine(line);
+    }
+  };
+  for (const MissingTarget& target : missing) {
+    // A read error ends the pass before the lines it did not reach.
+    if (static_cast<std::uint64_t>(target.line) > skipped) break;
+    readPast(static_cast<std::uint64_t>(target.line));
+    context.moveToLine(target.line);
+    reportLabelNotFound(context, target.name);
+    result = 1;
+  }
+  readPast(skipped);
+  if (!context.code().keepWrittenUpTo(plan.endPosition)) result = 1;
+  context.writeJumpTargets();
+  progress.finish();
+  if (result == 0 && !context.code().appendEnd()) result = 1;  // the code does not fit with it
+  return result;
+}
+
+// A pass that compiles every line: pass 1 (recording where its code ends
+// when recording is given), or pass 2 compiled again.
+int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
+  const int pass = context.pass();
+  // The text of a remainder; the first text of a line is compiled from the normaliser.
+  std::string lineBuffer;
+  std::string rest;
+  SourceLineNormaliser normaliser(context.country());
+  if (!makeLineRoom(context, normaliser)) return 1;
   int result = 0;
 
   if (pass == 1) {
@@ -180,46 +235,9 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   int line = 0;  // never 16-bit: sources of any length keep true line numbers
   // A statement asked for the next generated label before the next text.
   bool labelPending = false;
-  std::size_t spinnerIndex = 0;
-  // Before every 16th line.
-  const auto showSpinnerMark = [&context, &line, &spinnerIndex] {
-    if (line % LinesPerSpinnerMark != 0) return;
-    context.environment().console.printText("\b");
-    context.environment().console.printText(SpinnerMarks.substr(spinnerIndex, 1));
-    spinnerIndex = (spinnerIndex + 1) % SpinnerMarks.size();
-  };
-  context.environment().console.newLine();
-  context.environment().console.newLine();
-  context.environment().console.printText(pass == 1 ? "Pass 1 ...  " : "Pass 2 ...  ");
+  PassProgress progress(context.console(), pass);
 
-  if (targetsOnly && !context.code().full()) {
-    // The lines pass 2 keeps from pass 1 are read past, their text not kept;
-    // the spinner and the line number go as if each were compiled, and each
-    // missing label is reported at the line of its jump.
-    std::uint64_t skipped = 0;
-    if (context.source().skipLines(LineBufferSize + 1, skipped) == LineResult::ReadError) result = 1;
-    const auto readPast = [&](std::uint64_t lastLine) {
-      while (static_cast<std::uint64_t>(line) < lastLine && line < std::numeric_limits<int>::max()) {
-        showSpinnerMark();
-        // Up to the line of the next mark at once.
-        const auto step = std::min({lastLine - static_cast<std::uint64_t>(line),
-                                    static_cast<std::uint64_t>(LinesPerSpinnerMark - line % LinesPerSpinnerMark),
-                                    static_cast<std::uint64_t>(std::numeric_limits<int>::max() - line)});
-        line += static_cast<int>(step);
-        context.moveToLine(line);
-      }
-    };
-    for (const MissingTarget& target : missing) {
-      // A read error ends the pass before the lines it did not reach.
-      if (static_cast<std::uint64_t>(target.line) > skipped) break;
-      readPast(static_cast<std::uint64_t>(target.line));
-      context.moveToLine(target.line);
-      reportLabelNotFound(context, target.name);
-      result = 1;
-    }
-    readPast(skipped);
-  }
-  while (!targetsOnly && !context.code().full()) {
+  while (!context.code().full()) {
     normaliser.startLine();
     const LineResult read =
         context.source().readLineThrough(LineBufferSize + 1, [&normaliser](const char* first, const char* last) {
@@ -230,7 +248,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
       result = 1;  // a damaged read never passes for a short source
       break;
     }
-    showSpinnerMark();
+    progress.beforeLine(line);
     if (line < std::numeric_limits<int>::max()) ++line;  // the last number stays on a source that long
     context.moveToLine(line);
 
@@ -259,11 +277,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
     recording->recorded = true;
     recording->endPosition = context.code().position();
   }
-  if (targetsOnly) {
-    if (!context.code().keepWrittenUpTo(plan->endPosition)) result = 1;
-    context.writeJumpTargets();
-  }
-  context.environment().console.printText("\b ");
+  progress.finish();
 
   if (labelPending && defineAutoLabel(context) != 0) result = 1;
 
@@ -278,6 +292,21 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   }
 
   return result;
+}
+
+int passOverSource(CompileContext& context, PassTwoPlan* plan) {
+  if (context.pass() == 1) return compileEveryLine(context, plan);
+  // Pass 2 derived from pass 1: the label targets are all that it would
+  // write differently, and the missing ones all that it would report.
+  if (plan == nullptr || !plan->recorded || !context.allJumpsRecorded()) return compileEveryLine(context, nullptr);
+  if (context.allJumpTargetsFound()) return derivePassTwo(context, *plan, {});
+  const std::vector<MissingTarget> missing = context.missingJumpTargets();
+  // Where a missing label changes what the block statements after it do,
+  // pass 2 compiles every line.
+  const bool blocksChange = std::any_of(missing.begin(), missing.end(), [](const MissingTarget& target) {
+    return target.whenMissing == WhenMissing::BlocksChange;
+  });
+  return blocksChange ? compileEveryLine(context, nullptr) : derivePassTwo(context, *plan, missing);
 }
 
 }  // namespace

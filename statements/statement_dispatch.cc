@@ -104,26 +104,27 @@ namespace {
 // routine may cut; it is asked once, after which text is not read again.
 template <class RestFrom>
 StatementResult compileBalancedText(CompileContext& context, std::string_view text, RestFrom&& restFrom) {
-  if (text.front() == ':') {
+  const bool labelLine = text.front() == ':';
+  const StatementEntry* entry = nullptr;
+  if (labelLine) {
     // Labels are entered in pass 1 only.
     if (context.pass() != 1) return StatementResult::succeeded();
-    return StatementResult::fromStatus(defineLabel(context, restFrom(1), false));
+  } else {
+    if (text.size() <= 1) return StatementResult::succeeded();  // empty or comment only
+    entry = findStatement(text);
   }
-  if (text.size() <= 1) return StatementResult::succeeded();  // empty or comment only
-  const StatementEntry* entry = findStatement(text);
-  if (entry == nullptr) return compileStatement(context, implicitAssignmentEntry, restFrom(0));
-  return compileStatement(context, *entry, restFrom(entry->keyword.size()));
+  std::string& rest = restFrom(labelLine ? 1 : entry != nullptr ? entry->keyword.size() : 0);
+  if (labelLine) return StatementResult::fromStatus(defineLabel(context, rest, false));
+  return compileStatement(context, entry != nullptr ? *entry : implicitAssignmentEntry, rest);
 }
 
 }  // namespace
 
 StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
-  // The caller does not use text afterwards: its buffer becomes the rest.
-  std::string rest;
-  return compileBalancedText(context, text, [&](std::size_t start) -> std::string& {
-    rest = std::move(text);
-    rest.erase(0, start);
-    return rest;
+  // The caller does not use text afterwards: it becomes the rest.
+  return compileBalancedText(context, text, [&text](std::size_t start) -> std::string& {
+    text.erase(0, start);
+    return text;
   });
 }
 
