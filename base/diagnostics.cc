@@ -79,7 +79,9 @@ std::string_view messageText(int code) {
 
 }  // namespace
 
-// Steps 1 to 5 of reporting, once the substitution text is formed.
+// Prints a report whose substitution text is formed: for a numbered line the
+// error or warning line header (itself a message), else a newline; then the
+// message, and a warning sets warningsIssued.
 void Diagnostics::reportFormatted(int line, int code, const std::string& substitution) {
   const bool warning = code < 0;
   const int messageCode = warning ? -code : code;

@@ -1,5 +1,5 @@
-# Spellings of the release date ZOLC_RELEASE_DATE (YYYY-MM-DD):
-#   ZOLC_RELEASE_MONTH    "December 2026" (man pages)
+# Spellings of the release date ZOLC_RELEASE_DATE (YYYY-MM-DD, which the man
+# pages carry as it stands):
 #   ZOLC_RELEASE_RFC2822  "Tue, 22 Dec 2026 00:00:00 +0000" (Debian changelog)
 if(NOT ZOLC_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
   message(FATAL_ERROR "ZOLC_RELEASE_DATE '${ZOLC_RELEASE_DATE}' is not YYYY-MM-DD")
@@ -14,7 +14,6 @@ set(zolc_month_names January February March April May June July August September
 math(EXPR zolc_month_index "${zolc_month} - 1")
 list(GET zolc_month_names ${zolc_month_index} zolc_month_name)
 string(SUBSTRING "${zolc_month_name}" 0 3 zolc_month_short)
-set(ZOLC_RELEASE_MONTH "${zolc_month_name} ${zolc_year}")
 
 # Day of the week by Zeller's congruence (0 = Saturday); January and February
 # count as months 13 and 14 of the year before.

@@ -9,16 +9,12 @@
 # directory) and rebuilt when their source changes. The program's name is the
 # source's name up to its first dot, upper-cased (ASCII letters), with .ZOX,
 # as zolc names it. Warnings are shown and do not fail the build unless
-# WARNINGS_ARE_ERRORS is given. The target's ZOLC_PROGRAMS property lists the
-# program files. zolc-gnu is found on the PATH or beside this file's
-# installation; set ZOLC_GNU_EXECUTABLE to use another.
+# WARNINGS_ARE_ERRORS is given, and when zolc-gnu itself changes (an upgrade
+# of zolc rebuilds them). The target's ZOLC_PROGRAMS property lists the
+# program files. The compiler is the imported program zolc::zolc-gnu (in
+# zolc's own build, its target of that name); set ZOLC_GNU_EXECUTABLE to use
+# another.
 include_guard(GLOBAL)
-
-if(NOT ZOLC_GNU_EXECUTABLE AND NOT TARGET zolc-gnu)
-  find_program(ZOLC_GNU_EXECUTABLE zolc-gnu
-    HINTS "${CMAKE_CURRENT_LIST_DIR}/../../../bin"
-    DOC "zolc-gnu, which compiles Korvane scripts")
-endif()
 
 function(zolc_add_programs target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "WARNINGS_ARE_ERRORS" "OUTPUT_DIR" "")
@@ -26,14 +22,16 @@ function(zolc_add_programs target)
   if(NOT sources)
     message(FATAL_ERROR "zolc_add_programs(${target}): no sources given")
   endif()
-  if(TARGET zolc-gnu)
-    set(compiler $<TARGET_FILE:zolc-gnu>)
-    set(compiler_dependency zolc-gnu)
-  elseif(ZOLC_GNU_EXECUTABLE)
+  # The compiler's file is a dependency of each program: an upgrade of zolc
+  # compiles them again.
+  if(ZOLC_GNU_EXECUTABLE)
     set(compiler ${ZOLC_GNU_EXECUTABLE})
-    set(compiler_dependency ${ZOLC_GNU_EXECUTABLE})
+    set(compiler_file ${ZOLC_GNU_EXECUTABLE})
+  elseif(TARGET zolc::zolc-gnu)
+    set(compiler zolc::zolc-gnu)
+    set(compiler_file $<TARGET_FILE:zolc::zolc-gnu>)
   else()
-    message(FATAL_ERROR "zolc_add_programs(${target}): zolc-gnu not found; set ZOLC_GNU_EXECUTABLE")
+    message(FATAL_ERROR "zolc_add_programs(${target}): zolc::zolc-gnu not found; set ZOLC_GNU_EXECUTABLE")
   endif()
   set(output_dir ${CMAKE_CURRENT_BINARY_DIR})
   if(arg_OUTPUT_DIR)
@@ -58,7 +56,7 @@ function(zolc_add_programs target)
     add_custom_command(OUTPUT "${program}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
       COMMAND ${compiler} ${flags} -o "${program}" "${source_path}"
-      DEPENDS "${source_path}" ${compiler_dependency}
+      DEPENDS "${source_path}" "${compiler_file}"
       COMMENT "Compiling ${name}"
       VERBATIM)
   endforeach()

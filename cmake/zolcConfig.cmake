@@ -1,7 +1,14 @@
-# find_package(zolc): zolc_add_programs() (see ZolcPrograms.cmake) and
-# ZOLC_GNU_EXECUTABLE.
+# find_package(zolc): the imported programs zolc::zolc-gnu and zolc::zoxdump
+# (zolcTargets.cmake, written by the install), and zolc_add_programs() (see
+# ZolcPrograms.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/zolcTargets.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/ZolcPrograms.cmake")
-if(NOT ZOLC_GNU_EXECUTABLE)
-  set(zolc_FOUND FALSE)
-  set(zolc_NOT_FOUND_MESSAGE "zolc-gnu not found")
-endif()
+foreach(zolc_program zolc-gnu zoxdump)
+  get_target_property(zolc_program_file zolc::${zolc_program} LOCATION)
+  if(NOT EXISTS "${zolc_program_file}")
+    set(zolc_FOUND FALSE)
+    set(zolc_NOT_FOUND_MESSAGE "${zolc_program_file} not found")
+  endif()
+endforeach()
+unset(zolc_program)
+unset(zolc_program_file)

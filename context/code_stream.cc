@@ -3,14 +3,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "context/statement_opcodes.h"
 namespace zolc {
-
-namespace {
-
-// The END word closes the code of every program.
-constexpr std::int16_t EndWord = 1;
-
-}  // namespace
 
 CodeStream::CodeStream(std::size_t bufferBytes) {
   if (bufferBytes == 0) return;
@@ -87,6 +81,6 @@ bool CodeStream::firstOverflowNotice() {
   return true;
 }
 
-bool CodeStream::appendEnd() { return append(EndWord); }
+bool CodeStream::appendEnd() { return append(EndOpcode); }
 
 }  // namespace zolc

@@ -132,9 +132,6 @@ class FixedNameIndex {
     return rowLengths[place] == text.size() && rowWords[place] == words ? row : -1;
   }
 
-  // The next row, in table order, with the same name as row, or -1.
-  static int nextRowNamedAlike(int row) { return static_cast<int>(nextAlike[row - First]) - 1; }
-
   // The first row whose name begins text and for which allowed(row) holds, or -1.
   template <class Allowed>
   static int firstRowBeginning(std::string_view text, Allowed&& allowed)
@@ -326,20 +323,6 @@ class FixedNameIndex {
       if (firstRows.ofName[i]) filled[slotIn(text_words::keyOf(rowWords[i]), nameLayout)] = static_cast<std::uint8_t>(First + i + 1);
     }
     return filled;
-  }();
-
-  // For each row: 1 + the next row of the same name, or 0.
-  static constexpr std::array<std::uint8_t, Count> nextAlike = [] {
-    std::array<std::uint8_t, Count> next{};
-    for (std::size_t i = 0; i < Count; ++i) {
-      for (std::size_t later = i + 1; later < Count; ++later) {
-        if (sameNameRows(later, i)) {
-          next[i] = static_cast<std::uint8_t>(First + later + 1);
-          break;
-        }
-      }
-    }
-    return next;
   }();
 
   // First words: the rows of each distinct first word, in table order, one

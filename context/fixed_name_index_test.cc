@@ -91,8 +91,6 @@ TEST(FixedNameIndex, ExactNames) {
                {"GO TO", -1}, {"ABCD", -1}, {"", -1},     {"x(", -1},      {"+ ", -1},     {"AB\0"sv, -1},
                {"\0AB"sv, -1}, {"A\xC1", -1}, {"GO TO GO TO GO TO ", -1}};
   for (const auto& c : cases) EXPECT_EQ(Index::rowNamed(c.text), c.row) << c.text;
-  EXPECT_EQ(Index::nextRowNamedAlike(5), 6);
-  EXPECT_EQ(Index::nextRowNamedAlike(6), -1);
   EXPECT_EQ(TailIndex::rowNamed("GO "), -1);  // outside its rows
 }
 

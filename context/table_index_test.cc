@@ -1,9 +1,8 @@
 // The indexed lookups of the variable table against the plain
-// cached search (six slots, then a walk of every node): the same results and
-// the same slot contents after every operation.
+// cached search (six slots, then a walk of every node): the same answer to
+// every lookup, whatever the operations before it left in the cache.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <random>
@@ -26,7 +25,6 @@ bool pooledAs(const VariableRecord& record, const std::string& text) {
 
 class WalkedVariables : public OwningList<VariableRecord> {
  public:
-  using OwningList<VariableRecord>::lookupCache;
   VariableRecord* variableNamed(const std::string& name) {
     return firstThat([&](const VariableRecord& record) { return namedAs(record, name); });
   }
@@ -42,24 +40,6 @@ using IndexedVariables = VariableTable;
 
 // A record's identity across the two tables: its number (-1 for none).
 int idOf(const VariableRecord* record) { return record != nullptr ? record->number : -1; }
-
-std::array<int, 6> slotIds(const WalkedVariables& list) {
-  std::array<int, 6> ids{};
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const auto* node = list.lookupCache[i];
-    ids[i] = node == nullptr ? -2 : idOf(node->item.get());
-  }
-  return ids;
-}
-
-std::array<int, 6> slotIds(const VariableTable& table) {
-  std::array<int, 6> ids{};
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const VariableRecord* record = table.cachedRecord(i);
-    ids[i] = record == nullptr ? -2 : idOf(record);
-  }
-  return ids;
-}
 
 // A variable record as the compiler makes them: declared names, pooled
 // string literals ("~S~n~"), pooled integers ("~I~n~"), and unnamed records.
@@ -117,7 +97,6 @@ TEST(TableIndex, VariableLookupsMatchTheWalkInEveryStep) {
         walked.flush();
         indexed.flush();
       }
-      ASSERT_EQ(slotIds(indexed), slotIds(walked));
     }
   }
 }
@@ -138,7 +117,9 @@ TEST(TableIndex, ACachedOlderRecordStillWinsOverANewerOne) {
     ASSERT_NE(table.variableNamed(name), nullptr);
   }
   EXPECT_EQ(idOf(table.variableNamed("A")), 2);
-  EXPECT_EQ(idOf(table.cachedRecord(0)), 2);
+  // That lookup cached the newest: it wins over a third record of the name.
+  ASSERT_EQ(table.add(makeRecord(0, 3, "A")), 0);
+  EXPECT_EQ(idOf(table.variableNamed("A")), 2);
 }
 
 TEST(TableIndex, NothingIsFoundAfterDropNamesOrAFlush) {

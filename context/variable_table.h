@@ -170,9 +170,6 @@ class VariableTable {
     return RecordNode{nullptr};
   }
 
-  // Cache slot i (0 is the latest walk hit), or null.
-  const VariableRecord* cachedRecord(std::size_t i) const { return lookupCache_[i]; }
-
  private:
   // Records per chunk: a chunk is one allocation, and its capacity is never
   // exceeded, so records keep their addresses.

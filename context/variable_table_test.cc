@@ -213,7 +213,10 @@ TEST(VariableTableCreate, RecordsKeepTheirPlaceAcrossChunks) {
   table.flush();
   EXPECT_TRUE(table.empty());
   EXPECT_EQ(table.variableNamed("V1"), nullptr);
-  EXPECT_EQ(table.cachedRecord(0), nullptr);
+  // No record of before the flush answers for its name: a new V1 is found.
+  VariableRecord* again = createIn(table, "V1", 1, IntegerCode, "", true);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(table.variableNamed("V1"), again);
 }
 
 }  // namespace

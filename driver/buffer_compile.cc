@@ -25,7 +25,7 @@ BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_v
     auto context = std::make_unique<CompileContext>(environment);
     context->source().openSource(std::make_unique<MemoryByteSource>(sourceBytes));
     if (compileOpenSource(*context) == 0) {
-      result.program = programFileImage(*context);
+      result.program = program::programFileImage(*context);
       result.exitCode = environment.diagnostics.warningsIssued() ? ExitSuccessWithWarnings : ExitSuccess;
     }
   } catch (const std::bad_alloc&) {

@@ -63,7 +63,7 @@ int CompileDriver::compileAndSave(std::string& sourceName, CompileContext& conte
   environment_.country.upperCaseFileName(sourceName);
   const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context);
   if (compiled != 0) return compiled;
-  const int saved = steps_.save ? steps_.save(sourceName) : writeProgramFile(sourceName, context);
+  const int saved = steps_.save ? steps_.save(sourceName) : program::writeProgramFile(sourceName, context);
   if (saved != 0) {
     environment_.diagnostics.report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
     environment_.console.newLine();

@@ -1,6 +1,7 @@
 // What the expression scans ask of a character, in one table: whether it is
 // a letter, a name character (letter, digit or "_"), an operator character
-// (one that isOperatorCharacter accepts) or a quote.
+// (one that begins an operator of the expression table, which checks it) or
+// a quote.
 #pragma once
 
 #include <array>
@@ -28,6 +29,11 @@ constexpr std::array<std::uint8_t, 256> makeCharacterClasses() {
 inline constexpr std::array<std::uint8_t, 256> characterClasses = makeCharacterClasses();
 
 constexpr std::uint8_t characterClassOf(char c) { return characterClasses[static_cast<unsigned char>(c)]; }
+
+// One of the fourteen characters that begin operators: "!%&()*+-/<>=^|".
+constexpr bool isOperatorCharacter(char c) { return (characterClassOf(c) & OperatorCharacterClass) != 0; }
+// A letter of the English alphabet, either case: what a name begins with.
+constexpr bool isAsciiLetter(char c) { return (characterClassOf(c) & LetterClass) != 0; }
 
 // A letter, digit or "_": what a name is made of after its first letter.
 constexpr bool isNameCharacter(char c) { return (characterClassOf(c) & NameCharacterClass) != 0; }

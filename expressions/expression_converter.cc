@@ -93,8 +93,6 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   return context.code().append(0) ? 0 : 1;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // A literal operand: its hidden constant, made in pass 1, then its two words.
 // Kept out of compileOperand, whose frame every level of nested subscripts
 // stacks up.
@@ -475,8 +473,9 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
   });
 }
 
-// Steps 1 to 8 of a conversion, on a part of the outermost text (the whole
-// text, or a function argument or subscript in it), whose blanks are gone.
+// Converts one part of the outermost text (the whole text, or a function
+// argument or subscript in it), whose blanks are gone: operands are written
+// as they come, operators wait on the stack for their precedence.
 int convertPart(CompileContext& context, Brackets& brackets, Part part) {
   if (part.begin == part.end) {
     context.report(NoExpression);

@@ -331,9 +331,10 @@ TEST(CharacterClasses, AgreeWithTheOperatorCharactersAndNames) {
     SCOPED_TRACE(code);
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     const bool nameCharacter = letter || (c >= '0' && c <= '9') || c == '_';
-    EXPECT_EQ((characterClassOf(c) & OperatorCharacterClass) != 0, isOperatorCharacter(c));
-    EXPECT_EQ((characterClassOf(c) & LetterClass) != 0, letter);
-    EXPECT_EQ((characterClassOf(c) & NameCharacterClass) != 0, nameCharacter);
+    const bool operatorCharacter = c != '\0' && std::string_view("!%&()*+-/<>=^|").find(c) != std::string_view::npos;
+    EXPECT_EQ(isOperatorCharacter(c), operatorCharacter);
+    EXPECT_EQ(isAsciiLetter(c), letter);
+    EXPECT_EQ(isNameCharacter(c), nameCharacter);
     EXPECT_EQ((characterClassOf(c) & QuoteClass) != 0, c == '"');
   }
 }

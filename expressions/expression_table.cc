@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "context/fixed_name_index.h"
+#include "expressions/character_classes.h"
 
 namespace zolc {
 
@@ -211,12 +212,6 @@ static_assert(expressionTable[FunctionCount - 1].name.ends_with('(') && !express
 
 namespace {
 
-constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
-
-namespace {
-
 // The shape of the function rows: names that begin with a letter, end with
 // their only "(" (so at most one of them begins a text) and stand in
 // ascending byte order.
@@ -309,20 +304,19 @@ constexpr std::array<std::array<OperatorChoice, 2>, 1 + operatorBytes.count> ope
 
 }  // namespace
 
-namespace expression_starts {
-
-constexpr std::array<Start, 256> startOfByte = [] {
-  std::array<Start, 256> starts{};
-  for (int row = 0; row < FunctionCount; ++row) starts[static_cast<unsigned char>(expressionTable[row].name.front())] = FunctionName;
+// The operator characters of the character classes are exactly the first
+// characters of the operator rows.
+constexpr bool operatorCharactersBeginTheOperators() {
+  std::array<bool, 256> begins{};
   for (int row = FirstOperatorRow; row < OperatorTerminatorRow; ++row) {
-    starts[static_cast<unsigned char>(expressionTable[row].name.front())] = Operator;
+    begins[static_cast<unsigned char>(expressionTable[row].name.front())] = true;
   }
-  return starts;
-}();
-
-int functionRowBeginning(std::string_view text) { return FunctionIndex::firstRowBeginning(text); }
-
-}  // namespace expression_starts
+  for (int c = 0; c < 256; ++c) {
+    if (begins[static_cast<std::size_t>(c)] != isOperatorCharacter(static_cast<char>(c))) return false;
+  }
+  return true;
+}
+static_assert(operatorCharactersBeginTheOperators());
 
 int findRow(std::string_view text, bool afterOperand) {
   if (text.empty()) return OperatorTerminatorRow;

@@ -34,29 +34,6 @@ inline constexpr std::int16_t NotOpcode = -16;   // "!"
 
 extern const std::array<ExpressionRow, ExpressionRowCount> expressionTable;
 
-namespace expression_starts {
-
-// What a byte can begin, from the table's names.
-enum Start : std::uint8_t { Nothing, Operator, FunctionName };
-extern const std::array<Start, 256> startOfByte;
-
-// The function row whose name begins text, or -1.
-int functionRowBeginning(std::string_view text);
-
-}  // namespace expression_starts
-
-// The fourteen characters that begin operators: "!%&()*+-/<>=^|". Inline:
-// the converter asks at every character of an operand.
-inline bool isOperatorCharacter(char c) {
-  return expression_starts::startOfByte[static_cast<unsigned char>(c)] == expression_starts::Operator;
-}
-// True when text begins with an operator character or a function name.
-inline bool startsOperatorOrFunction(std::string_view text) {
-  if (text.empty()) return false;
-  const expression_starts::Start start = expression_starts::startOfByte[static_cast<unsigned char>(text.front())];
-  return start == expression_starts::Operator ||
-         (start == expression_starts::FunctionName && expression_starts::functionRowBeginning(text) >= 0);
-}
 // The row that text begins with and that may stand here, or a terminator row.
 int findRow(std::string_view text, bool afterOperand);
 bool isTerminatorRow(int row);

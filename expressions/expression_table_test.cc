@@ -136,25 +136,6 @@ TEST(ExpressionTable, OperatorCharacters) {
     firstCharacters.insert(row(index).name.front());
   }
   EXPECT_EQ(firstCharacters, std::set<char>(operatorCharacters.begin(), operatorCharacters.end()));
-  for (int c = 0; c < 256; ++c) {
-    const char character = static_cast<char>(c);
-    const bool expected = c != 0 && operatorCharacters.find(character) != std::string_view::npos;
-    EXPECT_EQ(isOperatorCharacter(character), expected) << c;
-  }
-}
-
-TEST(ExpressionTable, StartsOperatorOrFunction) {
-  for (int index = 0; index < FunctionCount; ++index) {
-    const std::string call = std::string(row(index).name) + "X)";
-    EXPECT_TRUE(startsOperatorOrFunction(call)) << call;
-    EXPECT_TRUE(startsOperatorOrFunction(row(index).name)) << row(index).name;
-  }
-  const std::vector<std::pair<std::string_view, bool>> cases = {
-      {"LEN(A)", true}, {"LENGTH", false},  {"LEN", false},     {"PEEKB(X)", true}, {"+1", true},
-      {"(A)", true},    {"|", true},        {"A", false},       {"1", false},       {"", false},
-      {"ABORT", false}, {"AAA(", false},    {"ZZZ(", false},    {"len(A)", false},  {"\"A\"", false},
-  };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(startsOperatorOrFunction(text), expected) << text;
 }
 
 TEST(ExpressionTable, FindRow) {
@@ -234,9 +215,6 @@ TEST(ExpressionTable, FindRowAgreesWithAScanOfTheTable) {
     for (const bool afterOperand : {false, true}) {
       EXPECT_EQ(findRow(text, afterOperand), scan(text, afterOperand)) << text << " after operand " << afterOperand;
     }
-    const bool operatorOrFunction =
-        !text.empty() && (isOperatorCharacter(text.front()) || (isLetter(text.front()) && scan(text, false) < FunctionCount));
-    EXPECT_EQ(startsOperatorOrFunction(text), operatorOrFunction) << text;
   }
 }
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/console.h"
 #include "base/country.h"
 #include "context/fixed_name_index.h"
+#include "expressions/character_classes.h"
 #include "values/date_time_money.h"
 
 namespace zolc {
@@ -63,8 +65,6 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 constexpr bool constantNamesBeginWithLetters() {
   for (const PredefinedConstant& constant : predefinedConstants) {
     const char first = constant.name.empty() ? '\0' : constant.name.front();
@@ -109,12 +109,10 @@ std::int32_t readSignedDecimal(std::string_view text) {
   return static_cast<std::int32_t>(magnitude);
 }
 
+// The same codes as the console drops from its texts.
 std::optional<std::int32_t> colourCode(std::string_view text) {
-  if (text.size() < 4 || !text.starts_with("@X")) return std::nullopt;
-  const int high = hexDigitValue(text[2]);
-  const int low = hexDigitValue(text[3]);
-  if (high < 0 || low < 0) return std::nullopt;
-  return high * 16 + low;
+  if (!isColourCode(text)) return std::nullopt;
+  return colourCodeValue(text);
 }
 
 bool isMoney(std::string_view text) {

@@ -19,8 +19,6 @@ namespace zolc {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // The characters that can make an item boundary or hide one.
 constexpr std::array<bool, 256> makeBoundaryCharacters() {
   std::array<bool, 256> table{};

@@ -135,8 +135,8 @@ void checkOutcome(const Compile& outcome) {
         fail("the exit code does not match the warnings shown", outcome.console);
       }
       // The full checker, not the lean check the compiler itself ran.
-      const std::vector<zolc::zoxdump::ProgramProblem> problems =
-          zolc::zoxdump::checkProgram(zolc::zoxdump::readProgram(*outcome.program));
+      const std::vector<zolc::program::ProgramProblem> problems =
+          zolc::program::checkProgram(zolc::program::readProgram(*outcome.program));
       if (!problems.empty()) fail("the program file fails the check", problems.front().line());
       break;
     }

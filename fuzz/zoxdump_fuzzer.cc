@@ -31,6 +31,7 @@
 
 namespace {
 
+using namespace zolc::program;
 using namespace zolc::zoxdump;
 
 [[noreturn]] void fail(std::string_view what, std::string_view detail = {}) {

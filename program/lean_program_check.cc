@@ -14,20 +14,22 @@
 #include <limits>
 #include <vector>
 
+#include "context/code_stream.h"
+#include "context/statement_opcodes.h"
+#include "context/variable_table.h"
 #include "expressions/expression_table.h"
 #include "program/program_reader.h"
 #include "program/program_writer.h"
 #include "statements/statement_table.h"
 #include "values/value.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 
 namespace {
 
 inline constexpr std::size_t NoProblem = std::numeric_limits<std::size_t>::max();
-inline constexpr std::int64_t MaximumElements = 32767;
-inline constexpr int MaximumCodeSize = 32766;
-inline constexpr std::int16_t EndOpcode = 1;
+inline constexpr std::int64_t MaximumElements = MaxElementCount;
+inline constexpr int MaximumCodeSize = CodeBufferSize;
 
 // What the reader decodes after a statement opcode, in its order: a count
 // word (variadic), the items (variable references where the routine takes
@@ -651,4 +653,4 @@ std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> head
   return verdict(check.checkCode(tail.data()));
 }
 
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 
 // The file offset of the first problem that checkProgram(readProgram(bytes))
 // reports, or nullopt when it reports none. One walk over the bytes with a few
@@ -20,4 +20,4 @@ std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> byte
 std::optional<std::size_t> firstProblemOffset(std::span<const std::uint8_t> head,
                                               std::span<const std::uint8_t> tail);
 
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

@@ -10,18 +10,20 @@
 #include <span>
 #include <string_view>
 
+#include "context/code_stream.h"
+#include "context/statement_opcodes.h"
+#include "context/variable_table.h"
 #include "expressions/expression_table.h"
 #include "program/lean_program_check.h"
 #include "program/program_writer.h"
 #include "values/value.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 
 namespace {
 
-inline constexpr long MaximumElements = 32767;
-inline constexpr long MaximumCodeSize = 32766;
-inline constexpr std::int16_t EndOpcode = 1;
+inline constexpr long MaximumElements = MaxElementCount;
+inline constexpr long MaximumCodeSize = CodeBufferSize;
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -297,4 +299,4 @@ std::optional<std::string> checkProgramBytes(std::span<const std::uint8_t> head,
   return checkProgramBytes(bytes);
 }
 
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

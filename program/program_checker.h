@@ -11,7 +11,7 @@
 
 #include "program/program_reader.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 
 // Every problem of a decoded program, ordered by file offset; the reader's
 // failure, when decoding stopped, is among them. Empty for a valid program.
@@ -26,4 +26,4 @@ std::optional<std::string> checkProgramBytes(const std::vector<std::uint8_t>& by
 std::optional<std::string> checkProgramBytes(std::span<const std::uint8_t> head,
                                              std::span<const std::uint8_t> tail);
 
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

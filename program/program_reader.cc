@@ -12,7 +12,7 @@
 #include "values/date_time_money.h"
 #include "values/value.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 
 std::string ProgramProblem::line() const {
   return "offset " + std::to_string(offset) + ": " + message;
@@ -549,4 +549,4 @@ ProgramImage readProgram(std::span<const std::uint8_t> bytes) {
   return image;
 }
 
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

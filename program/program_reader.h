@@ -20,7 +20,7 @@
 
 #include "statements/statement_table.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 
 inline constexpr std::size_t HeaderSize = 48;
 inline constexpr std::size_t VariableCountOffset = 48;
@@ -142,4 +142,4 @@ int expressionRowOfOpcode(std::int16_t opcode);
 // How many operands an operator or function row takes.
 int operandCount(int row);
 
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

@@ -25,7 +25,7 @@
 #include "program/program_checker.h"
 #include "files/program_output.h"
 
-namespace zolc {
+namespace zolc::program {
 
 namespace {
 
@@ -137,7 +137,7 @@ int writeProgramFile(const std::string& sourceName, CompileContext& context) {
   std::optional<std::string> problem;
   try {
     head = programHead(context, code.size());
-    problem = zoxdump::checkProgramBytes(head.view(), code);
+    problem = checkProgramBytes(head.view(), code);
   } catch (const std::bad_alloc&) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "PROGRAM FILE");
     return 1;
@@ -153,4 +153,4 @@ int writeProgramFile(const std::string& sourceName, CompileContext& context) {
   return output.commit() ? 0 : 1;
 }
 
-}  // namespace zolc
+}  // namespace zolc::program

@@ -7,8 +7,10 @@
 #include <vector>
 
 namespace zolc {
-
 class CompileContext;
+}  // namespace zolc
+
+namespace zolc::program {
 
 // "Korvane Programming Language Executable  1.00" CR LF Ctrl-Z.
 inline constexpr std::string_view ProgramFileHeader =
@@ -28,4 +30,4 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context);
 // with the offset and the problem.
 [[nodiscard]] int writeProgramFile(const std::string& sourceName, CompileContext& context);
 
-}  // namespace zolc
+}  // namespace zolc::program

@@ -38,7 +38,7 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 #pragma GCC diagnostic pop
 
-namespace zolc {
+namespace zolc::program {
 namespace {
 
 TEST(ProgramFileName, ReplacesTheExtensionOfTheFileNamePart) {
@@ -200,4 +200,4 @@ TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
 }
 
 }  // namespace
-}  // namespace zolc
+}  // namespace zolc::program

@@ -1,7 +1,8 @@
 // The two passes over a source file.
 //
-// Both passes compile every line; pass 1 also creates the variables and the
-// labels, so pass 2 finds every jump target already recorded. What a
+// Pass 1 compiles every line and creates the variables and the labels; pass 2
+// reads every line again and writes the jump targets, compiling the lines
+// again only when a label is missing (see pass_two_plan.h). What a
 // statement leaves (see StatementResult) is carried out here: the next
 // generated label is defined before the next statement text, and a remainder
 // is compiled next, under the same line number.

@@ -19,6 +19,7 @@
 #include "base/diagnostics.h"
 #include "context/code_stream.h"
 #include "context/compile_context.h"
+#include "context/statement_opcodes.h"
 #include "expressions/expression_converter.h"
 #include "expressions/expression_table.h"
 #include "expressions/text_routines.h"
@@ -29,8 +30,6 @@
 namespace zolc {
 
 namespace {
-
-constexpr std::int16_t JumpOpcode = 7;
 
 // Defines a generated label ("~DEST~3~") at the current code position (pass 1 only).
 int defineBlockLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
@@ -71,13 +70,8 @@ ConditionKind conditionKindOf(const StatementEntry& entry) {
   }
 }
 
-void reportBadStructureEnd(CompileContext& context, const char* blockName, const StatementEntry& entry) {
-  const std::string_view keyword = keywordWithoutBlank(entry);
-  const int width = static_cast<int>(keyword.size());
-  context.reportf(BadStructureEnd, "%s-%*.*s", blockName, width, width, keyword.data());
-}
-
-// Steps 2 to 13 of a Conditional call; the caller keeps conditionDepth.
+// The forms of Conditional (see there), compiled while Conditional counts
+// this condition in conditionDepth.
 StatementResult compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const ConditionKind kind = conditionKindOf(entry);
 
@@ -179,6 +173,12 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 }
 
 }  // namespace
+
+void reportBadStructureEnd(CompileContext& context, const char* blockName, const StatementEntry& entry) {
+  const std::string_view keyword = keywordWithoutBlank(entry);
+  const int width = static_cast<int>(keyword.size());
+  context.reportf(BadStructureEnd, "%s-%*.*s", blockName, width, width, keyword.data());
+}
 
 // IF (cond) stmt          ->  11 cond target(~LABEL~n~) stmt
 // WHILE (cond) stmt       ->  [~LOOP~k~] 11 cond target(~LABEL~n~) stmt 7 target(~LOOP~k~)

@@ -15,6 +15,7 @@
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "statements/conditional.h"
 #include "statements/statement_dispatch.h"
 
 namespace zolc {
@@ -86,10 +87,7 @@ StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& 
   }
   const BlockEntry block = context.blocks().closeInnermost();
   if (block.kind != ForBlock) {
-    const std::string_view keyword = keywordWithoutBlank(entry);
-    const int width = static_cast<int>(keyword.size());
-    context.reportf(BadStructureEnd, "%s-%*.*s", block.kind == IfBlock ? "IF" : "WHILE", width,
-                    width, keyword.data());
+    reportBadStructureEnd(context, block.kind == IfBlock ? "IF" : "WHILE", entry);
     return StatementResult::failure();
   }
   if (!context.blocks().open(WhileBlock, block.line)) return StatementResult::failure();

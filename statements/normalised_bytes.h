@@ -19,15 +19,10 @@ inline constexpr std::uint16_t BlankEntry = sourceByteEntryOfUpperCase(' ');
 inline constexpr std::uint16_t FirstNotPlainEntry = 256;
 inline constexpr std::uint16_t FirstQuotedStopEntry = kindValue(SourceByteKind::Quote) << 8;
 inline constexpr std::uint16_t QuoteEntry = FirstQuotedStopEntry | '"';
-// What the end of bytes without a guard reads as: a line end.
-inline constexpr std::uint16_t EndEntry = kindValue(SourceByteKind::LineEnd) << 8 | '\n';
-
-// The entry of the byte at position. Guarded: the byte at last is a line end
-// (source bytes) or a NUL (a text's terminator), which ends every loop
-// without a test for the end; unguarded, last reads as a line end.
-template <bool Guarded>
-std::uint16_t entryAt(const SourceByteTable& table, const char* position, const char* last) {
-  if (!Guarded && position == last) return EndEntry;
+// The entry of the byte at position. The byte at last is a line end (source
+// bytes) or a NUL (a text's terminator), which ends every loop without a test
+// for the end.
+inline std::uint16_t entryAt(const SourceByteTable& table, const char* position) {
   return table[static_cast<unsigned char>(*position)];
 }
 
@@ -37,11 +32,11 @@ inline constexpr std::ptrdiff_t RunStep = 8;
 // Copies a quoted text from in up to its closing quote, which it returns
 // (last when the quote stays open); source bytes stop at a line end or a NUL,
 // a text's own are characters.
-template <bool SourceBytes, bool Guarded>
+template <bool SourceBytes>
 const char* copyQuoted(const SourceByteTable& table, const char* in, const char* const last, char*& outPosition) {
   char* out = outPosition;
   const auto stops = [&table, last](const char* position) {
-    const std::uint16_t entry = entryAt<Guarded>(table, position, last);
+    const std::uint16_t entry = entryAt(table, position);
     return entry >= FirstQuotedStopEntry && (SourceBytes || entry == QuoteEntry || position == last);
   };
   for (;;) {
@@ -62,9 +57,8 @@ const char* copyQuoted(const SourceByteTable& table, const char* in, const char*
 // Writes the upper-case forms of the plain bytes from in on, entry being the
 // first one's; leaves entry as that of the first other byte. out may be in
 // itself: no byte is written before it is read.
-template <bool Guarded>
-void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const char* const last, char*& outPosition,
-                  std::uint16_t& entryOfFirst) {
+inline void copyPlainRun(const SourceByteTable& table, const char*& inPosition, char*& outPosition,
+                         std::uint16_t& entryOfFirst) {
   const char* in = inPosition;
   char* out = outPosition;
   std::uint16_t entry = entryOfFirst;
@@ -75,7 +69,7 @@ void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const c
 #pragma GCC unroll 8
     for (; taken < RunStep; ++taken) {
       out[taken - 1] = static_cast<char>(entry);
-      entry = entryAt<Guarded>(table, in + taken, last);
+      entry = entryAt(table, in + taken);
       if (entry >= FirstNotPlainEntry) break;
     }
     if (taken < RunStep) {
@@ -86,7 +80,7 @@ void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const c
     out[RunStep - 1] = static_cast<char>(entry);
     in += RunStep;
     out += RunStep;
-    entry = entryAt<Guarded>(table, in, last);
+    entry = entryAt(table, in);
   }
   inPosition = in;
   outPosition = out;
@@ -98,7 +92,7 @@ void copyPlainRun(const SourceByteTable& table, const char*& inPosition, const c
 // a NUL; a text's own CR, LF and NUL are characters like any other. Returns
 // where it stopped: last, a line end, a NUL or a comment character. upper
 // is the upper-case table for a text's own bytes (unused for source bytes).
-template <bool SourceBytes, bool Guarded>
+template <bool SourceBytes>
 const char* normaliseBytes(const SourceByteTable& table, const unsigned char* upper, const char* in,
                            const char* const last, char* const start, char*& outPosition, bool& quoteOpen,
                            int& parenBalance) {
@@ -106,10 +100,10 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
   char* out = outPosition;
   bool quoted = quoteOpen;
   int balance = parenBalance;
-  const auto next = [&table, &in, last] { return entryAt<Guarded>(table, ++in, last); };
+  const auto next = [&table, &in] { return entryAt(table, ++in); };
   std::uint16_t entry = 0;
   if (!quoted) {
-    entry = entryAt<Guarded>(table, in, last);
+    entry = entryAt(table, in);
     // No blank at the start or after a blank.
     if (out == start || out[-1] == ' ') {
       while (entry == BlankEntry) entry = next();
@@ -119,7 +113,7 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
   for (;;) {
     if (quoted) {
       // A quoted text is kept as it is, through its closing quote.
-      in = copyQuoted<SourceBytes, Guarded>(table, in, last, out);
+      in = copyQuoted<SourceBytes>(table, in, last, out);
       if (in == last || *in != '"') break;
       *out++ = '"';
       quoted = false;
@@ -128,7 +122,7 @@ const char* normaliseBytes(const SourceByteTable& table, const unsigned char* up
     // Most bytes need nothing but their upper-case form, and most others are
     // single blanks between them.
     for (;;) {
-      copyPlainRun<Guarded>(table, in, last, out, entry);
+      copyPlainRun(table, in, out, entry);
       if (entry != BlankEntry) break;
       *out++ = ' ';
       do {

@@ -66,7 +66,7 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
   char* out = data;
   bool quoted = false;
   // The terminating NUL guards the loops.
-  normaliseBytes<false, true>(country.sourceByteTable(), country.upperCaseTable().data(), data, data + text.size(),
+  normaliseBytes<false>(country.sourceByteTable(), country.upperCaseTable().data(), data, data + text.size(),
                               data, out, quoted, parenBalance);
   const auto kept = static_cast<std::size_t>(out - data);
   if (kept < text.size()) {
@@ -76,15 +76,6 @@ void normaliseLine(std::string& text, const Country& country, bool& quoteOpen, i
     text.resize(withOneTrailingBlank(text.data(), kept));
   }
   quoteOpen = quoted;
-}
-
-const char* SourceLineNormaliser::feedUnguarded(const char* first, const char* last) {
-  char* const start = text_.data();
-  char* out = start + size_;
-  const char* const stop =
-      normaliseBytes<true, false>(*table_, nullptr, first, last, start, out, quoteOpen_, parenBalance_);
-  size_ = static_cast<std::size_t>(out - start);
-  return stop;
 }
 
 StatementResult compileLine(CompileContext& context, std::string& text) {

@@ -2,6 +2,7 @@
 // compileLine, or, as a source line read, through compileSourceLine.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,18 +40,17 @@ class SourceLineNormaliser {
   }
   // Normalises [first, last) onto the line so far. Returns last, or the first
   // CR or LF (where the line ends), or the byte from which on the line holds
-  // no text (a comment or a NUL). The byte at last must be readable, as
-  // BufferedFile::readLineThrough makes it.
+  // no text (a comment or a NUL). The byte at last must be LineFeedGuard, as
+  // BufferedFile::readLineThrough makes it: it ends the loops.
   const char* feed(const char* first, const char* last) {
     // One byte of room beyond the bytes for finishLine's blank.
     const auto count = static_cast<std::size_t>(last - first);
     if (text_.size() <= size_ + count) text_.resize(size_ + count + 1);
-    // The reader's guard after the piece spares the loops their test for the end.
-    if (*last != LineFeedGuard) return feedUnguarded(first, last);
+    assert(*last == LineFeedGuard);
     char* const start = text_.data();
     char* out = start + size_;
-    const char* const stop = normalising::normaliseBytes<true, true>(*table_, nullptr, first, last, start, out,
-                                                                     quoteOpen_, parenBalance_);
+    const char* const stop = normalising::normaliseBytes<true>(*table_, nullptr, first, last, start, out,
+                                                               quoteOpen_, parenBalance_);
     size_ = static_cast<std::size_t>(out - start);
     return stop;
   }
@@ -69,8 +69,6 @@ class SourceLineNormaliser {
   int parenBalance() const { return parenBalance_; }
 
  private:
-  const char* feedUnguarded(const char* first, const char* last);
-
   const SourceByteTable* table_;
   std::string text_;  // only grows: its first size_ characters are the line
   std::size_t size_ = 0;

@@ -4,6 +4,7 @@
 #include "statements/statement_table.h"
 
 #include "context/fixed_name_index.h"
+#include "context/statement_opcodes.h"
 
 namespace zolc {
 
@@ -44,13 +45,13 @@ constexpr std::array<StatementEntry, StatementCount> statementTable = {{
     {"DOINTR ", 80, 10, false, R::ExpressionArguments},
     {"DTROFF ", 45, 0, false, R::ExpressionArguments},
     {"DTRON ", 44, 0, false, R::ExpressionArguments},
-    {"ELSE IF ", 11, 0, false, R::BlockEnd},
+    {"ELSE IF ", ConditionalJumpOpcode, 0, false, R::BlockEnd},
     {"ELSE ", 0, 0, false, R::BlockEnd},
-    {"ELSEIF ", 11, 0, false, R::BlockEnd},
+    {"ELSEIF ", ConditionalJumpOpcode, 0, false, R::BlockEnd},
     {"END FOR ", 0, 0, false, R::BlockEnd},
     {"END IF ", 0, 0, false, R::BlockEnd},
     {"END WHILE ", 0, 0, false, R::BlockEnd},
-    {"END ", 1, 0, false, R::ExpressionArguments},
+    {"END ", EndOpcode, 0, false, R::ExpressionArguments},
     {"ENDFOR ", 0, 0, false, R::BlockEnd},
     {"ENDIF ", 0, 0, false, R::BlockEnd},
     {"ENDWHILE ", 0, 0, false, R::BlockEnd},
@@ -69,13 +70,13 @@ constexpr std::array<StatementEntry, StatementCount> statementTable = {{
     {"FREWIND ", 105, 1, false, R::ExpressionArguments},
     {"GETTOKEN ", 55, 1, false, R::VariableArguments},
     {"GETUSER ", 27, 0, false, R::ExpressionArguments},
-    {"GO SUB ", 41, 1, false, R::JumpToLabel},
-    {"GO TO ", 7, 1, false, R::JumpToLabel},
+    {"GO SUB ", GosubOpcode, 1, false, R::JumpToLabel},
+    {"GO TO ", JumpOpcode, 1, false, R::JumpToLabel},
     {"GOODBYE ", 71, 0, false, R::ExpressionArguments},
-    {"GOSUB ", 41, 1, false, R::JumpToLabel},
-    {"GOTO ", 7, 1, false, R::JumpToLabel},
+    {"GOSUB ", GosubOpcode, 1, false, R::JumpToLabel},
+    {"GOTO ", JumpOpcode, 1, false, R::JumpToLabel},
     {"HANGUP ", 26, 0, false, R::ExpressionArguments},
-    {"IF ", 11, 0, false, R::Conditional},
+    {"IF ", ConditionalJumpOpcode, 0, false, R::Conditional},
     {"INC ", 50, 1, false, R::VariableArguments},
     {"INPUT ", 15, 2, false, R::ResultVariableArguments},
     {"INPUTCC ", 38, 3, false, R::ResultVariableArguments},
@@ -92,7 +93,7 @@ constexpr std::array<StatementEntry, StatementCount> statementTable = {{
     {"KBDCHKON ", 74, 0, false, R::ExpressionArguments},
     {"KBDFILE ", 69, 1, false, R::ExpressionArguments},
     {"KBDSTUFF ", 63, 1, false, R::ExpressionArguments},
-    {"LET ", 8, 1, false, R::Assignment},
+    {"LET ", AssignmentOpcode, 1, false, R::Assignment},
     {"LOG ", 33, 2, false, R::ExpressionArguments},
     {"MESSAGE ", 95, 9, false, R::ExpressionArguments},
     {"MONEY ", -5, 1, true, R::Declaration},
@@ -143,12 +144,12 @@ constexpr std::array<StatementEntry, StatementCount> statementTable = {{
     {"WAIT FOR ", 73, 3, false, R::ResultVariableArguments},
     {"WAIT ", 5, 0, false, R::ExpressionArguments},
     {"WAITFOR ", 73, 3, false, R::ResultVariableArguments},
-    {"WHILE ", 11, 0, false, R::Conditional},
+    {"WHILE ", ConditionalJumpOpcode, 0, false, R::Conditional},
     {"WRUNET ", 79, 6, false, R::ExpressionArguments},
     {"WRUSYS ", 90, 0, false, R::ExpressionArguments},
 }};
 
-constexpr StatementEntry implicitAssignmentEntry = {"LET ", 8, 1, false, StatementRoutine::Assignment};
+constexpr StatementEntry implicitAssignmentEntry = {"LET ", AssignmentOpcode, 1, false, StatementRoutine::Assignment};
 
 namespace {
 

@@ -41,19 +41,29 @@ TEST(StatementTable, EveryKeywordIsReachableBySearch) {
   }
 }
 
-TEST(StatementTable, FindStatementAgreesWithAScanOnTextsNearKeywords) {
-  std::vector<std::string_view> keywords;
-  for (const StatementEntry& entry : statementTable) keywords.push_back(entry.keyword);
-  for (const std::string& text : testing::textsNearNames(keywords, 40000, 11)) {
-    const StatementEntry* first = nullptr;
+// The keyword search is the first row, in table order, whose keyword begins
+// the text: every keyword, cut short, run on, or followed by other words, and
+// random texts made of keywords' pieces.
+TEST(StatementTable, SearchAgreesWithAScanFromTheFirstRow) {
+  const auto scan = [](std::string_view text) -> const StatementEntry* {
     for (const StatementEntry& entry : statementTable) {
-      if (text.starts_with(entry.keyword)) {
-        first = &entry;
-        break;
-      }
+      if (text.starts_with(entry.keyword)) return &entry;
     }
-    ASSERT_EQ(findStatement(text), first) << text;
+    return nullptr;
+  };
+  std::vector<std::string> texts = {"", " ", "X = 1 ", "IF(A) THEN ", "GO  TO X", "END IF", "ELSE IF "};
+  std::vector<std::string_view> keywords;
+  for (const StatementEntry& entry : statementTable) {
+    keywords.push_back(entry.keyword);
+    const std::string keyword(entry.keyword);
+    for (std::size_t cut = 0; cut <= keyword.size(); ++cut) texts.push_back(keyword.substr(0, cut));
+    for (const char* tail : {"X", "IF ", "FOR ", "TO X", "SUB ", "1 ", "(A) "}) {
+      texts.push_back(keyword + tail);
+      texts.push_back(keyword.substr(0, keyword.size() - 1) + tail);
+    }
   }
+  for (std::string& text : testing::textsNearNames(keywords, 40000, 11)) texts.push_back(std::move(text));
+  for (const std::string& text : texts) ASSERT_EQ(findStatement(text), scan(text)) << '"' << text << '"';
 }
 
 TEST(StatementTable, RowsAreAlphabeticalApartFromPrefixRows) {
@@ -214,33 +224,6 @@ TEST(StatementTable, KeywordWithoutBlankAndRoutineNames) {
       {R::Declaration, "Declaration"},
   };
   for (const auto& [routine, name] : names) EXPECT_EQ(routineName(routine), name);
-}
-
-}  // namespace
-}  // namespace zolc
-
-namespace zolc {
-namespace {
-
-// The keyword search is the first row, in table order, whose keyword begins
-// the text: every keyword, cut short, run on, or followed by other words.
-TEST(StatementTable, SearchAgreesWithAScanFromTheFirstRow) {
-  const auto scan = [](std::string_view text) -> const StatementEntry* {
-    for (const StatementEntry& entry : statementTable) {
-      if (text.starts_with(entry.keyword)) return &entry;
-    }
-    return nullptr;
-  };
-  std::vector<std::string> texts = {"", " ", "X = 1 ", "IF(A) THEN ", "GO  TO X", "END IF", "ELSE IF "};
-  for (const StatementEntry& entry : statementTable) {
-    const std::string keyword(entry.keyword);
-    for (std::size_t cut = 0; cut <= keyword.size(); ++cut) texts.push_back(keyword.substr(0, cut));
-    for (const char* tail : {"X", "IF ", "FOR ", "TO X", "SUB ", "1 ", "(A) "}) {
-      texts.push_back(keyword + tail);
-      texts.push_back(keyword.substr(0, keyword.size() - 1) + tail);
-    }
-  }
-  for (const std::string& text : texts) EXPECT_EQ(findStatement(text), scan(text)) << '"' << text << '"';
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(Examples, CompileCleanlyIntoValidProgramFiles) {
     EXPECT_EQ(outcome.exitCode, 0) << name << "\n" << outcome.console;
     EXPECT_EQ(outcome.console.find("Warning"), std::string::npos) << name;
     ASSERT_TRUE(outcome.program.has_value()) << name;
-    EXPECT_EQ(zoxdump::checkProgramBytes(*outcome.program), std::nullopt) << name;
+    EXPECT_EQ(program::checkProgramBytes(*outcome.program), std::nullopt) << name;
   }
 }
 

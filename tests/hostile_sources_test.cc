@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,32 @@ Words repeat(const Words& part, int count) {
   return all;
 }
 
+// Sets an environment variable while it lives, then puts the old state back.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnvironmentVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(HostileSources, StrayBytesHaveTheirSpecifiedMeaning) {
+  // The compile takes its country settings from the locale: bytes above 127
+  // are upper-cased by the C locale's table, whatever the caller's LANG.
+  const ScopedEnvironmentVariable locale("LC_ALL", "C");
   struct Case {
     std::string name;
     std::string source;
@@ -83,7 +110,7 @@ TEST(HostileSources, StrayBytesHaveTheirSpecifiedMeaning) {
            Aborted},
       {"TAB is a blank", "\tPRINT\t\"A\"\t\r\n", 0, "PRINT \"A\"\r\n", ""},
       // Above 127 outside strings: upper-cased by the built-in accent table
-      // (LC_ALL=C), and never a letter of a name.
+      // (the C locale's), and never a letter of a name.
       {"an accented name", "INTEGER \x82t\xe9\r\n", 4, "",
        Banner + "\n\nPass 1 ...  \b/" + errorAt(1, "Illegal variable name (\x90T\xe9)") + "\b " +
            Aborted},
@@ -111,8 +138,8 @@ TEST(HostileSources, StringLiteralsKeepEveryByte) {
   const CompileOutcome outcome = compileText("PRINT \"" + text + "\"\r\n");
   ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
   ASSERT_TRUE(outcome.program.has_value());
-  EXPECT_EQ(zoxdump::checkProgramBytes(*outcome.program), std::nullopt);
-  const zoxdump::ProgramImage image = zoxdump::readProgram(*outcome.program);
+  EXPECT_EQ(program::checkProgramBytes(*outcome.program), std::nullopt);
+  const program::ProgramImage image = program::readProgram(*outcome.program);
   ASSERT_FALSE(image.variables.empty());
   // The newest record is the pooled literal.
   EXPECT_EQ(image.variables.front().text(), text);
@@ -183,7 +210,7 @@ TEST(HostileSources, DeepNestingWithinOneLine) {
     const CompileOutcome outcome = compileText(declare + line);
     EXPECT_EQ(outcome.exitCode, 0) << expression.substr(0, 40) << outcome.console;
     if (outcome.program) {
-      EXPECT_EQ(zoxdump::checkProgramBytes(*outcome.program), std::nullopt);
+      EXPECT_EQ(program::checkProgramBytes(*outcome.program), std::nullopt);
     }
     return outcome.codeWords();
   };
@@ -254,8 +281,8 @@ TEST(HostileSources, EveryVariableNumberInUse) {
   const CompileOutcome full = compileText(all);
   EXPECT_EQ(full.exitCode, 0) << full.console.substr(0, 300);
   ASSERT_TRUE(full.program.has_value());
-  EXPECT_EQ(zoxdump::checkProgramBytes(*full.program), std::nullopt);
-  const zoxdump::ProgramImage image = zoxdump::readProgram(*full.program);
+  EXPECT_EQ(program::checkProgramBytes(*full.program), std::nullopt);
+  const program::ProgramImage image = program::readProgram(*full.program);
   EXPECT_EQ(image.variableCount, 32767);
   ASSERT_FALSE(image.variables.empty());
   EXPECT_EQ(image.variables.front().number, 32767);
@@ -297,8 +324,8 @@ TEST(HostileSources, ArraysOfEveryNumberStayWithinBoundedMemory) {
   std::ifstream in(directory.file("ARRAYS.ZOX"), std::ios::binary);
   const std::vector<std::uint8_t> program{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
-  EXPECT_EQ(zoxdump::checkProgramBytes(program), std::nullopt);
-  const zoxdump::ProgramImage image = zoxdump::readProgram(program);
+  EXPECT_EQ(program::checkProgramBytes(program), std::nullopt);
+  const program::ProgramImage image = program::readProgram(program);
   ASSERT_EQ(image.variables.size(), 32767u);
   // Only element 0 reaches the file: 13 + 1 bytes for each empty STRING.
   EXPECT_EQ(image.variables.front().number, 32767);

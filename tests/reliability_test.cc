@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -143,16 +142,17 @@ TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms
       const std::string bytes = contents(program);
       if (bytes.empty()) continue;
       ++programsSeen;
-      if (zoxdump::checkProgramBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) ++invalidSeen;
+      if (program::checkProgramBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) ++invalidSeen;
       if (!known.contains(bytes)) ++unknownSeen;
     }
   });
 
+  // Enough compiles that some meet the writer in each part of a rewrite.
+  constexpr int Compiles = 500;
   int compiles = 0;
   int written = 0;
   int mismatched = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < until) {
+  while (compiles < Compiles) {
     std::filesystem::remove(program);
     const ChildRun run = runZolcProgram(directory.path(), {"hello"});
     ++compiles;
@@ -169,7 +169,6 @@ TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms
   writer.join();
   reader.join();
 
-  EXPECT_GT(compiles, 0);
   EXPECT_EQ(mismatched, 0) << "of " << written << " programs written in " << compiles << " compiles";
   EXPECT_EQ(invalidSeen, 0) << "of " << programsSeen << " programs read";
   EXPECT_EQ(unknownSeen, 0) << "of " << programsSeen << " programs read";

@@ -72,7 +72,8 @@ class Value {
   std::int32_t asNumber() const;
 
  private:
-  // Step 2 of a conversion: stores a number or a text by this value's type.
+  // The second half of assignFrom, once the source is a number or a text:
+  // stores it by this value's type.
   void storeNumber(std::int32_t number);
   void storeFromText(std::string_view text, const CountryInfo& country);
   // A STRING's text: copied over the old one when it fits, else a new copy.

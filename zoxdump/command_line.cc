@@ -1,7 +1,5 @@
 #include "zoxdump/command_line.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -12,41 +10,16 @@
 #include "zoxdump/program_file_loader.h"
 #include "zoxdump/program_listing.h"
 #include "program/program_reader.h"
-
-#ifndef ZOXDUMP_VERSION
-#define ZOXDUMP_VERSION "unknown"
-#endif
+#include "tools/common/command_options.h"
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
-constexpr std::string_view UsageLines =
-    "Usage: zoxdump [--words] [--format=text|json] FILE\n"
-    "       zoxdump --check FILE...\n"
-    "       zoxdump --source FILE\n"
-    "       zoxdump --help | --version\n";
-
-constexpr std::string_view HelpText =
-    "Lists a compiled program file (.ZOX), verifies program files, or prints\n"
-    "a source that compiles to a program file.\n"
-    "\n"
-    "  -w, --words          show the raw code words beside each statement\n"
-    "  -f, --format=FORMAT  the listing as text (the default) or json\n"
-    "  -j, --json           the same as --format=json\n"
-    "  -c, --check          verify the files without listing them: one line\n"
-    "                       each, \"valid\" or the byte offset and the problem\n"
-    "  -s, --source         print a source that compiles to the same bytes\n"
-    "                       (checked by compiling it in memory)\n"
-    "  -h, --help           show this help\n"
-    "  -V, --version        show the version\n"
-    "\n"
-    "Exit codes: 0 valid, 1 invalid, 2 usage error, 3 file not readable or\n"
-    "standard output not writable, 4 (--source) no source reproduces the file;\n"
-    "for several files the highest of them.\n";
-
 // What a run does with its files. A new mode is one more value, one more
-// entry in LongOptions and one more case in runMode.
+// row in OptionTable and one more case in runMode.
 enum class Mode { Listing, Json, Check, Source };
 
 struct Options {
@@ -58,30 +31,81 @@ struct Options {
   std::vector<std::string> files;
 };
 
-const option LongOptions[] = {
-    {"words", no_argument, nullptr, 'w'},    {"format", required_argument, nullptr, 'f'},
-    {"json", no_argument, nullptr, 'j'},     {"check", no_argument, nullptr, 'c'},
-    {"source", no_argument, nullptr, 's'},   {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},  {nullptr, 0, nullptr, 0},
+enum OptionId : int {
+  WordsOption = 'w',
+  FormatOption = 'f',
+  JsonOption = 'j',
+  CheckOption = 'c',
+  SourceOption = 's',
+  HelpOption = 'h',
+  VersionOption = 'V',
 };
-// The leading ':' makes a missing value its own case.
-constexpr const char* ShortOptions = ":wf:jcshV";
 
-// The option a word names: "--format" for "--format=xml" and for "-f".
-std::string optionWord(const char* word, int shortOption) {
-  const std::string_view text = word == nullptr ? "" : word;
-  if (text.starts_with("--")) return std::string(text.substr(0, text.find('=')));
-  return std::string("-").append(1, static_cast<char>(shortOption));
-}
+constexpr tools::OptionSpec OptionTable[] = {
+    {WordsOption, 'w', "words", {}, {}, "show the raw code words beside each statement"},
+    {FormatOption, 'f', "format", "FORMAT", {},
+     "the listing as `text` (the default) or `json`\n\n"
+     "The JSON listing is one object with the same content and the raw words, written in ASCII (bytes above "
+     "127 as the characters U+0080 to U+00FF). Its member `formatVersion` (now 1) goes up when a member is "
+     "renamed, removed or changes its meaning.",
+     "text json"},
+    {JsonOption, 'j', "json", {}, {}, "the same as `--format=json`"},
+    {CheckOption, 'c', "check", {}, {},
+     "verify the files without listing them: one line each, \"valid\" or the byte offset and the problem\n\n"
+     "Cannot be combined with `--words` or a format."},
+    {SourceOption, 's', "source", {}, {},
+     "print a source that compiles to the same bytes (checked by compiling it in memory)\n\n"
+     "The source goes to standard output with CR LF line ends; nothing is written to disk. Block statements "
+     "are recovered from the jumps the compiler writes for them, the predeclared user variables keep their "
+     "names, other variables get short generated names, and labels appear only where a GOTO or GOSUB needs "
+     "them. When no source reproduces the file, the closest one found is printed and standard error names "
+     "the first byte offset that differs and why. Cannot be combined with the other modes or `--words`."},
+    {HelpOption, 'h', "help", {}, {}, "display this help and exit"},
+    {VersionOption, 'V', "version", {}, {}, "output version information and exit"},
+};
 
-// The options and files, or the usage error.
+constexpr std::string_view Usages[] = {
+    "[--words] [--format=text|json] FILE",
+    "--check FILE...",
+    "--source FILE",
+};
+
+constexpr tools::StatusSpec Statuses[] = {
+    {"0", "the file is a valid program file (or `--help`, `--version`)"},
+    {"1", "the file has a problem; the listing modes still list what can be decoded\n\n"
+          "A file larger than any program file can be is refused from its size. `--source` prints the first "
+          "problem on standard error and no source."},
+    {"2", "usage error: an unknown option, a missing or wrong value, no file, more than one file for a "
+          "listing, or `--check` with a listing option"},
+    {"3", "a file cannot be read (missing, not a regular file, a failed read, memory running out), or "
+          "standard output or standard error cannot be written\n\n"
+          "A directory, device or FIFO named as a file is never read. A write error is reported as "
+          "`{tool}: write error:` *REASON*."},
+    {"4", "(`--source`) no source compiles to the same bytes: the file was not written by zolc as it "
+          "stands"},
+};
+
+constexpr tools::ToolCommand Command{
+    "zoxdump", Usages,
+    "List a compiled program file (.ZOX), verify program files, or print a source that compiles to a "
+    "program file. A *FILE* of `-` is read from standard input.",
+    OptionTable,
+    "Long options may be abbreviated while they stay unambiguous; `--` ends the options. With several "
+    "files the exit status is the highest of theirs.",
+    Statuses,
+    "zox",
+};
+
+// The options and files, or the usage error (empty when getopt has said it).
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
   std::vector<std::string> words{"zoxdump"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
+  const tools::ParsedCommandLine parsed =
+      tools::parseCommandLine(Command, static_cast<int>(words.size()), argv.data());
+  if (parsed.usageError) return std::nullopt;
 
   Options options;
   const auto setMode = [&](Mode mode, std::string written) {
@@ -93,53 +117,32 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     options.modeOption = std::move(written);
     return true;
   };
-  // getopt_long keeps its place in globals: optind = 0 starts it afresh.
-  optind = 0;
-  opterr = 0;
-  for (int found; (found = getopt_long(argc, argv.data(), ShortOptions, LongOptions, nullptr)) != -1;) {
-    switch (found) {
-      case 'w': options.words = true; break;
-      case 'j':
+  for (const auto& [id, argument] : parsed.options) {
+    switch (id) {
+      case WordsOption: options.words = true; break;
+      case JsonOption:
         if (!setMode(Mode::Json, "--json")) return std::nullopt;
         break;
-      case 'c':
+      case CheckOption:
         if (!setMode(Mode::Check, "--check")) return std::nullopt;
         break;
-      case 's':
+      case SourceOption:
         if (!setMode(Mode::Source, "--source")) return std::nullopt;
         break;
-      case 'f': {
-        const std::string_view format = optarg;
-        if (format != "text" && format != "json") {
-          error = "unknown format '" + std::string(format) + "' (text or json)";
+      case FormatOption:
+        if (argument != "text" && argument != "json") {
+          error = "unknown format '" + argument + "' (text or json)";
           return std::nullopt;
         }
-        if (!setMode(format == "json" ? Mode::Json : Mode::Listing, "--format=" + std::string(format))) {
+        if (!setMode(argument == "json" ? Mode::Json : Mode::Listing, "--format=" + argument)) {
           return std::nullopt;
         }
         break;
-      }
-      case 'h': options.help = true; break;
-      case 'V': options.version = true; break;
-      case ':':
-        error = "option '" + optionWord(argv[static_cast<std::size_t>(optind - 1)], optopt) +
-                "' needs a value";
-        return std::nullopt;
-      default: {
-        const char* word = argv[static_cast<std::size_t>(optind - 1)];
-        const std::string name = optionWord(word, optopt);
-        const bool known = std::any_of(std::begin(LongOptions), std::end(LongOptions) - 1,
-                                       [&](const option& candidate) {
-                                         return name == std::string("--").append(candidate.name);
-                                       });
-        error = known && std::string_view(word).find('=') != std::string_view::npos
-                    ? "option '" + name + "' takes no value"
-                    : "unknown option '" + name + "'";
-        return std::nullopt;
-      }
+      case HelpOption: options.help = true; break;
+      case VersionOption: options.version = true; break;
     }
   }
-  options.files.assign(argv.begin() + optind, argv.end() - 1);
+  options.files = parsed.operands;
   if (options.help || options.version) return options;
   const Mode mode = options.mode.value_or(Mode::Listing);
   if (mode == Mode::Check && options.words) {
@@ -156,6 +159,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
   }
   if (mode != Mode::Check && options.files.size() > 1) {
     error = "a listing shows one file; --check takes several";
+    return std::nullopt;
+  }
+  if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+    error = "'-' (standard input) may be given only once";
     return std::nullopt;
   }
   return options;
@@ -195,20 +202,21 @@ int runMode(Mode mode, const Options& options, const std::string& name, CommandS
 
 }  // namespace
 
+const tools::ToolCommand& commandDescription() { return Command; }
+
 int runZoxdump(const std::vector<std::string>& arguments, CommandStreams& streams) {
   std::string error;
   const std::optional<Options> options = parseOptions(arguments, error);
   if (!options) {
-    streams.err("zoxdump: " + error + "\n" + std::string(UsageLines) +
-                "Try 'zoxdump --help' for more information.\n");
+    streams.err(tools::usageErrorText("zoxdump", error));
     return ExitUsage;
   }
   if (options->help) {
-    streams.out(std::string(UsageLines) + "\n" + std::string(HelpText));
+    streams.out(tools::helpText(Command));
     return ExitValid;
   }
   if (options->version) {
-    streams.out("zoxdump " ZOXDUMP_VERSION "\n");
+    streams.out(tools::versionText("zoxdump"));
     return ExitValid;
   }
   int worst = ExitValid;

@@ -108,6 +108,7 @@ TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
   const std::vector<std::uint8_t> compiled = *compileBuffer("T.ZOS", "PRINT 1\n").program;
   write("COMPILED.ZOX", Bytes(compiled.begin(), compiled.end()));
   const std::string usage = "Usage: zoxdump [--words] [--format=text|json] FILE\n";
+  const std::string tryHelp = "Try 'zoxdump --help' for more information.\n";
   struct Case {
     std::string arguments;   // as the shell reads them, in the folder
     std::string stdoutTo;    // "" for a file the test reads, or a device
@@ -125,7 +126,7 @@ TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
       {"--check GOOD.ZOX MISSING.ZOX BAD.ZOX DIR", "", 3,
        "GOOD.ZOX: valid\nBAD.ZOX: offset 171: jump target 57 is odd\n", false,
        "zoxdump: cannot read MISSING.ZOX: No such file or directory\n"
-       "zoxdump: cannot read DIR: is a directory\n",
+       "zoxdump: cannot read DIR: Is a directory\n",
        false},
       {"-c -- --json", "", 3, "", false, "zoxdump: cannot read --json: No such file or directory\n", false},
       {"GOOD.ZOX", "", 0, "header: ", true, "", false},
@@ -139,16 +140,18 @@ TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
       {"--source BAD.ZOX", "", 1, "", false, "BAD.ZOX: offset 171: jump target 57 is odd\n", false},
       {"-h", "", 0, usage, true, "", false},
       {"--help", "", 0, usage, true, "", false},
-      {"-V", "", 0, "zoxdump " ZOLC_VERSION "\n", false, "", false},
-      {"--version", "", 0, "zoxdump " ZOLC_VERSION "\n", false, "", false},
-      // Usage errors: nothing on standard output, the reason and the usage on standard error.
-      {"", "", 2, "", false, "zoxdump: no file given\n" + usage, true},
-      {"--frobnicate GOOD.ZOX", "", 2, "", false, "zoxdump: unknown option '--frobnicate'\n" + usage, true},
-      {"-x GOOD.ZOX", "", 2, "", false, "zoxdump: unknown option '-x'\n" + usage, true},
-      {"--json=yes GOOD.ZOX", "", 2, "", false, "zoxdump: option '--json' takes no value\n" + usage, true},
-      {"GOOD.ZOX --format", "", 2, "", false, "zoxdump: option '--format' needs a value\n" + usage, true},
-      {"--format=xml GOOD.ZOX", "", 2, "", false, "zoxdump: unknown format 'xml' (text or json)\n" + usage,
-       true},
+      {"-V", "", 0, "zoxdump (zolc) " ZOLC_VERSION "\nCopyright (c) 2026 The zolc developers\n", true, "", false},
+      {"--version", "", 0, "zoxdump (zolc) " ZOLC_VERSION "\n", true, "", false},
+      // Usage errors: nothing on standard output, the reason on standard error
+      // (getopt's own for the options it reads), then where help is.
+      {"", "", 2, "", false, "zoxdump: no file given\n" + tryHelp, false},
+      {"--frobnicate GOOD.ZOX", "", 2, "", false, "zoxdump: unrecognized option '--frobnicate'\n" + tryHelp, false},
+      {"-x GOOD.ZOX", "", 2, "", false, "zoxdump: invalid option -- 'x'\n" + tryHelp, false},
+      {"--json=yes GOOD.ZOX", "", 2, "", false, "zoxdump: option '--json' doesn't allow an argument\n" + tryHelp,
+       false},
+      {"GOOD.ZOX --format", "", 2, "", false, "zoxdump: option '--format' requires an argument\n" + tryHelp, false},
+      {"--format=xml GOOD.ZOX", "", 2, "", false, "zoxdump: unknown format 'xml' (text or json)\n" + tryHelp,
+       false},
       {"GOOD.ZOX BAD.ZOX", "", 2, "", false, "zoxdump: a listing shows one file; --check takes several\n",
        true},
       {"--check --json GOOD.ZOX", "", 2, "", false, "zoxdump: --check and --json exclude each other\n", true},
@@ -158,12 +161,18 @@ TEST_F(ZoxdumpCommand, ExecutableStreamsAndExitCodes) {
        true},
       {"--source --words GOOD.ZOX", "", 2, "", false,
        "zoxdump: --source prints a source only; it cannot be combined with --words\n", true},
+      {"--check - - <GOOD.ZOX", "", 2, "", false, "zoxdump: '-' (standard input) may be given only once\n", true},
+      // Standard input, from a file or a pipe.
+      {"--check - <GOOD.ZOX", "", 0, "-: valid\n", false, "", false},
+      {"--check - GOOD.ZOX <BAD.ZOX", "", 1, "-: offset 171: jump target 57 is odd\nGOOD.ZOX: valid\n", false, "",
+       false},
+      {"- <DIR", "", 3, "", false, "zoxdump: cannot read -: Is a directory\n", false},
       // A full disk under standard output is a failure of its own.
       {"--json GOOD.ZOX", "/dev/full", 3, "", false,
-       "zoxdump: write error on standard output: No space left on device\n", false},
+       "zoxdump: write error: No space left on device\n", false},
       {"--check GOOD.ZOX", "/dev/full", 3, "", false,
-       "zoxdump: write error on standard output: No space left on device\n", false},
-      {"--help", "/dev/full", 3, "", false, "zoxdump: write error on standard output: No space left on device\n",
+       "zoxdump: write error: No space left on device\n", false},
+      {"--help", "/dev/full", 3, "", false, "zoxdump: write error: No space left on device\n",
        false},
   };
   for (const Case& test : cases) {

@@ -12,6 +12,8 @@
 #include "program/program_checker.h"
 
 namespace zolc::zoxdump {
+
+using namespace program;
 namespace {
 
 std::vector<std::filesystem::path> sources() { return zolc::testing::sourcesIn({"examples", "tests/cases"}); }

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <map>
 
+#include "expressions/character_classes.h"
 #include "expressions/expression_table.h"
 
 namespace zolc::zoxdump {
+
+using namespace program;
 
 const std::string* OperandTexts::text(int number) const {
   if (number <= 0 || static_cast<std::size_t>(number) >= byNumber.size()) return nullptr;

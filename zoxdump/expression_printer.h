@@ -35,17 +35,17 @@ struct PrintStyle {
 // The expression rooted at node, or nullopt when no text gives its words.
 // withoutFinalNot: leave out the "!" that a block IF or WHILE adds to its
 // condition (the node's last operation must be that "!").
-std::optional<std::string> printExpression(const ProgramImage& image, int node,
+std::optional<std::string> printExpression(const program::ProgramImage& image, int node,
                                            const OperandTexts& operands, const PrintStyle& style,
                                            bool withoutFinalNot = false);
 
 // A statement's variable argument: a name (never a literal) with its subscripts.
-std::optional<std::string> printReference(const ProgramImage& image, int node,
+std::optional<std::string> printReference(const program::ProgramImage& image, int node,
                                           const OperandTexts& operands, const PrintStyle& style);
 
 // True when the expression's last operation is a "!" that can be left out
 // (see withoutFinalNot).
-bool endsWithNot(const ProgramImage& image, int node);
+bool endsWithNot(const program::ProgramImage& image, int node);
 
 // The shortest written form of an operator opcode (ties: one without "=", else
 // the first in the table).

@@ -23,15 +23,15 @@
 #include "zoxdump/test_programs.h"
 #include "tests/support/test_files.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 namespace {
 
-using testing::Bytes;
+using zoxdump::testing::Bytes;
 
 // The valid programs the mutations start from: the hand-made sample and what
 // the compiler writes for the examples and the case files.
 std::vector<Bytes> compileSeedPrograms() {
-  std::vector<Bytes> seeds = {testing::sampleProgram().bytes()};
+  std::vector<Bytes> seeds = {zoxdump::testing::sampleProgram().bytes()};
   for (const std::filesystem::path& path : zolc::testing::sourcesIn({"examples", "tests/cases"})) {
     std::ifstream file(path, std::ios::binary);
     const std::string source{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -265,4 +265,4 @@ TEST(LeanProgramCheck, AgreesOnTheCutsOfAValidProgram) {
 }
 
 }  // namespace
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

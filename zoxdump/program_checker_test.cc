@@ -6,15 +6,15 @@
 
 #include "zoxdump/test_programs.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 namespace {
 
-using testing::Bytes;
-using testing::numberRecord;
-using testing::ProgramParts;
-using testing::sampleProgram;
-using testing::Shape;
-using testing::stringRecord;
+using zoxdump::testing::Bytes;
+using zoxdump::testing::numberRecord;
+using zoxdump::testing::ProgramParts;
+using zoxdump::testing::sampleProgram;
+using zoxdump::testing::Shape;
+using zoxdump::testing::stringRecord;
 
 TEST(ZoxdumpCheck, SampleProgramIsValid) {
   EXPECT_EQ(checkProgramBytes(sampleProgram().bytes()), std::nullopt);
@@ -288,4 +288,4 @@ TEST(ZoxdumpCheck, TargetsBeforeADecodingFailureAreStillJudged) {
 }
 
 }  // namespace
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

@@ -12,6 +12,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 constexpr std::string_view SourceName = "DECOMPILED.ZOS";

@@ -33,7 +33,7 @@ struct DecompiledSource {
   int attempts = 0;  // sources compiled
 };
 
-DecompiledSource decompileProgram(const ProgramImage& image, std::span<const std::uint8_t> bytes);
+DecompiledSource decompileProgram(const program::ProgramImage& image, std::span<const std::uint8_t> bytes);
 
 // zoxdump --source: prints the source on out and, when it does not reproduce
 // the file, where and why on err. Returns 0 (reproduced), 1 (the file is

@@ -13,6 +13,8 @@
 #include "tests/support/random_program.h"
 
 namespace zolc::zoxdump {
+
+using namespace program;
 namespace {
 
 std::string withCrLf(std::string_view text) {

@@ -34,12 +34,45 @@ class OpenFile {
 };
 
 std::string notRegularReason(mode_t mode) {
-  return S_ISDIR(mode) ? "is a directory" : "not a regular file";
+  return S_ISDIR(mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
+LoadedProgramFile tooLarge(std::string_view bytes) {
+  return LoadedProgramFile{std::nullopt, ExitInvalid,
+                           "offset " + std::to_string(MaximumProgramFileSize) + ": " + std::string(bytes) +
+                               " are more than a program file can hold (" +
+                               std::to_string(MaximumProgramFileSize) + ")"};
+}
+
+// Standard input, whatever it is (a pipe, a file, a terminal), read to its end.
+LoadedProgramFile loadStandardInput() {
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t Chunk = std::size_t{1} << 16;
+  try {
+    for (;;) {
+      const std::size_t filled = bytes.size();
+      bytes.resize(filled + Chunk);
+      const ssize_t got = ::read(STDIN_FILENO, bytes.data() + filled, Chunk);
+      if (got < 0 && errno == EINTR) {
+        bytes.resize(filled);
+        continue;
+      }
+      if (got < 0) return unreadable(std::strerror(errno));
+      bytes.resize(filled + static_cast<std::size_t>(got));
+      if (got == 0) break;
+      if (bytes.size() > MaximumProgramFileSize) return tooLarge("standard input's bytes");
+    }
+  } catch (const std::bad_alloc&) {
+    return unreadable("out of memory for its " + std::to_string(bytes.size()) + " bytes");
+  }
+  bytes.shrink_to_fit();
+  return LoadedProgramFile{std::move(bytes), ExitValid, {}};
 }
 
 }  // namespace
 
 LoadedProgramFile loadProgramFile(const std::string& name) {
+  if (name == "-") return loadStandardInput();
   // Judged before the open, which alone could block (a FIFO) or act (a device).
   struct stat status {};
   if (::stat(name.c_str(), &status) != 0) return unreadable(std::strerror(errno));
@@ -56,12 +89,7 @@ LoadedProgramFile loadProgramFile(const std::string& name) {
   if (!S_ISREG(status.st_mode)) return unreadable(notRegularReason(status.st_mode));
 
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  if (size > MaximumProgramFileSize) {
-    return LoadedProgramFile{std::nullopt, ExitInvalid,
-                             "offset " + std::to_string(MaximumProgramFileSize) + ": the file's " +
-                                 std::to_string(size) + " bytes are more than a program file can hold (" +
-                                 std::to_string(MaximumProgramFileSize) + ")"};
-  }
+  if (size > MaximumProgramFileSize) return tooLarge("the file's " + std::to_string(size) + " bytes");
 
   std::vector<std::uint8_t> bytes;
   try {

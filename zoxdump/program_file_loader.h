@@ -1,7 +1,7 @@
 // Loading a program file into memory for zoxdump.
 //
-// Only a regular file is read: a device, a FIFO or a terminal could block or
-// never end. A file larger than any program file can be is refused from its
+// Only a regular file is read by name: a device, a FIFO or a terminal could
+// block or never end. "-" is standard input, read to its end, whatever it is. A file larger than any program file can be is refused from its
 // size before a byte is read, and the bytes take exactly the file's size in
 // memory.
 #pragma once

@@ -16,6 +16,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 // Members keep the order they are written in.

@@ -17,7 +17,7 @@ struct ListingOptions {
   bool words = false;  // show each statement's raw code words beside it
 };
 
-std::string formatListing(const ProgramImage& image, const std::vector<ProgramProblem>& problems,
+std::string formatListing(const program::ProgramImage& image, const std::vector<program::ProgramProblem>& problems,
                           const ListingOptions& options = {});
 
 // The version of the JSON listing's layout, its member "formatVersion": it
@@ -27,15 +27,15 @@ inline constexpr int JsonFormatVersion = 1;
 
 // The same content as one JSON object (the raw words always included), ASCII
 // only: bytes above 127 are the characters U+0080..U+00FF.
-std::string formatJson(const ProgramImage& image, const std::vector<ProgramProblem>& problems);
+std::string formatJson(const program::ProgramImage& image, const std::vector<program::ProgramProblem>& problems);
 
 // An expression or variable reference in infix form with the parentheses it
 // needs. Scalar references to variables with a non-default INTEGER or STRING
 // initial value (the literals) show that value, except where the reference is
 // the variable a statement sets (reference = true).
-std::string renderExpression(const ProgramImage& image, int node, bool reference = false);
+std::string renderExpression(const program::ProgramImage& image, int node, bool reference = false);
 
 // One statement as the listing shows it, without position and words.
-std::string renderStatement(const ProgramImage& image, const Statement& statement);
+std::string renderStatement(const program::ProgramImage& image, const program::Statement& statement);
 
 }  // namespace zolc::zoxdump

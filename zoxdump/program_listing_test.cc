@@ -10,6 +10,8 @@
 #include "zoxdump/test_programs.h"
 
 namespace zolc::zoxdump {
+
+using namespace program;
 namespace {
 
 using testing::Bytes;

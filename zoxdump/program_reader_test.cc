@@ -9,11 +9,11 @@
 #include "zoxdump/program_listing.h"
 #include "zoxdump/test_programs.h"
 
-namespace zolc::zoxdump {
+namespace zolc::program {
 namespace {
 
-using testing::Bytes;
-using testing::sampleProgram;
+using zoxdump::testing::Bytes;
+using zoxdump::testing::sampleProgram;
 
 TEST(ZoxdumpReader, SharedOpcodesDecodeByTheirFirstStatementRow) {
   const std::vector<std::pair<std::int16_t, std::string_view>> names = {
@@ -48,7 +48,7 @@ TEST(ZoxdumpReader, SampleDecodesCompletely) {
   const ProgramImage image = readProgram(sampleProgram().bytes());
   ASSERT_TRUE(image.complete());
   EXPECT_EQ(image.variables.size(), 5u);
-  EXPECT_EQ(image.codeOffset, testing::SampleCodeOffset);
+  EXPECT_EQ(image.codeOffset, zoxdump::testing::SampleCodeOffset);
   ASSERT_EQ(image.statements.size(), 9u);
   const Statement& printLine = image.statements[3];
   EXPECT_EQ(printLine.position(), 34);
@@ -76,13 +76,13 @@ void expectListingOrLocatedError(const Bytes& bytes) {
     ASSERT_LE(problem.offset, bytes.size()) << problem.line();
     ASSERT_FALSE(problem.message.empty());
   }
-  const std::string listing = formatListing(image, problems, ListingOptions{true});
+  const std::string listing = zoxdump::formatListing(image, problems, zoxdump::ListingOptions{true});
   if (problems.empty()) {
     ASSERT_TRUE(listing.ends_with("check: valid\n"));
   } else {
     ASSERT_TRUE(listing.ends_with(" problem)\n") || listing.ends_with(" problems)\n"));
   }
-  ASSERT_TRUE(nlohmann::json::accept(formatJson(image, problems)));
+  ASSERT_TRUE(nlohmann::json::accept(zoxdump::formatJson(image, problems)));
   const std::optional<std::string> line = checkProgramBytes(bytes);
   ASSERT_EQ(line.has_value(), !problems.empty());
   if (line) {
@@ -113,9 +113,9 @@ TEST(ZoxdumpReader, RandomMutationsNeverCrash) {
           bytes[below(bytes.size())] = static_cast<std::uint8_t>(random());
           break;
         case 1:  // a code word, where the decoder branches most
-          if (bytes.size() > testing::SampleCodeOffset + 1) {
-            const std::size_t at = testing::SampleCodeOffset +
-                                   2 * below((bytes.size() - testing::SampleCodeOffset) / 2);
+          if (bytes.size() > zoxdump::testing::SampleCodeOffset + 1) {
+            const std::size_t at = zoxdump::testing::SampleCodeOffset +
+                                   2 * below((bytes.size() - zoxdump::testing::SampleCodeOffset) / 2);
             const auto word = static_cast<std::uint16_t>(static_cast<int>(below(300)) - 170);
             bytes[at] = static_cast<std::uint8_t>(word & 0xFF);
             if (at + 1 < bytes.size()) bytes[at + 1] = static_cast<std::uint8_t>(word >> 8);
@@ -140,13 +140,13 @@ TEST(ZoxdumpReader, HugeCountsEndAtTheEndOfTheCode) {
   for (const std::vector<std::int16_t>& code :
        {std::vector<std::int16_t>{10, 32767, 4, 0, 0}, std::vector<std::int16_t>{62, 32767, 1, 0},
         std::vector<std::int16_t>{8, 2, 32767, 4, 0, 0}}) {
-    testing::ProgramParts parts = sampleProgram();
+    zoxdump::testing::ProgramParts parts = sampleProgram();
     parts.code = code;
     const ProgramImage image = readProgram(parts.bytes());
     ASSERT_FALSE(image.complete());
-    EXPECT_EQ(image.failure->offset, testing::SampleCodeOffset + 2 * code.size());
+    EXPECT_EQ(image.failure->offset, zoxdump::testing::SampleCodeOffset + 2 * code.size());
   }
 }
 
 }  // namespace
-}  // namespace zolc::zoxdump
+}  // namespace zolc::program

@@ -4,18 +4,16 @@
 #include <map>
 #include <vector>
 
+#include "context/statement_opcodes.h"
 #include "expressions/expression_table.h"
 #include "values/value.h"
 #include "zoxdump/expression_printer.h"
 
 namespace zolc::zoxdump {
 
-namespace {
+using namespace program;
 
-constexpr std::int16_t JumpOpcode = 7;
-constexpr std::int16_t ConditionalJumpOpcode = 11;
-constexpr std::int16_t AssignmentOpcode = 8;
-constexpr std::int16_t EndOpcode = 1;
+namespace {
 
 // The opcode of a two-operand operator as the loop test FOR builds writes it.
 std::int16_t binaryOpcode(std::string_view spelling) {

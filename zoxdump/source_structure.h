@@ -92,16 +92,16 @@ struct RecoveredStructure {
   std::optional<int> stoppedAt;
 };
 
-RecoveredStructure recoverStructure(const ProgramImage& image, const RecoveryChoices& choices);
+RecoveredStructure recoverStructure(const program::ProgramImage& image, const RecoveryChoices& choices);
 
 // The FOR pieces of a start assignment at statement `first`, followed by a
 // loop test, with the increment at statement `increment`; nullopt when the
 // words do not have the FOR shape. Whether the pieces give back the very
 // words is left to compiling the source.
-std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std::size_t first,
+std::optional<CountedLoopParts> countedLoopParts(const program::ProgramImage& image, std::size_t first,
                                                  std::size_t increment);
 
 // The statement index that begins at a code position, or nullopt.
-std::optional<std::size_t> statementAt(const ProgramImage& image, int position);
+std::optional<std::size_t> statementAt(const program::ProgramImage& image, int position);
 
 }  // namespace zolc::zoxdump

@@ -9,6 +9,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";

@@ -21,7 +21,7 @@ struct WrittenSource {
   std::optional<std::size_t> failedLine;  // recovered line that could not be written
 };
 
-WrittenSource writeSource(const ProgramImage& image, const RecoveredStructure& structure,
+WrittenSource writeSource(const program::ProgramImage& image, const RecoveredStructure& structure,
                           const VariableNaming& naming);
 
 }  // namespace zolc::zoxdump

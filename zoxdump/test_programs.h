@@ -55,7 +55,7 @@ inline Bytes stringRecord(int number, std::string_view text, Shape shape = {}) {
 }
 
 struct ProgramParts {
-  std::string header{ProgramFileHeader};
+  std::string header{program::ProgramFileHeader};
   std::vector<Bytes> records;             // newest first, as the file holds them
   std::vector<std::int16_t> code;
   std::optional<int> variableCount;       // default: the number of records

@@ -13,6 +13,8 @@
 
 namespace zolc::zoxdump {
 
+using namespace program;
+
 namespace {
 
 constexpr int PredeclaredCount = 23;

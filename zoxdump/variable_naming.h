@@ -47,13 +47,13 @@ struct VariableNaming {
   std::optional<int> declarationNeeded; // a variable read as the literal that must be declared
 };
 
-VariableNaming nameVariables(const ProgramImage& image, const RecoveredStructure& structure,
+VariableNaming nameVariables(const program::ProgramImage& image, const RecoveredStructure& structure,
                              const NamingChoices& choices);
 
 // The declaration keyword of a record's type ("INTEGER"), from the statement table.
-std::string declarationKeyword(const VariableRecordImage& record);
+std::string declarationKeyword(const program::VariableRecordImage& record);
 
 // A record's name with its bounds as a declaration lists it: B(5) or G(3,4).
-std::string declaredShape(const std::string& name, const VariableRecordImage& record);
+std::string declaredShape(const std::string& name, const program::VariableRecordImage& record);
 
 }  // namespace zolc::zoxdump

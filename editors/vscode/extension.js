@@ -6,10 +6,12 @@ const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
 
 let client;
+let starting;
 
 function activate(context) {
   const settings = vscode.workspace.getConfiguration('zolc');
-  const server = { command: settings.get('server.path', 'zolc-lsp'), args: ['--stdio'] };
+  const command = settings.get('server.path', 'zolc-lsp');
+  const server = { command, args: ['--stdio'] };
   client = new LanguageClient('zolc', 'zolc language server', { run: server, debug: server }, {
     documentSelector: [{ language: 'zolc' }],
     initializationOptions: {
@@ -17,9 +19,13 @@ function activate(context) {
       diagnosticsDelay: settings.get('diagnosticsDelay', 200),
     },
   });
-  client.start().catch((error) => {
+  // The client rejects with an Error or with a plain string (a program that
+  // cannot be started): either way the user sees why, and which program it was.
+  starting = client.start().catch((error) => {
+    const reason = error instanceof Error ? error.message : String(error);
     vscode.window.showErrorMessage(
-      `zolc: the language server did not start (${error.message}); set zolc.server.path to zolc-lsp`);
+      `zolc: the language server ${command} did not start: ${reason}. ` +
+        'Set zolc.server.path to the zolc-lsp program.');
   });
   context.subscriptions.push(vscode.workspace.onDidChangeConfiguration((event) => {
     if (event.affectsConfiguration('zolc')) {
@@ -28,8 +34,11 @@ function activate(context) {
   }));
 }
 
-function deactivate() {
-  return client ? client.stop() : undefined;
+// A client that never got running has nothing to stop (stop() would throw).
+async function deactivate() {
+  if (!client) return;
+  await starting;
+  if (client.isRunning()) await client.stop();
 }
 
 module.exports = { activate, deactivate };

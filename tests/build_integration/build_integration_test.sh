@@ -2,7 +2,9 @@
 # The installed build integration at work: zolc is installed into a scratch
 # prefix, then a scratch CMake project (find_package, zolc_add_programs) and a
 # Makefile (the installed zolc.mk) build the examples; their programs must be
-# zolc's, rebuilt when a source changes, with warnings shown and not failing.
+# zolc's, rebuilt when a source or the compiler changes, with warnings shown
+# and not failing. The CMake project checks its programs with the imported
+# zolc::zoxdump.
 #   build_integration_test.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR ZOLC
 set -eu
 build=$1
@@ -10,6 +12,9 @@ source_dir=$2
 scratch=$3
 zolc=$4
 fail() { echo "FAILED: $*"; exit 1; }
+# Sources and programs made old, so that a compiler touched now is newer than
+# them even where file times are coarse.
+age() { touch -d '2000-01-01 00:00' "$@"; }
 
 rm -rf "$scratch" && mkdir -p "$scratch"
 cd "$scratch"
@@ -30,10 +35,13 @@ project(board NONE)
 find_package(zolc 1.0 REQUIRED)
 file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.zos)
 zolc_add_programs(board_scripts ${scripts} OUTPUT_DIR programs)
+get_target_property(programs board_scripts ZOLC_PROGRAMS)
+add_custom_target(check_programs ALL COMMAND zolc::zoxdump --check ${programs} DEPENDS board_scripts VERBATIM)
 END
 cmake -S project -B project/build -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
 cmake --build project/build > build.log 2>&1 || { cat build.log; fail "cmake build"; }
 grep -q "warn.zos:2:1: warning: Too many arguments passed (BEEP:0:1) \[Z26\]" build.log || { cat build.log; fail "warning not shown"; }
+grep -q "programs/HELLO.ZOX: valid" build.log || { cat build.log; fail "zolc::zoxdump did not check the programs"; }
 for program in reference/*.ZOX; do
   cmp "$program" "project/build/programs/$(basename "$program")" || fail "CMake's $(basename "$program") differs"
 done
@@ -42,6 +50,11 @@ cmake --build project/build > again.log 2>&1
 touch project/src/hello.zos
 cmake --build project/build > touched.log 2>&1
 [ "$(grep -c "Compiling" touched.log)" = 1 ] && grep -q "Compiling hello.zos" touched.log || { cat touched.log; fail "not rebuilt"; }
+# A new compiler (an upgrade of zolc) compiles every program again.
+age project/src/*.zos project/build/programs/*.ZOX
+touch "$scratch/prefix/bin/zolc-gnu"
+cmake --build project/build > upgraded.log 2>&1
+[ "$(grep -c "Compiling" upgraded.log)" = "$(ls reference/*.zos | wc -l)" ] || { cat upgraded.log; fail "a new zolc-gnu rebuilt not every program"; }
 
 mkdir -p strict/src
 cp reference/warn.zos strict/src/
@@ -72,6 +85,20 @@ for program in reference/*.ZOX; do
 done
 make -C made > make-again.log 2>&1
 ! grep -q "zolc-gnu" make-again.log || fail "make compiled an up-to-date program again"
+age made/*.ZOS made/*.ZOX
+touch "$scratch/prefix/bin/zolc-gnu"
+make -C made > make-upgraded.log 2>&1
+[ "$(grep -c "zolc-gnu" make-upgraded.log)" = "$(ls made/*.ZOS | wc -l)" ] || { cat make-upgraded.log; fail "make: a new zolc-gnu rebuilt not every program"; }
+# The documented use: the compiler from the PATH, the programs named.
+mkdir -p documented
+cp "$source_dir"/examples/hello.zos documented/
+printf 'include %s/prefix/share/zolc/zolc.mk\nall: hello.ZOX\n' "$scratch" > documented/Makefile
+PATH="$scratch/prefix/bin:$PATH" make -C documented > documented.log 2>&1 || { cat documented.log; fail "make all: hello.ZOX"; }
+cmp reference/HELLO.ZOX documented/hello.ZOX || fail "make's hello.ZOX differs"
+age documented/hello.zos documented/hello.ZOX
+touch "$scratch/prefix/bin/zolc-gnu"
+PATH="$scratch/prefix/bin:$PATH" make -C documented > documented-again.log 2>&1
+grep -q "zolc-gnu" documented-again.log || { cat documented-again.log; fail "make: a new zolc-gnu from the PATH rebuilt nothing"; }
 printf 'PRINT NOSUCH\r\n' > made/BROKEN.ZOS
 ! make -C made > make-broken.log 2>&1 || fail "make took a failed compile for success"
 grep -q "BROKEN.ZOS:1:7: error: Variable not found (NOSUCH) \[Z16\]" make-broken.log || { cat make-broken.log; fail "error not shown"; }

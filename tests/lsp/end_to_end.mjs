@@ -1,12 +1,15 @@
 // Drives the real zolc-lsp binary with the protocol's own client library, as
 // an editor would: diagnostics of a broken script and of its fix, hover,
-// completion, definition, references, symbols, rename, and the connection's end.
+// completion, definition, references, symbols, rename, and the connection's end;
+// then, in raw messages, the forms editors send that the library does not:
+// params absent, null or {}, changes that cannot be applied, code pages, line
+// ends and position encodings.
 //
 //   node tests/lsp/end_to_end.mjs PATH/TO/zolc-lsp
 //
 // Exits 0 when every check holds, 1 at the first that does not, and 77
 // (skipped) when the client library is not installed (npm ci in tests/lsp),
-// except under CI, where a missing library fails.
+// except under CI or ZOLC_REQUIRE_TOOL_TESTS, where a missing library fails.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -17,7 +20,7 @@ try {
   protocol = require('vscode-languageserver-protocol/node');
 } catch {
   const hint = 'the client library is missing: run npm ci in tests/lsp';
-  if (process.env.CI) {
+  if (process.env.CI || process.env.ZOLC_REQUIRE_TOOL_TESTS) {
     console.error(`end_to_end: ${hint}`);
     process.exit(1);
   }
@@ -29,7 +32,7 @@ const {
   InitializedNotification, DidOpenTextDocumentNotification, DidChangeTextDocumentNotification,
   DidCloseTextDocumentNotification, PublishDiagnosticsNotification, HoverRequest, CompletionRequest,
   DefinitionRequest, ReferencesRequest, DocumentSymbolRequest, RenameRequest, PrepareRenameRequest,
-  ShutdownRequest, ExitNotification,
+  ShutdownRequest, ExitNotification, LogMessageNotification,
 } = protocol;
 
 const server = process.argv[2];
@@ -70,11 +73,13 @@ async function main() {
   const connection = createProtocolConnection(new StreamMessageReader(child.stdout),
     new StreamMessageWriter(child.stdin));
   const published = [];
+  const logged = [];
   let wake = () => {};
   connection.onNotification(PublishDiagnosticsNotification.type, (params) => {
     published.push(params);
     wake();
   });
+  connection.onNotification(LogMessageNotification.type, (params) => logged.push(params.message));
   connection.listen();
   const diagnosticsOf = async (version) => {
     for (;;) {
@@ -86,7 +91,8 @@ async function main() {
 
   const init = await connection.sendRequest(InitializeRequest.type, {
     processId: process.pid, rootUri: null, capabilities: {},
-    initializationOptions: { diagnosticsDelay: 50 },
+    // A number of any form, as an editor's setting may hold it: rounded.
+    initializationOptions: { diagnosticsDelay: 50.5 },
   });
   assert.equal(init.capabilities.positionEncoding, 'utf-16');
   assert.equal(init.serverInfo.name, 'zolc-lsp');
@@ -101,10 +107,10 @@ async function main() {
     code: d.code, severity: d.severity, source: d.source, message: d.message,
   }));
   assert.deepEqual(found, [
-    { line: 6, from: 0, to: 11, code: 16, severity: 1, source: 'zolc', message: 'Variable not found (PRNTCHOICE)' },
-    { line: 10, from: 0, to: 4, code: 26, severity: 2, source: 'zolc', message: 'Too many arguments passed (BEEP:0:1)' },
+    { line: 6, from: 0, to: 11, code: 'Z16', severity: 1, source: 'zolc', message: 'Variable not found (PRNTCHOICE)' },
+    { line: 10, from: 0, to: 4, code: 'Z26', severity: 2, source: 'zolc', message: 'Too many arguments passed (BEEP:0:1)' },
     // The second piece of the long comment line is compiled as a line of its own.
-    { line: 12, from: 2048, to: 2080, code: 16, severity: 1, source: 'zolc',
+    { line: 12, from: 2048, to: 2080, code: 'Z16', severity: 1, source: 'zolc',
       message: 'Variable not found (XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX)' },
   ]);
   // Pass 2 runs only after a clean pass 1: fixing the misspelling brings the missing label to light.
@@ -119,6 +125,19 @@ async function main() {
     textDocument: { uri, version: 3 }, contentChanges: [{ text: fixed }],
   });
   assert.deepEqual(await diagnosticsOf(3), []);
+
+  // A change the server cannot apply is logged, and the diagnostics of the
+  // text it keeps come at once; an empty change is the same text in a new version.
+  connection.sendNotification(DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: 4 }, contentChanges: [{ range: { start: 0 }, text: 'PRNT' }],
+  });
+  const kept = published.length;
+  while (published.length === kept) await new Promise((resolve) => { wake = resolve; });
+  assert.deepEqual(published[published.length - 1], { uri, version: 3, diagnostics: [] });
+  assert.equal(logged[logged.length - 1], `zolc-lsp: textDocument/didChange of ${uri} (version 4) not applied: ` +
+    'missing "end"; diagnostics stay those of version 3');
+  connection.sendNotification(DidChangeTextDocumentNotification.type, { textDocument: { uri, version: 5 }, contentChanges: [] });
+  assert.deepEqual(await diagnosticsOf(5), []);
 
   const at = (line, character) => ({ textDocument: { uri }, position: { line, character } });
   const hover = async (line, character) => (await connection.sendRequest(HoverRequest.type, at(line, character)))?.contents.value ?? null;
@@ -185,18 +204,91 @@ async function main() {
   assert.equal(await exited, 0);
   connection.dispose();
 
+  await rawMessages();
+
   // Raw bytes: JSON that does not parse gets -32700 and the server goes on;
   // exit without shutdown ends with status 1.
   const raw = start();
   let output = '';
   raw.child.stdout.on('data', (bytes) => { output += bytes; });
-  const frame = (text) => `Content-Length: ${Buffer.byteLength(text)}\r\n\r\n${text}`;
   raw.child.stdin.write(frame('{"jsonrpc":"2.0","id":1,') + 'Broken header\r\n\r\n' +
     frame('{"jsonrpc":"2.0","id":2,"method":"textDocument/hover"}') + frame('{"jsonrpc":"2.0","method":"exit"}'));
   assert.equal(await raw.exited, 1);
   assert.match(output, /"code":-32700/);
   assert.match(output, /"id":2.*"code":-32002|"code":-32002.*"id":2/);
   console.log('end_to_end: every check passed');
+}
+
+const frame = (text) => `Content-Length: ${Buffer.byteLength(text)}\r\n\r\n${text}`;
+
+// Runs a server over messages written as they are (params exactly as given),
+// up to its exit or the end of its input, and gives its exit status and the
+// messages it wrote.
+async function rawConnection(messages, initializationOptions = {}, capabilities = {}) {
+  const { child, exited } = start();
+  let output = Buffer.alloc(0);
+  child.stdout.on('data', (bytes) => { output = Buffer.concat([output, bytes]); });
+  const initialize = { jsonrpc: '2.0', id: 'init', method: 'initialize',
+    params: { processId: null, rootUri: null, capabilities, initializationOptions } };
+  for (const message of [initialize, { jsonrpc: '2.0', method: 'initialized', params: {} }, ...messages]) {
+    child.stdin.write(frame(typeof message === 'string' ? message : JSON.stringify(message)));
+  }
+  // Output is taken as it comes: the server may end before the input does.
+  child.stdin.on('error', () => {});
+  child.stdin.end();
+  const status = await exited;
+  const received = [];
+  for (let at = 0; at < output.length;) {
+    const headerEnd = output.indexOf('\r\n\r\n', at);
+    const length = Number(/Content-Length: (\d+)/.exec(output.subarray(at, headerEnd).toString())[1]);
+    received.push(JSON.parse(output.subarray(headerEnd + 4, headerEnd + 4 + length).toString()));
+    at = headerEnd + 4 + length;
+  }
+  return { status, received };
+}
+
+const published = (received) => received.filter((m) => m.method === 'textDocument/publishDiagnostics')
+  .map((m) => m.params.diagnostics);
+
+async function rawMessages() {
+  // Methods without parameters: params left out, null or {}. exit ends the
+  // server with 0 after shutdown, 1 without, before its input ends.
+  for (const [form, params] of [['absent', undefined], ['null', null], ['{}', {}]]) {
+    const withParams = (message) => (params === undefined ? message : { ...message, params });
+    const shutDown = await rawConnection([withParams({ jsonrpc: '2.0', id: 2, method: 'shutdown' }),
+      withParams({ jsonrpc: '2.0', method: 'exit' }), { jsonrpc: '2.0', id: 3, method: 'never answered' }]);
+    assert.equal(shutDown.status, 0, form);
+    assert.deepEqual(shutDown.received.filter((m) => m.id !== 'init'), [{ jsonrpc: '2.0', id: 2, result: null }], form);
+    const notShutDown = await rawConnection([withParams({ jsonrpc: '2.0', method: 'exit' }),
+      { jsonrpc: '2.0', id: 3, method: 'shutdown' }]);
+    assert.equal(notShutDown.status, 1, form);
+    assert.deepEqual(notShutDown.received.filter((m) => m.id !== 'init'), [], form);
+  }
+
+  // A code page applies to the document's bytes, not to the server's own words.
+  const open = (text) => ({ jsonrpc: '2.0', method: 'textDocument/didOpen',
+    params: { textDocument: { uri, languageId: 'zolc', version: 1, text } } });
+  const hover = { jsonrpc: '2.0', id: 'hover', method: 'textDocument/hover',
+    params: { textDocument: { uri }, position: { line: 0, character: 1 } } };
+  for (const codePage of ['cp437', 'latin1']) {
+    const { received } = await rawConnection([open('INC X\r\n  x\u00fc = 1\r\n'), hover], { codePage });
+    assert.equal(received.find((m) => m.id === 'hover').result.contents.value,
+      '**INC** `INC var` \u2014 1 argument, every one a variable it sets; statement code 50', codePage);
+    assert.deepEqual(published(received)[0].map((d) => d.message),
+      ['Variable not found (X)', 'Illegal variable name (X\u00dc)'], codePage);
+  }
+
+  // Lines end at CR LF, at a lone CR and at a lone LF, as the protocol and the
+  // compiler have it; columns count UTF-16 units unless the client offers UTF-8.
+  const lines = 'STRING S\r\nS = "\u00e9" + T\rS = "\u00e9" + T\nS = "\u00e9" + T\r\n';
+  for (const [offered, encoding, column] of [[undefined, 'utf-16', 10], [['utf-32', 'utf-16'], 'utf-16', 10],
+    [['utf-8', 'utf-16'], 'utf-8', 11]]) {
+    const capabilities = offered ? { general: { positionEncodings: offered } } : {};
+    const { received } = await rawConnection([open(lines)], {}, capabilities);
+    assert.equal(received.find((m) => m.id === 'init').result.capabilities.positionEncoding, encoding);
+    assert.deepEqual(published(received)[0].map((d) => [d.range.start.line, d.range.start.character, d.message]),
+      [1, 2, 3].map((line) => [line, column, 'Variable not found (T)']), encoding);
+  }
 }
 
 main().catch((error) => {

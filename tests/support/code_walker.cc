@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "context/statement_opcodes.h"
 #include "statements/statement_table.h"
 
 namespace zolc::testing {
 
 namespace {
-
-constexpr std::int16_t EndOpcode = 1;
-constexpr std::int16_t JumpOpcode = 7;
-constexpr std::int16_t LetOpcode = 8;
-constexpr std::int16_t ConditionalJumpOpcode = 11;
-constexpr std::int16_t GosubOpcode = 41;
 
 class Walker {
  public:
@@ -98,7 +93,7 @@ class Walker {
       case ConditionalJumpOpcode:
         expression();
         return target(position, opcode);
-      case LetOpcode:
+      case AssignmentOpcode:
         variableReference();
         return expression();
       case EndOpcode:

@@ -54,20 +54,20 @@ CompileOutcome compileText(std::string_view source, std::string_view fileName) {
   outcome.console = std::move(run.console);
   // The directory holds only the source, so the program file gets the
   // upper-cased name (TEST.ZOX).
-  std::string programName = programFileName(fileName);
+  std::string programName = program::programFileName(fileName);
   Country().upperCase(programName);
   outcome.program = readFile(directory.file(programName));
   // Every program a test makes the compiler write must pass the independent
   // checker: the full one, not the lean check the compiler itself ran.
   if (outcome.program) {
-    const std::vector<zoxdump::ProgramProblem> problems =
-        zoxdump::checkProgram(zoxdump::readProgram(*outcome.program));
+    const std::vector<program::ProgramProblem> problems =
+        program::checkProgram(program::readProgram(*outcome.program));
     if (!problems.empty()) {
       ADD_FAILURE() << fileName << ": the written program fails the check: " << problems.front().line();
     }
     // ... and decompile into a source that compiles back to the same bytes.
     const zoxdump::DecompiledSource decompiled =
-        zoxdump::decompileProgram(zoxdump::readProgram(*outcome.program), *outcome.program);
+        zoxdump::decompileProgram(program::readProgram(*outcome.program), *outcome.program);
     if (!decompiled.reproduced) {
       ADD_FAILURE() << fileName << ": the decompiled source does not reproduce the program ("
                     << decompiled.problem << ")\n--- source\n" << source << "\n--- decompiled\n"

@@ -13,7 +13,7 @@
 #include "expressions/literals.h"
 #include "source/source_passes.h"
 #include "statements/statement_table.h"
-#include "tools/docgen/statement_forms.h"
+#include "tools/common/statement_forms.h"
 #include "values/value.h"
 
 namespace zolc::docgen {
@@ -37,11 +37,11 @@ std::string statementsTable() {
   out << "| Keyword | Arguments | Variadic | Variables | Form | Opcode | Same as |\n"
          "|---|---|---|---|---|---|---|\n";
   for (const StatementEntry& entry : statementTable) {
-    if (!takesArgumentList(entry)) continue;
-    out << "| " << code(keywordOf(entry)) << " | "
+    if (!tools::takesArgumentList(entry)) continue;
+    out << "| " << code(tools::keywordOf(entry)) << " | "
         << (entry.variadic ? "at least " : "") << int(entry.argumentCount) << " | "
-        << (entry.variadic ? "yes" : "no") << " | " << variableColumn(entry) << " | "
-        << code(argumentForm(entry)) << " | " << entry.opcode << " | " << sameAs(entry) << " |\n";
+        << (entry.variadic ? "yes" : "no") << " | " << tools::variableColumn(entry) << " | "
+        << code(tools::argumentForm(entry)) << " | " << entry.opcode << " | " << tools::sameAs(entry) << " |\n";
   }
   return out.str();
 }
@@ -50,8 +50,8 @@ std::string structureTable() {
   std::ostringstream out;
   out << "| Keyword | Form | Compiles to |\n|---|---|---|\n";
   for (const StatementEntry& entry : statementTable) {
-    if (takesArgumentList(entry)) continue;
-    const StructureForm form = structureForm(entry);
+    if (tools::takesArgumentList(entry)) continue;
+    const tools::StructureForm form = tools::structureForm(entry);
     std::string written;
     // Two forms are given as "a / b"; each goes into its own code span.
     std::string_view rest = form.form;
@@ -62,7 +62,7 @@ std::string structureTable() {
       written += " or ";
       rest = rest.substr(slash + 3);
     }
-    out << "| " << code(keywordOf(entry)) << " | " << written << " | " << form.compilesTo << " |\n";
+    out << "| " << code(tools::keywordOf(entry)) << " | " << written << " | " << form.compilesTo << " |\n";
   }
   return out.str();
 }

@@ -84,15 +84,6 @@ std::optional<CodePage> codePageNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view codePageName(CodePage page) {
-  switch (page) {
-    case CodePage::Utf8: return "utf-8";
-    case CodePage::Cp437: return "cp437";
-    case CodePage::Latin1: return "latin1";
-  }
-  return {};
-}
-
 std::string compiledBytes(std::string_view utf8, CodePage page) {
   if (page == CodePage::Utf8) return std::string(utf8);
   std::string bytes;

@@ -20,7 +20,6 @@ enum class CodePage { Utf8, Cp437, Latin1 };
 // "utf-8", "cp437" or "latin1" (also "utf8", "ibm437", "437", "iso-8859-1"),
 // in any letter case; nullopt for another name.
 std::optional<CodePage> codePageNamed(std::string_view name);
-std::string_view codePageName(CodePage page);
 
 // The UTF-8 text as the bytes to compile: unchanged for Utf8; otherwise one
 // byte per character, '?' for a character the page does not have.

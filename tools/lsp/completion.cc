@@ -8,7 +8,7 @@
 #include "statements/statement_table.h"
 #include "statements/conditional.h"
 #include "expressions/text_routines.h"
-#include "tools/docgen/statement_forms.h"
+#include "tools/common/statement_forms.h"
 #include "tools/lsp/hover.h"
 
 namespace zolc::lsp {
@@ -120,7 +120,7 @@ nlohmann::json completionsAt(const Document& document, int line, std::size_t off
   }
   if (context == CompletionContext::StatementStart) {
     for (const StatementEntry& entry : statementTable) {
-      items.push_back(item(docgen::keywordOf(entry), KeywordItem, statementSummary(entry)));
+      items.push_back(item(tools::keywordOf(entry), KeywordItem, statementSummary(entry)));
     }
   } else {
     for (int row = 0; row < FunctionCount; ++row) {

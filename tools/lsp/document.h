@@ -37,6 +37,8 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   int version() const { return version_; }
+  // A change that leaves the text as it is.
+  void setVersion(int version) { version_ = version; }
   const std::string& text() const { return text_; }
   // The byte offset in text() of a client position; past the last line, the end.
   std::size_t textOffset(const Position& position) const;

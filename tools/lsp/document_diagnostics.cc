@@ -4,6 +4,7 @@
 
 #include "driver/buffer_compile.h"
 #include "source/source_passes.h"
+#include "tools/common/diagnostic_code.h"
 #include "tools/lsp/protocol.h"
 
 namespace zolc::lsp {
@@ -91,6 +92,12 @@ int overflowingLine(const tools::SourceLineMap& lines, std::string_view source, 
   return low;
 }
 
+// The message as zolc words it, with its quoted source text in UTF-8: only
+// that text is the document's, in its code page.
+std::string messageOf(const Diagnostic& diagnostic, const Document& document) {
+  return renderedMessage(diagnostic.code, utf8Text(diagnostic.substitution, document.codePage()));
+}
+
 }  // namespace
 
 nlohmann::json compileDiagnostics(const Document& document) {
@@ -118,9 +125,9 @@ nlohmann::json compileDiagnostics(const Document& document) {
     diagnostics.push_back({
         {"range", toJson(range)},
         {"severity", diagnostic.warning ? WarningSeverity : ErrorSeverity},
-        {"code", diagnostic.code},
+        {"code", tools::codeName(diagnostic.code)},
         {"source", "zolc"},
-        {"message", utf8Text(diagnostic.text(), document.codePage())},
+        {"message", messageOf(diagnostic, document)},
     });
   }
   // A compile can fail with the summary alone (code that fills the buffer to
@@ -132,9 +139,9 @@ nlohmann::json compileDiagnostics(const Document& document) {
       diagnostics.push_back({
           {"range", toJson(document.lineRange(1))},
           {"severity", ErrorSeverity},
-          {"code", diagnostic.code},
+          {"code", tools::codeName(diagnostic.code)},
           {"source", "zolc"},
-          {"message", utf8Text(diagnostic.text(), document.codePage())},
+          {"message", messageOf(diagnostic, document)},
       });
       break;
     }

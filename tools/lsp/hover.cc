@@ -6,7 +6,7 @@
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
 #include "statements/statement_table.h"
-#include "tools/docgen/statement_forms.h"
+#include "tools/common/statement_forms.h"
 
 namespace zolc::lsp {
 
@@ -62,16 +62,16 @@ const StatementEntry* keywordAt(std::string_view raw, const Word& word) {
 std::string statementSummary(const StatementEntry& entry) {
   // Texts are appended piece by piece: "literal" + std::string trips GCC 12's
   // -Wrestrict in optimised builds.
-  if (docgen::takesArgumentList(entry)) {
+  if (tools::takesArgumentList(entry)) {
     std::string summary = "`";
-    summary += docgen::argumentForm(entry);
+    summary += tools::argumentForm(entry);
     summary += "` — ";
     summary += argumentKinds(entry);
     summary += "; statement code ";
     summary += std::to_string(entry.opcode);
     return summary;
   }
-  const docgen::StructureForm form = docgen::structureForm(entry);
+  const tools::StructureForm form = tools::structureForm(entry);
   std::string written;
   std::string_view rest = form.form;
   for (;;) {
@@ -141,7 +141,7 @@ std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t
     return hover;
   }
   if (const StatementEntry* entry = keywordAt(raw, *word)) {
-    hover.markdown = "**" + docgen::keywordOf(*entry) + "** " + statementSummary(*entry);
+    hover.markdown = "**" + tools::keywordOf(*entry) + "** " + statementSummary(*entry);
     return hover;
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -80,6 +81,13 @@ bool isDocumentRequest(std::string_view method) {
 
 bool isValidId(const json& id) { return id.is_number_integer() || id.is_string() || id.is_null(); }
 
+// An editor's setting may hold any number (150.5, -1, 1e6): rounded to whole
+// milliseconds and brought into the delays the server keeps.
+std::chrono::milliseconds diagnosticsDelayOf(double milliseconds) {
+  const double clamped = std::clamp(milliseconds, 0.0, static_cast<double>(LongestDiagnosticsDelay.count()));
+  return std::chrono::milliseconds(std::llround(clamped));
+}
+
 }  // namespace
 
 LanguageServer::LanguageServer(const Country& processCountry) : processCountry_(processCountry) {}
@@ -150,15 +158,17 @@ void LanguageServer::handleMessage(std::string_view body, Clock::time_point now)
   }
   const auto version = message.find("jsonrpc");
   const auto params = message.find("params");
+  // Several clients send "params": null for a method without parameters
+  // (shutdown, exit): it counts as no params at all, like {}.
+  const bool hasParams = params != message.end() && !params->is_null();
   const json replyId = id != message.end() && isValidId(*id) ? *id : json(nullptr);
   if (version == message.end() || *version != "2.0" || !method->is_string() ||
-      (id != message.end() && !isValidId(*id)) ||
-      (params != message.end() && !params->is_object() && !params->is_array())) {
+      (id != message.end() && !isValidId(*id)) || (hasParams && !params->is_object() && !params->is_array())) {
     if (id != message.end()) replyError(replyId, InvalidRequest, "not a JSON-RPC 2.0 request");
     return;
   }
   json noParams = json::object();
-  json& parameters = params != message.end() ? *params : noParams;
+  json& parameters = hasParams ? *params : noParams;
   try {
     if (id != message.end()) {
       handleRequest(*id, method->get<std::string>(), parameters);
@@ -230,12 +240,8 @@ json LanguageServer::initialize(const json& params) {
       codePage = *named;
     }
     if (const auto given = options->find("diagnosticsDelay"); given != options->end() && !given->is_null()) {
-      if (!given->is_number_unsigned() ||
-          given->get<std::uint64_t>() > static_cast<std::uint64_t>(LongestDiagnosticsDelay.count())) {
-        throw InvalidParamsError("diagnosticsDelay must be a number of milliseconds from 0 to " +
-                                 std::to_string(LongestDiagnosticsDelay.count()));
-      }
-      delay = std::chrono::milliseconds(given->get<std::uint64_t>());
+      if (!given->is_number()) throw InvalidParamsError("diagnosticsDelay must be a number of milliseconds");
+      delay = diagnosticsDelayOf(given->get<double>());
     }
   }
   encoding_ = encoding;
@@ -292,12 +298,38 @@ void LanguageServer::openDocument(json& params, Clock::time_point now) {
 
 void LanguageServer::changeDocument(const json& params, Clock::time_point now) {
   const json& textDocument = member(params, "textDocument");
-  const auto found = documents_.find(stringMember(textDocument, "uri"));
-  if (found == documents_.end()) return;
+  const std::string uri = stringMember(textDocument, "uri");
+  const auto found = documents_.find(uri);
+  if (found == documents_.end()) throw InvalidParamsError(uri + " is not open");
+  OpenDocument& open = found->second;
+  const int version = versionOf(textDocument);
+  std::optional<std::string> text;
+  try {
+    text = changedText(open.document->text(), params);
+  } catch (const InvalidParamsError& error) {
+    // The editor shows the diagnostics of the text the server has, at once,
+    // and the log says why they may not match what it shows.
+    log("textDocument/didChange of " + uri + " (version " + std::to_string(version) + ") not applied: " +
+        error.what() + "; diagnostics stay those of version " + std::to_string(open.document->version()));
+    open.diagnosticsDue = now;
+    return;
+  }
+  if (!text) {
+    // No change: the new version has the text of the old one.
+    open.document->setVersion(version);
+    open.diagnosticsDue = now;
+    return;
+  }
+  open.document.reset();
+  open.document = std::make_unique<Document>(std::move(*text), version, codePage_, encoding_, processCountry_);
+  open.diagnosticsDue = now + diagnosticsDelay_;
+}
+
+std::optional<std::string> LanguageServer::changedText(const std::string& current, const json& params) const {
   const json& changes = member(params, "contentChanges");
   if (!changes.is_array()) throw InvalidParamsError("\"contentChanges\" must be an array");
-  if (changes.empty()) return;
-  std::string text(found->second.document->text());
+  if (changes.empty()) return std::nullopt;
+  std::string text(current);
   for (const json& change : changes) {
     std::string replacement = stringMember(change, "text");
     const auto range = change.find("range");
@@ -306,19 +338,15 @@ void LanguageServer::changeDocument(const json& params, Clock::time_point now) {
       continue;
     }
     // A ranged change, though the server asks for whole texts: applied all the same.
-    const Document current(text, 0, CodePage::Utf8, encoding_);
+    const Document before(text, 0, CodePage::Utf8, encoding_);
     const auto start = positionFromJson(member(*range, "start"));
     const auto end = positionFromJson(member(*range, "end"));
     if (!start || !end) throw InvalidParamsError("a change's range must hold two positions");
-    const std::size_t from = current.textOffset(*start);
-    const std::size_t to = std::max(from, current.textOffset(*end));
+    const std::size_t from = before.textOffset(*start);
+    const std::size_t to = std::max(from, before.textOffset(*end));
     text.replace(from, to - from, replacement);
   }
-  OpenDocument& open = found->second;
-  const int version = versionOf(textDocument);
-  open.document.reset();
-  open.document = std::make_unique<Document>(std::move(text), version, codePage_, encoding_, processCountry_);
-  open.diagnosticsDue = now + diagnosticsDelay_;
+  return text;
 }
 
 void LanguageServer::closeDocument(const json& params) {
@@ -395,7 +423,7 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     if (!place) return nullptr;
     const auto hover = hoverAt(document, place->first, place->second);
     if (!hover) return nullptr;
-    return {{"contents", {{"kind", "markdown"}, {"value", utf8Text(hover->markdown, document.codePage())}}},
+    return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
             {"range", toJson(document.rangeOf(hover->line, hover->begin, hover->end))}};
   }
   const Symbol* symbol = place ? index.symbolAt(place->first, place->second) : nullptr;

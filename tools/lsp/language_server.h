@@ -9,8 +9,8 @@
 // Connection rules: requests before "initialize" get -32002, requests after
 // "shutdown" -32600; a body that is not JSON gets -32700 and one that is not a
 // request -32600, and the connection goes on; unknown requests get -32601,
-// unknown notifications are ignored. "exit" ends the connection, with status 0
-// after "shutdown" and 1 without.
+// unknown notifications are ignored. Absent params, null and {} are the same.
+// "exit" ends the connection, with status 0 after "shutdown" and 1 without.
 #pragma once
 
 #include <chrono>
@@ -71,7 +71,10 @@ class LanguageServer {
   nlohmann::json answer(const std::string& method, const nlohmann::json& params);
 
   void openDocument(nlohmann::json& params, Clock::time_point now);
+  // A change that cannot be applied leaves the text as it was and publishes its diagnostics at once.
   void changeDocument(const nlohmann::json& params, Clock::time_point now);
+  // The text after the contentChanges of params, nullopt when they change nothing; throws for invalid ones.
+  std::optional<std::string> changedText(const std::string& current, const nlohmann::json& params) const;
   void closeDocument(const nlohmann::json& params);
   void publishDiagnostics(const std::string& uri, const Document& document);
 

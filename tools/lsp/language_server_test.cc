@@ -62,6 +62,9 @@ class Connection {
     return request(method, std::move(extra));
   }
 
+  // The time every message of the connection arrives at.
+  Clock::time_point now() const { return now_; }
+
   LanguageServer server;
 
  private:
@@ -119,6 +122,21 @@ TEST(LanguageServerConnection, AnswersWhatItCannotServeWithTheProtocolErrors) {
   EXPECT_EQ(server.exitStatus(), 0);
 }
 
+TEST(LanguageServerConnection, MethodsWithoutParametersTakeThemAbsentNullOrEmpty) {
+  for (const char* params : {"", R"(,"params":null)", R"(,"params":{})"}) {
+    LanguageServer server;
+    const auto now = Clock::now();
+    server.handleMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})", now);
+    server.handleMessage(std::string(R"({"jsonrpc":"2.0","method":"initialized")") + params + "}", now);
+    server.takeOutput();
+    server.handleMessage(std::string(R"({"jsonrpc":"2.0","id":2,"method":"shutdown")") + params + "}", now);
+    EXPECT_EQ(server.takeOutput(), framedMessage(R"({"id":2,"jsonrpc":"2.0","result":null})")) << params;
+    server.handleMessage(std::string(R"({"jsonrpc":"2.0","method":"exit")") + params + "}", now);
+    EXPECT_TRUE(server.exitRequested()) << params;
+    EXPECT_EQ(server.exitStatus(), 0) << params;
+  }
+}
+
 TEST(LanguageServerConnection, ExitWithoutShutdownEndsWithStatusOne) {
   Connection connection;
   connection.notify("exit", json::object());
@@ -139,7 +157,7 @@ TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
   EXPECT_EQ(diagnostics[0]["range"],
             json::parse(R"({"start":{"line":2,"character":14},"end":{"line":2,"character":20}})"));
   EXPECT_EQ(diagnostics[0]["message"], "Variable not found (CHOICE)");
-  EXPECT_EQ(diagnostics[0]["code"], 16);
+  EXPECT_EQ(diagnostics[0]["code"], "Z16");
   EXPECT_EQ(diagnostics[0]["severity"], 1);
   EXPECT_EQ(diagnostics[0]["source"], "zolc");
   // Too many arguments: a warning, over the keyword it names.
@@ -147,7 +165,7 @@ TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
   EXPECT_EQ(diagnostics[1]["range"]["start"], json::parse(R"({"line":3,"character":0})"));
   EXPECT_EQ(diagnostics[1]["range"]["end"], json::parse(R"({"line":3,"character":4})"));
   // A block left open has nothing to quote: the whole line.
-  EXPECT_EQ(diagnostics[2]["code"], 34);
+  EXPECT_EQ(diagnostics[2]["code"], "Z34");
   EXPECT_EQ(diagnostics[2]["range"]["end"], json::parse(R"({"line":4,"character":15})"));
 
   connection.notify("textDocument/didChange",
@@ -160,6 +178,49 @@ TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
   EXPECT_EQ(cleared[0]["params"]["diagnostics"], json::array());
 }
 
+TEST(LanguageServerDiagnostics, AChangeThatCannotBeAppliedPublishesThoseOfTheTextKept) {
+  struct Case {
+    std::string name;
+    json contentChanges;
+    int publishedVersion;
+    bool logged;
+  };
+  const std::vector<Case> cases = {
+      {"no change", json::array(), 2, false},
+      {"not an array", "PRINTLN", 1, true},
+      {"a change without its text", {{{"txt", "PRINTLN\n"}}}, 1, true},
+      {"a range without positions", {{{"text", "X"}, {"range", {{"start", 0}}}}}, 1, true},
+      {"a good change before a bad one", {{{"text", "PRINTLN\n"}}, 7}, 1, true},
+  };
+  for (const Case& c : cases) {
+    Connection connection;
+    connection.open("PRNT\n");
+    ASSERT_EQ(connection.diagnostics().size(), 1u);
+    connection.notify("textDocument/didChange",
+                      {{"textDocument", {{"uri", Uri}, {"version", 2}}}, {"contentChanges", c.contentChanges}});
+    // Published at once, with the diagnostics of the text the server has.
+    connection.server.publishDueDiagnostics(Clock::now());
+    bool logged = false;
+    json published;
+    for (const json& message : connection.read()) {
+      if (message["method"] == "window/logMessage") logged = true;
+      if (message["method"] == "textDocument/publishDiagnostics") published = message["params"];
+    }
+    EXPECT_EQ(logged, c.logged) << c.name;
+    ASSERT_TRUE(published.is_object()) << c.name;
+    EXPECT_EQ(published["version"], c.publishedVersion) << c.name;
+    ASSERT_EQ(published["diagnostics"].size(), 1u) << c.name;
+    EXPECT_EQ(published["diagnostics"][0]["message"], "Variable not found (PRNT)") << c.name;
+  }
+  Connection connection;
+  connection.notify("textDocument/didChange", {{"textDocument", {{"uri", "file:///other.zos"}, {"version", 2}}},
+                                               {"contentChanges", {{{"text", "PRINTLN\n"}}}}});
+  const std::vector<json> messages = connection.read();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0]["params"]["message"].get<std::string>().find("file:///other.zos is not open"),
+            std::string::npos);
+}
+
 TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   // PRINTLN alone compiles to two words: 8191 of them leave room for one word
   // of the 32766 bytes, and the next one overflows the buffer.
@@ -169,7 +230,7 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   connection.open(text);
   const json diagnostics = connection.diagnostics();
   ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
-  EXPECT_EQ(diagnostics[0]["code"], 14);
+  EXPECT_EQ(diagnostics[0]["code"], "Z14");
   EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 8191);
 
   // BEEP compiles to one word: 16383 of them fill the buffer to its last byte,
@@ -179,7 +240,7 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   connection.open(text);
   const json summary = connection.diagnostics();
   ASSERT_EQ(summary.size(), 1u) << summary.dump();
-  EXPECT_EQ(summary[0]["code"], 0);
+  EXPECT_EQ(summary[0]["code"], "Z0");
   EXPECT_EQ(summary[0]["message"], "Error(s) encountered, compile aborted...");
 }
 
@@ -195,12 +256,46 @@ TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
               json::parse(R"({"start":{"line":1,"character":2},"end":{"line":1,"character":4}})"))
         << page;
   }
+  // Only the document's text is in the code page: the server's own words stay UTF-8.
+  for (const char* page : {"cp437", "latin1"}) {
+    Connection connection(json{{"codePage", page}});
+    connection.open("INC X\n");
+    EXPECT_EQ(connection.at("textDocument/hover", 0, 1)["result"]["contents"]["value"],
+              "**INC** `INC var` \xe2\x80\x94 1 argument, every one a variable it sets; statement code 50")
+        << page;
+  }
   Connection unknown;
   const json reply = unknown.request("initialize", {{"capabilities", json::object()}});
   EXPECT_EQ(errorCode(reply), InvalidRequest);
   LanguageServer server;
   server.handleMessage(
       R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"codePage":"koi8"}}})",
+      Clock::now());
+  EXPECT_NE(server.takeOutput().find("-32602"), std::string::npos);
+}
+
+TEST(LanguageServerConnection, TakesAnyDiagnosticsDelayThatIsANumber) {
+  // 150.5 is rounded, what lies outside 0 to 10000 ms brought to the nearest end.
+  const std::vector<std::pair<json, std::chrono::milliseconds>> delays = {
+      {150.5, std::chrono::milliseconds(151)}, {150.4, std::chrono::milliseconds(150)},
+      {-3, std::chrono::milliseconds(0)},      {-0.5, std::chrono::milliseconds(0)},
+      {1e300, LongestDiagnosticsDelay},        {std::uint64_t{1} << 63, LongestDiagnosticsDelay},
+      {nullptr, DefaultDiagnosticsDelay},
+  };
+  for (const auto& [delay, expected] : delays) {
+    Connection connection(json{{"diagnosticsDelay", delay}});
+    connection.open("PRINTLN\n");
+    connection.diagnostics();
+    connection.notify("textDocument/didChange",
+                      {{"textDocument", {{"uri", Uri}, {"version", 2}}}, {"contentChanges", {{{"text", "BEEP\n"}}}}});
+    const auto due = connection.server.nextDiagnosticsDue();
+    ASSERT_TRUE(due.has_value()) << delay;
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*due - connection.now()), expected)
+        << delay;
+  }
+  LanguageServer server;
+  server.handleMessage(
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"diagnosticsDelay":"200"}}})",
       Clock::now());
   EXPECT_NE(server.takeOutput().find("-32602"), std::string::npos);
 }

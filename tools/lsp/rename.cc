@@ -18,8 +18,6 @@ namespace zolc::lsp {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // The statements a normalised text begins with, as compileLine and the
 // conditional find them: the keyword of the line, and after an IF, WHILE or
 // ELSEIF condition (and THEN or DO), or after ELSE, the keyword of the statement
@@ -56,7 +54,6 @@ std::vector<const StatementEntry*> statementsOf(std::string_view raw, const Coun
   collectStatements(normalised(readPart(raw), country), statements);
   return statements;
 }
-
 
 }  // namespace
 

@@ -20,8 +20,9 @@ constexpr std::size_t ReadChunk = std::size_t{1} << 16;
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -36,13 +37,17 @@ int millisecondsUntil(Clock::time_point due) {
 
 }  // namespace
 
-int serve(int inputFd, int outputFd, const Country& processCountry) {
+int serve(int inputFd, int outputFd, const Country& processCountry, int* writeError) {
   LanguageServer server(processCountry);
+  const auto writeFailed = [writeError] {
+    if (writeError != nullptr) *writeError = errno != 0 ? errno : EIO;
+    return 1;
+  };
   FrameReader reader;
   std::vector<char> chunk(ReadChunk);
   bool inputOpen = true;
   while (inputOpen && !server.exitRequested()) {
-    if (!writeAll(outputFd, server.takeOutput())) return 1;
+    if (!writeAll(outputFd, server.takeOutput())) return writeFailed();
     const auto due = server.nextDiagnosticsDue();
     pollfd input{inputFd, POLLIN, 0};
     const int ready = ::poll(&input, 1, due ? millisecondsUntil(*due) : -1);
@@ -61,12 +66,12 @@ int serve(int inputFd, int outputFd, const Country& processCountry) {
           server.handleFrameEvent(*event, Clock::now());
         }
         // Replies go out as they are made, not after the whole burst.
-        if (!writeAll(outputFd, server.takeOutput())) return 1;
+        if (!writeAll(outputFd, server.takeOutput())) return writeFailed();
       }
     }
     server.publishDueDiagnostics(Clock::now());
   }
-  if (!writeAll(outputFd, server.takeOutput())) return 1;
+  if (!writeAll(outputFd, server.takeOutput())) return writeFailed();
   if (!server.exitRequested() && reader.searchingForHeader()) return 1;
   return server.exitStatus();
 }

@@ -6,8 +6,6 @@ namespace zolc::lsp {
 
 namespace {
 
-constexpr char32_t ReplacementCharacter = 0xFFFD;
-
 std::size_t unitsOf(const DecodedCharacter& character, PositionEncoding encoding) {
   if (encoding == PositionEncoding::Utf8) return character.length;
   return character.codePoint > 0xFFFF ? 2 : 1;
@@ -15,33 +13,6 @@ std::size_t unitsOf(const DecodedCharacter& character, PositionEncoding encoding
 
 }  // namespace
 
-DecodedCharacter decodeCharacter(std::string_view text) {
-  if (text.empty()) return {0, 0};
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return {1, lead};
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  char32_t smallest = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, codePoint = lead & 0x1F, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, codePoint = lead & 0x0F, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, codePoint = lead & 0x07, smallest = 0x10000;
-  } else {
-    return {1, ReplacementCharacter};
-  }
-  if (text.size() < length) return {1, ReplacementCharacter};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return {1, ReplacementCharacter};
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    return {1, ReplacementCharacter};
-  }
-  return {length, codePoint};
-}
 
 std::size_t columnOfByte(std::string_view utf8Line, std::size_t byteOffset, PositionEncoding encoding) {
   byteOffset = std::min(byteOffset, utf8Line.size());

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tools/common/utf8.h"
+
 namespace zolc::lsp {
 
 enum class PositionEncoding { Utf8, Utf16 };
@@ -25,12 +27,8 @@ std::size_t byteOfColumn(std::string_view utf8Line, std::size_t column, Position
 std::size_t characterIndexOfByte(std::string_view utf8Line, std::size_t byteOffset);
 std::size_t byteOfCharacterIndex(std::string_view utf8Line, std::size_t index);
 
-// The length of the UTF-8 sequence that begins at text[0] (1 for a byte that
-// begins none), and its code point (U+FFFD for a malformed one).
-struct DecodedCharacter {
-  std::size_t length;
-  char32_t codePoint;
-};
-DecodedCharacter decodeCharacter(std::string_view text);
+using tools::DecodedCharacter;
+// The character that begins text (U+FFFD, one byte long, for a malformed one).
+inline DecodedCharacter decodeCharacter(std::string_view text) { return tools::decodeUtf8(text); }
 
 }  // namespace zolc::lsp

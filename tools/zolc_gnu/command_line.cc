@@ -1,14 +1,16 @@
 #include "tools/zolc_gnu/command_line.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 
 namespace zolc::gnu {
 
 namespace {
 
-enum LongOnly : int {
+enum OptionId : int {
+  OutputOption = 'o',
+  QuietOption = 'q',
+  HelpOption = 'h',
+  VersionOption = 'V',
   OutputDirectoryOption = 256,
   CheckOption,
   StdinFilenameOption,
@@ -16,22 +18,54 @@ enum LongOnly : int {
   DiagnosticsFormatOption,
 };
 
-// '-': sources come back in order among the options; ':': a missing argument
-// is told apart. -W and -f take their word as an argument, as gcc's families
-// do: -Werror, -fsyntax-only, -fdiagnostics-format=FORMAT.
-constexpr const char* ShortOptions = "-:o:qhVW:f:";
+constexpr tools::OptionSpec Options[] = {
+    {OutputOption, 'o', "output", "FILE", {},
+     "write the program to exactly *FILE* (one source; `-` writes it to standard output)\n\n"
+     "No upper-casing, no other file of a similar name reused. An existing device or FIFO such as "
+     "*/dev/null* is written into, never replaced. With `--check` nothing is written, as gcc does with "
+     "`-fsyntax-only`."},
+    {OutputDirectoryOption, 0, "output-dir", "DIR", {},
+     "write each program into *DIR*, named as zolc names it\n\n"
+     "`hello.zos` gives `HELLO.ZOX`. *DIR* must exist."},
+    {CheckOption, 0, "check", {}, "-fsyntax-only", "compile only, write nothing"},
+    {StdinFilenameOption, 0, "stdin-filename", "NAME", {},
+     "the name of the source read from `-` in diagnostics (default `<stdin>`)"},
+    {WarningsAreErrorsOption, 0, "warnings-are-errors", {}, "-Werror",
+     "a warning fails its source; no program is written\n\n"
+     "The warning is reported as an error."},
+    {QuietOption, 'q', "quiet", {}, {}, "no console text, only the diagnostics"},
+    {DiagnosticsFormatOption, 0, "diagnostics-format", "FORMAT", "-fdiagnostics-format",
+     "`text` (the default, on standard error), `json` or `sarif` (SARIF 2.1.0): one log for all sources on "
+     "standard output, without console text\n\n"
+     "The JSON log is described by *zolc-gnu-diagnostics.schema.json*; the SARIF log counts columns in "
+     "Unicode code points (`columnKind` `unicodeCodePoints`) as SARIF requires, gives relative paths as "
+     "relative URIs and the notes as related locations.",
+     "text json sarif"},
+    {HelpOption, 'h', "help", {}, {}, "display this help and exit"},
+    {VersionOption, 'V', "version", {}, {}, "output version information and exit"},
+};
 
-const option LongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"output-dir", required_argument, nullptr, OutputDirectoryOption},
-    {"check", no_argument, nullptr, CheckOption},
-    {"stdin-filename", required_argument, nullptr, StdinFilenameOption},
-    {"warnings-are-errors", no_argument, nullptr, WarningsAreErrorsOption},
-    {"diagnostics-format", required_argument, nullptr, DiagnosticsFormatOption},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+constexpr std::string_view Usages[] = {"[OPTION]... FILE..."};
+
+constexpr tools::StatusSpec Statuses[] = {
+    {"0", "every source compiled and its program was written (with `--check`: every source compiled), "
+          "warnings included"},
+    {"1", "a source could not be read or compiled, or its program not written"},
+    {"2", "usage error"},
+    {"3", tools::WriteErrorStatusText},
+};
+
+constexpr tools::ToolCommand Command{
+    "zolc-gnu", Usages,
+    "Compile Korvane scripts as zolc does (the same program files), with diagnostics in the form of gcc "
+    "and clang: *FILE*:*LINE*:*COLUMN*: error: *MESSAGE* [Z16]",
+    Options,
+    "A *FILE* without an extension gets `.ZOS`, as with zolc; each program is written beside its source "
+    "under the upper-cased name with `.ZOX` unless `-o` or `--output-dir` says otherwise. `-` reads the "
+    "source from standard input (into memory, at most 8 MiB) and needs `--check` or `-o` *FILE*. Options "
+    "and sources may be given in any order; `--` ends the options.",
+    Statuses,
+    "zos",
 };
 
 bool setFormat(std::string_view name, GnuOptions& options) {
@@ -63,7 +97,6 @@ std::string inconsistency(const GnuOptions& options) {
   if (stdinCount > 1) return "'-' (standard input) may be given only once";
   if (options.output && options.sources.size() > 1) return "-o names one file, but several sources were given";
   if (options.output && options.outputDirectory) return "-o and --output-dir cannot be used together";
-  if (options.output && options.checkOnly) return "-o and --check cannot be used together";
   if (stdinCount == 1 && !options.checkOnly && (!options.output)) {
     return "'-' (standard input) needs --check or -o FILE";
   }
@@ -76,23 +109,19 @@ std::string inconsistency(const GnuOptions& options) {
 
 }  // namespace
 
+const tools::ToolCommand& commandDescription() { return Command; }
+
 CommandLine parseCommandLine(int argc, char** argv) {
+  const tools::ParsedCommandLine parsed = tools::parseCommandLine(Command, argc, argv);
+  if (parsed.usageError) return usageError({});
   CommandLine line;
   GnuOptions& options = line.options;
+  options.sources = parsed.operands;
   bool help = false;
   bool version = false;
-  ::optind = 1;
-  ::opterr = 0;
-  for (;;) {
-    const int previous = ::optind;
-    const int c = ::getopt_long(argc, argv, ShortOptions, LongOptions, nullptr);
-    if (c == -1) break;
-    const std::string argument = ::optarg != nullptr ? ::optarg : "";
-    switch (c) {
-      case 1:
-        options.sources.push_back(argument);
-        break;
-      case 'o':
+  for (const auto& [id, argument] : parsed.options) {
+    switch (id) {
+      case OutputOption:
         options.output = argument;
         break;
       case OutputDirectoryOption:
@@ -110,36 +139,17 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case DiagnosticsFormatOption:
         if (!setFormat(argument, options)) return usageError("unknown diagnostics format '" + argument + "' (text, json or sarif)");
         break;
-      case 'q':
+      case QuietOption:
         options.quiet = true;
         break;
-      case 'h':
+      case HelpOption:
         help = true;
         break;
-      case 'V':
+      case VersionOption:
         version = true;
         break;
-      case 'W':
-        if (argument != "error") return usageError("unrecognized option '-W" + argument + "'");
-        options.warningsAreErrors = true;
-        break;
-      case 'f':
-        if (argument == "syntax-only") {
-          options.checkOnly = true;
-        } else if (argument.starts_with("diagnostics-format=")) {
-          const std::string name = argument.substr(std::string_view("diagnostics-format=").size());
-          if (!setFormat(name, options)) return usageError("unknown diagnostics format '" + name + "' (text, json or sarif)");
-        } else {
-          return usageError("unrecognized option '-f" + argument + "'");
-        }
-        break;
-      case ':':
-        return usageError("option '" + std::string(argv[previous]) + "' requires an argument");
-      default:
-        return usageError("unrecognized option '" + std::string(argv[previous]) + "'");
     }
   }
-  for (int i = ::optind; i < argc; ++i) options.sources.emplace_back(argv[i]);
   if (help) {
     line.action = CommandLine::Action::Help;
     return line;
@@ -148,47 +158,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
     line.action = CommandLine::Action::Version;
     return line;
   }
+  // As gcc takes -fsyntax-only -o FILE: a compile that writes nothing has no output file.
+  if (options.checkOnly) options.output.reset();
   if (std::string error = inconsistency(options); !error.empty()) return usageError(std::move(error));
   return line;
-}
-
-std::string helpText() {
-  return "Usage: zolc-gnu [OPTION]... FILE...\n"
-         "Compile Korvane scripts as zolc does (the same program files), with\n"
-         "diagnostics in the form of gcc and clang:\n"
-         "  FILE:LINE:COLUMN: error: MESSAGE [Z16]\n"
-         "\n"
-         "  -o, --output=FILE          write the program to exactly FILE (one source;\n"
-         "                             '-' writes it to standard output)\n"
-         "      --output-dir=DIR       write each program into DIR, named as zolc names it\n"
-         "      --check, -fsyntax-only compile only, write nothing\n"
-         "      --stdin-filename=NAME  the name of the source read from '-' in diagnostics\n"
-         "  -Werror, --warnings-are-errors\n"
-         "                             a warning fails its source; no program is written\n"
-         "  -q, --quiet                no console text, only the diagnostics\n"
-         "      --diagnostics-format=FORMAT, -fdiagnostics-format=FORMAT\n"
-         "                             text (the default, on standard error), json or\n"
-         "                             sarif (SARIF 2.1.0): one log for all sources on\n"
-         "                             standard output, without console text\n"
-         "  -h, --help                 display this help and exit\n"
-         "  -V, --version              output version information and exit\n"
-         "\n"
-         "A FILE without an extension gets .ZOS, as with zolc; each program is written\n"
-         "beside its source under the upper-cased name with .ZOX unless -o or\n"
-         "--output-dir says otherwise. '-' reads the source from standard input and\n"
-         "needs --check or -o FILE.\n"
-         "\n"
-         "Exit status: 0 when every source compiled and its program was written\n"
-         "(warnings included), 1 when any failed, 2 for a usage error.\n";
-}
-
-// The version line, then the copyright and licence of LICENSE, as the GNU standards ask.
-std::string versionText() {
-  return "zolc-gnu (zolc) " ZOLC_VERSION "\n"
-         "Copyright (c) 2026 The zolc developers\n"
-         "License MIT: <https://opensource.org/licenses/MIT>.\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace zolc::gnu

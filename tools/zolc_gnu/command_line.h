@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/command_options.h"
+
 namespace zolc::gnu {
 
 enum class DiagnosticsFormat { Text, Json, Sarif };
@@ -25,14 +27,14 @@ struct CommandLine {
   enum class Action { Compile, Help, Version, UsageError };
   Action action = Action::Compile;
   GnuOptions options;
-  std::string error;  // for UsageError: what is wrong, without the program name
+  std::string error;  // for UsageError: what is wrong, without the program name (empty: already said)
 };
 
-// Parses argv (getopt_long; options and sources may be mixed, "--" ends the options).
-CommandLine parseCommandLine(int argc, char** argv);
+// The options, usage and exit statuses, for --help and the man page.
+const tools::ToolCommand& commandDescription();
 
-// The texts of --help and --version.
-std::string helpText();
-std::string versionText();
+// Parses argv (getopt_long; options and sources may be mixed, "--" ends the
+// options). getopt's own diagnoses go to standard error; error is then empty.
+CommandLine parseCommandLine(int argc, char** argv);
 
 }  // namespace zolc::gnu

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "base/diagnostics.h"
+#include "tools/common/diagnostic_code.h"
 #include "tools/common/source_lines.h"
+#include "tools/common/utf8.h"
 
 namespace zolc::gnu {
 
@@ -30,40 +32,13 @@ std::string_view outcomeName(SourceOutcome outcome) {
   return "failed";
 }
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  unsigned int minimum = 0;
-  unsigned int value = 0;
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, minimum = 0x80, value = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, minimum = 0x800, value = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, minimum = 0x10000, value = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (next & 0x3Fu);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
-}
-
 }  // namespace
 
 int codePointColumn(std::string_view line, int byteColumn) {
   const std::size_t end = std::min(line.size(), static_cast<std::size_t>(std::max(byteColumn - 1, 0)));
   int column = 1;
   for (std::size_t i = 0; i < end;) {
-    const std::size_t length = utf8SequenceLength(line, i);
-    i += length == 0 ? 1 : length;
+    i += tools::decodeUtf8(line.substr(i)).length;
     ++column;
   }
   return column + std::max(0, byteColumn - 1 - static_cast<int>(end));
@@ -98,7 +73,7 @@ std::string jsonLog(const std::vector<SourceReport>& reports) {
                          {"message", note.message}});
       }
       diagnostics.push_back({{"severity", severityName(d.severity)},
-                             {"code", d.code ? json(codeName(*d.code)) : json(d.rule)},
+                             {"code", d.code ? json(tools::codeName(*d.code)) : json(d.rule)},
                              {"message", d.message},
                              {"line", optionalNumber(d.line)},
                              {"column", optionalNumber(d.column)},
@@ -133,10 +108,10 @@ std::string sarifLog(const std::vector<SourceReport>& reports, int exitStatus) {
       if (d.code) {
         auto [entry, added] = ruleIndex.emplace(*d.code, rules.size());
         if (added) {
-          rules.push_back({{"id", codeName(*d.code)},
+          rules.push_back({{"id", tools::codeName(*d.code)},
                            {"shortDescription", {{"text", renderedMessage(*d.code, "...")}}}});
         }
-        result["ruleId"] = codeName(*d.code);
+        result["ruleId"] = tools::codeName(*d.code);
         result["ruleIndex"] = entry->second;
       } else {
         result["ruleId"] = d.rule;

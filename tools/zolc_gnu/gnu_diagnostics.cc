@@ -5,6 +5,7 @@
 
 #include "statements/statement_dispatch.h"
 #include "expressions/text_routines.h"
+#include "tools/common/diagnostic_code.h"
 #include "tools/common/source_lines.h"
 
 namespace zolc::gnu {
@@ -98,13 +99,6 @@ std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view file
 
 }  // namespace
 
-std::string codeName(int code) {
-  // Appended rather than "Z" + text: GCC 12 warns falsely (-Wrestrict) on that form.
-  std::string name = "Z";
-  name += std::to_string(code);
-  return name;
-}
-
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
                                           const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
                                           const Country& country) {
@@ -190,7 +184,7 @@ std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic) {
   line += severityName(diagnostic.severity);
   line += ": ";
   line += escapedText(diagnostic.message);
-  if (diagnostic.code) line += " [" + codeName(*diagnostic.code) + "]";
+  if (diagnostic.code) line += " [" + tools::codeName(*diagnostic.code) + "]";
   lines.push_back(std::move(line));
   for (const GnuNote& note : diagnostic.notes) {
     lines.push_back(locationPrefix(diagnostic.file, note.line, note.column) + ": note: " + escapedText(note.message));

@@ -40,9 +40,6 @@ struct GnuDiagnostic {
   std::vector<GnuNote> notes;  // in the same file
 };
 
-// "Z16" for message 16.
-std::string codeName(int code);
-
 // The diagnostics of a compile of source (named fileName in them), in the
 // order the compiler reported them, without the closing summary unless it is
 // the only error (message 0 then stands for a compile that failed without a

@@ -1,7 +1,5 @@
 #include "tools/zolc_gnu/gnu_run.h"
 
-#include <cstdio>
-
 #include "driver/buffer_compile.h"
 #include "program/program_checker.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
@@ -27,8 +25,6 @@ bool hasError(const std::vector<GnuDiagnostic>& diagnostics) {
   return false;
 }
 
-void printText(const std::string& text, std::FILE* stream) { std::fwrite(text.data(), 1, text.size(), stream); }
-
 // The console as zolc shows it, but with the source's control bytes escaped:
 // only its own line ends and the spinner's backspaces stay.
 std::string shownConsole(std::string_view console) {
@@ -46,7 +42,7 @@ std::string shownConsole(std::string_view console) {
 }  // namespace
 
 SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
-                           std::string* console) {
+                           std::string* console, tools::TextStreams& streams) {
   SourceReport report;
   SourceInput input = readSource(argument, options.stdinName, country);
   report.file = input.displayName;
@@ -68,7 +64,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   }
   if (!programMade || hasError(report.diagnostics)) return report;
   // As zolc does, a program that fails the program file check is never written.
-  if (const std::optional<std::string> problem = zoxdump::checkProgramBytes(*compiled.program)) {
+  if (const std::optional<std::string> problem = program::checkProgramBytes(*compiled.program)) {
     report.diagnostics.push_back(fileError(report.file, "program-not-written", "the program fails its check: " + *problem));
     return report;
   }
@@ -80,8 +76,9 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   std::string target;
   std::optional<std::string> error;
   if (options.output == "-") {
+    // A failed write to standard output is the run's write error, not the source's.
     target = "-";
-    error = writeProgramToStandardOutput(*compiled.program);
+    streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
   } else {
     target = options.output           ? *options.output
              : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName, country)
@@ -97,31 +94,27 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   return report;
 }
 
-int runSources(const GnuOptions& options, const Country& country) {
+int runSources(const GnuOptions& options, const Country& country, tools::TextStreams& streams) {
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = !options.quiet && textDiagnostics && options.output != "-";
   std::vector<SourceReport> reports;
   bool failed = false;
   for (const std::string& argument : options.sources) {
     std::string console;
-    SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr);
-    if (showConsole && !console.empty()) {
-      printText(shownConsole(console) + "\n", stdout);
-      std::fflush(stdout);
-    }
+    SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr, streams);
+    if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
+    streams.flush();
     if (textDiagnostics) {
       for (const GnuDiagnostic& diagnostic : report.diagnostics) {
-        for (const std::string& line : gnuLines(diagnostic)) printText(line + "\n", stderr);
+        for (const std::string& line : gnuLines(diagnostic)) streams.err(line + "\n");
       }
-      std::fflush(stderr);
     }
     failed = failed || report.outcome == SourceOutcome::Failed;
     reports.push_back(std::move(report));
   }
   const int status = failed ? StatusFailure : StatusSuccess;
-  if (options.format == DiagnosticsFormat::Json) printText(jsonLog(reports), stdout);
-  if (options.format == DiagnosticsFormat::Sarif) printText(sarifLog(reports, status), stdout);
-  if (std::fflush(stdout) != 0) return StatusFailure;
+  if (options.format == DiagnosticsFormat::Json) streams.out(jsonLog(reports));
+  if (options.format == DiagnosticsFormat::Sarif) streams.out(sarifLog(reports, status));
   return status;
 }
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/country.h"
 #include "files/host_path.h"
@@ -52,15 +52,13 @@ std::optional<std::string> writeSpecialFile(const std::string& path, const std::
 
 std::string besideSourcePath(std::string completedName, const Country& country) {
   country.upperCaseFileName(completedName);
-  return programFileHostPath(programFileName(completedName), country);
+  return programFileHostPath(program::programFileName(completedName), country);
 }
 
 std::string inDirectoryPath(std::string_view directory, std::string completedName, const Country& country) {
   country.upperCaseFileName(completedName);
-  const std::string name = programFileName(completedName);
-  std::string path(directory);
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  return path + name.substr(fileNamePartStart(name));
+  const std::string name = program::programFileName(completedName);
+  return (std::filesystem::path(directory) / name.substr(fileNamePartStart(name))).string();
 }
 
 std::optional<std::string> writeProgram(const std::string& path, const std::vector<std::uint8_t>& program,
@@ -80,13 +78,6 @@ std::optional<std::string> writeProgram(const std::string& path, const std::vect
   ProgramOutput output;
   if (output.create(path) && output.write(program.data(), program.size()) && output.commit()) return std::nullopt;
   return cannotWrite(path, std::strerror(output.errorNumber() != 0 ? output.errorNumber() : EIO));
-}
-
-std::optional<std::string> writeProgramToStandardOutput(const std::vector<std::uint8_t>& program) {
-  if (std::fwrite(program.data(), 1, program.size(), stdout) != program.size() || std::fflush(stdout) != 0) {
-    return cannotWrite("standard output", std::strerror(errno));
-  }
-  return std::nullopt;
 }
 
 }  // namespace zolc::gnu

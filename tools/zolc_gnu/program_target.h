@@ -26,7 +26,4 @@ std::string inDirectoryPath(std::string_view directory, std::string completedNam
 std::optional<std::string> writeProgram(const std::string& path, const std::vector<std::uint8_t>& program,
                                         const std::string& sourcePath);
 
-// Writes program to standard output; an error text on failure.
-std::optional<std::string> writeProgramToStandardOutput(const std::vector<std::uint8_t>& program);
-
 }  // namespace zolc::gnu

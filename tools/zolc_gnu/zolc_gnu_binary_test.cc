@@ -98,6 +98,7 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
        {{"out/GOOD.ZOX", good}, {"out/WARN.ZOX", warn}}},
       {"check writes nothing", "$GNU -q --check good warn bad", 1, warnLine + badLines, {}},
       {"check, gcc spelling", "$GNU -q -fsyntax-only good", 0, "", {}},
+      {"check with an output file, as gcc takes it", "$GNU -q -fsyntax-only -o x.zox good", 0, "", {}},
       {"standard input to standard output", "$GNU -o - - <good.zos >prog", 0, "", {{"prog", good}}},
       {"standard input named", "$GNU --check --stdin-filename=menu.zos - <bad.zos", 1,
        "menu.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n"
@@ -151,7 +152,12 @@ TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
       {"$GNU -fdiagnostics-format=sarif -o - good", "-o - and --diagnostics-format=sarif would both write to standard output"},
       {"$GNU -Wall good", "unrecognized option '-Wall'"},
       {"$GNU --frobnicate good", "unrecognized option '--frobnicate'"},
-      {"$GNU good -o", "option '-o' requires an argument"},
+      // getopt's own diagnoses, as it words them.
+      {"$GNU good -o", "option requires an argument -- 'o'"},
+      {"$GNU good --output", "option '--output' requires an argument"},
+      {"$GNU --out=x good", "option '--out=x' is ambiguous; possibilities: '--output' '--output-dir'"},
+      {"$GNU --quiet=1 good", "option '--quiet' doesn't allow an argument"},
+      {"$GNU -fdiagnostics-format good", "unrecognized option '-fdiagnostics-format'"},
       {"$GNU -o \"\" good", "-o needs a file name"},
       {"$GNU --output-dir= good", "--output-dir needs a folder name"},
   };

@@ -1,11 +1,13 @@
-#include "tools/docgen/statement_forms.h"
+#include "tools/common/statement_forms.h"
 
 #include <array>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
-namespace zolc::docgen {
+#include "context/statement_opcodes.h"
+
+namespace zolc::tools {
 
 std::string keywordOf(const StatementEntry& entry) { return std::string(keywordWithoutBlank(entry)); }
 
@@ -65,7 +67,7 @@ StructureForm structureForm(const StatementEntry& entry) {
       return {keyword + " name [, name ...]", "nothing; pass 1 creates the variables. A name may carry up to three "
                        "bounds: `name(b1[,b2[,b3]])`"};
     case StatementRoutine::JumpToLabel:
-      return {keyword + " label", entry.opcode == 41 ? "`41`, target (RETURN comes back after it)"
+      return {keyword + " label", entry.opcode == GosubOpcode ? "`41`, target (RETURN comes back after it)"
                                           : "`7`, target"};
     case StatementRoutine::Assignment:
       return {"LET var = expr", "`8`, the variable reference, the expression; also written without LET"};
@@ -106,4 +108,4 @@ StructureForm structureForm(const StatementEntry& entry) {
   throw std::runtime_error("no form documented for the statement " + keyword);
 }
 
-}  // namespace zolc::docgen
+}  // namespace zolc::tools

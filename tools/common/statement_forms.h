@@ -7,7 +7,7 @@
 
 #include "statements/statement_table.h"
 
-namespace zolc::docgen {
+namespace zolc::tools {
 
 // The keyword without its trailing blank.
 std::string keywordOf(const StatementEntry& entry);
@@ -32,4 +32,4 @@ struct StructureForm {
 // Throws std::runtime_error for a keyword without a documented form.
 StructureForm structureForm(const StatementEntry& entry);
 
-}  // namespace zolc::docgen
+}  // namespace zolc::tools

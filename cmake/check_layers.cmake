@@ -1,0 +1,146 @@
+# Fails when an include or a link points up or sideways anywhere in the tree.
+# Called as a test:
+#   cmake -DSOURCE_DIR=... -DGRAPH=.../layer_graph.cmake -P check_layers.cmake
+# GRAPH (written by LayerGraph.cmake) lists every folder of code, bottom
+# first, with the folders it builds on directly, and every target with its
+# sources and links. A folder may use itself and, transitively, what it builds
+# on. Test sources (*_test.cc, and everything under tests/) belong to tests,
+# whatever their folder.
+cmake_minimum_required(VERSION 3.20)
+include(${GRAPH})
+file(REAL_PATH ${SOURCE_DIR} SOURCE_DIR)
+
+set(violations)
+
+# Every folder builds only on folders listed before it, so the order has no
+# cycle and a folder's reach holds only folders below it.
+set(seen)
+foreach(folder IN LISTS ZOLC_FOLDERS)
+  foreach(lower IN LISTS ZOLC_LAYER_DEPENDENCIES_${folder})
+    if(NOT lower IN_LIST seen)
+      list(APPEND violations "${folder} is declared to build on ${lower}, which is not below it")
+    endif()
+  endforeach()
+  list(APPEND seen ${folder})
+endforeach()
+
+foreach(folder IN LISTS ZOLC_FOLDERS)
+  set(reach ${folder})
+  set(queue ${ZOLC_LAYER_DEPENDENCIES_${folder}})
+  while(queue)
+    list(POP_FRONT queue next)
+    if(NOT next IN_LIST reach)
+      list(APPEND reach ${next})
+      list(APPEND queue ${ZOLC_LAYER_DEPENDENCIES_${next}})
+    endif()
+  endwhile()
+  set(reach_${folder} ${reach})
+endforeach()
+
+# The folder a file of the tree belongs to (the longest folder that holds
+# it), or "" for a file outside them. path is relative to SOURCE_DIR.
+function(folder_of path result)
+  if(path MATCHES "_test\\.cc$" OR path MATCHES "^tests/")
+    set(${result} tests PARENT_SCOPE)
+    return()
+  endif()
+  set(found "")
+  foreach(folder IN LISTS ZOLC_FOLDERS)
+    string(LENGTH "${folder}" length)
+    string(LENGTH "${found}" found_length)
+    if(path MATCHES "^${folder}/" AND length GREATER found_length)
+      set(found ${folder})
+    endif()
+  endforeach()
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Includes: every "..." or <...> include that names a file of the tree, found
+# beside the including file (a relative include) or from the top, as the
+# compiler would find it.
+set(files)
+foreach(folder IN LISTS ZOLC_FOLDERS)
+  file(GLOB_RECURSE folder_files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cc)
+  list(APPEND files ${folder_files})
+endforeach()
+list(FILTER files EXCLUDE REGEX "/node_modules/")
+list(REMOVE_DUPLICATES files)
+foreach(path IN LISTS files)
+  file(RELATIVE_PATH shown ${SOURCE_DIR} ${path})
+  folder_of(${shown} from)
+  get_filename_component(directory ${path} DIRECTORY)
+  file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">].*" "\\1;\\2" parts "${line}")
+    list(GET parts 0 quote)
+    list(GET parts 1 name)
+    set(resolved "")
+    if(quote STREQUAL "\"" AND EXISTS ${directory}/${name} AND NOT IS_DIRECTORY ${directory}/${name})
+      set(resolved ${directory}/${name})
+    elseif(EXISTS ${SOURCE_DIR}/${name} AND NOT IS_DIRECTORY ${SOURCE_DIR}/${name})
+      set(resolved ${SOURCE_DIR}/${name})
+    endif()
+    if(resolved STREQUAL "")
+      continue()
+    endif()
+    file(REAL_PATH ${resolved} resolved)
+    file(RELATIVE_PATH target_path ${SOURCE_DIR} ${resolved})
+    folder_of(${target_path} to)
+    if(NOT to STREQUAL "" AND NOT to IN_LIST reach_${from})
+      list(APPEND violations "${shown}: ${line} (${from} does not build on ${to})")
+    endif()
+  endforeach()
+endforeach()
+
+# Links: a target may link only the targets of its own folder and of folders
+# it builds on. A target's folders are those of its sources; a target without
+# sources (an interface library) stands for what it links.
+function(folders_of_target target result)
+  set(folders)
+  foreach(source IN LISTS ZOLC_TARGET_SOURCES_${target})
+    if(IS_ABSOLUTE ${source})
+      file(RELATIVE_PATH source ${SOURCE_DIR} ${source})
+    endif()
+    folder_of(${source} folder)
+    if(NOT folder STREQUAL "")
+      list(APPEND folders ${folder})
+    endif()
+  endforeach()
+  if(NOT ZOLC_TARGET_SOURCES_${target})
+    foreach(linked IN LISTS ZOLC_TARGET_LINKS_${target})
+      if(linked IN_LIST ZOLC_TARGETS)
+        folders_of_target(${linked} linked_folders)
+        list(APPEND folders ${linked_folders})
+      endif()
+    endforeach()
+  endif()
+  list(REMOVE_DUPLICATES folders)
+  set(${result} "${folders}" PARENT_SCOPE)
+endfunction()
+
+foreach(target IN LISTS ZOLC_TARGETS)
+  folders_of_target(${target} own)
+  foreach(linked IN LISTS ZOLC_TARGET_LINKS_${target})
+    if(NOT linked IN_LIST ZOLC_TARGETS)
+      continue()  # a library from outside, or a link option
+    endif()
+    folders_of_target(${linked} linked_folders)
+    foreach(from IN LISTS own)
+      foreach(to IN LISTS linked_folders)
+        if(NOT to IN_LIST reach_${from})
+          list(APPEND violations "target ${target} links ${linked} (${from} does not build on ${to})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  # One a line, unwrapped, before the error that counts them.
+  list(LENGTH violations count)
+  list(JOIN violations "\n" text)
+  message(NOTICE "${text}")
+  message(FATAL_ERROR "${count} includes, links or declared layers point up or sideways (listed above)")
+endif()
+list(JOIN ZOLC_FOLDERS " " folder_list)
+message(STATUS "Every include and link of ${folder_list} points down.")

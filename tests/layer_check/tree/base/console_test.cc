@@ -1,0 +1,2 @@
+#include "tools/docgen/reference_tables.h"
+#include "../tools/lsp/hover.cc"

@@ -1,0 +1,2 @@
+#pragma once
+#include "tools/common/source_lines.h"
