@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <optional>
 
 #include "base/environment.h"
 #include "context/compile_context.h"
@@ -61,9 +62,11 @@ int CompileDriver::compileAndSave(std::string& sourceName, CompileContext& conte
   // the upper-cased name forms the program file's name and shows in messages.
   const std::string typedName = sourceName;
   environment_.country.upperCaseFileName(sourceName);
-  const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context);
+  // The program never replaces the file compiled, whatever name reaches it.
+  std::optional<FileIdentity> sourceFile;
+  const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context, &sourceFile);
   if (compiled != 0) return compiled;
-  const int saved = steps_.save ? steps_.save(sourceName) : program::writeProgramFile(sourceName, context);
+  const int saved = steps_.save ? steps_.save(sourceName) : program::writeProgramFile(sourceName, context, sourceFile);
   if (saved != 0) {
     environment_.diagnostics.report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
     environment_.console.newLine();

@@ -1,8 +1,8 @@
 // The two passes over a source file.
 //
 // Pass 1 compiles every line and creates the variables and the labels; pass 2
-// reads every line again and writes the jump targets, compiling the lines
-// again only when a label is missing (see pass_two_plan.h). What a
+// reads every line again, writes the jump targets and reports the missing
+// labels, compiling no line (see pass_two_plan.h). What a
 // statement leaves (see StatementResult) is carried out here: the next
 // generated label is defined before the next statement text, and a remainder
 // is compiled next, under the same line number.
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,17 +46,17 @@ int defineAutoLabel(CompileContext& context) {
 // One pass; plan as the public runPass overloads describe it, or null.
 int passOverSource(CompileContext& context, PassTwoPlan* plan);
 
-// Pass 2 after a clean pass 1 that read firstPass: derived from the plan, or
-// (plan null) compiled line by line.
-int secondPass(CompileContext& context, PassTwoPlan* plan, const ReadDigest& firstPass) {
+// The passes over the open source, as compileSource describes them; a read
+// error or a change of the source is named on standard error under
+// sourceName (not when it is empty).
+int compilePasses(CompileContext& context, std::string_view sourceName, PassTwo passTwo);
+
+// Pass 2 after a clean pass 1: derived from the plan, or (plan null)
+// compiled line by line.
+int secondPass(CompileContext& context, PassTwoPlan* plan) {
   context.source().rewindFile();
   context.reset(2);
-  const int result = plan != nullptr ? runPass(context, *plan) : runPass(context);
-  // Pass 2 resolves jumps by the label positions of pass 1, which hold
-  // only for the same bytes: a source rewritten between or during the
-  // passes fails like a read error.
-  if (result == 0 && context.source().readDigest() != firstPass) return 1;
-  return result;
+  return plan != nullptr ? runPass(context, *plan) : runPass(context);
 }
 
 #ifdef ZOLC_CHECK_PASS_TWO
@@ -68,7 +69,7 @@ int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest&
   std::string* const shownIn = console.capturedInto();
   std::string derivedText;
   console.captureInto(&derivedText);
-  const int derived = secondPass(context, &plan, firstPass);
+  const int derived = secondPass(context, &plan);
   const bool derivedReadSame = context.source().readDigest() == firstPass;
   const auto code = context.code().bytes();
   const std::vector<std::uint8_t> derivedCode(code.begin(), code.end());
@@ -77,14 +78,14 @@ int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest&
   DiagnosticObserver observer = context.diagnostics().takeObserver();
   std::string compiledText;
   console.captureInto(&compiledText);
-  const int compiled = secondPass(context, nullptr, firstPass);
+  const int compiled = secondPass(context, nullptr);
   const bool compiledReadSame = context.source().readDigest() == firstPass;
   const auto compiledCode = context.code().bytes();
   context.diagnostics().observe(std::move(observer));
   console.captureInto(shownIn);
 
   // A source that changed under the passes reads differently each time.
-  if (derivedReadSame && compiledReadSame &&
+  if (derivedReadSame && compiledReadSame && !context.source().changedSinceOpen() &&
       (derived != compiled || derivedText != compiledText ||
        (derived == 0 && !std::equal(derivedCode.begin(), derivedCode.end(), compiledCode.begin(),
                                     compiledCode.end())))) {
@@ -96,23 +97,30 @@ int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest&
   return derived;
 }
 #else
-int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest& firstPass) {
-  return secondPass(context, &plan, firstPass);
+int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest& /*firstPass*/) {
+  return secondPass(context, &plan);
 }
 #endif
 
 }  // namespace
 
-int compileSource(const std::string& sourceName, CompileContext& context) {
+int compileSource(const std::string& sourceName, CompileContext& context, std::optional<FileIdentity>* compiledFile) {
   if (context.code().allocated() && context.source().openBuffered(sourceName, context.country()) != 0) {
+    // The console shows nothing of it; standard error says why.
+    std::fprintf(stderr, "zolc: cannot read %s: %s\n", sourceName.c_str(), context.source().openError().c_str());
     context.source().closeBuffered();
     context.keepOnlyProgram();
     return 1;
   }
-  return compileOpenSource(context);
+  if (compiledFile != nullptr) *compiledFile = context.source().file();
+  return compilePasses(context, sourceName, PassTwo::Derived);
 }
 
-int compileOpenSource(CompileContext& context, PassTwo passTwo) {
+int compileOpenSource(CompileContext& context, PassTwo passTwo) { return compilePasses(context, {}, passTwo); }
+
+namespace {
+
+int compilePasses(CompileContext& context, std::string_view sourceName, PassTwo passTwo) {
   int result = 1;
   if (!context.code().allocated()) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
@@ -120,10 +128,26 @@ int compileOpenSource(CompileContext& context, PassTwo passTwo) {
     PassTwoPlan plan;
     context.reset(1);
     result = runPass(context, plan);
+    bool changed = false;
     if (result == 0) {
       const ReadDigest firstPass = context.source().readDigest();
-      result = passTwo == PassTwo::Derived ? checkedPassTwo(context, plan, firstPass)
-                                           : secondPass(context, nullptr, firstPass);
+      result = passTwo == PassTwo::Derived ? checkedPassTwo(context, plan, firstPass) : secondPass(context, nullptr);
+      // Pass 2 resolves jumps by the label positions of pass 1, which hold
+      // only for the same bytes: a source rewritten between or during the
+      // passes fails like a read error. Equal digests are not enough: both
+      // passes may have read the same half-written file.
+      changed = result == 0 &&
+                (context.source().readDigest() != firstPass || context.source().changedSinceOpen());
+      if (changed) result = 1;
+    }
+    if (!sourceName.empty()) {
+      if (context.source().readFailed()) {
+        std::fprintf(stderr, "zolc: cannot read %.*s: %s\n", static_cast<int>(sourceName.size()), sourceName.data(),
+                     context.source().readError().c_str());
+      } else if (changed) {
+        std::fprintf(stderr, "zolc: %.*s changed while it was compiled\n", static_cast<int>(sourceName.size()),
+                     sourceName.data());
+      }
     }
     if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
@@ -131,6 +155,8 @@ int compileOpenSource(CompileContext& context, PassTwo passTwo) {
   context.keepOnlyProgram();
   return result;
 }
+
+}  // namespace
 
 int runPass(CompileContext& context) { return passOverSource(context, nullptr); }
 

@@ -78,12 +78,16 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   if (options.output == "-") {
     // A failed write to standard output is the run's write error, not the source's.
     target = "-";
-    streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
+    error = standardOutputRefusal(input.file);
+    if (!error) {
+      streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
+    }
   } else {
     target = options.output           ? *options.output
              : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName, country)
                                        : besideSourcePath(input.completedName, country);
-    error = writeProgram(target, *compiled.program, input.hostPath);
+    error = writeProgram(target, *compiled.program, input.file,
+                         options.output ? TargetChoice::Named : TargetChoice::Formed);
   }
   if (error) {
     report.diagnostics.push_back(fileError(report.file, "program-not-written", *error));
