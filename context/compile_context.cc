@@ -22,15 +22,6 @@ void BlockState::restart() {
   conditionDepth_ = 0;
 }
 
-bool BlockState::open(char kind, int line) {
-  try {
-    blocks_.push_back(BlockEntry{kind, line});
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
 BlockEntry BlockState::closeInnermost() {
   if (blocks_.empty()) return BlockEntry{};
   const BlockEntry innermost = blocks_.back();
@@ -40,19 +31,6 @@ BlockEntry BlockState::closeInnermost() {
 
 void BlockState::relabelInnermost(char kind) {
   if (!blocks_.empty()) blocks_.back().kind = kind;
-}
-
-int BlockState::openBranch() { return pushNumber(branches_, ++branchCounter_) ? branchCounter_ : 0; }
-int BlockState::openIf() { return pushNumber(ifs_, ++ifCounter_) ? ifCounter_ : 0; }
-int BlockState::openLoop() { return pushNumber(loops_, ++loopCounter_) ? loopCounter_ : 0; }
-
-bool BlockState::keepStep(std::string statement) {
-  try {
-    steps_.push_back(std::move(statement));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
 }
 
 std::optional<std::string> BlockState::takeStep() {
@@ -67,15 +45,6 @@ int BlockState::popOrZero(std::vector<std::int16_t>& numbers) {
   const int number = numbers.back();
   numbers.pop_back();
   return number;
-}
-
-bool BlockState::pushNumber(std::vector<std::int16_t>& numbers, int number) {
-  try {
-    numbers.push_back(static_cast<std::int16_t>(number));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
 }
 
 // Without a code buffer the context still exists; the pass step reports the
@@ -109,10 +78,13 @@ int CompileContext::declareVariable(std::string&& name, std::uint64_t nameHash, 
     report(OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
+  const WorkInProgress::Naming naming(environment_.work, "VARIABLE DECLARATION", line_);
   ++variableCount_;  // taken even when the record cannot be made
+  bool considered = false;
   const VariableRecord* record = variables_.create(
       std::move(name), nameHash, static_cast<std::int16_t>(variableCount_), typeCode,
       static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2], [&](VariableRecord& made) {
+        considered = true;
         if (!made.hasValues()) {
           report(OutOfMemory, "VARIABLE DECLARATION");
           return false;
@@ -123,6 +95,8 @@ int CompileContext::declareVariable(std::string&& name, std::uint64_t nameHash, 
         }
         return true;
       });
+  // Not considered: the table had no room for the record.
+  if (!considered) throw std::bad_alloc();
   return record != nullptr ? 0 : 1;
 }
 

@@ -46,7 +46,7 @@ inline constexpr char ForBlock = 'F';
 // WHILE, ENDWHILE, FOR, NEXT) and checked by the pass loop at its end: the
 // open blocks, the numbers of their generated labels, and the counters that
 // number those labels in the same order in both passes. The operations that
-// open something answer false when memory ran out (nothing changed then).
+// open something throw std::bad_alloc when memory runs out (nothing changed then).
 class BlockState {
  public:
   // Starts a pass: no block open, every counter at 0. The FOR steps stay
@@ -54,7 +54,7 @@ class BlockState {
   void restart();
 
   // The open blocks, innermost last.
-  [[nodiscard]] bool open(char kind, int line);
+  void open(char kind, int line) { blocks_.push_back(BlockEntry{kind, line}); }
   bool anyOpen() const { return blocks_.size() > 0; }
   // Closes the innermost block and gives it; a block of kind 0 when none is open.
   BlockEntry closeInnermost();
@@ -63,8 +63,8 @@ class BlockState {
   void relabelInnermost(char kind);
 
   // IF branches: ~DEST~d~, where a false condition of the branch continues.
-  // Opens the next branch number and gives it; 0 when memory ran out.
-  [[nodiscard]] int openBranch();
+  // Opens the next branch number and gives it.
+  int openBranch() { return pushNumber(branches_, ++branchCounter_); }
   bool branchOpen() const { return !branches_.empty(); }
   // Closes the innermost branch and gives its number (0 when none is open).
   int closeBranch() { return popOrZero(branches_); }
@@ -72,18 +72,18 @@ class BlockState {
   int lastBranch() const { return branchCounter_; }
 
   // Whole IFs: ~END~m~, the end of an IF ... ENDIF. As for branches.
-  [[nodiscard]] int openIf();
+  int openIf() { return pushNumber(ifs_, ++ifCounter_); }
   bool ifOpen() const { return !ifs_.empty(); }
   int innermostIf() const { return ifs_.empty() ? 0 : ifs_.back(); }
   int closeIf() { return popOrZero(ifs_); }
 
   // WHILE loops: ~LOOP~k~ at the loop's start, ~ENDLOOP~k~ after it. As for branches.
-  [[nodiscard]] int openLoop();
+  int openLoop() { return pushNumber(loops_, ++loopCounter_); }
   int closeLoop() { return popOrZero(loops_); }
   int lastLoop() const { return loopCounter_; }
 
   // The step statement of every open FOR, kept until its NEXT.
-  [[nodiscard]] bool keepStep(std::string statement);
+  void keepStep(std::string statement) { steps_.push_back(std::move(statement)); }
   // The step of the innermost FOR, taken off; none when no FOR is open.
   std::optional<std::string> takeStep();
 
@@ -103,7 +103,10 @@ class BlockState {
 
  private:
   static int popOrZero(std::vector<std::int16_t>& numbers);
-  static bool pushNumber(std::vector<std::int16_t>& numbers, int number);
+  static int pushNumber(std::vector<std::int16_t>& numbers, int number) {
+    numbers.push_back(static_cast<std::int16_t>(number));
+    return number;
+  }
 
   std::vector<BlockEntry> blocks_;
   std::vector<std::int16_t> branches_;  // ~DEST~d~ of every open IF branch
@@ -187,7 +190,9 @@ class CompileContext {
   // given bounds under the next number; nameHash is hashText(name).
   // initialValue, when given, is assigned to element 0 of an INTEGER or
   // STRING variable. Reports message 1 ("VARIABLE DECLARATION") when the
-  // numbers or the memory run out. Returns 0 or 1.
+  // numbers run out or the values cannot be held. Returns 0 or 1. When
+  // memory runs out, throws std::bad_alloc with the work named "VARIABLE
+  // DECLARATION".
   [[nodiscard]] int declareVariable(std::string&& name, std::uint64_t nameHash, int typeCode, int dimensionCount,
                                     const std::array<std::int16_t, 3>& bounds, const Value* initialValue);
   // Every variable, for the program writer and for readers of the declarations.

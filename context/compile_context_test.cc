@@ -22,10 +22,10 @@ void dirtyPassState(CompileContext& context) {
   ASSERT_TRUE(context.code().append(7));
   ASSERT_TRUE(context.code().append(12));
   BlockState& blocks = context.blocks();
-  ASSERT_TRUE(blocks.open(IfBlock, 3));
-  ASSERT_NE(blocks.openBranch(), 0);
-  ASSERT_NE(blocks.openIf(), 0);
-  ASSERT_NE(blocks.openLoop(), 0);
+  blocks.open(IfBlock, 3);
+  blocks.openBranch();
+  blocks.openIf();
+  blocks.openLoop();
   blocks.nextAutoLabel();
   blocks.enterCondition();
   blocks.conditionLabel();
@@ -83,7 +83,7 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   declareInteger(context, "B");
   ASSERT_TRUE(context.defineLabel(HashedName("TOP"), false));
   dirtyPassState(context);
-  ASSERT_TRUE(context.blocks().keepStep("I=I+1"));
+  context.blocks().keepStep("I=I+1");
 
   context.reset(2);
   EXPECT_EQ(context.pass(), 2);
@@ -148,8 +148,8 @@ TEST(BlockStateTest, BlocksNestAndNumberTheirLabels) {
   BlockState blocks;
   blocks.restart();
   EXPECT_EQ(blocks.closeInnermost().kind, 0);  // none open
-  ASSERT_TRUE(blocks.open(WhileBlock, 4));
-  ASSERT_TRUE(blocks.open(IfBlock, 7));
+  blocks.open(WhileBlock, 4);
+  blocks.open(IfBlock, 7);
   blocks.relabelInnermost(ForBlock);
   const BlockEntry inner = blocks.closeInnermost();
   EXPECT_EQ(inner.kind, ForBlock);
@@ -180,8 +180,8 @@ TEST(BlockStateTest, BlocksNestAndNumberTheirLabels) {
   blocks.enterCondition();
   EXPECT_EQ(blocks.conditionLabel(), 2);
 
-  ASSERT_TRUE(blocks.keepStep("A"));
-  ASSERT_TRUE(blocks.keepStep("B"));
+  blocks.keepStep("A");
+  blocks.keepStep("B");
   EXPECT_EQ(blocks.takeStep(), "B");
   EXPECT_EQ(blocks.takeStep(), "A");
   EXPECT_EQ(blocks.takeStep(), std::nullopt);

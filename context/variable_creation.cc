@@ -1,5 +1,6 @@
 #include "context/variable_creation.h"
 
+#include <new>
 #include <utility>
 
 #include "base/diagnostics.h"

@@ -39,6 +39,15 @@ void reportInsufficientMemory(Console& console, std::size_t objectSize) {
   console.newLine();
 }
 
+void reportOutOfMemory(Environment& environment, WorkInProgress::Failure fallback) {
+  const WorkInProgress::Failure failure = environment.work.takeFailure(fallback);
+  try {
+    environment.diagnostics.report(failure.line, OutOfMemory, failure.text);
+  } catch (const std::bad_alloc&) {
+    // Not even the message fits; the exit code still tells.
+  }
+}
+
 int CompileDriver::runCompile(std::string& sourceName) {
   std::unique_ptr<CompileContext> context;
   try {
@@ -51,8 +60,8 @@ int CompileDriver::runCompile(std::string& sourceName) {
   try {
     result = compileAndSave(sourceName, *context);
   } catch (const std::bad_alloc&) {
-    // Memory ran out where no routine could report it: the compile has failed.
     result = 1;
+    reportOutOfMemory(environment_, {"SOURCE NAME", NoLineNumber});
   }
   return result == 0 ? 0 : -1;
 }

@@ -47,24 +47,10 @@ class OperatorStack {
     rows_.pop_back();
     return row;
   }
-  // false when memory runs out.
-  bool push(int row) {
-    if (rows_.size() == rows_.capacity()) return pushGrowing(row);
-    rows_.push_back(static_cast<std::int16_t>(row));
-    return true;
-  }
+  // Throws std::bad_alloc when memory runs out.
+  void push(int row) { rows_.push_back(static_cast<std::int16_t>(row)); }
 
  private:
-  // The rare push that needs more room, kept out of the operator loop.
-  [[gnu::noinline]] bool pushGrowing(int row) {
-    try {
-      rows_.push_back(static_cast<std::int16_t>(row));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  }
-
   std::vector<std::int16_t>& rows_;
   std::size_t base_;
 };
@@ -361,10 +347,7 @@ int pushOperator(CompileContext& context, OperatorStack& stack, int row) {
       if (!context.code().append(expressionTable[stack.pop()].opcode)) return 1;
     }
   }
-  if (!stack.push(row)) {
-    context.report(OutOfMemory, "CONVERTING EXPRESSION");
-    return 1;
-  }
+  stack.push(row);
   return 0;
 }
 
@@ -589,6 +572,7 @@ int convertExpression(CompileContext& context, std::string& text) {
 }
 
 int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
+  const WorkInProgress::Naming naming(context.environment().work, "CONVERTING EXPRESSION", context.line());
   Brackets brackets(text, context.bracketPartners());
   return convertPart(context, brackets, Part{0, text.size()});
 }

@@ -45,6 +45,7 @@ int defineAutoLabel(CompileContext& context) {
 
 // One pass; plan as the public runPass overloads describe it, or null.
 int passOverSource(CompileContext& context, PassTwoPlan* plan);
+int compilePass(CompileContext& context, PassTwoPlan* plan);
 
 // The passes over the open source, as compileSource describes them; a read
 // error or a change of the source is named on standard error under
@@ -105,6 +106,7 @@ int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest&
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context, std::optional<FileIdentity>* compiledFile) {
+  const WorkInProgress::Naming naming(context.environment().work, "FILE READ BUFFER", NoLineNumber);
   if (context.code().allocated() && context.source().openBuffered(sourceName, context.country()) != 0) {
     // The console shows nothing of it; standard error says why.
     std::fprintf(stderr, "zolc: cannot read %s: %s\n", sourceName.c_str(), context.source().openError().c_str());
@@ -164,6 +166,19 @@ int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(
 
 namespace {
 
+int passOverSource(CompileContext& context, PassTwoPlan* plan) {
+  try {
+    return compilePass(context, plan);
+  } catch (const std::bad_alloc&) {
+    // The pass ends at once, without its closing checks: whatever they or
+    // later lines would report follows only from the work left undone.
+    const WorkInProgress::Failure failure =
+        context.environment().work.takeFailure({"FILE READ BUFFER", NoLineNumber});
+    context.diagnostics().report(failure.line, OutOfMemory, failure.text);
+    return 1;
+  }
+}
+
 // The pass heading, then a spinner mark before every 16th line read.
 class PassProgress {
  public:
@@ -187,25 +202,13 @@ class PassProgress {
   std::size_t spinnerIndex_ = 0;
 };
 
-// The room every line of a pass is normalised into. false after reporting
-// that there was none.
-bool makeLineRoom(CompileContext& context, SourceLineNormaliser& normaliser) {
-  try {
-    normaliser.makeRoom(LineBufferSize + 1);
-  } catch (const std::bad_alloc&) {
-    context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
-    return false;
-  }
-  return true;
-}
-
 // Pass 2 derived from pass 1 (see PassTwoPlan): it reads past every line,
 // the spinner and the line number going as if each were compiled, reports
 // each missing label at the line of its jump, keeps pass 1's code and writes
 // the labels' positions into its targets.
 int derivePassTwo(CompileContext& context, const PassTwoPlan& plan, const std::vector<MissingTarget>& missing) {
   SourceLineNormaliser normaliser(context.country());
-  if (!makeLineRoom(context, normaliser)) return 1;
+  normaliser.makeRoom(LineBufferSize + 1);  // as a pass that compiles the lines has it
   int result = 0;
   PassProgress progress(context.console(), 2);
   int line = 0;
@@ -246,7 +249,7 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
   std::string lineBuffer;
   std::string rest;
   SourceLineNormaliser normaliser(context.country());
-  if (!makeLineRoom(context, normaliser)) return 1;
+  normaliser.makeRoom(LineBufferSize + 1);
   int result = 0;
 
   if (pass == 1) {
@@ -321,7 +324,7 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
   return result;
 }
 
-int passOverSource(CompileContext& context, PassTwoPlan* plan) {
+int compilePass(CompileContext& context, PassTwoPlan* plan) {
   if (context.pass() == 1) return compileEveryLine(context, plan);
   // Pass 2 derived from pass 1: the label targets are all that it would
   // write differently, and the missing ones all that it would report.

@@ -117,8 +117,8 @@ TEST_F(PassTest, FailedAutoLabelEndsThePassAtOnce) {
 
 TEST_F(PassTest, OpenBlocksAreReportedInnermostFirst) {
   read("BEEP\n");
-  ASSERT_TRUE(context.blocks().open(IfBlock, 3));
-  ASSERT_TRUE(context.blocks().open(WhileBlock, 7));
+  context.blocks().open(IfBlock, 3);
+  context.blocks().open(WhileBlock, 7);
   testing::ContextAccess::setPass(context, 2);  // blocks left open, as at the end of a pass 2
   EXPECT_EQ(runPass(context), 1);
   EXPECT_FALSE(context.blocks().anyOpen());

@@ -67,6 +67,7 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
 
   // The items lose their blanks where they stand (a variable reference reads
   // the same without them); text is not used afterwards.
+  const WorkInProgress::Naming naming(context.environment().work, "STATEMENT ARGUMENTS", context.line());
   ArgumentItems items(context);
   int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items.store());
   if (count < entry.argumentCount) {

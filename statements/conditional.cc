@@ -77,8 +77,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
 
   if (kind == ConditionKind::While) {
     const int loop = context.blocks().openLoop();
-    if (loop == 0) return StatementResult::failure();
-    if (!context.blocks().open(WhileBlock, context.line())) return StatementResult::failure();
+    context.blocks().open(WhileBlock, context.line());
     if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
@@ -122,10 +121,10 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
     context.code().patch(context.code().position() - 2, NotOpcode);
     if (!context.code().append(0)) return StatementResult::failure();
-    if (kind != ConditionKind::While && context.blocks().openBranch() == 0) return StatementResult::failure();
+    if (kind != ConditionKind::While) context.blocks().openBranch();
     if (kind == ConditionKind::If) {
-      if (context.blocks().openIf() == 0) return StatementResult::failure();
-      if (!context.blocks().open(IfBlock, context.line())) return StatementResult::failure();
+      context.blocks().openIf();
+      context.blocks().open(IfBlock, context.line());
     }
   }
 
@@ -186,6 +185,7 @@ void reportBadStructureEnd(CompileContext& context, const char* blockName, const
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
   context.blocks().enterCondition();
   StatementResult result = compileCondition(context, entry, rest);
   context.blocks().leaveCondition();
@@ -198,6 +198,7 @@ StatementResult Conditional(CompileContext& context, const StatementEntry& entry
 // ENDWHILE, END WHILE ->  7 target(~LOOP~k~); ~ENDLOOP~k~ after it
 // NEXT, END FOR, ENDFOR  ->  closeCountedLoop
 StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
   const std::string_view keyword = entry.keyword;
   if (keyword == "NEXT " || keyword == "END FOR " || keyword == "ENDFOR ") {
     return closeCountedLoop(context, entry, rest);
@@ -248,7 +249,7 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
 
   if (elseBranch) {
     // ENDIF defines this branch's ~DEST~ label (where no ELSE follows).
-    if (context.blocks().openBranch() == 0) return StatementResult::failure();
+    context.blocks().openBranch();
     StatementResult result;
     result.remainder = std::move(rest);
     return result;

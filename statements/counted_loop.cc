@@ -36,6 +36,7 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
 StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
+  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
   const std::string_view text = rest;
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return StatementResult::failure();
@@ -74,7 +75,7 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
   // of an enclosing block (the pass has failed already).
   context.blocks().relabelInnermost(ForBlock);
 
-  if (!context.blocks().keepStep(joined({"LET ", v, "=", v, "+", s, " "}))) result.failed = true;
+  context.blocks().keepStep(joined({"LET ", v, "=", v, "+", s, " "}));
   return result;
 }
 
@@ -90,7 +91,7 @@ StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& 
     reportBadStructureEnd(context, block.kind == IfBlock ? "IF" : "WHILE", entry);
     return StatementResult::failure();
   }
-  if (!context.blocks().open(WhileBlock, block.line)) return StatementResult::failure();
+  context.blocks().open(WhileBlock, block.line);
 
   // The step taken off is this routine's own now: compileLine may rewrite it.
   std::optional<std::string> increment = context.blocks().takeStep();

@@ -1,6 +1,7 @@
 #include "zoxdump/program_decompiler.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -126,6 +127,8 @@ class Search {
     }
     ++best_.attempts;
     const BufferCompileResult compiled = compileBuffer(SourceName, written.text);
+    // Not a verdict on the source: the run has no memory for it.
+    if (compiled.outOfMemory) throw std::bad_alloc();
     if (!compiled.program) {
       std::string problem = "the printed source does not compile";
       std::optional<std::size_t> construct;

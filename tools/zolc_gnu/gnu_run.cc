@@ -1,5 +1,9 @@
 #include "tools/zolc_gnu/gnu_run.h"
 
+#include <new>
+#include <optional>
+#include <string_view>
+
 #include "driver/buffer_compile.h"
 #include "program/program_checker.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
@@ -37,6 +41,42 @@ std::string shownConsole(std::string_view console) {
     start = i + 1;
   }
   return shown;
+}
+
+}  // namespace
+
+namespace {
+
+// Compiles one source and writes what it gives: the console (when shown)
+// and the diagnostics, as text or into the log.
+void reportSource(const GnuOptions& options, const std::string& argument, const Country& country, bool showConsole,
+                  std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams, bool& failed) {
+  std::string console;
+  const SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr, streams);
+  if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
+  streams.flush();
+  if (log) {
+    if (!log->add(report)) failed = true;
+  } else {
+    for (const GnuDiagnostic& diagnostic : report.diagnostics) {
+      for (const std::string& line : gnuLines(diagnostic)) streams.err(line + "\n");
+    }
+  }
+  failed = failed || report.outcome == SourceOutcome::Failed;
+}
+
+// Memory ran out for a source outside the compile, which reports it itself:
+// the source is named, and the next one is compiled.
+void reportOutOfMemory(const GnuOptions& options, const std::string& argument,
+                       std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams) {
+  SourceReport report;
+  report.file = argument == "-" ? options.stdinName : argument;
+  report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
+  if (log) {
+    log->add(report);
+  } else {
+    for (const std::string& line : gnuLines(report.diagnostics.front())) streams.err(line + "\n");
+  }
 }
 
 }  // namespace
@@ -101,24 +141,24 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
 int runSources(const GnuOptions& options, const Country& country, tools::TextStreams& streams) {
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = !options.quiet && textDiagnostics && options.output != "-";
-  std::vector<SourceReport> reports;
+  std::optional<DiagnosticLogWriter> log;
+  if (!textDiagnostics) {
+    log.emplace(options.format == DiagnosticsFormat::Json ? LogFormat::Json : LogFormat::Sarif,
+                [&streams](std::string_view text) { streams.out(text); });
+  }
   bool failed = false;
+  // Each source's report goes out before the next source is read: nothing is
+  // kept from one source to the next.
   for (const std::string& argument : options.sources) {
-    std::string console;
-    SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr, streams);
-    if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
-    streams.flush();
-    if (textDiagnostics) {
-      for (const GnuDiagnostic& diagnostic : report.diagnostics) {
-        for (const std::string& line : gnuLines(diagnostic)) streams.err(line + "\n");
-      }
+    try {
+      reportSource(options, argument, country, showConsole, log, streams, failed);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      reportOutOfMemory(options, argument, log, streams);
     }
-    failed = failed || report.outcome == SourceOutcome::Failed;
-    reports.push_back(std::move(report));
   }
   const int status = failed ? StatusFailure : StatusSuccess;
-  if (options.format == DiagnosticsFormat::Json) streams.out(jsonLog(reports));
-  if (options.format == DiagnosticsFormat::Sarif) streams.out(sarifLog(reports, status));
+  if (log) log->finish(status);
   return status;
 }
 
