@@ -88,44 +88,51 @@ StatementResult compileLine(CompileContext& context, std::string& text) {
 
 namespace {
 
-// A normalised text with balanced quotes and parentheses: a label line (in
-// pass 1 the whole rest after ':' is the name), an empty or comment line, or
-// a statement, which the keyword's routine compiles (no keyword: an
-// assignment). restFrom(start) gives the text from start on, as a string the
-// routine may cut; it is asked once, after which text is not read again.
-template <class RestFrom>
-StatementResult compileBalancedText(CompileContext& context, std::string_view text, RestFrom&& restFrom) {
-  const bool labelLine = text.front() == ':';
-  const StatementEntry* entry = nullptr;
-  if (labelLine) {
+// What a normalised text with balanced quotes and parentheses holds: a
+// label line (in pass 1 the whole rest after ':' is the name), nothing to
+// compile (an empty or comment line, or a label line in pass 2), or a
+// statement, which the keyword's routine compiles (no keyword: an
+// assignment); and where the rest that the label or routine gets begins.
+struct TextKind {
+  bool compiles = false;
+  const StatementEntry* entry = nullptr;  // null for a label line
+  std::size_t restStart = 0;
+};
+
+TextKind kindOf(const CompileContext& context, std::string_view text) {
+  if (text.front() == ':') {
     // Labels are entered in pass 1 only.
-    if (context.pass() != 1) return StatementResult::succeeded();
-  } else {
-    if (text.size() <= 1) return StatementResult::succeeded();  // empty or comment only
-    entry = findStatement(text);
+    return TextKind{context.pass() == 1, nullptr, 1};
   }
-  std::string& rest = restFrom(labelLine ? 1 : entry != nullptr ? entry->keyword.size() : 0);
-  if (labelLine) return StatementResult::fromStatus(defineLabel(context, rest, false));
-  return compileStatement(context, entry != nullptr ? *entry : implicitAssignmentEntry, rest);
+  if (text.size() <= 1) return TextKind{};  // empty or comment only
+  const StatementEntry* entry = findStatement(text);
+  if (entry == nullptr) return TextKind{true, &implicitAssignmentEntry, 0};
+  return TextKind{true, entry, entry->keyword.size()};
+}
+
+// The label or statement of a text of that kind, with its rest.
+StatementResult compileText(CompileContext& context, const TextKind& kind, std::string& rest) {
+  if (kind.entry == nullptr) return StatementResult::fromStatus(defineLabel(context, rest, false));
+  return compileStatement(context, *kind.entry, rest);
 }
 
 }  // namespace
 
 StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
+  const TextKind kind = kindOf(context, text);
+  if (!kind.compiles) return StatementResult::succeeded();
   // The caller does not use text afterwards: it becomes the rest.
-  return compileBalancedText(context, text, [&text](std::size_t start) -> std::string& {
-    text.erase(0, start);
-    return text;
-  });
+  text.erase(0, kind.restStart);
+  return compileText(context, kind, text);
 }
 
 StatementResult compileSourceLine(CompileContext& context, const SourceLineNormaliser& line, std::string& rest) {
   const std::string_view text = line.text();
   if (reportUnbalanced(context, text, line.quoteOpen(), line.parenBalance())) return StatementResult::failure();
-  return compileBalancedText(context, text, [&](std::size_t start) -> std::string& {
-    rest.assign(text.substr(start));
-    return rest;
-  });
+  const TextKind kind = kindOf(context, text);
+  if (!kind.compiles) return StatementResult::succeeded();
+  rest.assign(text.substr(kind.restStart));
+  return compileText(context, kind, rest);
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {
