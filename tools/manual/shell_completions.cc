@@ -80,7 +80,7 @@ std::string bashCompletion(const ToolCommand& command) {
     if (!option.gccName.empty()) spellings.push_back(std::string(option.gccName));
     for (const std::string& spelling : spellings) {
       const bool joined = !option.argument.empty() && spelling.starts_with("--");
-      const bool gccJoined = !option.argument.empty() && spelling == option.gccName;
+      const bool gccJoined = !option.argument.empty() && spelling == option.gccName && !option.gccJoined;
       words += cat({words.empty() ? "" : " ", spelling, joined || gccJoined ? "=" : ""});
     }
     std::string pattern;
@@ -95,7 +95,7 @@ std::string bashCompletion(const ToolCommand& command) {
       case ArgumentKind::Words:
         cases += cat({"    ", pattern, ")\n      COMPREPLY=($(compgen -W ", singleQuoted(option.values),
                       " -- \"$cur\"))\n      return ;;\n"});
-        if (!option.gccName.empty()) {
+        if (!option.gccName.empty() && !option.gccJoined) {
           joinedCases += cat({"    ", option.gccName, "=*)\n      COMPREPLY=($(compgen -P ",
                               singleQuoted(cat({option.gccName, "="})), " -W ", singleQuoted(option.values),
                               " -- \"${cur#*=}\"))\n      return ;;\n"});
@@ -143,7 +143,8 @@ std::string zshCompletion(const ToolCommand& command) {
     const bool takesArgument = !option.argument.empty();
     if (option.shortName != 0) spellings.push_back(std::string("-").append(1, option.shortName).append(takesArgument ? "+" : ""));
     if (!option.longName.empty()) spellings.push_back(std::string("--").append(option.longName).append(takesArgument ? "=" : ""));
-    if (!option.gccName.empty()) spellings.push_back(cat({option.gccName, takesArgument ? "=" : ""}));
+    // zsh's "-W-": the argument only joined to the option, as in -WNAME.
+    if (!option.gccName.empty()) spellings.push_back(cat({option.gccName, !takesArgument ? "" : option.gccJoined ? "-" : "="}));
     for (const std::string& spelling : spellings) {
       specs += cat({"  ", singleQuoted(cat({spelling, described(option), action(option)})), " \\\n"});
     }

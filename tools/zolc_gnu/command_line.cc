@@ -9,6 +9,8 @@ namespace {
 enum OptionId : int {
   OutputOption = 'o',
   QuietOption = 'q',
+  ConsoleOption = 'v',
+  NoWarningsOption = 'w',
   HelpOption = 'h',
   VersionOption = 'V',
   OutputDirectoryOption = 256,
@@ -16,6 +18,13 @@ enum OptionId : int {
   StdinFilenameOption,
   WarningsAreErrorsOption,
   DiagnosticsFormatOption,
+  WarningErrorOption,
+  NoWarningsAreErrorsOption,
+  AllWarningsOption,
+  ExtraWarningsOption,
+  WarningOption,
+  DiagnosticsColourOption,
+  NoCaretOption,
 };
 
 constexpr tools::OptionSpec Options[] = {
@@ -30,10 +39,38 @@ constexpr tools::OptionSpec Options[] = {
     {CheckOption, 0, "check", {}, "-fsyntax-only", "compile only, write nothing"},
     {StdinFilenameOption, 0, "stdin-filename", "NAME", {},
      "the name of the source read from `-` in diagnostics (default `<stdin>`)"},
+    {ConsoleOption, 'v', "console", {}, {},
+     "show each compile's console on standard output, as zolc prints it (banner, pass lines, framed "
+     "messages; control bytes of the source escaped)\n\n"
+     "Not with a log or the program on standard output."},
+    {QuietOption, 'q', "quiet", {}, {},
+     "no console, only the diagnostics (the default; undoes `-v`)"},
+    {NoWarningsOption, 'w', {}, {}, {},
+     "no warnings at all, the compiler's own included, whatever the other warning options say"},
     {WarningsAreErrorsOption, 0, "warnings-are-errors", {}, "-Werror",
-     "a warning fails its source; no program is written\n\n"
+     "every warning fails its source; no program is written\n\n"
      "The warning is reported as an error."},
-    {QuietOption, 'q', "quiet", {}, {}, "no console text, only the diagnostics"},
+    {WarningErrorOption, 0, {}, "NAME", "-Werror",
+     "the warning *NAME* is enabled and fails its source\n\n"
+     "`-Wno-error=`*NAME* makes it a warning again, even with `-Werror`."},
+    {NoWarningsAreErrorsOption, 0, {}, {}, "-Wno-error", "undo `-Werror` (not `-Werror=`*NAME*)"},
+    {AllWarningsOption, 0, {}, {}, "-Wall",
+     "enable the warnings of the `-Wall` group (today every warning is on by default)"},
+    {ExtraWarningsOption, 0, {}, {}, "-Wextra",
+     "enable the warnings of the `-Wextra` group (today every warning is on by default)"},
+    {WarningOption, 0, {}, "NAME", "-W",
+     "enable the warning *NAME*; `-Wno-`*NAME* disables it\n\n"
+     "The warnings: `extra-arguments`, a statement or function given more arguments than it takes; "
+     "`extra-subscripts`, an array declared with more than three dimensions or used with more subscripts "
+     "than it has (both message 26, both on by default). An unknown *NAME* is a usage error, except "
+     "after `no-`, as gcc takes it. Later options override earlier ones.",
+     {}, true},
+    {DiagnosticsColourOption, 0, {}, "WHEN", "-fdiagnostics-color",
+     "colour the diagnostics: `auto` (the default: when standard error is a terminal and `NO_COLOR` is not "
+     "set), `always` or `never`",
+     "auto always never"},
+    {NoCaretOption, 0, {}, {}, "-fno-diagnostics-show-caret",
+     "no source line and caret under each diagnostic"},
     {DiagnosticsFormatOption, 0, "diagnostics-format", "FORMAT", "-fdiagnostics-format",
      "`text` (the default, on standard error), `json` or `sarif` (SARIF 2.1.0): one log for all sources on "
      "standard output, without console text\n\n"
@@ -100,6 +137,9 @@ std::string inconsistency(const GnuOptions& options) {
   if (stdinCount == 1 && !options.checkOnly && (!options.output)) {
     return "'-' (standard input) needs --check or -o FILE";
   }
+  if (options.console && (options.output == "-" || options.format != DiagnosticsFormat::Text)) {
+    return "-v (the console) needs standard output, which the program or the log takes";
+  }
   if (options.output == "-" && options.format != DiagnosticsFormat::Text) {
     return "-o - and --diagnostics-format=" + std::string(options.format == DiagnosticsFormat::Json ? "json" : "sarif") +
            " would both write to standard output";
@@ -134,13 +174,45 @@ CommandLine parseCommandLine(int argc, char** argv) {
         options.stdinName = argument;
         break;
       case WarningsAreErrorsOption:
-        options.warningsAreErrors = true;
+      case WarningErrorOption:
+      case NoWarningsAreErrorsOption:
+      case AllWarningsOption:
+      case ExtraWarningsOption:
+      case WarningOption: {
+        const std::string word = id == WarningsAreErrorsOption     ? std::string("error")
+                                 : id == WarningErrorOption        ? "error=" + argument
+                                 : id == NoWarningsAreErrorsOption ? std::string("no-error")
+                                 : id == AllWarningsOption         ? std::string("all")
+                                 : id == ExtraWarningsOption       ? std::string("extra")
+                                                                   : argument;
+        if (auto error = options.warnings.apply(word)) return usageError(std::move(*error));
+        break;
+      }
+      case NoWarningsOption:
+        options.warnings.suppressAll();
+        break;
+      case ConsoleOption:
+        options.console = true;
+        break;
+      case DiagnosticsColourOption:
+        if (argument == "auto") {
+          options.colour = ColourWhen::Auto;
+        } else if (argument == "always") {
+          options.colour = ColourWhen::Always;
+        } else if (argument == "never") {
+          options.colour = ColourWhen::Never;
+        } else {
+          return usageError("unknown colour choice '" + argument + "' (auto, always or never)");
+        }
+        break;
+      case NoCaretOption:
+        options.showCaret = false;
         break;
       case DiagnosticsFormatOption:
         if (!setFormat(argument, options)) return usageError("unknown diagnostics format '" + argument + "' (text, json or sarif)");
         break;
       case QuietOption:
-        options.quiet = true;
+        options.console = false;
         break;
       case HelpOption:
         help = true;

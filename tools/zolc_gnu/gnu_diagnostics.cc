@@ -1,7 +1,9 @@
 #include "tools/zolc_gnu/gnu_diagnostics.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <utility>
 
 #include "statements/statement_dispatch.h"
 #include "expressions/text_routines.h"
@@ -100,8 +102,8 @@ std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view file
 }  // namespace
 
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
-                                          const Country& country) {
+                                          const std::vector<Diagnostic>& diagnostics,
+                                          const WarningPolicy& warnings, const Country& country) {
   const SourceLineMap map(source);
   std::vector<GnuDiagnostic> result;
   int blockNotes = 0;
@@ -115,7 +117,13 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
     }
     GnuDiagnostic diagnostic;
     diagnostic.file = std::string(fileName);
-    diagnostic.severity = reported.warning && !warningsAreErrors ? Severity::Warning : Severity::Error;
+    diagnostic.severity = Severity::Error;
+    if (reported.warning) {
+      const std::optional<std::string_view> kind = compilerWarningKind(reported.code, reported.substitution);
+      const WarningOutcome outcome = kind ? warnings.outcome(*kind) : WarningOutcome::Warning;
+      if (outcome == WarningOutcome::Hidden) continue;
+      if (outcome == WarningOutcome::Warning) diagnostic.severity = Severity::Warning;
+    }
     diagnostic.code = reported.code;
     diagnostic.message = reported.text();
     if (reported.line != NoLineNumber) {
@@ -132,6 +140,13 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
     }
     result.push_back(std::move(diagnostic));
   }
+  // The compiler reports pass 1 before pass 2; a reader expects the lines in order.
+  std::stable_sort(result.begin(), result.end(), [](const GnuDiagnostic& a, const GnuDiagnostic& b) {
+    const auto key = [](const GnuDiagnostic& d) {
+      return std::pair(d.line > 0 ? d.line : std::numeric_limits<int>::max(), d.column);
+    };
+    return key(a) < key(b);
+  });
   return result;
 }
 

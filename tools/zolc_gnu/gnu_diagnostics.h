@@ -16,6 +16,7 @@
 
 #include "base/country.h"
 #include "driver/buffer_compile.h"
+#include "tools/zolc_gnu/warning_flags.h"
 
 namespace zolc::gnu {
 
@@ -40,14 +41,16 @@ struct GnuDiagnostic {
   std::vector<GnuNote> notes;  // in the same file
 };
 
-// The diagnostics of a compile of source (named fileName in them), in the
-// order the compiler reported them, without the closing summary unless it is
-// the only error (message 0 then stands for a compile that failed without a
-// message of its own, as a FOR without TO or code filling the buffer exactly). With
-// warningsAreErrors a warning is given as an error.
+// The diagnostics of a compile of source (named fileName in them) in source
+// order (line, then column; those without a line last), without the closing
+// summary unless it is the only error (message 0 then stands for a compile
+// that failed without a message of its own, as a FOR without TO or code
+// filling the buffer exactly). Each warning is kept, raised to an error or
+// left out as warnings says.
 // country: the settings the source was compiled with.
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
+                                          const std::vector<Diagnostic>& diagnostics,
+                                          const WarningPolicy& warnings = WarningPolicy(),
                                           const Country& country = Country());
 
 // text with every control byte shown as \xHH, so that no source byte reaches a terminal raw.

@@ -56,7 +56,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
 
   const BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country);
   if (console != nullptr) *console = compiled.console;
-  report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warningsAreErrors, country);
+  report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warnings, country);
   const bool programMade = compiled.program.has_value();
   if (!programMade && !hasError(report.diagnostics)) {
     // Only memory running out fails a compile without even the summary.
@@ -96,7 +96,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
 
 int runSources(const GnuOptions& options, const Country& country, tools::TextStreams& streams) {
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
-  const bool showConsole = !options.quiet && textDiagnostics && options.output != "-";
+  const bool showConsole = options.console;
   std::vector<SourceReport> reports;
   bool failed = false;
   for (const std::string& argument : options.sources) {

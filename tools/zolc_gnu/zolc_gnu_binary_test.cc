@@ -127,6 +127,8 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
     const ShellRun run = runIn(directory, c.command);
     EXPECT_EQ(run.status, c.status) << c.label;
     EXPECT_EQ(run.err, c.err) << c.label;
+    // As gcc: nothing on standard output, and only diagnostics on standard error.
+    EXPECT_EQ(run.out, "") << c.label;
     std::map<std::string, std::string> written;
     for (const auto& [name, bytes] : filesUnder(directory)) {
       if (!before.contains(name)) written[name] = bytes;
@@ -135,6 +137,49 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
     if (c.written.empty()) {
       EXPECT_EQ(filesUnder(directory), before) << c.label;
     }
+  }
+}
+
+// gcc's warning flags over a source with one warning of each kind.
+TEST(ZolcGnuBinary, TakesTheWarningFlagsAsGccDoes) {
+  const std::string arguments = "two.zos:1:1: %s: Too many arguments passed (BEEP:0:1) [Z26]\n";
+  const std::string subscripts = "two.zos:2: %s: Too many arguments passed (ARRAY:3:4) [Z26]\n";
+  const auto as = [](std::string line, std::string_view severity) { return line.replace(line.find("%s"), 2, severity); };
+  const std::string warnArguments = as(arguments, "warning");
+  const std::string failArguments = as(arguments, "error");
+  const std::string warnSubscripts = as(subscripts, "warning");
+  const std::string failSubscripts = as(subscripts, "error");
+  struct Case {
+    std::string flags;
+    std::string err;  // the program is written exactly when it shows no error
+  };
+  const std::vector<Case> cases = {
+      {"", warnArguments + warnSubscripts},
+      {"-w", ""},
+      {"-w -Werror -Werror=extra-arguments", ""},
+      {"-Werror", failArguments + failSubscripts},
+      {"--warnings-are-errors", failArguments + failSubscripts},
+      {"-Werror -Wno-error", warnArguments + warnSubscripts},
+      {"-Wno-error -Werror", failArguments + failSubscripts},
+      {"-Werror=extra-subscripts", warnArguments + failSubscripts},
+      {"-Werror -Wno-error=extra-arguments", warnArguments + failSubscripts},
+      {"-Werror=extra-arguments -Wno-error", failArguments + warnSubscripts},
+      {"-Wno-extra-arguments", warnSubscripts},
+      {"-Wno-extra-arguments -Wextra-arguments", warnArguments + warnSubscripts},
+      {"-Wno-extra-subscripts -Werror=extra-subscripts", warnArguments + failSubscripts},
+      {"-Wall -Wextra", warnArguments + warnSubscripts},
+      {"-Wno-all -Wno-extra", warnArguments + warnSubscripts},
+      {"-Wno-frobnicate", warnArguments + warnSubscripts},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    writeFile(directory / "two.zos", "BEEP 1\nINTEGER A(1,2,3,4)\n");
+    const ShellRun run = runIn(directory, "$GNU -fno-diagnostics-show-caret " + c.flags + " two.zos");
+    const bool failed = c.err.find(": error: ") != std::string::npos;
+    EXPECT_EQ(run.err, c.err) << c.flags;
+    EXPECT_EQ(run.status, failed ? 1 : 0) << c.flags;
+    EXPECT_EQ(fs::exists(directory / "TWO.ZOX"), !failed) << c.flags;
   }
 }
 
@@ -150,7 +195,12 @@ TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
       {"$GNU --check - - <good.zos", "'-' (standard input) may be given only once"},
       {"$GNU --diagnostics-format=xml good", "unknown diagnostics format 'xml' (text, json or sarif)"},
       {"$GNU -fdiagnostics-format=sarif -o - good", "-o - and --diagnostics-format=sarif would both write to standard output"},
-      {"$GNU -Wall good", "unrecognized option '-Wall'"},
+      {"$GNU -Wfrobnicate good", "unknown warning 'frobnicate' in '-Wfrobnicate'"},
+      {"$GNU -Werror=frobnicate good", "unknown warning 'frobnicate' in '-Werror=frobnicate'"},
+      // gcc's families take their word joined: this is no -Werror.
+      {"$GNU -W error good", "unrecognized option '-W'"},
+      {"$GNU -fdiagnostics-color=sometimes good", "unknown colour choice 'sometimes' (auto, always or never)"},
+      {"$GNU -v -o - good", "-v (the console) needs standard output, which the program or the log takes"},
       {"$GNU --frobnicate good", "unrecognized option '--frobnicate'"},
       // getopt's own diagnoses, as it words them.
       {"$GNU good -o", "option requires an argument -- 'o'"},
@@ -190,12 +240,12 @@ TEST(ZolcGnuBinary, AnswersHelpAndVersionOnStandardOutput) {
   EXPECT_EQ(help.err, "");
 }
 
-// Without --quiet each compile's console is shown, its control bytes escaped.
+// With -v each compile's console is shown, its control bytes escaped.
 TEST(ZolcGnuBinary, ShowsTheConsoleWithControlBytesEscaped) {
   TemporaryDirectory scratch;
   const fs::path directory = fs::path(scratch.path()) / "w";
   writeFile(directory / "q.zos", "PRINT \"\x1b[2J\n");
-  const ShellRun run = runIn(directory, "$GNU q.zos");
+  const ShellRun run = runIn(directory, "$GNU -v q.zos");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Pass 1 ..."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Closing quote not found (PRINT \"\\x1B[2J)"), std::string::npos) << run.out;
