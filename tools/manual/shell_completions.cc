@@ -87,7 +87,8 @@ std::string bashCompletion(const ToolCommand& command) {
     for (const std::string& spelling : spellings) {
       if (spelling != option.gccName) pattern += cat({pattern.empty() ? "" : "|", spelling});
     }
-    switch (argumentKind(option)) {
+    // An option spelt only as gcc spells it takes its argument joined (-fNAME=VALUE).
+    switch (pattern.empty() ? ArgumentKind::None : argumentKind(option)) {
       case ArgumentKind::None: break;
       case ArgumentKind::File: cases += cat({"    ", pattern, ")\n      _filedir\n      return ;;\n"}); break;
       case ArgumentKind::Folder: cases += cat({"    ", pattern, ")\n      _filedir -d\n      return ;;\n"}); break;

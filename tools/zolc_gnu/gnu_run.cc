@@ -1,7 +1,12 @@
 #include "tools/zolc_gnu/gnu_run.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "driver/buffer_compile.h"
 #include "program/program_checker.h"
+#include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
 #include "tools/zolc_gnu/program_target.h"
 #include "tools/zolc_gnu/source_input.h"
@@ -37,6 +42,17 @@ std::string shownConsole(std::string_view console) {
     start = i + 1;
   }
   return shown;
+}
+
+// gcc's rule for -fdiagnostics-color=auto, with NO_COLOR (set and not empty) as
+// the user's no.
+bool colourWanted(ColourWhen when) {
+  if (when != ColourWhen::Auto) return when == ColourWhen::Always;
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::string_view(term) == "dumb") return false;
+  return ::isatty(STDERR_FILENO) == 1;
 }
 
 }  // namespace
@@ -97,6 +113,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
 int runSources(const GnuOptions& options, const Country& country, tools::TextStreams& streams) {
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = options.console;
+  const TextStyle style{colourWanted(options.colour), options.showCaret};
   std::vector<SourceReport> reports;
   bool failed = false;
   for (const std::string& argument : options.sources) {
@@ -105,8 +122,9 @@ int runSources(const GnuOptions& options, const Country& country, tools::TextStr
     if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
     streams.flush();
     if (textDiagnostics) {
+      const tools::SourceLineMap lines(report.bytes);
       for (const GnuDiagnostic& diagnostic : report.diagnostics) {
-        for (const std::string& line : gnuLines(diagnostic)) streams.err(line + "\n");
+        for (const std::string& line : gnuLines(diagnostic, style, report.read ? &lines : nullptr)) streams.err(line + "\n");
       }
     }
     failed = failed || report.outcome == SourceOutcome::Failed;

@@ -78,10 +78,17 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
   const std::string good = zolcProgram("good.zos");
   const std::string warn = zolcProgram("warn.zos");
   ASSERT_FALSE(good.empty());
-  const std::string badLines =
-      "bad.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n"
-      "bad.zos:3:15: error: Variable not found (M) [Z16]\n";
-  const std::string warnLine = "warn.zos:2:1: warning: Too many arguments passed (BEEP:0:1) [Z26]\n";
+  // As gcc, each with its source line and a caret under the span, on a terminal or not.
+  const std::string badSourceLines =
+      "    2 |   N = (1\n"
+      "      |   ^~~~~~\n";
+  const std::string badMessageLines =
+      "    3 | PRINT \"\\x1B[2J\", M\n"
+      "      |                  ^\n";
+  const std::string badLines = "bad.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n" + badSourceLines +
+                               "bad.zos:3:15: error: Variable not found (M) [Z16]\n" + badMessageLines;
+  const std::string warnCaret = "    2 | BEEP 1\n      | ^~~~\n";
+  const std::string warnLine = "warn.zos:2:1: warning: Too many arguments passed (BEEP:0:1) [Z26]\n" + warnCaret;
   struct Case {
     std::string label;
     std::string command;
@@ -101,13 +108,13 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
       {"check with an output file, as gcc takes it", "$GNU -q -fsyntax-only -o x.zox good", 0, "", {}},
       {"standard input to standard output", "$GNU -o - - <good.zos >prog", 0, "", {{"prog", good}}},
       {"standard input named", "$GNU --check --stdin-filename=menu.zos - <bad.zos", 1,
-       "menu.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n"
-       "menu.zos:3:15: error: Variable not found (M) [Z16]\n",
+       "menu.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n" + badSourceLines +
+           "menu.zos:3:15: error: Variable not found (M) [Z16]\n" + badMessageLines,
        {}},
       {"warnings as errors", "$GNU -q -Werror warn good", 1,
-       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n", {{"GOOD.ZOX", good}}},
+       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n" + warnCaret, {{"GOOD.ZOX", good}}},
       {"warnings as errors, long spelling", "$GNU -q --warnings-are-errors --check warn", 1,
-       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n", {}},
+       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n" + warnCaret, {}},
       {"missing folder", "$GNU -q --output-dir missing good", 1,
        "good.zos: error: cannot write missing/GOOD.ZOX: No such file or directory\n", {}},
       {"a folder in the way", "mkdir GOOD.ZOX && $GNU -q good", 1,
@@ -250,7 +257,9 @@ TEST(ZolcGnuBinary, ShowsTheConsoleWithControlBytesEscaped) {
   EXPECT_NE(run.out.find("Pass 1 ..."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Closing quote not found (PRINT \"\\x1B[2J)"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(run.err, "q.zos:1:1: error: Closing quote not found (PRINT \"\\x1B[2J) [Z3]\n");
+  EXPECT_EQ(run.err, "q.zos:1:1: error: Closing quote not found (PRINT \"\\x1B[2J) [Z3]\n"
+                     "    1 | PRINT \"\\x1B[2J\n"
+                     "      | ^~~~~~~~~~~~~~\n");
 }
 
 // Every case file and example compiled in one run gives zolc's program, byte
