@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "driver/buffer_compile.h"
 #include "program/program_checker.h"
@@ -55,6 +57,69 @@ bool colourWanted(ColourWhen when) {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
+// The file the program of the source completedName is written to (not for -o -).
+std::string programTarget(const GnuOptions& options, const std::string& completedName, const Country& country) {
+  if (options.output) return *options.output;
+  if (options.outputDirectory) return inDirectoryPath(*options.outputDirectory, completedName, country);
+  return besideSourcePath(completedName, country);
+}
+
+// The file path finally names: absolute, its folders and a chain of symbolic
+// links at its end followed, as the program's writer follows them (a link to
+// a file not made yet included).
+std::string finalPath(const std::string& path) {
+  constexpr int MaxLinksFollowed = 40;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path file = fs::absolute(path, error);
+  if (error) return path;
+  for (int followed = 0; followed < MaxLinksFollowed && fs::is_symlink(file, error); ++followed) {
+    const fs::path link = fs::read_symlink(file, error);
+    if (error) break;
+    file = link.is_absolute() ? link : file.parent_path() / link;
+  }
+  const fs::path folder = fs::weakly_canonical(file.parent_path(), error);
+  return error ? file.lexically_normal().string() : (folder / file.filename()).string();
+}
+
+// Sources whose programs would go to the same file, each reported with the
+// others named; none when every program has a file of its own.
+std::vector<SourceReport> outputCollisions(const GnuOptions& options, const Country& country) {
+  if (options.checkOnly || options.output) return {};
+  struct Planned {
+    std::string source;
+    std::string target;
+    std::string finalTarget;
+  };
+  std::vector<Planned> planned;
+  std::map<std::string, int> writers;
+  for (const std::string& argument : options.sources) {
+    const std::optional<SourceLocation> location = findSource(argument, country);
+    if (!location) continue;  // reported as not found when its turn comes
+    std::string target = programTarget(options, location->completedName, country);
+    std::string finalTarget = finalPath(target);
+    ++writers[finalTarget];
+    planned.push_back({location->hostPath, std::move(target), std::move(finalTarget)});
+  }
+  std::vector<SourceReport> reports;
+  for (const Planned& source : planned) {
+    if (writers[source.finalTarget] < 2) continue;
+    std::string others;
+    for (const Planned& other : planned) {
+      if (&other == &source || other.finalTarget != source.finalTarget) continue;
+      if (!others.empty()) others += ", ";
+      others += other.source;
+    }
+    SourceReport report;
+    report.file = source.source;
+    std::string message = source.target;
+    message.append(" would also be written for ").append(others).append("; nothing was written");
+    report.diagnostics.push_back(fileError(report.file, "output-collision", std::move(message)));
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
 }  // namespace
 
 SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
@@ -96,9 +161,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
     target = "-";
     streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
   } else {
-    target = options.output           ? *options.output
-             : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName, country)
-                                       : besideSourcePath(input.completedName, country);
+    target = programTarget(options, input.completedName, country);
     error = writeProgram(target, *compiled.program, input.hostPath);
   }
   if (error) {
@@ -114,22 +177,27 @@ int runSources(const GnuOptions& options, const Country& country, tools::TextStr
   const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = options.console;
   const TextStyle style{colourWanted(options.colour), options.showCaret};
-  std::vector<SourceReport> reports;
-  bool failed = false;
-  for (const std::string& argument : options.sources) {
+  const auto showDiagnostics = [&](const SourceReport& report) {
+    if (!textDiagnostics) return;
+    const tools::SourceLineMap lines(report.bytes);
+    for (const GnuDiagnostic& diagnostic : report.diagnostics) {
+      for (const std::string& line : gnuLines(diagnostic, style, report.read ? &lines : nullptr)) streams.err(line + "\n");
+    }
+  };
+  // A program that would replace another's: the run is refused before anything is written.
+  std::vector<SourceReport> reports = outputCollisions(options, country);
+  for (const SourceReport& report : reports) showDiagnostics(report);
+  const bool refused = !reports.empty();
+  for (std::size_t i = 0; !refused && i < options.sources.size(); ++i) {
     std::string console;
-    SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr, streams);
+    SourceReport report = processSource(options, options.sources[i], country, showConsole ? &console : nullptr, streams);
     if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
     streams.flush();
-    if (textDiagnostics) {
-      const tools::SourceLineMap lines(report.bytes);
-      for (const GnuDiagnostic& diagnostic : report.diagnostics) {
-        for (const std::string& line : gnuLines(diagnostic, style, report.read ? &lines : nullptr)) streams.err(line + "\n");
-      }
-    }
-    failed = failed || report.outcome == SourceOutcome::Failed;
+    showDiagnostics(report);
     reports.push_back(std::move(report));
   }
+  bool failed = false;
+  for (const SourceReport& report : reports) failed = failed || report.outcome == SourceOutcome::Failed;
   const int status = failed ? StatusFailure : StatusSuccess;
   if (options.format == DiagnosticsFormat::Json) streams.out(jsonLog(reports));
   if (options.format == DiagnosticsFormat::Sarif) streams.out(sarifLog(reports, status));

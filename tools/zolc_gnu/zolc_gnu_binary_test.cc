@@ -190,6 +190,48 @@ TEST(ZolcGnuBinary, TakesTheWarningFlagsAsGccDoes) {
   }
 }
 
+// Two sources whose programs would be one file: the run is refused before
+// anything is written, naming both, however the paths are spelt.
+TEST(ZolcGnuBinary, RefusesSourcesThatWouldWriteOneProgram) {
+  struct Case {
+    std::string label;
+    std::string command;
+    std::string err;
+  };
+  const std::string clash = ": error: %s would also be written for %s; nothing was written\n";
+  const auto said = [&clash](const std::string& source, const std::string& target, const std::string& others) {
+    std::string line = source + clash;
+    line.replace(line.find("%s"), 2, target);
+    return line.replace(line.find("%s"), 2, others);
+  };
+  const std::vector<Case> cases = {
+      {"one name from two sources", "$GNU menu.v1.zos good.zos menu.v2.zos",
+       said("menu.v1.zos", "MENU.ZOX", "menu.v2.zos") + said("menu.v2.zos", "MENU.ZOX", "menu.v1.zos")},
+      {"in the output folder", "mkdir out && $GNU --output-dir out sub/good.zos good.zos",
+       said("sub/good.zos", "out/GOOD.ZOX", "good.zos") + said("good.zos", "out/GOOD.ZOX", "sub/good.zos")},
+      {"the same source twice", "$GNU good.zos ./good.zos",
+       said("good.zos", "GOOD.ZOX", "./good.zos") + said("./good.zos", "./GOOD.ZOX", "good.zos")},
+      {"through a symbolic link", "ln -s sub/GOOD.ZOX LINK.ZOX && $GNU link.zos sub/good.zos",
+       said("link.zos", "LINK.ZOX", "sub/good.zos") + said("sub/good.zos", "sub/GOOD.ZOX", "link.zos")},
+      {"an existing name in another letter case", "touch menu.zox && $GNU -fsyntax-only -w menu.v1.zos && $GNU menu.v1.zos menu.v2.zos",
+       said("menu.v1.zos", "menu.zox", "menu.v2.zos") + said("menu.v2.zos", "menu.zox", "menu.v1.zos")},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    for (const std::string name : {"good.zos", "sub/good.zos", "link.zos", "menu.v1.zos", "menu.v2.zos"}) {
+      writeFile(directory / name, Scripts.at("good.zos"));
+    }
+    const auto before = filesUnder(directory);
+    const ShellRun run = runIn(directory, c.command);
+    EXPECT_EQ(run.status, 1) << c.label;
+    EXPECT_EQ(run.err, c.err) << c.label;
+    for (const auto& [name, bytes] : filesUnder(directory)) {
+      EXPECT_TRUE(before.contains(name) || bytes.empty()) << c.label << ": " << name << " written";
+    }
+  }
+}
+
 TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
   struct Case {
     std::string command;
