@@ -6,6 +6,7 @@
 
 #include "base/diagnostics.h"
 #include "tools/common/diagnostic_code.h"
+#include "tools/common/message_uses.h"
 #include "tools/common/source_lines.h"
 #include "tools/common/utf8.h"
 
@@ -30,6 +31,36 @@ std::string_view outcomeName(SourceOutcome outcome) {
       return "failed";
   }
   return "failed";
+}
+
+#ifndef ZOLC_REFERENCE_PATH
+#define ZOLC_REFERENCE_PATH "/usr/share/zolc/language.md"
+#endif
+
+// The reference's text without its marks (`CODE` is plain text in SARIF's text form).
+std::string withoutMarks(std::string_view markdown) {
+  std::string text;
+  for (const char c : markdown) {
+    if (c != '`') text += c;
+  }
+  return text;
+}
+
+// The rule of message code: its text, when it appears (the language
+// reference's message table) and where the reference explains it.
+json ruleOf(int code) {
+  const std::string message = renderedMessage(code, "...");
+  const std::string_view when = tools::messageUses[static_cast<std::size_t>(code)].when;
+  std::string helpText = message;
+  helpText.append(": ").append(withoutMarks(when));
+  std::string helpMarkdown = "`";
+  helpMarkdown.append(message).append("`: ").append(when).append("\n\nSee the messages of the language reference.");
+  return {{"id", tools::codeName(code)},
+          {"shortDescription", {{"text", message}}},
+          {"fullDescription", {{"text", withoutMarks(when)}, {"markdown", when}}},
+          {"help", {{"text", helpText}, {"markdown", helpMarkdown}}},
+          {"helpUri", fileUri(ZOLC_REFERENCE_PATH) + "#messages"},
+          {"defaultConfiguration", {{"level", code == TooManyArguments ? "warning" : "error"}}}};
 }
 
 }  // namespace
@@ -92,6 +123,7 @@ std::string sarifLog(const std::vector<SourceReport>& reports, int exitStatus) {
   json rules = json::array();
   std::map<int, std::size_t> ruleIndex;
   json results = json::array();
+  json notifications = json::array();
   for (const SourceReport& report : reports) {
     const tools::SourceLineMap map(report.bytes);
     const auto physicalLocation = [&](int line, int column) {
@@ -104,37 +136,45 @@ std::string sarifLog(const std::vector<SourceReport>& reports, int exitStatus) {
       return location;
     };
     for (const GnuDiagnostic& d : report.diagnostics) {
+      // A source that could not be read is the tool's failure, not a finding in the source.
+      if (!report.read && !d.code) {
+        notifications.push_back({{"level", "error"},
+                                 {"message", {{"text", d.message}}},
+                                 {"descriptor", {{"id", d.rule}}},
+                                 {"locations", json::array({{{"physicalLocation", physicalLocation(0, 0)}}})}});
+        continue;
+      }
       json result = {{"level", severityName(d.severity)}, {"message", {{"text", d.message}}}};
       if (d.code) {
         auto [entry, added] = ruleIndex.emplace(*d.code, rules.size());
-        if (added) {
-          rules.push_back({{"id", tools::codeName(*d.code)},
-                           {"shortDescription", {{"text", renderedMessage(*d.code, "...")}}}});
-        }
+        if (added) rules.push_back(ruleOf(*d.code));
         result["ruleId"] = tools::codeName(*d.code);
         result["ruleIndex"] = entry->second;
       } else {
         result["ruleId"] = d.rule;
       }
-      if (report.read) {
-        result["locations"] = json::array({{{"physicalLocation", physicalLocation(d.line, d.column)}}});
-        if (!d.notes.empty()) {
-          json related = json::array();
-          for (const GnuNote& note : d.notes) {
-            related.push_back({{"id", related.size()},
-                               {"message", {{"text", note.message}}},
-                               {"physicalLocation", physicalLocation(note.line, note.column)}});
-          }
-          result["relatedLocations"] = related;
+      result["locations"] = json::array({{{"physicalLocation", physicalLocation(d.line, d.column)}}});
+      if (!d.notes.empty()) {
+        json related = json::array();
+        for (const GnuNote& note : d.notes) {
+          related.push_back({{"id", related.size()},
+                             {"message", {{"text", note.message}}},
+                             {"physicalLocation", physicalLocation(note.line, note.column)}});
         }
+        result["relatedLocations"] = related;
       }
       results.push_back(result);
     }
   }
-  json driver = {{"name", "zolc-gnu"}, {"version", ZOLC_VERSION}, {"semanticVersion", ZOLC_VERSION},
+  json driver = {{"name", "zolc-gnu"},
+                 {"version", ZOLC_VERSION},
+                 {"semanticVersion", ZOLC_VERSION},
+                 {"informationUri", fileUri(ZOLC_REFERENCE_PATH)},
                  {"rules", rules}};
+  json invocation = {{"executionSuccessful", notifications.empty()}, {"exitCode", exitStatus}};
+  if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
   json run = {{"tool", {{"driver", driver}}},
-              {"invocations", json::array({{{"executionSuccessful", true}, {"exitCode", exitStatus}}})},
+              {"invocations", json::array({invocation})},
               {"columnKind", "unicodeCodePoints"},
               {"results", results}};
   const json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
