@@ -72,12 +72,19 @@ constexpr tools::OptionSpec Options[] = {
     {NoCaretOption, 0, {}, {}, "-fno-diagnostics-show-caret",
      "no source line and caret under each diagnostic"},
     {DiagnosticsFormatOption, 0, "diagnostics-format", "FORMAT", "-fdiagnostics-format",
-     "`text` (the default, on standard error), `json` or `sarif` (SARIF 2.1.0): one log for all sources on "
-     "standard output, without console text\n\n"
+     "`text` (the default, on standard error); `json` or `sarif` (SARIF 2.1.0): one log for all sources on "
+     "standard output; `json-file` or `sarif-file`: one log per source in *SOURCE*`.json` or "
+     "*SOURCE*`.sarif` beside its program\n\n"
      "The JSON log is described by *zolc-gnu-diagnostics.schema.json*; the SARIF log counts columns in "
      "Unicode code points (`columnKind` `unicodeCodePoints`) as SARIF requires, gives relative paths as "
-     "relative URIs and the notes as related locations.",
-     "text json sarif"},
+     "relative URIs and the notes as related locations; its rules carry the language reference's "
+     "descriptions, and a source that could not be read is a tool execution notification "
+     "(`executionSuccessful` false).\n\n"
+     "As with gcc 13, the log file of *SOURCE* (its file name, `menu.zos.sarif`) goes where its program goes "
+     "(beside the source, into `--output-dir` or beside the `-o` file; into the current folder with `-o -` "
+     "and for standard input) and takes the place of the text diagnostics. A log file is written even for "
+     "a source that failed.",
+     "text json sarif json-file sarif-file"},
     {HelpOption, 'h', "help", {}, {}, "display this help and exit"},
     {VersionOption, 'V', "version", {}, {}, "output version information and exit"},
 };
@@ -112,6 +119,10 @@ bool setFormat(std::string_view name, GnuOptions& options) {
     options.format = DiagnosticsFormat::Json;
   } else if (name == "sarif") {
     options.format = DiagnosticsFormat::Sarif;
+  } else if (name == "json-file") {
+    options.format = DiagnosticsFormat::JsonFile;
+  } else if (name == "sarif-file") {
+    options.format = DiagnosticsFormat::SarifFile;
   } else {
     return false;
   }
@@ -137,10 +148,11 @@ std::string inconsistency(const GnuOptions& options) {
   if (stdinCount == 1 && !options.checkOnly && (!options.output)) {
     return "'-' (standard input) needs --check or -o FILE";
   }
-  if (options.console && (options.output == "-" || options.format != DiagnosticsFormat::Text)) {
+  const bool logOnOutput = options.format == DiagnosticsFormat::Json || options.format == DiagnosticsFormat::Sarif;
+  if (options.console && (options.output == "-" || logOnOutput)) {
     return "-v (the console) needs standard output, which the program or the log takes";
   }
-  if (options.output == "-" && options.format != DiagnosticsFormat::Text) {
+  if (options.output == "-" && logOnOutput) {
     return "-o - and --diagnostics-format=" + std::string(options.format == DiagnosticsFormat::Json ? "json" : "sarif") +
            " would both write to standard output";
   }
@@ -209,7 +221,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         options.showCaret = false;
         break;
       case DiagnosticsFormatOption:
-        if (!setFormat(argument, options)) return usageError("unknown diagnostics format '" + argument + "' (text, json or sarif)");
+        if (!setFormat(argument, options)) return usageError("unknown diagnostics format '" + argument + "' (text, json, sarif, json-file or sarif-file)");
         break;
       case QuietOption:
         options.console = false;

@@ -11,7 +11,9 @@
 
 namespace zolc::gnu {
 
-enum class DiagnosticsFormat { Text, Json, Sarif };
+// Json and Sarif: one log on standard output; JsonFile and SarifFile: one log
+// per source, in a file beside its program, as gcc's json-file and sarif-file.
+enum class DiagnosticsFormat { Text, Json, Sarif, JsonFile, SarifFile };
 // -fdiagnostics-color: auto colours only a terminal, and never with NO_COLOR set.
 enum class ColourWhen { Auto, Always, Never };
 

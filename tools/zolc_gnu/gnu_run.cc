@@ -10,6 +10,7 @@
 #include "program/program_checker.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
+#include "tools/zolc_gnu/log_files.h"
 #include "tools/zolc_gnu/program_target.h"
 #include "tools/zolc_gnu/source_input.h"
 
@@ -82,10 +83,9 @@ std::string finalPath(const std::string& path) {
   return error ? file.lexically_normal().string() : (folder / file.filename()).string();
 }
 
-// Sources whose programs would go to the same file, each reported with the
-// others named; none when every program has a file of its own.
+// Sources whose programs or log files would go to the same file, each
+// reported with the others named; none when every file has a source of its own.
 std::vector<SourceReport> outputCollisions(const GnuOptions& options, const Country& country) {
-  if (options.checkOnly || options.output) return {};
   struct Planned {
     std::string source;
     std::string target;
@@ -93,13 +93,20 @@ std::vector<SourceReport> outputCollisions(const GnuOptions& options, const Coun
   };
   std::vector<Planned> planned;
   std::map<std::string, int> writers;
-  for (const std::string& argument : options.sources) {
-    const std::optional<SourceLocation> location = findSource(argument, country);
-    if (!location) continue;  // reported as not found when its turn comes
-    std::string target = programTarget(options, location->completedName, country);
+  const auto plan = [&](const std::string& source, std::string target) {
     std::string finalTarget = finalPath(target);
     ++writers[finalTarget];
-    planned.push_back({location->hostPath, std::move(target), std::move(finalTarget)});
+    planned.push_back({source, std::move(target), std::move(finalTarget)});
+  };
+  for (const std::string& argument : options.sources) {
+    if (argument == "-") {
+      if (logsToFiles(options)) plan(options.stdinName, logFilePath(options, options.stdinName, true));
+      continue;
+    }
+    const std::optional<SourceLocation> location = findSource(argument, country);
+    if (!location) continue;  // reported as not found when its turn comes
+    if (!options.checkOnly && !options.output) plan(location->hostPath, programTarget(options, location->completedName, country));
+    if (logsToFiles(options)) plan(location->hostPath, logFilePath(options, location->hostPath, false));
   }
   std::vector<SourceReport> reports;
   for (const Planned& source : planned) {
@@ -186,18 +193,33 @@ int runSources(const GnuOptions& options, const Country& country, tools::TextStr
   };
   // A program that would replace another's: the run is refused before anything is written.
   std::vector<SourceReport> reports = outputCollisions(options, country);
-  for (const SourceReport& report : reports) showDiagnostics(report);
   const bool refused = !reports.empty();
+  bool failed = refused;
+  // With log files nothing is written at all: the refusal goes to standard error.
+  if (refused && logsToFiles(options)) {
+    for (const SourceReport& report : reports) {
+      for (const GnuDiagnostic& diagnostic : report.diagnostics) streams.err(gnuLines(diagnostic).front() + "\n");
+    }
+  }
+  for (const SourceReport& report : reports) showDiagnostics(report);
   for (std::size_t i = 0; !refused && i < options.sources.size(); ++i) {
     std::string console;
     SourceReport report = processSource(options, options.sources[i], country, showConsole ? &console : nullptr, streams);
     if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
     streams.flush();
     showDiagnostics(report);
+    const bool sourceFailed = report.outcome == SourceOutcome::Failed;
+    failed = failed || sourceFailed;
+    if (logsToFiles(options)) {
+      const std::string path = logFilePath(options, report.file, options.sources[i] == "-");
+      if (const auto error = writeLogFile(options, report, path, sourceFailed ? StatusFailure : StatusSuccess)) {
+        streams.err("zolc-gnu: error: " + escapedText(*error) + "\n");
+        failed = true;
+      }
+      continue;
+    }
     reports.push_back(std::move(report));
   }
-  bool failed = false;
-  for (const SourceReport& report : reports) failed = failed || report.outcome == SourceOutcome::Failed;
   const int status = failed ? StatusFailure : StatusSuccess;
   if (options.format == DiagnosticsFormat::Json) streams.out(jsonLog(reports));
   if (options.format == DiagnosticsFormat::Sarif) streams.out(sarifLog(reports, status));

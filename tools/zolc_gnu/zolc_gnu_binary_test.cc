@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,52 @@ TEST(ZolcGnuBinary, RefusesSourcesThatWouldWriteOneProgram) {
   }
 }
 
+// gcc 13's log files: one per source, named after it, where its program goes.
+TEST(ZolcGnuBinary, WritesALogFilePerSourceWhereItsProgramGoes) {
+  struct Case {
+    std::string command;
+    int status;
+    std::set<std::string> written;  // the new files
+  };
+  const std::vector<Case> cases = {
+      {"$GNU -fdiagnostics-format=sarif-file good.zos bad.zos nosuch.zos", 1,
+       {"GOOD.ZOX", "good.zos.sarif", "bad.zos.sarif", "nosuch.zos.sarif"}},
+      {"mkdir out && $GNU -fdiagnostics-format=json-file --output-dir out good.zos sub/warn.zos", 0,
+       {"out/GOOD.ZOX", "out/WARN.ZOX", "out/good.zos.json", "out/warn.zos.json"}},
+      {"$GNU -fdiagnostics-format=json-file --check sub/warn.zos", 0, {"sub/warn.zos.json"}},
+      {"mkdir out && $GNU -fdiagnostics-format=json-file -o out/x.zox sub/warn.zos", 0, {"out/x.zox", "out/warn.zos.json"}},
+      // The program on standard output, the log in the current folder.
+      {"cd sub && $GNU -fdiagnostics-format=sarif-file -o - warn.zos >prog && cd .. && cmp -s sub/prog WARN.ZOX.want", 0,
+       {"sub/prog", "sub/warn.zos.sarif"}},
+      {"$GNU -fdiagnostics-format=sarif-file --stdin-filename=menu.zos --check - <good.zos", 0, {"menu.zos.sarif"}},
+  };
+  const std::string warn = zolcProgram("warn.zos");
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    writeFile(directory / "good.zos", Scripts.at("good.zos"));
+    writeFile(directory / "bad.zos", Scripts.at("bad.zos"));
+    writeFile(directory / "sub/warn.zos", Scripts.at("warn.zos"));
+    writeFile(directory / "WARN.ZOX.want", warn);
+    const auto before = filesUnder(directory);
+    const ShellRun run = runIn(directory, c.command);
+    EXPECT_EQ(run.status, c.status) << c.command;
+    // The log takes the place of the text diagnostics.
+    EXPECT_EQ(run.err, "") << c.command;
+    std::set<std::string> written;
+    for (const auto& [name, bytes] : filesUnder(directory)) {
+      if (before.contains(name)) continue;
+      written.insert(name);
+      // Each JSON log names its own source.
+      if (name.ends_with(".json")) {
+        const std::string source = fs::path(name).filename().string();
+        EXPECT_NE(bytes.find(source.substr(0, source.rfind('.'))), std::string::npos) << name;
+      }
+    }
+    EXPECT_EQ(written, c.written) << c.command;
+  }
+}
+
 TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
   struct Case {
     std::string command;
@@ -242,7 +289,7 @@ TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
       {"$GNU -o x.zox good bad", "-o names one file, but several sources were given"},
       {"$GNU - <good.zos", "'-' (standard input) needs --check or -o FILE"},
       {"$GNU --check - - <good.zos", "'-' (standard input) may be given only once"},
-      {"$GNU --diagnostics-format=xml good", "unknown diagnostics format 'xml' (text, json or sarif)"},
+      {"$GNU --diagnostics-format=xml good", "unknown diagnostics format 'xml' (text, json, sarif, json-file or sarif-file)"},
       {"$GNU -fdiagnostics-format=sarif -o - good", "-o - and --diagnostics-format=sarif would both write to standard output"},
       {"$GNU -Wfrobnicate good", "unknown warning 'frobnicate' in '-Wfrobnicate'"},
       {"$GNU -Werror=frobnicate good", "unknown warning 'frobnicate' in '-Werror=frobnicate'"},
