@@ -87,7 +87,12 @@ std::string bashCompletion(const ToolCommand& command) {
     for (const std::string& spelling : spellings) {
       if (spelling != option.gccName) pattern += cat({pattern.empty() ? "" : "|", spelling});
     }
-    // An option spelt only as gcc spells it takes its argument joined (-fNAME=VALUE).
+    // An option spelt only as gcc spells it takes its argument joined (-fNAME=VALUE), completed below.
+    if (!option.gccName.empty() && !option.gccJoined && argumentKind(option) == ArgumentKind::Words) {
+      joinedCases += cat({"    ", option.gccName, "=*)\n      COMPREPLY=($(compgen -P ",
+                          singleQuoted(cat({option.gccName, "="})), " -W ", singleQuoted(option.values),
+                          " -- \"${cur#*=}\"))\n      return ;;\n"});
+    }
     switch (pattern.empty() ? ArgumentKind::None : argumentKind(option)) {
       case ArgumentKind::None: break;
       case ArgumentKind::File: cases += cat({"    ", pattern, ")\n      _filedir\n      return ;;\n"}); break;
@@ -96,11 +101,6 @@ std::string bashCompletion(const ToolCommand& command) {
       case ArgumentKind::Words:
         cases += cat({"    ", pattern, ")\n      COMPREPLY=($(compgen -W ", singleQuoted(option.values),
                       " -- \"$cur\"))\n      return ;;\n"});
-        if (!option.gccName.empty() && !option.gccJoined) {
-          joinedCases += cat({"    ", option.gccName, "=*)\n      COMPREPLY=($(compgen -P ",
-                              singleQuoted(cat({option.gccName, "="})), " -W ", singleQuoted(option.values),
-                              " -- \"${cur#*=}\"))\n      return ;;\n"});
-        }
         break;
     }
   }
