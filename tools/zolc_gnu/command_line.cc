@@ -1,6 +1,7 @@
 #include "tools/zolc_gnu/command_line.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace zolc::gnu {
 
@@ -11,6 +12,7 @@ enum OptionId : int {
   QuietOption = 'q',
   ConsoleOption = 'v',
   NoWarningsOption = 'w',
+  JobsOption = 'j',
   HelpOption = 'h',
   VersionOption = 'V',
   OutputDirectoryOption = 256,
@@ -85,6 +87,11 @@ constexpr tools::OptionSpec Options[] = {
      "and for standard input) and takes the place of the text diagnostics. A log file is written even for "
      "a source that failed.",
      "text json sarif json-file sarif-file"},
+    {JobsOption, 'j', "jobs", "N", {},
+     "compile *N* sources at once (`0`: as many as the machine has processors)\n\n"
+     "The diagnostics, the console and the logs still come in the order of the sources, the status is "
+     "the same, and at most *N* compiles are held in memory at once. A signal that stops the run removes "
+     "every half-written program."},
     {HelpOption, 'h', "help", {}, {}, "display this help and exit"},
     {VersionOption, 'V', "version", {}, {}, "output version information and exit"},
 };
@@ -127,6 +134,18 @@ bool setFormat(std::string_view name, GnuOptions& options) {
     return false;
   }
   return true;
+}
+
+// More jobs than this are taken for a mistyped number: each holds a compile in memory.
+constexpr unsigned MaxJobs = 1024;
+
+// -j N; 0 is every processor.
+std::optional<unsigned> jobCount(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const unsigned count = static_cast<unsigned>(std::stoul(text));
+  if (count > MaxJobs) return std::nullopt;
+  if (count == 0) return std::max(1u, std::thread::hardware_concurrency());
+  return count;
 }
 
 CommandLine usageError(std::string error) {
@@ -220,6 +239,12 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case NoCaretOption:
         options.showCaret = false;
         break;
+      case JobsOption: {
+        const std::optional<unsigned> jobs = jobCount(argument);
+        if (!jobs) return usageError("-j needs a number of jobs, not '" + argument + "'");
+        options.jobs = *jobs;
+        break;
+      }
       case DiagnosticsFormatOption:
         if (!setFormat(argument, options)) return usageError("unknown diagnostics format '" + argument + "' (text, json, sarif, json-file or sarif-file)");
         break;

@@ -26,6 +26,7 @@ struct GnuOptions {
   bool console = false;                    // -v, --console: zolc's console on standard output
   ColourWhen colour = ColourWhen::Auto;
   bool showCaret = true;                   // the source line and a caret under each diagnostic
+  unsigned jobs = 1;                       // -j: sources compiled at once
   std::string stdinName = "<stdin>";       // --stdin-filename
   DiagnosticsFormat format = DiagnosticsFormat::Text;
 };

@@ -4,9 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "driver/buffer_compile.h"
+#include "files/signal_cleanup.h"
 #include "program/program_checker.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
@@ -129,6 +134,63 @@ std::vector<SourceReport> outputCollisions(const GnuOptions& options, const Coun
 
 }  // namespace
 
+void forEachSource(const GnuOptions& options, const Country& country, tools::TextStreams& streams, bool withConsole,
+                   const std::function<void(std::size_t, SourceReport, const std::string&)>& finish) {
+  const std::size_t count = options.sources.size();
+  const std::size_t workers = std::min<std::size_t>(options.jobs, count);
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string console;
+      SourceReport report = processSource(options, options.sources[i], country, withConsole ? &console : nullptr, streams);
+      finish(i, std::move(report), console);
+    }
+    return;
+  }
+  // Workers take the sources in order, but only while fewer than `workers`
+  // compiles are held (running, or done and not yet handed on); this thread
+  // hands them on in order.
+  struct Done {
+    SourceReport report;
+    std::string console;
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  std::map<std::size_t, Done> done;
+  std::size_t nextToStart = 0;
+  std::size_t nextToFinish = 0;
+  const SignalWatcher watcher;
+  std::vector<std::jthread> threads;
+  for (std::size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (;;) {
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return nextToStart >= count || nextToStart - nextToFinish < workers; });
+        if (nextToStart >= count) return;
+        const std::size_t index = nextToStart++;
+        held.unlock();
+        Done result;
+        result.report = processSource(options, options.sources[index], country,
+                                      withConsole ? &result.console : nullptr, streams);
+        held.lock();
+        done.emplace(index, std::move(result));
+        changed.notify_all();
+      }
+    });
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_lock held(lock);
+    changed.wait(held, [&] { return done.contains(i); });
+    Done result = std::move(done.at(i));
+    done.erase(i);
+    held.unlock();
+    finish(i, std::move(result.report), result.console);
+    held.lock();
+    ++nextToFinish;
+    changed.notify_all();
+  }
+  threads.clear();  // joined before the watcher goes
+}
+
 SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
                            std::string* console, tools::TextStreams& streams) {
   SourceReport report;
@@ -202,23 +264,24 @@ int runSources(const GnuOptions& options, const Country& country, tools::TextStr
     }
   }
   for (const SourceReport& report : reports) showDiagnostics(report);
-  for (std::size_t i = 0; !refused && i < options.sources.size(); ++i) {
-    std::string console;
-    SourceReport report = processSource(options, options.sources[i], country, showConsole ? &console : nullptr, streams);
+  const auto finish = [&](std::size_t index, SourceReport report, const std::string& console) {
     if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
     streams.flush();
     showDiagnostics(report);
     const bool sourceFailed = report.outcome == SourceOutcome::Failed;
     failed = failed || sourceFailed;
     if (logsToFiles(options)) {
-      const std::string path = logFilePath(options, report.file, options.sources[i] == "-");
+      const std::string path = logFilePath(options, report.file, options.sources[index] == "-");
       if (const auto error = writeLogFile(options, report, path, sourceFailed ? StatusFailure : StatusSuccess)) {
         streams.err("zolc-gnu: error: " + escapedText(*error) + "\n");
         failed = true;
       }
-      continue;
+      return;
     }
     reports.push_back(std::move(report));
+  };
+  if (!refused) {
+    forEachSource(options, country, streams, showConsole, finish);
   }
   const int status = failed ? StatusFailure : StatusSuccess;
   if (options.format == DiagnosticsFormat::Json) streams.out(jsonLog(reports));

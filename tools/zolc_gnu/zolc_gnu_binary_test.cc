@@ -279,6 +279,36 @@ TEST(ZolcGnuBinary, WritesALogFilePerSourceWhereItsProgramGoes) {
   }
 }
 
+// -j compiles in parallel but says everything in the order of the sources,
+// with the same status and the same programs as one after another.
+TEST(ZolcGnuBinary, GivesTheSameRunWithJobs) {
+  TemporaryDirectory scratch;
+  const fs::path directory = fs::path(scratch.path()) / "w";
+  std::string sources;
+  for (int i = 0; i < 40; ++i) {
+    for (const auto& [name, text] : Scripts) {
+      const std::string source = std::to_string(i) + name;
+      writeFile(directory / "serial" / source, text);
+      writeFile(directory / "parallel" / source, text);
+      sources += " " + source;
+    }
+  }
+  sources += " nosuch.zos";
+  const ShellRun serial = runIn(directory / "serial", "$GNU -v" + sources);
+  for (const std::string jobs : {"-j3", "-j0", "--jobs=64"}) {
+    fs::remove_all(directory / "parallel");
+    for (const auto& [name, bytes] : filesUnder(directory / "serial")) {
+      if (name.ends_with(".zos")) writeFile(directory / "parallel" / name, bytes);
+    }
+    const ShellRun parallel = runIn(directory / "parallel", "$GNU -v " + jobs + sources);
+    EXPECT_EQ(parallel.status, serial.status) << jobs;
+    EXPECT_EQ(parallel.status, 1) << jobs;
+    EXPECT_EQ(parallel.out, serial.out) << jobs;
+    EXPECT_EQ(parallel.err, serial.err) << jobs;
+    EXPECT_EQ(filesUnder(directory / "parallel"), filesUnder(directory / "serial")) << jobs;
+  }
+}
+
 TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
   struct Case {
     std::string command;
@@ -305,6 +335,9 @@ TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
       {"$GNU --quiet=1 good", "option '--quiet' doesn't allow an argument"},
       {"$GNU -fdiagnostics-format good", "unrecognized option '-fdiagnostics-format'"},
       {"$GNU -o \"\" good", "-o needs a file name"},
+      {"$GNU -j x good", "-j needs a number of jobs, not 'x'"},
+      {"$GNU -j -1 good", "-j needs a number of jobs, not '-1'"},
+      {"$GNU good -j", "option requires an argument -- 'j'"},
       {"$GNU --output-dir= good", "--output-dir needs a folder name"},
   };
   for (const Case& c : cases) {
