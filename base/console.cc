@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include <new>
+
 
 namespace zolc {
 
@@ -38,7 +40,20 @@ void Console::write(std::string_view bytes) {
     capture_->append(bytes);
     return;
   }
-  pending_.append(bytes);
+  if (pending_.size() + bytes.size() > pending_.capacity()) {
+    // Room for a block, taken once; without it (memory has run out) the
+    // bytes go out at once, so that the message saying so is still shown.
+    flush();
+    try {
+      pending_.reserve(FlushThreshold);
+    } catch (const std::bad_alloc&) {
+    }
+    if (bytes.size() > pending_.capacity()) {
+      writeToStandardOutput(bytes);
+      return;
+    }
+  }
+  pending_.append(bytes);  // within the capacity: allocates nothing
   if (pending_.size() >= FlushThreshold) flush();
 }
 

@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/country.h"
 #include "base/diagnostics.h"
+#include "base/work_in_progress.h"
 
 namespace zolc {
 
@@ -21,6 +22,8 @@ struct Environment {
   Console console;
   Diagnostics diagnostics{console};
   Country country;
+  // The work that memory is being taken for (message 1 when it runs out).
+  WorkInProgress work;
 };
 
 }  // namespace zolc

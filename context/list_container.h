@@ -56,8 +56,8 @@ class CachedList {
     lookupCache.fill(nullptr);
   }
 
-  // Inserts item at the head: 0, or -1 when no node could be allocated
-  // (the list is then unchanged).
+  // Inserts item at the head and returns 0. Throws std::bad_alloc when no
+  // node can be had, leaving the list and item unchanged.
   int pushFront(T item) { return insertFront(std::move(item)); }
 
   // Calls visitor(ListNode<T>&) for every node, head to tail.
@@ -79,7 +79,8 @@ class CachedList {
   bool empty() const { return head == nullptr; }
 
  protected:
-  // Takes item only once the node exists: on -1 the caller's item is untouched.
+  // Takes item only once the node exists: when the allocation throws, the
+  // caller's item is untouched.
   int insertFront(T&& item) {
     ListNode<T>* node = nullptr;
     if (spareNodes_ != nullptr) {
@@ -88,8 +89,7 @@ class CachedList {
       --spareCount_;
       node->item = std::move(item);
     } else {
-      node = new (std::nothrow) ListNode<T>{std::move(item), nullptr};
-      if (node == nullptr) return -1;
+      node = new ListNode<T>{std::move(item), nullptr};
     }
     node->next = std::move(head);
     head.reset(node);
@@ -257,7 +257,7 @@ class OwningList : public CachedList<std::unique_ptr<T>> {
   OwningList(OwningList&&) noexcept = default;
   OwningList& operator=(OwningList&&) noexcept = default;
 
-  // 0; -1 when no node could be allocated, leaving element with the caller.
+  // 0; throws std::bad_alloc when no node can be had, leaving element with the caller.
   int add(std::unique_ptr<T>&& element) { return this->insertFront(std::move(element)); }
 
   // Calls visitor(T&) for every non-null element, head to tail.

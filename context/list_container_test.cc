@@ -7,28 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Lets a test make the next nothrow node allocations fail.
-int failingNothrowAllocations = 0;
-
-}  // namespace
-
-// The lists allocate their nodes with the nothrow form only; this replacement
-// behaves as the standard one unless a test asks for failures.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (failingNothrowAllocations > 0) {
-    --failingNothrowAllocations;
-    return nullptr;
-  }
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { ::operator delete(pointer); }
+#include "tests/support/allocation_failures.h"
 
 namespace zolc {
 namespace {
@@ -173,16 +152,16 @@ TEST_F(CachedSearchTest, NullElementsAreHeldAndNeverMatch) {
   EXPECT_EQ(nulls, 1);
 }
 
-TEST(ListContainerTest, FailedAllocationLeavesListAndElementUnchanged) {
+TEST(ListContainerTest, FailedAllocationThrowsAndLeavesListAndElementUnchanged) {
   int alive = 0;
   ProbeOwning list;
   ASSERT_EQ(list.add(std::make_unique<Counted>(&alive, 1)), 0);
   list.firstThat([](const Counted& c) { return c.id == 1; });
   auto element = std::make_unique<Counted>(&alive, 2);
 
-  failingNothrowAllocations = 1;
-  EXPECT_EQ(list.add(std::move(element)), -1);
-  failingNothrowAllocations = 0;
+  testing::failNextAllocations(1);
+  EXPECT_THROW(list.add(std::move(element)), std::bad_alloc);
+  testing::stopFailingAllocations();
   ASSERT_NE(element, nullptr);  // still the caller's
   EXPECT_EQ(element->id, 2);
   EXPECT_EQ(alive, 2);
@@ -193,9 +172,9 @@ TEST(ListContainerTest, FailedAllocationLeavesListAndElementUnchanged) {
   EXPECT_NE(list.lookupCache[0], nullptr);
 
   ValueStack<int> numbers;
-  failingNothrowAllocations = 1;
-  EXPECT_EQ(numbers.push(5), -1);
-  failingNothrowAllocations = 0;
+  testing::failNextAllocations(1);
+  EXPECT_THROW(numbers.push(5), std::bad_alloc);
+  testing::stopFailingAllocations();
   EXPECT_TRUE(numbers.empty());
 }
 

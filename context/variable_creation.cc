@@ -1,5 +1,6 @@
 #include "context/variable_creation.h"
 
+#include <new>
 #include <utility>
 
 #include "base/diagnostics.h"
@@ -20,10 +21,13 @@ int createVariable(CompileContext& context, std::string&& name, std::uint64_t na
     context.report(OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
+  const WorkInProgress::Naming naming(context.environment.work, "VARIABLE DECLARATION", context.line);
   ++context.variableCount;
+  bool considered = false;
   const VariableRecord* record = context.variables.create(
       std::move(name), nameHash, static_cast<std::int16_t>(context.variableCount), typeCode,
       static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2], [&](VariableRecord& made) {
+        considered = true;
         if (!made.hasValues()) {
           context.report(OutOfMemory, "VARIABLE DECLARATION");
           return false;
@@ -35,6 +39,8 @@ int createVariable(CompileContext& context, std::string&& name, std::uint64_t na
         }
         return true;
       });
+  // Not considered: the table had no room for the record.
+  if (!considered) throw std::bad_alloc();
   return record != nullptr ? 0 : 1;
 }
 

@@ -31,7 +31,9 @@ BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_v
   } catch (const std::bad_alloc&) {
     result.program.reset();
     result.exitCode = ExitFailed;
+    result.outOfMemory = true;
   }
+  if (environment.work.ranOut()) result.outOfMemory = true;
   return result;
 }
 

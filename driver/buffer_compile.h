@@ -38,6 +38,7 @@ struct BufferCompileResult {
   std::vector<Diagnostic> diagnostics;               // every report, in order
   std::optional<std::vector<std::uint8_t>> program;  // the program file's bytes, on success
   std::string console;                               // what the passes printed
+  bool outOfMemory = false;                          // the compile failed for want of memory
 };
 
 // Compiles sourceBytes as the source named sourceName in an environment of its

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <optional>
 
 #include "base/environment.h"
 #include "context/compile_context.h"
@@ -38,6 +39,15 @@ void reportInsufficientMemory(Console& console, std::size_t objectSize) {
   console.newLine();
 }
 
+void reportOutOfMemory(Environment& environment, WorkInProgress::Failure fallback) {
+  const WorkInProgress::Failure failure = environment.work.takeFailure(fallback);
+  try {
+    environment.diagnostics.report(failure.line, OutOfMemory, failure.text);
+  } catch (const std::bad_alloc&) {
+    // Not even the message fits; the exit code still tells.
+  }
+}
+
 void CompileDriver::unpark() {
   active_.reset();
   if (!parked_.empty()) {
@@ -62,8 +72,8 @@ int CompileDriver::runCompile(std::string& sourceName) {
     try {
       result = compileAndSave(sourceName, *active_);
     } catch (const std::bad_alloc&) {
-      // Memory ran out where no routine could report it: the compile has failed.
       result = 1;
+      reportOutOfMemory(environment_, {"SOURCE NAME", NoLineNumber});
     } catch (...) {
       unpark();
       throw;
@@ -78,9 +88,11 @@ int CompileDriver::compileAndSave(std::string& sourceName, CompileContext& conte
   // the upper-cased name forms the program file's name and shows in messages.
   const std::string typedName = sourceName;
   environment_.country.upperCaseFileName(sourceName);
-  const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context);
+  // The program never replaces the file compiled, whatever name reaches it.
+  std::optional<FileIdentity> sourceFile;
+  const int compiled = steps_.compile ? steps_.compile(sourceName) : compileSource(typedName, context, &sourceFile);
   if (compiled != 0) return compiled;
-  const int saved = steps_.save ? steps_.save(sourceName) : program::writeProgramFile(sourceName, context);
+  const int saved = steps_.save ? steps_.save(sourceName) : program::writeProgramFile(sourceName, context, sourceFile);
   if (saved != 0) {
     environment_.diagnostics.report(NoLineNumber, ErrorSavingZox, excerpt(sourceName));
     environment_.console.newLine();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/work_in_progress.h"
+
 namespace zolc {
 
 class CompileContext;
@@ -69,5 +71,8 @@ std::string insufficientMemoryText(std::size_t objectSize, std::uint64_t freeByt
 std::uint64_t availableMemory();
 // Prints the out-of-memory message for an object of objectSize bytes.
 void reportInsufficientMemory(Console& console, std::size_t objectSize);
+// Reports message 1 for an allocation that failed: with the work that the
+// failure left recorded, or fallback. Never throws.
+void reportOutOfMemory(Environment& environment, WorkInProgress::Failure fallback);
 
 }  // namespace zolc

@@ -1,7 +1,11 @@
 #include "driver/entry_point.h"
 
+#include <sys/resource.h>
+
 #include <clocale>
 #include <csignal>
+#include <cstddef>
+#include <new>
 
 #include "base/environment.h"
 #include "driver/compile_driver.h"
@@ -38,6 +42,30 @@ class IgnoredSignals {
   struct sigaction savedPipe_ {};
   struct sigaction savedFileSize_ {};
 };
+
+// The deepest nesting that one line can hold takes up to about 240 KiB of
+// stack (a Debug build, calls and subscripts nested as deep as 2048
+// characters allow). Stack pages are mapped when first touched, and under a
+// limit on the address space the heap may have taken the room by then: the
+// stack is grown to this depth at start, so that running out of memory later
+// shows as message 1 instead of a crash.
+constexpr std::size_t StackReserve = 320 * 1024;
+constexpr std::size_t PageBytes = 4096;
+
+// One byte of every page, from the top down; returns the last one touched.
+[[gnu::noinline]] unsigned char touchStackReserve() {
+  volatile unsigned char pages[StackReserve];
+  for (std::size_t at = StackReserve; at >= PageBytes; at -= PageBytes) pages[at - 1] = 0;
+  return pages[PageBytes - 1];
+}
+
+void growStack() {
+  struct rlimit limit {};
+  // A stack limit below the reserve would end the process here: left alone.
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 2 * StackReserve) return;
+  static_cast<void>(touchStackReserve());
+}
 
 int runSteps(int argc, char** argv, Environment& environment, CompileSteps steps) {
   Console& console = environment.console;
@@ -81,6 +109,7 @@ std::string completeSourceName(std::string name) {
 }
 
 int runMain(int argc, char** argv) {
+  growStack();
   std::setlocale(LC_ALL, "");
   Environment environment(Country::fromLocale());
   return runMain(argc, argv, environment);
@@ -88,7 +117,14 @@ int runMain(int argc, char** argv) {
 
 int runMain(int argc, char** argv, Environment& environment, CompileSteps steps) {
   IgnoredSignals signals;
-  const int exitCode = runSteps(argc, argv, environment, std::move(steps));
+  int exitCode = ExitFailed;
+  try {
+    exitCode = runSteps(argc, argv, environment, std::move(steps));
+  } catch (const std::bad_alloc&) {
+    // Before or after the compile: the source name is what it was building.
+    reportOutOfMemory(environment, {"SOURCE NAME", NoLineNumber});
+    environment.console.newLine();
+  }
   environment.console.flush();
   return exitCode;
 }

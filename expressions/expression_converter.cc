@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/diagnostics.h"
@@ -47,24 +48,10 @@ class OperatorStack {
     rows_.pop_back();
     return row;
   }
-  // false when memory runs out.
-  bool push(int row) {
-    if (rows_.size() == rows_.capacity()) return pushGrowing(row);
-    rows_.push_back(static_cast<std::int16_t>(row));
-    return true;
-  }
+  // Throws std::bad_alloc when memory runs out.
+  void push(int row) { rows_.push_back(static_cast<std::int16_t>(row)); }
 
  private:
-  // The rare push that needs more room, kept out of the operator loop.
-  [[gnu::noinline]] bool pushGrowing(int row) {
-    try {
-      rows_.push_back(static_cast<std::int16_t>(row));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  }
-
   std::vector<std::int16_t>& rows_;
   std::size_t base_;
 };
@@ -100,6 +87,9 @@ const GeneratedName& hiddenConstantName(CompileContext& context, const Literal& 
     const int number = pooled != nullptr ? pooled->number : context.variableCount + 1;
     return place.emplace(GeneratedNamePrefix("~S~"), number);
   }
+  // Nothing to destroy: a thread_local with a destructor registers it on
+  // first use, which ends the process when no memory is left for that.
+  static_assert(std::is_trivially_destructible_v<IntegerConstantNames>);
   thread_local IntegerConstantNames names;
   return names.named(literal.number);
 }
@@ -197,15 +187,6 @@ int closeParenthesis(CompileContext& context, OperatorStack& stack, std::string_
   }
 }
 
-// The partner entries of the bracket structures in use: one region per
-// outermost text, above the regions of the conversions it runs inside (a
-// subscript written in an unpaired operand is converted as an outermost
-// text of its own). The capacity stays for the next conversion.
-std::vector<std::size_t>& partnerStore() {
-  thread_local std::vector<std::size_t> store;
-  return store;
-}
-
 // The bracket structure of an outermost expression text, shared by the
 // conversions of its function arguments, which are parts of the same text.
 // Found once, on the first function call or element, so that a call nested n
@@ -219,9 +200,6 @@ class Brackets {
   static constexpr std::size_t None = std::string_view::npos;
 
   explicit Brackets(std::string_view text) : text_(text) {}
-  ~Brackets() {
-    if (store_ != nullptr) store_->resize(base_);
-  }
   Brackets(const Brackets&) = delete;
   Brackets& operator=(const Brackets&) = delete;
 
@@ -229,14 +207,14 @@ class Brackets {
 
   // The index of the ")" that closes the "(" at open (outside quotes), or None.
   std::size_t closing(std::size_t open) {
-    if (store_ == nullptr) build();
+    if (!built_) build();
     return partner(open);
   }
 
   // The first comma of [from, end) outside quotes and parentheses, or end.
   // Only after closing has been asked.
   std::size_t separator(std::size_t from, std::size_t end) const {
-    const std::size_t* const partners = store_->data() + base_;
+    const std::size_t* const partners = partners_.data();
     for (std::size_t i = from; i < end; ++i) {
       const char c = text_[i];
       if (c == ',') return i;
@@ -284,17 +262,14 @@ class Brackets {
   }
 
  private:
-  std::size_t partner(std::size_t i) const { return (*store_)[base_ + i]; }
+  std::size_t partner(std::size_t i) const { return partners_[i]; }
 
   // One scan: each "(" outside quotes gets the ")" that brings the depth back
   // (as countBracketedItems counts it), each opening quote the next quote.
   void build() {
-    std::vector<std::size_t>& store = partnerStore();
-    const std::size_t base = store.size();
-    store.resize(base + text_.size(), None);
-    store_ = &store;
-    base_ = base;
-    std::size_t* const partners = store.data() + base;
+    partners_.assign(text_.size(), None);
+    built_ = true;
+    std::size_t* const partners = partners_.data();
     // The open parentheses form a stack chained through their own entries:
     // each holds the one opened before it until its ")" is found.
     std::size_t innermost = None;
@@ -325,8 +300,10 @@ class Brackets {
   }
 
   std::string_view text_;
-  std::vector<std::size_t>* store_ = nullptr;  // set when built
-  std::size_t base_ = 0;                       // this text's region in the store
+  // Each character's partner, or None: for each "(" the ")" that closes it,
+  // for each opening quote the closing one.
+  std::vector<std::size_t> partners_;
+  bool built_ = false;
 };
 
 // A part of the outermost text: [begin, end) of the brackets' text.
@@ -388,10 +365,7 @@ int pushOperator(CompileContext& context, OperatorStack& stack, int row) {
       if (!context.code.append(expressionTable[stack.pop()].opcode)) return 1;
     }
   }
-  if (!stack.push(row)) {
-    context.report(OutOfMemory, "CONVERTING EXPRESSION");
-    return 1;
-  }
+  stack.push(row);
   return 0;
 }
 
@@ -613,6 +587,7 @@ int convertExpression(CompileContext& context, std::string& text) {
 }
 
 int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
+  const WorkInProgress::Naming naming(context.environment.work, "CONVERTING EXPRESSION", context.line);
   Brackets brackets(text);
   return convertPart(context, brackets, Part{0, text.size()});
 }

@@ -10,7 +10,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/host_path.h"
 
@@ -31,7 +33,9 @@ class FileByteSource final : public ByteSource {
  public:
   static constexpr std::size_t ReadAheadSize = 8192;
 
-  explicit FileByteSource(int fd) : fd_(fd) {}
+  // fd is open on path, and opened is what fstat said of it then.
+  FileByteSource(int fd, std::string path, const struct stat& opened)
+      : fd_(fd), path_(std::move(path)), opened_(opened) {}
   ~FileByteSource() override { ::close(fd_); }
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
@@ -61,8 +65,26 @@ class FileByteSource final : public ByteSource {
     aheadStart_ = aheadEnd_ = 0;
     ended_ = false;
     readAheadFailed_ = false;
-    return ::lseek(fd_, 0, SEEK_SET) == 0;
+    errorNumber_ = 0;
+    if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+    errorNumber_ = errno;
+    return false;
   }
+
+  std::string readError() const override { return errorNumber_ != 0 ? std::strerror(errorNumber_) : std::string(); }
+
+  // A writer that truncated the file and has written part of it yet leaves
+  // bytes that both passes read alike; its next write, or one between the
+  // passes that restores the same bytes, still shows in the size or the
+  // change time. The name is looked at too: it may have been pointed at
+  // another file since the open.
+  bool changedSinceOpen() const override {
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0 || !sameVersion(now)) return true;
+    return ::stat(path_.c_str(), &now) != 0 || !sameVersion(now);
+  }
+
+  std::optional<FileIdentity> file() const override { return identityOf(opened_); }
 
  private:
   // The next piece of the file into the read-ahead, or the end or a failure noted.
@@ -74,6 +96,7 @@ class FileByteSource final : public ByteSource {
       got = ::read(fd_, ahead_.get(), ReadAheadSize);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
+      errorNumber_ = errno;
       readAheadFailed_ = true;
     } else if (got == 0) {
       ended_ = true;
@@ -91,6 +114,7 @@ class FileByteSource final : public ByteSource {
       const ssize_t got = ::read(fd_, destination + total, count - total);
       if (got < 0) {
         if (errno == EINTR) continue;
+        errorNumber_ = errno;
         return -1;
       }
       if (got == 0) {
@@ -102,7 +126,15 @@ class FileByteSource final : public ByteSource {
     return static_cast<long>(total);
   }
 
+  bool sameVersion(const struct stat& now) const {
+    return identityOf(now) == identityOf(opened_) && now.st_size == opened_.st_size &&
+           now.st_ctim.tv_sec == opened_.st_ctim.tv_sec && now.st_ctim.tv_nsec == opened_.st_ctim.tv_nsec;
+  }
+
   int fd_;
+  std::string path_;
+  struct stat opened_;
+  int errorNumber_ = 0;  // of the last failed read or rewind
   std::unique_ptr<char[]> ahead_;
   std::size_t aheadStart_ = 0;
   std::size_t aheadEnd_ = 0;
@@ -110,27 +142,45 @@ class FileByteSource final : public ByteSource {
   bool readAheadFailed_ = false;
 };
 
-// One attempt to open name for reading: nullptr when it is missing, not
-// readable, not a regular file, or exclusively locked by another process.
-std::unique_ptr<ByteSource> openSourceFile(const std::string& name, const Country& country) {
+// One attempt to open name for reading: the source, or why it did not open
+// (missing, not readable, not a regular file, or exclusively locked by
+// another process).
+struct OpenAttempt {
+  std::unique_ptr<ByteSource> source;
+  // Why not: a text of the layer's own, or else the system's error number.
+  const char* reason = nullptr;
+  int errorNumber = 0;
+
+  std::string error() const { return reason != nullptr ? reason : std::strerror(errorNumber); }
+};
+
+OpenAttempt openSourceFile(const std::string& name, const Country& country) {
+  const auto failed = [](int errorNumber, const char* reason = nullptr) {
+    return OpenAttempt{nullptr, reason, errorNumber};
+  };
   const std::optional<std::string> path = resolveExistingPath(name, country);
-  if (!path) return nullptr;
+  if (!path) return failed(ENOENT);
   int fd;
   do {
     // Non-blocking only for the open itself, so that a FIFO cannot stall it.
     fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return nullptr;
-  auto source = std::make_unique<FileByteSource>(fd);
-  // Only a regular file has an end: a device or a pipe could feed lines forever.
+  if (fd < 0) return failed(errno);
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return failed(error);
+  }
+  auto source = std::make_unique<FileByteSource>(fd, *path, status);
+  // Only a regular file has an end: a device or a pipe could feed lines forever.
+  if (!S_ISREG(status.st_mode)) return failed(0, "not a regular file");
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failed(errno);
   // Other readers are welcome, a writer holding an exclusive lock is not. A file
   // system that offers no locks at all does not keep the source from opening.
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return nullptr;
-  return source;
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return failed(0, "locked by another process");
+  return OpenAttempt{std::move(source)};
 }
 
 // The LFs in [first, last), a byte-wide count per block that the compiler
@@ -177,9 +227,12 @@ BufferedFile::~BufferedFile() { closeBuffered(); }
 
 int BufferedFile::openBuffered(const std::string& name, const Country& country) {
   closeBuffered();
-  std::unique_ptr<ByteSource> source = openSourceFile(name, country);
-  if (source == nullptr) return -1;
-  openSource(std::move(source));
+  OpenAttempt attempt = openSourceFile(name, country);
+  if (attempt.source == nullptr) {
+    openError_ = attempt.error();
+    return -1;
+  }
+  openSource(std::move(attempt.source));
   return 0;
 }
 
@@ -192,6 +245,7 @@ long MemoryByteSource::read(char* destination, std::size_t count) {
 
 int BufferedFile::openSource(std::unique_ptr<ByteSource> source) {
   closeBuffered();
+  openError_.clear();
   if (source == nullptr) return -1;
   source_ = std::move(source);
   buffer_.assign(ReadBufferSize + 1, '\0');  // and the guard

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/country.h"
+#include "files/file_identity.h"
 
 namespace zolc {
 
@@ -26,6 +28,13 @@ class ByteSource {
   virtual long read(char* destination, std::size_t count) = 0;
   // Goes back to the first byte; false on error.
   virtual bool rewind() = 0;
+  // Why the last read failed (the system's error text); empty when none did.
+  virtual std::string readError() const { return {}; }
+  // Whether the bytes may differ from those there when it opened. Bytes in
+  // memory never change.
+  virtual bool changedSinceOpen() const { return false; }
+  // The file read, when it is one.
+  virtual std::optional<FileIdentity> file() const { return std::nullopt; }
 };
 
 // Bytes held in memory (a buffer compiled without a file). The bytes must
@@ -97,8 +106,11 @@ class BufferedFile {
 
   // Opens name (its components matched case-insensitively by the country
   // settings when not found as written) read-only under a shared lock. 0, or
-  // -1 with nothing open (missing, not readable, exclusively locked, a directory...).
+  // -1 with nothing open (missing, not readable, exclusively locked, not a
+  // regular file...) and openError() telling why.
   int openBuffered(const std::string& name, const Country& country);
+  // Why the last openBuffered failed, as a short text ("not a regular file").
+  const std::string& openError() const { return openError_; }
   // Reads from a supplied source instead of a file (tests, tools). Returns 0.
   int openSource(std::unique_ptr<ByteSource> source);
 
@@ -130,6 +142,16 @@ class BufferedFile {
   int closeBuffered();
 
   bool isOpen() const { return source_ != nullptr; }
+  // Whether a read failed since the file opened or was last rewound, and why.
+  bool readFailed() const { return readFailed_; }
+  std::string readError() const { return source_ != nullptr ? source_->readError() : std::string(); }
+  // Whether the file may have changed since it opened: its size, change time
+  // (which also moves on chmod and link) or identity differ now, on the open
+  // descriptor or under the name it was opened by. Two passes whose digests
+  // agree may still have read the same half-written file; this tells.
+  bool changedSinceOpen() const { return source_ != nullptr && source_->changedSinceOpen(); }
+  // The file open, when a file is.
+  std::optional<FileIdentity> file() const { return source_ != nullptr ? source_->file() : std::nullopt; }
 
  private:
   bool fill();  // false when no byte could be read (end or error)
@@ -142,6 +164,7 @@ class BufferedFile {
   const char* findLineEndOrNul(const char* first, const char* last) const;
 
   std::unique_ptr<ByteSource> source_;
+  std::string openError_;
   std::vector<char> buffer_;  // the fill's bytes, then an LF as a guard
   std::size_t readPos_ = 0;
   std::size_t fillCount_ = 0;

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +358,7 @@ TEST_F(BufferedFileOnDisk, MissingFileAndDirectoryDoNotOpen) {
   BufferedFile file;
   EXPECT_EQ(file.openBuffered(directory + "/MISSING.ZOS", Country()), -1);
   EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(file.openError(), "No such file or directory");
   EXPECT_EQ(file.openBuffered(directory + "/dir.zos", Country()), -1);
   EXPECT_EQ(file.openBuffered(directory + "/DIR.ZOS", Country()), -1);
   EXPECT_FALSE(file.isOpen());
@@ -369,6 +372,7 @@ TEST_F(BufferedFileOnDisk, ExclusivelyLockedSourceDoesNotOpen) {
   BufferedFile file;
   EXPECT_EQ(file.openBuffered(path, Country()), -1);
   EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(file.openError(), "locked by another process");
   ::flock(other, LOCK_UN);
   ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);  // other readers are welcome
   EXPECT_EQ(file.openBuffered(path, Country()), 0);
@@ -384,6 +388,7 @@ TEST_F(BufferedFileOnDisk, OnlyRegularFilesOpen) {
     BufferedFile file;
     EXPECT_EQ(file.openBuffered(name, Country()), -1) << name;
     EXPECT_FALSE(file.isOpen()) << name;
+    EXPECT_EQ(file.openError(), "not a regular file") << name;
   }
 }
 
@@ -397,6 +402,55 @@ TEST_F(BufferedFileOnDisk, OpenSourceKeepsWritersOutUntilClosed) {
   file.closeBuffered();
   EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
   ::close(writer);
+}
+
+// Whatever happens to the file or its name after the open shows, even when
+// the bytes read are the same again; reading it, here or elsewhere, does not.
+TEST_F(BufferedFileOnDisk, ChangesSinceTheOpenShow) {
+  const std::string bytes = "BEEP\r\nPRINT A\r\n";
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> change;
+    bool changed;
+  };
+  const auto rewrite = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](const std::string&) {}, false},
+      {"read by another reader", [](const std::string& path) { std::ifstream(path).get(); }, false},
+      {"appended to", [](const std::string& path) { std::ofstream(path, std::ios::app) << "BEEP\r\n"; }, true},
+      {"rewritten with the same bytes", [&](const std::string& path) { rewrite(path, bytes); }, true},
+      {"its mode changed", [](const std::string& path) { ::chmod(path.c_str(), 0600); }, true},
+      {"linked under another name", [](const std::string& path) { std::filesystem::create_hard_link(path, path + ".bak"); },
+       true},
+      {"another file renamed over its name",
+       [&](const std::string& path) {
+         rewrite(path + ".new", bytes);
+         std::filesystem::rename(path + ".new", path);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write("watched.zos", bytes);
+    std::filesystem::remove(path + ".bak");
+    BufferedFile file;
+    ASSERT_EQ(file.openBuffered(path, Country()), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(file.file(), identityOf(status));
+    EXPECT_EQ(readAll(file), readAllFrom(bytes));
+    EXPECT_FALSE(file.changedSinceOpen());
+    // Past the clock tick of the open, for file systems whose times are that coarse.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.change(path);
+    EXPECT_EQ(file.changedSinceOpen(), c.changed);
+  }
+  BufferedFile memory;
+  memory.openSource(std::make_unique<MemoryByteSource>(bytes));
+  EXPECT_FALSE(memory.changedSinceOpen());
+  EXPECT_EQ(memory.file(), std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -131,13 +132,20 @@ bool writeAll(int fd, const char* data, std::size_t count) {
 
 ProgramOutput::~ProgramOutput() { discard(); }
 
-bool ProgramOutput::create(const std::string& path) {
+bool ProgramOutput::create(const std::string& path, const std::optional<FileIdentity>& source) {
   discard();
   failed_ = false;
   errorNumber_ = 0;
+  refusal_ = Refusal::None;
   std::optional<LinkEnd> target = followLinks(path);
   if (!target) {
     errorNumber_ = ELOOP;
+  } else if (target->found && source && identityOf(target->status) == *source) {
+    refusal_ = Refusal::TargetIsSource;
+  } else if (target->found && !S_ISREG(target->status.st_mode) && !S_ISDIR(target->status.st_mode)) {
+    // A device, a named pipe or a socket: renaming over it would put a
+    // regular file in its place (as root, /dev/null's).
+    refusal_ = Refusal::NotRegularFile;
   } else if (!targetMayBeReplaced(*target)) {
     errorNumber_ = errno;
   } else {
@@ -154,6 +162,18 @@ bool ProgramOutput::create(const std::string& path) {
   }
   target_.clear();
   return false;
+}
+
+std::string ProgramOutput::failureReason() const {
+  switch (refusal_) {
+    case Refusal::TargetIsSource:
+      return "it is the source file";
+    case Refusal::NotRegularFile:
+      return "not a regular file";
+    case Refusal::None:
+      break;
+  }
+  return std::strerror(errorNumber_ != 0 ? errorNumber_ : EIO);
 }
 
 bool ProgramOutput::write(const void* data, std::size_t count) {

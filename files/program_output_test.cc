@@ -3,13 +3,17 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,72 @@ TEST_F(ProgramOutputTest, FailedWriteKeepsThePreviousProgram) {
   EXPECT_FALSE(committed);
   EXPECT_EQ(contents(target), "GOOD OLD");
   EXPECT_EQ(entries(), std::vector<std::string>{"HELLO.ZOX"});
+}
+
+// The source, under any name that reaches it, and an existing file that is
+// not a regular one are never replaced: each stays as it was, and no
+// temporary file is left. Another regular file is still replaced.
+TEST_F(ProgramOutputTest, RefusesTheSourceAndFilesThatAreNotRegular) {
+  const std::string source = directory + "/SRC.ZOS";
+  writeFile(source, "THE ONLY COPY");
+  struct stat sourceStatus {};
+  ASSERT_EQ(::stat(source.c_str(), &sourceStatus), 0);
+  const FileIdentity sourceFile = identityOf(sourceStatus);
+  ASSERT_EQ(::symlink("SRC.ZOS", (directory + "/LINK.ZOX").c_str()), 0);
+  ASSERT_EQ(::link(source.c_str(), (directory + "/HARD.ZOX").c_str()), 0);
+  ASSERT_EQ(::mkfifo((directory + "/FIFO.ZOX").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("FIFO.ZOX", (directory + "/TOFIFO.ZOX").c_str()), 0);
+  {
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = directory + "/SOCK.ZOX";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socketFd);
+  }
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"SRC.ZOS", "it is the source file"},  {"LINK.ZOX", "it is the source file"},
+      {"HARD.ZOX", "it is the source file"}, {"FIFO.ZOX", "not a regular file"},
+      {"TOFIFO.ZOX", "not a regular file"},  {"SOCK.ZOX", "not a regular file"},
+  };
+  // Only a privileged process makes device nodes.
+  if (::mknod((directory + "/NULL.ZOX").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    cases.push_back({"NULL.ZOX", "not a regular file"});
+  }
+  const auto typeOf = [](const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_mode & S_IFMT;
+  };
+  const std::vector<std::string> before = entries();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = directory + "/" + c.name;
+    const mode_t type = typeOf(path);
+    ProgramOutput output;
+    EXPECT_FALSE(output.create(path, sourceFile));
+    EXPECT_TRUE(output.refused());
+    EXPECT_EQ(output.failureReason(), c.reason);
+    EXPECT_FALSE(output.write("X", 1));
+    EXPECT_FALSE(output.commit());
+    EXPECT_EQ(typeOf(path), type);
+    EXPECT_EQ(contents(source), "THE ONLY COPY");
+    EXPECT_EQ(entries(), before);
+  }
+
+  writeFile(target, "GOOD OLD");
+  ProgramOutput output;
+  ASSERT_TRUE(output.create(target, sourceFile));
+  EXPECT_FALSE(output.refused());
+  output.write("NEW", 3);
+  ASSERT_TRUE(output.commit());
+  EXPECT_EQ(contents(target), "NEW");
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context) {
   return image;
 }
 
-int writeProgramFile(const std::string& sourceName, CompileContext& context) {
+int writeProgramFile(const std::string& sourceName, CompileContext& context,
+                     const std::optional<FileIdentity>& sourceFile) {
   if (!context.code.allocated()) return 1;
   // The code is checked and written where the code stream holds it.
   const std::span<const std::uint8_t> code = context.code.bytes();
@@ -148,7 +149,13 @@ int writeProgramFile(const std::string& sourceName, CompileContext& context) {
     return 1;
   }
   ProgramOutput output;
-  if (!output.create(programFileHostPath(programName, context.country()))) return 1;
+  const std::string path = programFileHostPath(programName, context.country());
+  if (!output.create(path, sourceFile)) {
+    // The source itself, or a device or pipe, at the program's name: nothing
+    // is wrong with the disk, so the message alone would not say why.
+    if (output.refused()) std::fprintf(stderr, "zolc: cannot write %s: %s\n", path.c_str(), output.failureReason().c_str());
+    return 1;
+  }
   if (!output.write(head.bytes.get(), head.size) || !output.write(code.data(), code.size())) return 1;
   return output.commit() ? 0 : 1;
 }

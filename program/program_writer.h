@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/file_identity.h"
 
 namespace zolc {
 class CompileContext;
@@ -27,7 +30,11 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context);
 // or non-zero when it was not written completely (nothing partial is left
 // behind, an existing program stays). Out of memory reports message 1 with
 // "PROGRAM FILE"; an image that fails the check is named on standard error
-// with the offset and the problem.
-[[nodiscard]] int writeProgramFile(const std::string& sourceName, CompileContext& context);
+// with the offset and the problem. The program never replaces sourceFile
+// (reached by the program's name, a symbolic or a hard link) nor a file that
+// is not a regular one (a device, a named pipe, a socket): standard error
+// says which, and the result is non-zero.
+[[nodiscard]] int writeProgramFile(const std::string& sourceName, CompileContext& context,
+                                   const std::optional<FileIdentity>& sourceFile = std::nullopt);
 
 }  // namespace zolc::program

@@ -15,28 +15,9 @@
 #include "context/compile_context.h"
 #include "context/variable_creation.h"
 #include "statements/declaration.h"
+#include "tests/support/allocation_failures.h"
 #include "tests/support/compile_harness.h"
 #include "tests/support/compile_position.h"
-
-namespace {
-
-// Allocations of at least this many bytes fail while a test arms it.
-std::size_t failingAllocationsFrom = SIZE_MAX;
-
-}  // namespace
-
-// Behaves as the standard allocation unless a test asks for large ones to fail.
-// (The pair is malloc and free, which the compiler cannot tell from a mismatch.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (size >= failingAllocationsFrom) throw std::bad_alloc();
-  if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace zolc::program {
 namespace {
@@ -191,9 +172,9 @@ TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
   });
   ASSERT_TRUE(context.code.appendEnd());
 
-  failingAllocationsFrom = TextSize;
+  testing::failAllocationsFrom(TextSize);
   const int result = writeProgramFile(directory.file("PROG.ZOS"), context);
-  failingAllocationsFrom = SIZE_MAX;
+  testing::stopFailingAllocations();
   EXPECT_NE(result, 0);
   EXPECT_EQ(output, "\n\nUnable to allocate memory (PROGRAM FILE).  ");
   EXPECT_FALSE(std::filesystem::exists(directory.file("PROG.ZOX")));

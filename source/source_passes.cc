@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,20 +43,34 @@ int defineAutoLabel(CompileContext& context) {
 
 // One pass; plan as the public runPass overloads describe it, or null.
 int passOverSource(CompileContext& context, PassTwoPlan* plan);
+int compilePass(CompileContext& context, PassTwoPlan* plan);
+
+// The passes over the open source, as compileSource describes them; a read
+// error or a change of the source is named on standard error under
+// sourceName (not when it is empty).
+int compilePasses(CompileContext& context, std::string_view sourceName);
 
 }  // namespace
 
-int compileSource(const std::string& sourceName, CompileContext& context) {
+int compileSource(const std::string& sourceName, CompileContext& context, std::optional<FileIdentity>* compiledFile) {
+  const WorkInProgress::Naming naming(context.environment.work, "FILE READ BUFFER", NoLineNumber);
   if (context.code.allocated() && context.source.openBuffered(sourceName, context.country()) != 0) {
+    // The console shows nothing of it; standard error says why.
+    std::fprintf(stderr, "zolc: cannot read %s: %s\n", sourceName.c_str(), context.source.openError().c_str());
     context.source.closeBuffered();
     context.labels.flush();
     context.variables.dropNames();
     return 1;
   }
-  return compileOpenSource(context);
+  if (compiledFile != nullptr) *compiledFile = context.source.file();
+  return compilePasses(context, sourceName);
 }
 
-int compileOpenSource(CompileContext& context) {
+int compileOpenSource(CompileContext& context) { return compilePasses(context, {}); }
+
+namespace {
+
+int compilePasses(CompileContext& context, std::string_view sourceName) {
   int result = 1;
   if (!context.code.allocated()) {
     context.diagnostics().report(NoLineNumber, OutOfMemory, "SCRIPT BUFFER");
@@ -62,6 +78,7 @@ int compileOpenSource(CompileContext& context) {
     PassTwoPlan plan;
     context.reset(1);
     result = runPass(context, plan);
+    bool changed = false;
     if (result == 0) {
       const ReadDigest firstPass = context.source.readDigest();
       context.source.rewindFile();
@@ -69,8 +86,19 @@ int compileOpenSource(CompileContext& context) {
       result = runPass(context, plan);
       // Pass 2 resolves jumps by the label positions of pass 1, which hold
       // only for the same bytes: a source rewritten between or during the
-      // passes fails like a read error.
-      if (result == 0 && context.source.readDigest() != firstPass) result = 1;
+      // passes fails like a read error. Equal digests are not enough: both
+      // passes may have read the same half-written file.
+      changed = result == 0 && (context.source.readDigest() != firstPass || context.source.changedSinceOpen());
+      if (changed) result = 1;
+    }
+    if (!sourceName.empty()) {
+      if (context.source.readFailed()) {
+        std::fprintf(stderr, "zolc: cannot read %.*s: %s\n", static_cast<int>(sourceName.size()), sourceName.data(),
+                     context.source.readError().c_str());
+      } else if (changed) {
+        std::fprintf(stderr, "zolc: %.*s changed while it was compiled\n", static_cast<int>(sourceName.size()),
+                     sourceName.data());
+      }
     }
     if (result != 0) context.diagnostics().report(NoLineNumber, CompileAborted);
   }
@@ -81,6 +109,8 @@ int compileOpenSource(CompileContext& context) {
   return result;
 }
 
+}  // namespace
+
 int runPass(CompileContext& context) { return passOverSource(context, nullptr); }
 
 int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(context, &plan); }
@@ -88,6 +118,18 @@ int runPass(CompileContext& context, PassTwoPlan& plan) { return passOverSource(
 namespace {
 
 int passOverSource(CompileContext& context, PassTwoPlan* plan) {
+  try {
+    return compilePass(context, plan);
+  } catch (const std::bad_alloc&) {
+    // The pass ends at once, without its closing checks: whatever they or
+    // later lines would report follows only from the work left undone.
+    const WorkInProgress::Failure failure = context.environment.work.takeFailure({"FILE READ BUFFER", NoLineNumber});
+    context.diagnostics().report(failure.line, OutOfMemory, failure.text);
+    return 1;
+  }
+}
+
+int compilePass(CompileContext& context, PassTwoPlan* plan) {
   const int pass = context.pass;
   PassTwoPlan* const recording = pass == 1 ? plan : nullptr;
   // When pass 1 knew every label it jumps to, the label targets are all that
@@ -98,12 +140,7 @@ int passOverSource(CompileContext& context, PassTwoPlan* plan) {
   std::string lineBuffer;
   std::string rest;
   SourceLineNormaliser normaliser(context.country());
-  try {
-    normaliser.makeRoom(LineBufferSize + 1);
-  } catch (const std::bad_alloc&) {
-    context.diagnostics().report(NoLineNumber, OutOfMemory, "FILE READ BUFFER");
-    return 1;
-  }
+  normaliser.makeRoom(LineBufferSize + 1);
   int result = 0;
 
   if (pass == 1) {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/file_identity.h"
 #include "source/pass_two_plan.h"
 #include "values/value.h"
 
@@ -36,7 +38,12 @@ inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
 // Opens the source, runs pass 1 and (after a clean pass 1) pass 2, reports a
 // failed compile with message 0, closes the source, empties the label table and
 // drops the variable names. Returns 0 when both passes succeeded, else 1.
-[[nodiscard]] int compileSource(const std::string& sourceName, CompileContext& context);
+// A source that does not open, fails to read, or changes between its open and
+// the end of pass 2 (in its bytes, size, change time or identity) fails the
+// compile with a line on standard error saying why. compiledFile, when given,
+// receives the file that was opened.
+[[nodiscard]] int compileSource(const std::string& sourceName, CompileContext& context,
+                                std::optional<FileIdentity>* compiledFile = nullptr);
 
 // The same for a source already open in context.source (a buffer in memory,
 // say); the source is closed afterwards.

@@ -40,29 +40,6 @@ void reportArgumentCount(CompileContext& context, int code, const StatementEntry
   context.reportf(code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
 }
 
-// The items of the argument lists being compiled, one region per list; the
-// capacity stays for the next statement.
-class ArgumentItems {
- public:
-  ArgumentItems() : store_(itemStore()), base_(store_.size()) {}
-  ~ArgumentItems() { store_.resize(base_); }
-  ArgumentItems(const ArgumentItems&) = delete;
-  ArgumentItems& operator=(const ArgumentItems&) = delete;
-
-  std::vector<std::string_view>& store() { return store_; }
-  std::size_t size() const { return store_.size() - base_; }
-  std::string_view operator[](std::size_t index) const { return store_[base_ + index]; }
-
- private:
-  static std::vector<std::string_view>& itemStore() {
-    thread_local std::vector<std::string_view> store;
-    return store;
-  }
-
-  std::vector<std::string_view>& store_;
-  std::size_t base_;
-};
-
 }  // namespace
 
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
@@ -72,8 +49,9 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
 
   // The items lose their blanks where they stand (a variable reference reads
   // the same without them); text is not used afterwards.
-  ArgumentItems items;
-  int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items.store());
+  const WorkInProgress::Naming naming(context.environment.work, "STATEMENT ARGUMENTS", context.line);
+  std::vector<std::string_view> items;
+  int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items);
   if (count < entry.argumentCount) {
     reportArgumentCount(context, NotEnoughArguments, entry, count);
     return 1;

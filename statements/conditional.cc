@@ -187,6 +187,7 @@ void reportBadStructureEnd(CompileContext& context, const char* blockName, const
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  const WorkInProgress::Naming naming(context.environment.work, "BLOCK CONTROL STATEMENT", context.line);
   ++context.blocks.conditionDepth;
   StatementResult result = compileCondition(context, entry, rest);
   --context.blocks.conditionDepth;
@@ -199,6 +200,7 @@ StatementResult Conditional(CompileContext& context, const StatementEntry& entry
 // ENDWHILE, END WHILE ->  7 target(~LOOP~k~); ~ENDLOOP~k~ after it
 // NEXT, END FOR, ENDFOR  ->  closeCountedLoop
 StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  const WorkInProgress::Naming naming(context.environment.work, "BLOCK CONTROL STATEMENT", context.line);
   const std::string_view keyword = entry.keyword;
   if (keyword == "NEXT " || keyword == "END FOR " || keyword == "ENDFOR ") {
     return closeCountedLoop(context, entry, rest);

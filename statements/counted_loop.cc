@@ -36,6 +36,7 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
 StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
+  const WorkInProgress::Naming naming(context.environment.work, "BLOCK CONTROL STATEMENT", context.line);
   const std::string_view text = rest;
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return StatementResult::failure();

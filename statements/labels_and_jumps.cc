@@ -12,17 +12,13 @@ namespace zolc {
 
 namespace {
 
-// Adds the entry for name unless the name is taken: 0 when added, 1 after
-// reporting a shortage, -1 when the name is taken (nothing reported).
+// Adds the entry for name unless the name is taken: 0 when added, -1 when
+// the name is taken (nothing reported).
 int addLabelIfAbsent(CompileContext& context, const HashedName& name, bool generated) {
-  try {
-    if (!context.labels.addIfAbsent(name, static_cast<std::int16_t>(context.code.position()), context.line,
-                                    generated)) {
-      return -1;
-    }
-  } catch (const std::bad_alloc&) {
-    context.report(OutOfMemory, "LABEL DEFINITION");
-    return 1;
+  const WorkInProgress::Naming naming(context.environment.work, "LABEL DEFINITION", context.line);
+  if (!context.labels.addIfAbsent(name, static_cast<std::int16_t>(context.code.position()), context.line,
+                                  generated)) {
+    return -1;
   }
   return 0;
 }

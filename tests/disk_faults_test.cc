@@ -159,8 +159,9 @@ TEST_F(DiskFaults, ProgramFileThatCannotBeWrittenLeavesTheDiskAsItWas) {
 }
 
 // Another process holds an exclusive lock on the source: it does not open,
-// nothing is reported and no program file appears.
-TEST_F(DiskFaults, ExclusivelyLockedSourceFailsWithoutAMessage) {
+// the console shows the banner alone, standard error says why, and no
+// program file appears.
+TEST_F(DiskFaults, ExclusivelyLockedSourceFailsWithTheBannerAlone) {
   const int holder = ::open(directory.file("hello.zos").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
@@ -169,6 +170,7 @@ TEST_F(DiskFaults, ExclusivelyLockedSourceFailsWithoutAMessage) {
   EXPECT_TRUE(run.exitedNormally);
   EXPECT_EQ(run.exitCode, 4);
   EXPECT_EQ(run.output, Banner + "\n");
+  EXPECT_EQ(run.errorOutput, "zolc: cannot read hello.ZOS: locked by another process\n");
 
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(directory.path());
@@ -244,7 +246,8 @@ class ReadRefuser {
 };
 
 // The first 2048 bytes are read, the next read fails: the lines read so far
-// never become a program, message 0 follows, and a previous program stays.
+// never become a program, message 0 follows, standard error names the
+// failure, and a previous program stays.
 TEST_F(DiskFaults, ReadErrorInTheMiddleOfTheSourceFailsTheCompile) {
   std::string source;
   for (int i = 0; i < 409; ++i) source += "BEEP\n";
@@ -262,6 +265,7 @@ TEST_F(DiskFaults, ReadErrorInTheMiddleOfTheSourceFailsTheCompile) {
   EXPECT_EQ(run.exitCode, 4);
   EXPECT_EQ(run.output, Banner + "\n\nPass 1 ...  " + spinnerOf(412) + "\b " +
                             "\n\nError(s) encountered, compile aborted...  \n");
+  EXPECT_EQ(run.errorOutput, "zolc: cannot read hello.ZOS: Operation not permitted\n");
   EXPECT_EQ(contents(directory.file("HELLO.ZOX")), OldProgram);
   EXPECT_EQ(entries(), (std::vector<std::string>{"HELLO.ZOX", "hello.zos"}));
 }

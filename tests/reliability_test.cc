@@ -1,11 +1,16 @@
 // A busy system and a hostile user, met by the real programs: a source
-// rewritten while it compiles, names in two spellings, long and UTF-8 names,
+// rewritten while it compiles, a program name that reaches the source or a
+// special file, sources that do not read, names in two spellings, long and UTF-8 names,
 // signals while the program file is written, replaced program files, and
 // zoxdump on files that are no program files.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +18,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,15 +73,16 @@ const std::vector<std::string> SourceVersions = {
     "PRINTLN \"" + std::string(300, 'x') + "\"\r\nGOTO L3\r\n:L1\r\n:L2\r\n:L3\r\nGOTO L1\r\nGOTO L2\r\n",
 };
 
-// The program each version (and the empty file a truncation shows) compiles to.
+// The program text compiles to, or an empty text when it does not compile.
+std::string programOf(const std::string& text) {
+  const CompileOutcome outcome = compileText(text, "HELLO.ZOS");
+  return outcome.program ? std::string(outcome.program->begin(), outcome.program->end()) : std::string();
+}
+
+// The program each version compiles to.
 std::vector<std::string> programsOfVersions() {
   std::vector<std::string> programs;
-  std::vector<std::string> versions = SourceVersions;
-  versions.emplace_back();
-  for (const std::string& version : versions) {
-    const CompileOutcome outcome = compileText(version, "HELLO.ZOS");
-    if (outcome.program) programs.emplace_back(outcome.program->begin(), outcome.program->end());
-  }
+  for (const std::string& version : SourceVersions) programs.push_back(programOf(version));
   return programs;
 }
 
@@ -106,6 +114,64 @@ TEST(Reliability, SourceRewrittenDuringTheRewindFailsTheCompile) {
     EXPECT_TRUE(run->exitedNormally);
     EXPECT_EQ(run->exitCode, 4);
     EXPECT_EQ(run->output, c.console);
+    EXPECT_EQ(run->errorOutput, "zolc: hello.ZOS changed while it was compiled\n");
+    EXPECT_EQ(contents(directory.file("HELLO.ZOX")), OldProgram);
+    EXPECT_EQ(entriesOf(directory.path()), (std::vector<std::string>{"HELLO.ZOX", "hello.zos"}));
+  }
+}
+
+// The source changes after its open in ways the digests of the two passes
+// cannot see, since both read the same bytes: rewritten with the bytes it had,
+// its mode changed, or completed by a writer after both passes had read the
+// same prefix (a torn read). Each fails the compile as a changed source does,
+// with a line on standard error; no program is written and the previous one
+// stays.
+TEST(Reliability, SourceChangedAfterItsOpenFailsTheCompile) {
+  std::string whole;
+  for (int i = 0; i < 2000; ++i) whole += "BEEP\r\n";
+  const std::string prefix = whole.substr(0, 1500 * 6);  // past the first read of 8 KiB
+  ASSERT_NE(programOf(prefix), programOf(whole));
+  struct Case {
+    std::string name;
+    std::string source;
+    HoldPoint hold;
+    std::function<void(const std::string&)> change;
+    int passTwoMarks;  // spinner marks of pass 2 shown
+  };
+  const auto spinner = [](int lines) {
+    std::string marks;
+    for (int line = 0; line < lines; line += 16) marks += std::string("\b") + "/-\\|"[(line / 16) % 4];
+    return marks;
+  };
+  const std::vector<Case> cases = {
+      {"rewritten with its own bytes between the passes", SourceVersions[0], SYS_lseek,
+       [](const std::string& path) { rewriteInPlace(path, SourceVersions[0]); }, 9},
+      {"its mode changed between the passes", SourceVersions[0], SYS_lseek,
+       [](const std::string& path) { ::chmod(path.c_str(), 0600); }, 9},
+      {"rewritten with its own bytes during pass 2", whole, HoldPoint(SYS_read, SYS_lseek, 2),
+       [&](const std::string& path) { rewriteInPlace(path, whole); }, 2000},
+      {"completed after both passes read the same prefix", prefix, HoldPoint(SYS_newfstatat, SYS_lseek, 1),
+       [&](const std::string& path) { rewriteInPlace(path, whole); }, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory directory;
+    const std::string source = directory.file("hello.zos");
+    writeFile(source, c.source);
+    ::chmod(source.c_str(), 0644);
+    writeFile(directory.file("HELLO.ZOX"), OldProgram);
+    const std::optional<ChildRun> run = runZolcHeldAt(directory.path(), {"hello"}, c.hold, [&](pid_t) {
+      // Past the clock tick of the open, for file systems whose times are that coarse.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      c.change(source);
+    });
+    if (!run) GTEST_SKIP() << "this host does not let a test trace its child";
+    const int lines = static_cast<int>(std::count(c.source.begin(), c.source.end(), '\n'));
+    EXPECT_TRUE(run->exitedNormally);
+    EXPECT_EQ(run->exitCode, 4);
+    EXPECT_EQ(run->output, Banner + "\n\nPass 1 ...  " + spinner(lines) + "\b \n\nPass 2 ...  " +
+                               spinner(c.passTwoMarks) + "\b " + Aborted);
+    EXPECT_EQ(run->errorOutput, "zolc: hello.ZOS changed while it was compiled\n");
     EXPECT_EQ(contents(directory.file("HELLO.ZOX")), OldProgram);
     EXPECT_EQ(entriesOf(directory.path()), (std::vector<std::string>{"HELLO.ZOX", "hello.zos"}));
   }
@@ -113,14 +179,18 @@ TEST(Reliability, SourceRewrittenDuringTheRewindFailsTheCompile) {
 
 // Compiles run while another thread rewrites the source in place and a third
 // reads every program file that appears: no program seen is invalid, and every
-// compile that succeeds leaves the program of one of the source's versions
-// (the empty file between truncation and write is one of them). Each version
-// is written with one write of less than a page, which a reader sees whole or
-// not at all.
+// compile that succeeds leaves the program of one of the source's versions.
+// Each version is written with one write of less than a page, which a reader
+// sees whole or not at all. The empty file between the truncation and the
+// write is no version: a compile that opened it fails when the write comes
+// before the end of its pass 2. Only a writer held up between the two for a
+// whole compile leaves an empty file that no check can tell from an empty
+// source; those programs are counted apart.
 TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms) {
   const std::vector<std::string> programs = programsOfVersions();
-  ASSERT_EQ(programs.size(), SourceVersions.size() + 1);
   const std::set<std::string> known(programs.begin(), programs.end());
+  ASSERT_EQ(known.size(), SourceVersions.size());
+  const std::string emptyProgram = programOf("");
 
   TemporaryDirectory directory;
   const std::string source = directory.file("hello.zos");
@@ -143,7 +213,7 @@ TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms
       if (bytes.empty()) continue;
       ++programsSeen;
       if (program::checkProgramBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) ++invalidSeen;
-      if (!known.contains(bytes)) ++unknownSeen;
+      if (!known.contains(bytes) && bytes != emptyProgram) ++unknownSeen;
     }
   });
 
@@ -152,6 +222,7 @@ TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms
   int compiles = 0;
   int written = 0;
   int mismatched = 0;
+  int ofAStalledWriter = 0;
   while (compiles < Compiles) {
     std::filesystem::remove(program);
     const ChildRun run = runZolcProgram(directory.path(), {"hello"});
@@ -160,7 +231,12 @@ TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms
     ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 4) << run.output;
     if (run.exitCode == 0) {
       ++written;
-      if (!known.contains(contents(program))) ++mismatched;
+      const std::string bytes = contents(program);
+      if (bytes == emptyProgram) {
+        ++ofAStalledWriter;
+      } else if (!known.contains(bytes)) {
+        ++mismatched;
+      }
     } else {
       EXPECT_FALSE(std::filesystem::exists(program)) << run.output;
     }
@@ -169,9 +245,141 @@ TEST(Reliability, CompilesOfASourceRewrittenMeanwhileGiveOnlyItsVersionsPrograms
   writer.join();
   reader.join();
 
-  EXPECT_EQ(mismatched, 0) << "of " << written << " programs written in " << compiles << " compiles";
+  EXPECT_EQ(mismatched, 0) << "of " << written << " programs written in " << compiles << " compiles ("
+                           << ofAStalledWriter << " of the empty file a stalled writer left)";
   EXPECT_EQ(invalidSeen, 0) << "of " << programsSeen << " programs read";
   EXPECT_EQ(unknownSeen, 0) << "of " << programsSeen << " programs read";
+}
+
+// What a directory holds: each entry's type, and a regular file's bytes or a
+// link's target.
+std::map<std::string, std::pair<mode_t, std::string>> snapshotOf(const std::string& directory) {
+  std::map<std::string, std::pair<mode_t, std::string>> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const std::string path = entry.path().string();
+    const mode_t type = statusOf(path).st_mode & S_IFMT;
+    std::string held;
+    if (S_ISREG(type)) held = contents(path);
+    if (S_ISLNK(type)) held = std::filesystem::read_symlink(path).string();
+    entries[std::filesystem::relative(path, directory).string()] = {type, held};
+  }
+  return entries;
+}
+
+void makeSocket(const std::string& path) {
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(socketFd);
+}
+
+// The program's name reaches the source itself (its own name, a symbolic or
+// a hard link), or a device, a named pipe or a socket (there or behind a
+// link): zolc fails as a failed save does, says why on standard error, and
+// every file stays as it was, the special file included.
+TEST(Reliability, TheProgramNeverReplacesItsSourceOrASpecialFile) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    std::string name;
+    std::string argument;
+    std::function<void(TemporaryDirectory&)> prepare;
+    std::string errorOutput;
+    std::string source = "hello.zos";
+    std::string shownName = "HELLO.ZOS";  // in message 24
+  };
+  const auto linkTo = [](const std::string& target) {
+    return [target](TemporaryDirectory& directory) {
+      std::filesystem::create_symlink(target, directory.file("HELLO.ZOX"));
+    };
+  };
+  std::vector<Case> cases = {
+      {"a source named like its program", "menu.zox", [](TemporaryDirectory&) {},
+       "zolc: cannot write menu.zox: it is the source file\n", "menu.zox", "MENU.ZOX"},
+      {"a symbolic link to the source", "hello", linkTo("hello.zos"),
+       "zolc: cannot write HELLO.ZOX: it is the source file\n"},
+      {"a hard link to the source", "hello",
+       [](TemporaryDirectory& directory) {
+         std::filesystem::create_hard_link(directory.file("hello.zos"), directory.file("HELLO.ZOX"));
+       },
+       "zolc: cannot write HELLO.ZOX: it is the source file\n"},
+      {"a named pipe", "hello",
+       [](TemporaryDirectory& directory) { ASSERT_EQ(::mkfifo(directory.file("HELLO.ZOX").c_str(), 0666), 0); },
+       "zolc: cannot write HELLO.ZOX: not a regular file\n"},
+      {"a link to a named pipe", "hello",
+       [&](TemporaryDirectory& directory) {
+         std::filesystem::create_directory(directory.file("kept"));
+         ASSERT_EQ(::mkfifo(directory.file("kept/pipe").c_str(), 0666), 0);
+         linkTo("kept/pipe")(directory);
+       },
+       "zolc: cannot write HELLO.ZOX: not a regular file\n"},
+      {"a socket", "hello", [](TemporaryDirectory& directory) { makeSocket(directory.file("HELLO.ZOX")); },
+       "zolc: cannot write HELLO.ZOX: not a regular file\n"},
+  };
+  // As root, the link could as well lead to /dev/null: a node of the same
+  // device stands in for it.
+  if (root) {
+    cases.push_back({"a link to a character device", "hello",
+                     [&](TemporaryDirectory& directory) {
+                       std::filesystem::create_directory(directory.file("kept"));
+                       ASSERT_EQ(::mknod(directory.file("kept/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                       linkTo("kept/null")(directory);
+                     },
+                     "zolc: cannot write HELLO.ZOX: not a regular file\n"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory directory;
+    writeFile(directory.file(c.source), "BEEP\r\n");
+    c.prepare(directory);
+    const auto before = snapshotOf(directory.path());
+    const ChildRun run = runZolcProgram(directory.path(), {c.argument}, [] {
+      ::alarm(20);  // a zolc that blocked on the pipe would be ended, and the test fail
+      return true;
+    });
+    EXPECT_TRUE(run.exitedNormally);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.output, Banner + "\n\nPass 1 ...  \b/\b \n\nPass 2 ...  \b/\b \n\nError saving compiled ZOX (" +
+                              c.shownName + ") to disk  \n\n\n");
+    EXPECT_EQ(run.errorOutput, c.errorOutput);
+    EXPECT_EQ(snapshotOf(directory.path()), before);
+  }
+}
+
+// A source that does not read (a named pipe, a device, a file locked by a
+// writer) keeps the console the banner alone; standard error says why.
+TEST(Reliability, ASourceThatCannotBeReadIsNamedOnStandardError) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(::mkfifo(directory.file("pipe.zos").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", directory.file("zero.zos"));
+  writeFile(directory.file("locked.zos"), "BEEP\r\n");
+  const int holder = ::open(directory.file("locked.zos").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  struct Case {
+    std::string argument;
+    std::string errorOutput;
+  };
+  const std::vector<Case> cases = {
+      {"pipe", "zolc: cannot read pipe.ZOS: not a regular file\n"},
+      {"zero.zos", "zolc: cannot read zero.zos: not a regular file\n"},
+      {"locked.zos", "zolc: cannot read locked.zos: locked by another process\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const ChildRun run = runZolcProgram(directory.path(), {c.argument}, [] {
+      ::alarm(20);  // a zolc that blocked on the pipe would be ended, and the test fail
+      return true;
+    });
+    EXPECT_TRUE(run.exitedNormally);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.output, Banner + "\n");
+    EXPECT_EQ(run.errorOutput, c.errorOutput);
+  }
+  ::close(holder);
+  EXPECT_EQ(entriesOf(directory.path()), (std::vector<std::string>{"locked.zos", "pipe.zos", "zero.zos"}));
 }
 
 // The source opened is the one the existence test found for the name as

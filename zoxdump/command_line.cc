@@ -193,7 +193,7 @@ int runMode(Mode mode, const Options& options, const std::string& name, CommandS
     case Mode::Check:
       streams.out(name + ": " + (problems.empty() ? "valid" : problems.front().line()) + "\n");
       break;
-    case Mode::Json: streams.out(formatJson(image, problems)); break;
+    case Mode::Json: writeJson(image, problems, [&streams](std::string_view piece) { streams.out(piece); }); break;
     case Mode::Listing: streams.out(formatListing(image, problems, ListingOptions{options.words})); break;
     case Mode::Source: break;  // above
   }

@@ -71,8 +71,9 @@ bool isOperandCharacter(char c) {
 
 class Printer {
  public:
-  Printer(const ProgramImage& image, const OperandTexts& operands, const PrintStyle& style)
-      : image_(image), operands_(operands), style_(style) {}
+  Printer(const ProgramImage& image, const OperandTexts& operands, const PrintStyle& style,
+          const LiteralSpellings* spellings = nullptr)
+      : image_(image), operands_(operands), style_(style), spellings_(spellings) {}
 
   std::optional<std::string> expression(int root, bool withoutFinalNot) {
     std::optional<Piece> piece;
@@ -131,6 +132,11 @@ class Printer {
 
   std::optional<Piece> variable(const ExpressionNode& n, int depth) {
     const std::string* name = operands_.text(n.word);
+    if (spellings_ != nullptr && n.operands.empty()) {
+      if (const auto spelled = spellings_->find(n.word); spelled != spellings_->end()) {
+        name = &spelled->second;
+      }
+    }
     if (name == nullptr) return std::nullopt;
     Piece piece;
     piece.text = *name;
@@ -263,6 +269,7 @@ class Printer {
   const ProgramImage& image_;
   const OperandTexts& operands_;
   const PrintStyle& style_;
+  const LiteralSpellings* spellings_;
   int foldedCall_ = -1;
   std::vector<int> foldedSurplus_;
 };
@@ -282,8 +289,8 @@ bool endsWithNot(const ProgramImage& image, int index) {
 
 std::optional<std::string> printExpression(const ProgramImage& image, int node,
                                            const OperandTexts& operands, const PrintStyle& style,
-                                           bool withoutFinalNot) {
-  return Printer(image, operands, style).expression(node, withoutFinalNot);
+                                           bool withoutFinalNot, const LiteralSpellings* spellings) {
+  return Printer(image, operands, style, spellings).expression(node, withoutFinalNot);
 }
 
 std::optional<std::string> printReference(const ProgramImage& image, int node,

@@ -11,6 +11,7 @@
 // function given surplus arguments (DATE(1), whose 1 stands before DATE).
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,12 +33,17 @@ struct PrintStyle {
   bool spaced = true;  // blanks around two-operand operators and after commas
 };
 
+// Other texts for some literals in one expression, by variable number: a
+// predefined constant of the same value (TRUE for 1), which gives the same words.
+using LiteralSpellings = std::map<int, std::string>;
+
 // The expression rooted at node, or nullopt when no text gives its words.
 // withoutFinalNot: leave out the "!" that a block IF or WHILE adds to its
 // condition (the node's last operation must be that "!").
 std::optional<std::string> printExpression(const program::ProgramImage& image, int node,
                                            const OperandTexts& operands, const PrintStyle& style,
-                                           bool withoutFinalNot = false);
+                                           bool withoutFinalNot = false,
+                                           const LiteralSpellings* spellings = nullptr);
 
 // A statement's variable argument: a name (never a literal) with its subscripts.
 std::optional<std::string> printReference(const program::ProgramImage& image, int node,

@@ -1,6 +1,8 @@
 #include "zoxdump/program_decompiler.h"
 
 #include <algorithm>
+#include <map>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -54,13 +56,23 @@ class Search {
       if (strategy.flat) {
         for (std::size_t i = 0; i < image_.statements.size(); ++i) choices.flatOpeners.insert(i);
       }
-      NamingChoices naming{strategy.defaultLiterals, {}, {}};
+      NamingChoices naming{strategy.defaultLiterals, {}, {}, namePriority_};
       for (int step = 0; step < MaxSteps && best_.attempts < MaxAttempts; ++step) {
         const std::optional<std::size_t> flatter = attempt(choices, naming);
         if (best_.reproduced) return best_;
         if (declarationNeeded_) {
           naming.forcedDeclared.insert(*declarationNeeded_);
           declarationNeeded_.reset();
+          continue;
+        }
+        if (!tooLongLine_.empty()) {
+          // Its variables get the shortest names, before those of lines that
+          // fit and after those of lines that came out too long before it (which
+          // keep theirs: the first such line is the one the short names fit).
+          --nextPriority_;
+          for (const int number : tooLongLine_) namePriority_.try_emplace(number, nextPriority_);
+          naming.namePriority = namePriority_;
+          tooLongLine_.clear();
           continue;
         }
         if (literalNeeded_) {
@@ -93,6 +105,7 @@ class Search {
   std::optional<std::size_t> attempt(const RecoveryChoices& choices, const NamingChoices& naming) {
     literalNeeded_.reset();
     declarationNeeded_.reset();
+    tooLongLine_.clear();
     const RecoveredStructure structure = recoverStructure(image_, choices);
     if (!structure.complete) {
       remember(DecompiledSource{partialSource(structure, naming), false, std::nullopt,
@@ -118,14 +131,20 @@ class Search {
       if (names.failedLine) return structure.lines[*names.failedLine].construct;
       return std::nullopt;
     }
-    const WrittenSource written = writeSource(image_, structure, names);
+    const WrittenSource written = writeSource(image_, structure, names, loopReadings_);
     if (!written.complete) {
       remember(DecompiledSource{written.text, false, std::nullopt, written.failure, 0});
+      if (written.tooLong && written.failedLine && lengthened_.insert(*written.failedLine).second) {
+        tooLongLine_ = variablesOf(structure.lines[*written.failedLine]);
+        return std::nullopt;
+      }
       if (written.failedLine) return structure.lines[*written.failedLine].construct;
       return std::nullopt;
     }
     ++best_.attempts;
     const BufferCompileResult compiled = compileBuffer(SourceName, written.text);
+    // Not a verdict on the source: the run has no memory for it.
+    if (compiled.outOfMemory) throw std::bad_alloc();
     if (!compiled.program) {
       std::string problem = "the printed source does not compile";
       std::optional<std::size_t> construct;
@@ -181,10 +200,10 @@ class Search {
 
   // The lines recovered before recovery stopped, and a comment where it
   // stopped: the source as far as it goes (it is not compiled).
-  std::string partialSource(const RecoveredStructure& structure, const NamingChoices& naming) const {
+  std::string partialSource(const RecoveredStructure& structure, const NamingChoices& naming) {
     const VariableNaming names = nameVariables(image_, structure, naming);
     if (names.declarationsBefore.size() != structure.lines.size() + 1) return "";
-    std::string text = writeSource(image_, structure, names).text;
+    std::string text = writeSource(image_, structure, names, loopReadings_).text;
     if (structure.stoppedAt) {
       text += std::string("' the code from position ") + std::to_string(*structure.stoppedAt) +
               " on has no source form\r\n";
@@ -220,6 +239,24 @@ class Search {
     }
   }
 
+  // The variables the statements of a line refer to.
+  std::set<int> variablesOf(const StructuredLine& line) const {
+    std::set<int> numbers;
+    for (std::size_t s = line.first; s < line.end; ++s) {
+      for (const Argument& argument : image_.statements[s].arguments) {
+        if (argument.kind == ArgumentKind::Target) continue;
+        std::vector<int> pending{argument.node};
+        while (!pending.empty()) {
+          const ExpressionNode& node = image_.nodes[static_cast<std::size_t>(pending.back())];
+          pending.pop_back();
+          if (node.kind == NodeKind::Variable) numbers.insert(node.word);
+          pending.insert(pending.end(), node.operands.begin(), node.operands.end());
+        }
+      }
+    }
+    return numbers;
+  }
+
   const ProgramImage& image_;
   std::span<const std::uint8_t> bytes_;
   DecompiledSource best_;
@@ -227,6 +264,11 @@ class Search {
   std::optional<int> declarationNeeded_;
   std::set<int> tried_;          // variables already tried as the literal
   std::set<int> triedDeclared_;  // and as declared
+  std::set<int> tooLongLine_;  // the variables of a line the names made too long
+  std::set<std::size_t> lengthened_;        // lines whose variables got the short names
+  std::map<int, int> namePriority_;          // kept from one strategy to the next
+  CountedLoopReadings loopReadings_;
+  int nextPriority_ = 1 << 30;  // each promotion one below the last, all above 0
 };
 
 }  // namespace
@@ -242,9 +284,8 @@ int printDecompiledSource(std::span<const std::uint8_t> bytes, const std::string
                           std::ostream& out, std::ostream& err) {
   const ProgramImage image = readProgram(bytes);
   const std::vector<ProgramProblem> problems = checkProgram(image);
-  // The check refuses two forms the compiler writes itself (an expression
-  // leaving several values, surplus function arguments): a file is invalid
-  // here only when no source reproduces it.
+  // A file that a source reproduces gets it; otherwise an invalid file gets
+  // the check's verdict.
   const DecompiledSource source = image.complete() ? decompileProgram(image, bytes)
                                                    : DecompiledSource{};
   if (source.reproduced) {

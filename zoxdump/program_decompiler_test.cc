@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "driver/buffer_compile.h"
+#include "tests/support/feature_program.h"
 #include "tests/support/random_program.h"
 
 namespace zolc::zoxdump {
@@ -73,7 +74,7 @@ TEST(Decompiler, StructuredScriptComesBackWithItsBlocksAndPredeclaredNames) {
                                   "ENDIF\n"
                                   "FOR A = 1 TO 10 STEP 2\n"
                                   "  B = B + A\n"
-                                  "NEXT\n"
+                                  "NEXT A\n"
                                   "WHILE (B > 0) DO\n"
                                   "  GOSUB L1\n"
                                   "  DEC B\n"
@@ -117,13 +118,53 @@ TEST(Decompiler, ExpressionsKeepOnlyTheParenthesesTheyNeed) {
   }
 }
 
-// A variable never set looks like the literal 0; inside a declaration list it
-// stays a variable, and the 0 pooled later is the literal.
-TEST(Decompiler, AnUnsetVariableOfADeclarationListStaysAVariable) {
-  const DecompiledSource result =
-      decompiled(compiled("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
+// A variable never set looks like the literal 0 (or ""): it is a variable
+// where the numbering puts it among declarations, and declarations stand as
+// early as the numbering allows.
+TEST(Decompiler, DeclaresWhatTheNumberingAllows) {
+  struct Case {
+    const char* written;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n", "INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"},
+      // The 0 is made after the 5 on its line: a declaration cannot come between.
+      {"INTEGER A\nA = 1\nPRINT 5, 0\n", "INTEGER A\nA = 1\nPRINT 5, 0\n"},
+      // No literal before them: every declaration before the first statement.
+      {"INTEGER A\nPRINT A\nSTRING B\nPRINT B\n", "INTEGER A\nSTRING B\nPRINT A\nPRINT B\n"},
+      {"INTEGER X, Y\nX = 1\nPRINT 2\nINTEGER Z\nZ = 3\nPRINT Y, Z\n",
+       "INTEGER B, C\nB = 1\nPRINT 2\nINTEGER A\nA = 3\nPRINT C, A\n"},
+      // A BOOLEAN set to 0 reads FALSE, though the 0 could be a variable.
+      {"BOOLEAN B\nB = FALSE\nB = TRUE\n", "BOOLEAN A\nA = FALSE\nA = TRUE\n"},
+  };
+  for (const Case& test : cases) {
+    const DecompiledSource result = decompiled(compiled(test.written));
+    EXPECT_TRUE(result.reproduced) << test.written << result.problem;
+    EXPECT_EQ(result.text, withCrLf(test.printed)) << test.written;
+  }
+}
+
+// A literal in a flag argument reads as the predefined constant of its value
+// (the same hidden constant); a value no flag has, or a sum with a variable,
+// stays as it is.
+TEST(Decompiler, FlagArgumentsReadAsTheirConstants) {
+  const std::string source =
+      "INTEGER A\nA = 2\n"
+      "DISPFILE \"X\", GRAPH + LANG + SEC\n"
+      "DISPFILE \"X\", 7\n"
+      "DISPFILE \"X\", A + 1\n"
+      "FOPEN 1, \"F\", O_RW, S_DB\n"
+      "INPUTSTR \"?\", U_CITY, 14, 60, \"\", FIELDLEN + UPCASE\n"
+      "STARTDISP FCL\n";
+  const DecompiledSource result = decompiled(compiled(source));
   EXPECT_TRUE(result.reproduced) << result.problem;
-  EXPECT_EQ(result.text, withCrLf("INTEGER A, B, C\nA = 1\nC = 2\nPRINT B, 0\n"));
+  EXPECT_EQ(result.text, withCrLf("INTEGER A\nA = 2\n"
+                                  "DISPFILE \"X\", GRAPH + LANG + SEC\n"
+                                  "DISPFILE \"X\", 7\n"
+                                  "DISPFILE \"X\", A + 1\n"
+                                  "FOPEN 1, \"F\", O_RW, S_DB\n"
+                                  "INPUTSTR \"?\", U_CITY, 14, 60, \"\", FIELDLEN + UPCASE\n"
+                                  "STARTDISP FCL\n"));
 }
 
 // Forms whose words the structure alone does not tell apart from others, or
@@ -144,6 +185,16 @@ TEST(Decompiler, ReproducesTheFormsThatNeedCare) {
       "INTEGER I\nFOR I = 1 TO 3)|(1\nNEXT\n",                    // unbalanced limit
       "INTEGER I, A\nFOR I = 1 TO 3 STEP 1|A\nNEXT\n",            // unbalanced step
       "INTEGER I, A, B\nIF (A) FOR I = 1 TO A|B STEP B=>1\nIF (A) NEXT\n",  // carried, loose pieces
+      // FOR pieces that are no expression of their own, with a FOR or NEXT
+      // carried by an IF, which has no flatter form.
+      "INTEGER I\nFOR I = 1 TO 3))|((1\nIF (I) NEXT\n",
+      "INTEGER I\nIF (I) FOR I = 1 TO 3 STEP 1<!I\nNEXT\n",
+      "INTEGER I, J\nIF (J) FOR I = 1 TO 5=J STEP 0&I\nNEXT\n",
+      "INTEGER I, A, B\nIF (A) FOR I = 1 TO 3 STEP A!B\nNEXT\n",       // several values
+      "INTEGER I, A, B\nIF (A) FOR I = 1 TO A!B STEP 2\nIF (B) NEXT\n",
+      "INTEGER I, A\nIF (A) FOR I = 1 TO 3)|(A STEP (A)(1)\nIF (A) NEXT\n",
+      // Long pieces: the search keeps to the words operator by operator.
+      "INTEGER I, A, B\nFOR I = 1 TO A^B+3-A+B|2&B&2|A<B STEP I*A/B&3=B^B<1&2/A+B*A\nIF (A) NEXT\n",
       "INTEGER I\nFOR I = 10 TO 1 STEP -1\nNEXT\n",
       "INTEGER A\nPRINT 0\nINTEGER B\nPRINT \"\", B\n",           // 0 and "" as literals
       "INTEGER A\nPRINT A\nPRINT 0\nINTEGER B\nPRINT B\n",        // a declared variable never set
@@ -192,6 +243,100 @@ TEST_P(SeededPrograms, RoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decompiler, SeededPrograms, ::testing::Values(0u, 1u, 2u, 3u));
+
+// FOR pieces come back as the texts they were where the words allow it.
+TEST(Decompiler, ForPiecesComeBackAsWritten) {
+  struct Case {
+    const char* written;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"IF (I) FOR I = 1 TO 3 STEP 1<!I", "IF (A) FOR A = 1 TO 3 STEP 1 < !A"},
+      {"IF (J) FOR I = 1 TO 5=J STEP 0&I", "IF (B) FOR A = 1 TO 5 = B STEP 0 & A"},
+      {"FOR I = 1 TO 3))|((1", "FOR A = 1 TO 3)) | ((1"},
+      {"FOR I = 10 TO 1 STEP -1", "FOR A = 10 TO 1 STEP -1"},
+      {"FOR I = 1 TO J STEP 1", "FOR A = 1 TO B"},  // the step 1 goes without saying
+  };
+  for (const Case& test : cases) {
+    const std::string source = "INTEGER I, J\nJ = 1\n" + std::string(test.written) + "\nIF (I) NEXT\n";
+    const DecompiledSource result = decompiled(compiled(source));
+    EXPECT_TRUE(result.reproduced) << test.written << "\n" << result.problem;
+    EXPECT_NE(result.text.find(std::string(test.printed) + "\r\n"), std::string::npos)
+        << test.written << "\n" << result.text;
+  }
+}
+
+// Long lines of variables used only there, and busier variables elsewhere:
+// the busy ones would take the one-letter names and push a long line past
+// 2048 characters, so the line's variables get them. With two such lines, the
+// one-letter names stay with the first line that needed them.
+TEST(Decompiler, NamesKeepEveryLineWithinItsLength) {
+  const auto declared = [](const std::string& prefix, const std::string& suffix) {
+    std::string text = "INTEGER ";
+    for (char c = 'A'; c <= 'Z'; ++c) text += (c == 'A' ? "" : ", ") + prefix + c + suffix;
+    return text + "\n";
+  };
+  const auto dense = [](const std::string& prefix, std::size_t length) {
+    std::string text = "PRINTLN " + prefix + "A";
+    for (int i = 1; text.size() < length; ++i) text += "+" + prefix + static_cast<char>('A' + i % 26);
+    return text + "\n";
+  };
+  std::string busyLines;
+  for (int line = 0; line < 60; ++line) {
+    busyLines += "PRINT WAX";
+    for (char c = 'A'; c <= 'Z'; ++c) busyLines += std::string("+W") + c + "X";
+    busyLines += "\n";
+  }
+  const std::string sources[] = {
+      declared("", "") + declared("W", "X") + dense("", 1900) + busyLines,
+      declared("", "") + declared("Q", "") + declared("W", "X") + dense("", 1950) +
+          dense("Q", 2000) + busyLines,
+  };
+  for (const std::string& source : sources) {
+    const DecompiledSource result = decompiled(compiled(source));
+    EXPECT_TRUE(result.reproduced) << result.problem;
+    std::istringstream lines(result.text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 2049u);  // with its CR
+  }
+}
+
+// The generator of every feature: a few hundred programs in parts that the
+// test runner runs side by side.
+class FeaturePrograms : public ::testing::TestWithParam<std::uint32_t> {};
+
+constexpr std::uint32_t FeaturePartSize = 100;
+constexpr std::uint32_t FeatureParts = 3;
+
+TEST_P(FeaturePrograms, RoundTrip) {
+  const std::uint32_t first = GetParam() * FeaturePartSize + 1;
+  int failures = 0;
+  for (std::uint32_t seed = first; seed < first + FeaturePartSize && failures < 5; ++seed) {
+    const ::zolc::testing::FeatureProgram generated = ::zolc::testing::featureProgram(seed);
+    const std::vector<std::uint8_t> program = compiled(generated.source);
+    if (program.empty()) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << " does not compile\n" << generated.source;
+      continue;
+    }
+    const DecompiledSource result = decompiled(program);
+    if (!result.reproduced) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ": " << result.problem << "\n--- source\n"
+                    << generated.source << "\n--- decompiled\n" << result.text;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decompiler, FeaturePrograms, ::testing::Values(0u, 1u, 2u));
+
+// Those programs use every statement row, operator, function and block form.
+TEST(Decompiler, FeatureProgramsUseEveryFeature) {
+  ::zolc::testing::FeatureTally tally;
+  for (std::uint32_t seed = 1; seed <= FeaturePartSize * FeatureParts; ++seed) {
+    tally.add(::zolc::testing::featureProgram(seed).tally);
+  }
+  EXPECT_EQ(tally.missing(), "");
+}
 
 TEST(Decompiler, ProgramsOfEveryTestSourceRoundTrip) {
   int written = 0;

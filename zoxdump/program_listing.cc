@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string_view>
 
@@ -414,96 +415,154 @@ std::string formatListing(const ProgramImage& image, const std::vector<ProgramPr
   return out;
 }
 
-std::string formatJson(const ProgramImage& image, const std::vector<ProgramProblem>& problems) {
-  Json listing;
-  listing["formatVersion"] = JsonFormatVersion;
-  listing["size"] = image.fileSize;
-  listing["header"] = {{"offset", 0},
-                       {"text", latin1AsUtf8(image.header)},
-                       {"valid", image.header == ProgramFileHeader}};
-  listing["variableCount"] = image.variableCount ? Json(*image.variableCount) : Json(nullptr);
+namespace {
 
-  Json variables = Json::array();
-  for (const VariableRecordImage& record : image.variables) {
-    Json object = {{"offset", record.offset},
-                   {"number", record.number},
-                   {"type", typeName(static_cast<TypeCode>(record.typeCode))},
-                   {"typeCode", record.typeCode},
-                   {"dimensionCount", record.dimensionCount}};
-    Json bounds = Json::array();
-    for (std::size_t i = 0; i < std::min<std::size_t>(record.dimensionCount, 3); ++i) {
-      bounds.push_back(record.bounds[i]);
+// The listing is written member by member and element by element, each
+// dumped on its own, so that it is never held whole: the text is the same as
+// the whole tree's dump, ASCII only (every character above 127 as \u escape).
+class JsonListingWriter {
+ public:
+  explicit JsonListingWriter(const std::function<void(std::string_view)>& out) : out_(out) {}
+
+  void member(std::string_view key, const Json& value) {
+    out_(memberStart(key) + dumpedAt(value, 1));
+  }
+  // An array member whose elements add(element) writes from elements(add).
+  template <class Elements>
+  void arrayMember(std::string_view key, Elements&& elements) {
+    out_(memberStart(key));
+    bool any = false;
+    elements([&](const Json& element) {
+      out_(std::string(any ? ",\n    " : "[\n    ") + dumpedAt(element, 2));
+      any = true;
+    });
+    out_(any ? "\n  ]" : "[]");
+  }
+  void finish() { out_(members_ == 0 ? "{}\n" : "\n}\n"); }
+
+ private:
+  std::string memberStart(std::string_view key) {
+    std::string start = members_++ == 0 ? "{\n  " : ",\n  ";
+    start += Json(std::string(key)).dump(-1, ' ', true);
+    start += ": ";
+    return start;
+  }
+  // value as it stands depth levels deep in the whole tree's dump.
+  static std::string dumpedAt(const Json& value, int depth) {
+    const std::string own = value.dump(2, ' ', /*ensure_ascii=*/true);
+    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    std::string shown;
+    shown.reserve(own.size());
+    std::size_t start = 0;
+    for (std::size_t end = own.find('\n'); end != std::string::npos; end = own.find('\n', start)) {
+      shown.append(own, start, end + 1 - start);
+      shown += indent;
+      start = end + 1;
     }
-    object["bounds"] = bounds;
-    if (const auto elements = record.elementCount()) object["elements"] = *elements;
-    if (record.isString()) {
-      object["length"] = record.textLength;
-      object["value"] = latin1AsUtf8(record.text());
+    shown.append(own, start);
+    return shown;
+  }
+
+  const std::function<void(std::string_view)>& out_;
+  int members_ = 0;
+};
+
+Json variableJson(const VariableRecordImage& record) {
+  Json object = {{"offset", record.offset},
+                 {"number", record.number},
+                 {"type", typeName(static_cast<TypeCode>(record.typeCode))},
+                 {"typeCode", record.typeCode},
+                 {"dimensionCount", record.dimensionCount}};
+  Json bounds = Json::array();
+  for (std::size_t i = 0; i < std::min<std::size_t>(record.dimensionCount, 3); ++i) {
+    bounds.push_back(record.bounds[i]);
+  }
+  object["bounds"] = bounds;
+  if (const auto elements = record.elementCount()) object["elements"] = *elements;
+  if (record.isString()) {
+    object["length"] = record.textLength;
+    object["value"] = latin1AsUtf8(record.text());
+  } else {
+    object["kindWord"] = record.kindWord;
+    const bool isDate = record.typeCode == static_cast<std::int16_t>(TypeCode::Date);
+    const bool isBoolean = record.typeCode == static_cast<std::int16_t>(TypeCode::Boolean);
+    object["value"] = isDate      ? static_cast<long long>(dayNumberOf(record))
+                      : isBoolean ? static_cast<long long>(record.payload[0])
+                                  : static_cast<long long>(record.payloadNumber());
+  }
+  object["text"] = latin1AsUtf8(valueText(record));
+  return object;
+}
+
+Json statementJson(const ProgramImage& image, const Statement& statement) {
+  Json object = {{"position", statement.position()},
+                 {"offset", image.wordOffset(statement.firstWord)},
+                 {"opcode", statement.opcode},
+                 {"keyword", keywordWithoutBlank(*statement.entry)},
+                 {"routine", routineName(statement.entry->routine)}};
+  if (statement.count) object["count"] = *statement.count;
+  object["words"] = wordsJson(image, statement.firstWord, statement.endWord);
+  Json arguments = Json::array();
+  for (const Argument& argument : statement.arguments) {
+    Json item = {{"kind", argumentKindName(argument.kind)}};
+    if (argument.kind == ArgumentKind::Target) {
+      item["position"] = argument.target;
+      item["label"] = targetText(image, argument.target);
+      item["valid"] = isValidTarget(image, argument.target);
     } else {
-      object["kindWord"] = record.kindWord;
-      const bool isDate = record.typeCode == static_cast<std::int16_t>(TypeCode::Date);
-      const bool isBoolean = record.typeCode == static_cast<std::int16_t>(TypeCode::Boolean);
-      object["value"] = isDate      ? static_cast<long long>(dayNumberOf(record))
-                        : isBoolean ? static_cast<long long>(record.payload[0])
-                                    : static_cast<long long>(record.payloadNumber());
-    }
-    object["text"] = latin1AsUtf8(valueText(record));
-    variables.push_back(std::move(object));
-  }
-  listing["variables"] = std::move(variables);
-
-  listing["codeSizeOffset"] = image.codeSizeOffset;
-  listing["codeSize"] = image.codeSize ? Json(*image.codeSize) : Json(nullptr);
-  listing["codeOffset"] = image.codeOffset;
-
-  Json labels = Json::array();
-  for (const int position : labelPositions(image)) {
-    labels.push_back({{"name", letterAndNumber('L', position)}, {"position", position}});
-  }
-  listing["labels"] = std::move(labels);
-
-  Json statements = Json::array();
-  for (const Statement& statement : image.statements) {
-    Json object = {{"position", statement.position()},
-                   {"offset", image.wordOffset(statement.firstWord)},
-                   {"opcode", statement.opcode},
-                   {"keyword", keywordWithoutBlank(*statement.entry)},
-                   {"routine", routineName(statement.entry->routine)}};
-    if (statement.count) object["count"] = *statement.count;
-    object["words"] = wordsJson(image, statement.firstWord, statement.endWord);
-    Json arguments = Json::array();
-    for (const Argument& argument : statement.arguments) {
-      Json item = {{"kind", argumentKindName(argument.kind)}};
-      if (argument.kind == ArgumentKind::Target) {
-        item["position"] = argument.target;
-        item["label"] = targetText(image, argument.target);
-        item["valid"] = isValidTarget(image, argument.target);
-      } else {
-        item["text"] = latin1AsUtf8(
-            renderExpression(image, argument.node, argument.kind == ArgumentKind::Variable));
-        if (argument.kind == ArgumentKind::Variable) {
-          item["number"] = image.nodes[static_cast<std::size_t>(argument.node)].word;
-        }
-        item["words"] = wordsJson(image, argument.firstWord, argument.endWord);
+      item["text"] = latin1AsUtf8(renderExpression(image, argument.node, argument.kind == ArgumentKind::Variable));
+      if (argument.kind == ArgumentKind::Variable) {
+        item["number"] = image.nodes[static_cast<std::size_t>(argument.node)].word;
       }
-      arguments.push_back(std::move(item));
+      item["words"] = wordsJson(image, argument.firstWord, argument.endWord);
     }
-    object["arguments"] = std::move(arguments);
-    if (statement.entry->routine == StatementRoutine::Conditional) object["jumpWhen"] = "false";
-    object["text"] = latin1AsUtf8(renderStatement(image, statement));
-    statements.push_back(std::move(object));
+    arguments.push_back(std::move(item));
   }
-  listing["statements"] = std::move(statements);
+  object["arguments"] = std::move(arguments);
+  if (statement.entry->routine == StatementRoutine::Conditional) object["jumpWhen"] = "false";
+  object["text"] = latin1AsUtf8(renderStatement(image, statement));
+  return object;
+}
 
-  listing["complete"] = image.complete();
-  listing["valid"] = problems.empty();
-  Json problemItems = Json::array();
-  for (const ProgramProblem& problem : problems) {
-    problemItems.push_back({{"offset", problem.offset}, {"message", latin1AsUtf8(problem.message)}});
-  }
-  listing["problems"] = std::move(problemItems);
-  // ASCII only: every character above 127 written as \u escape.
-  return listing.dump(2, ' ', /*ensure_ascii=*/true) + "\n";
+}  // namespace
+
+void writeJson(const ProgramImage& image, const std::vector<ProgramProblem>& problems,
+               const std::function<void(std::string_view)>& out) {
+  JsonListingWriter listing(out);
+  listing.member("formatVersion", JsonFormatVersion);
+  listing.member("size", image.fileSize);
+  listing.member("header", {{"offset", 0},
+                            {"text", latin1AsUtf8(image.header)},
+                            {"valid", image.header == ProgramFileHeader}});
+  listing.member("variableCount", image.variableCount ? Json(*image.variableCount) : Json(nullptr));
+  listing.arrayMember("variables", [&](const auto& add) {
+    for (const VariableRecordImage& record : image.variables) add(variableJson(record));
+  });
+  listing.member("codeSizeOffset", image.codeSizeOffset);
+  listing.member("codeSize", image.codeSize ? Json(*image.codeSize) : Json(nullptr));
+  listing.member("codeOffset", image.codeOffset);
+  listing.arrayMember("labels", [&](const auto& add) {
+    for (const int position : labelPositions(image)) {
+      add({{"name", letterAndNumber('L', position)}, {"position", position}});
+    }
+  });
+  listing.arrayMember("statements", [&](const auto& add) {
+    for (const Statement& statement : image.statements) add(statementJson(image, statement));
+  });
+  listing.member("complete", image.complete());
+  listing.member("valid", problems.empty());
+  listing.arrayMember("problems", [&](const auto& add) {
+    for (const ProgramProblem& problem : problems) {
+      add({{"offset", problem.offset}, {"message", latin1AsUtf8(problem.message)}});
+    }
+  });
+  listing.finish();
+}
+
+std::string formatJson(const ProgramImage& image, const std::vector<ProgramProblem>& problems) {
+  std::string text;
+  writeJson(image, problems, [&text](std::string_view piece) { text += piece; });
+  return text;
 }
 
 }  // namespace zolc::zoxdump

@@ -6,7 +6,9 @@
 // problems the checker found are shown beside the part they concern.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program/program_reader.h"
@@ -28,6 +30,9 @@ inline constexpr int JsonFormatVersion = 1;
 // The same content as one JSON object (the raw words always included), ASCII
 // only: bytes above 127 are the characters U+0080..U+00FF.
 std::string formatJson(const program::ProgramImage& image, const std::vector<program::ProgramProblem>& problems);
+// The same, handed to out piece by piece as it is made, never held whole.
+void writeJson(const program::ProgramImage& image, const std::vector<program::ProgramProblem>& problems,
+               const std::function<void(std::string_view)>& out);
 
 // An expression or variable reference in infix form with the parentheses it
 // needs. Scalar references to variables with a non-default INTEGER or STRING

@@ -1,12 +1,10 @@
 #include "zoxdump/source_structure.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "context/statement_opcodes.h"
-#include "expressions/expression_table.h"
-#include "values/value.h"
+#include "zoxdump/counted_loop_pieces.h"
 #include "zoxdump/expression_printer.h"
 
 namespace zolc::zoxdump {
@@ -14,11 +12,6 @@ namespace zolc::zoxdump {
 using namespace program;
 
 namespace {
-
-// The opcode of a two-operand operator as the loop test FOR builds writes it.
-std::int16_t binaryOpcode(std::string_view spelling) {
-  return expressionTable[static_cast<std::size_t>(findRow(spelling, true))].opcode;
-}
 
 struct OpenBlock {
   char kind = 'I';          // 'I' IF, 'W' WHILE, 'F' FOR
@@ -313,43 +306,6 @@ class Recovery {
   std::vector<OpenBlock> stack_;
 };
 
-bool sameTree(const ProgramImage& image, int a, int b) {
-  // Iterative: operands can nest deeply.
-  std::vector<std::pair<int, int>> pending{{a, b}};
-  while (!pending.empty()) {
-    const auto [x, y] = pending.back();
-    pending.pop_back();
-    const ExpressionNode& left = image.nodes[static_cast<std::size_t>(x)];
-    const ExpressionNode& right = image.nodes[static_cast<std::size_t>(y)];
-    if (left.kind != right.kind || left.word != right.word ||
-        left.operands.size() != right.operands.size()) {
-      return false;
-    }
-    for (std::size_t i = 0; i < left.operands.size(); ++i) {
-      pending.emplace_back(left.operands[i], right.operands[i]);
-    }
-  }
-  return true;
-}
-
-const ExpressionNode& nodeAt(const ProgramImage& image, int index) {
-  return image.nodes[static_cast<std::size_t>(index)];
-}
-
-// The operands of a two-operand operation with that opcode, or nullopt.
-std::optional<std::pair<int, int>> operandsOf(const ProgramImage& image, int index,
-                                              std::int16_t opcode) {
-  const ExpressionNode& n = nodeAt(image, index);
-  if (n.kind != NodeKind::Operator || n.word != opcode || n.operands.size() != 2) {
-    return std::nullopt;
-  }
-  if (nodeAt(image, n.operands[0]).kind == NodeKind::Missing ||
-      nodeAt(image, n.operands[1]).kind == NodeKind::Missing) {
-    return std::nullopt;
-  }
-  return std::pair{n.operands[0], n.operands[1]};
-}
-
 }  // namespace
 
 RecoveredStructure recoverStructure(const ProgramImage& image, const RecoveryChoices& choices) {
@@ -364,113 +320,6 @@ std::optional<std::size_t> statementAt(const ProgramImage& image, int position) 
       [](const Statement& statement, std::size_t w) { return statement.firstWord < w; });
   if (found == image.statements.end() || found->firstWord != word) return std::nullopt;
   return static_cast<std::size_t>(found - image.statements.begin());
-}
-
-// FOR v=a TO b STEP s writes LET v=a, then the loop test
-//   (((s<0)&(v>=b))|((s>=0)&(v<=b)))
-// as a block WHILE condition, and NEXT the increment LET v=v+s. The limit is
-// what follows the first v>= of the test; the step what follows v+ in the
-// increment; the 0 the first < compares with.
-std::optional<CountedLoopParts> countedLoopParts(const ProgramImage& image, std::size_t first,
-                                                 std::size_t increment) {
-  if (increment >= image.statements.size() || first + 1 >= image.statements.size()) {
-    return std::nullopt;
-  }
-  const Statement& start = image.statements[first];
-  const Statement& test = image.statements[first + 1];
-  const Statement& step = image.statements[increment];
-  const auto assignment = [](const Statement& s) {
-    return s.opcode == AssignmentOpcode && s.arguments.size() == 2;
-  };
-  if (!assignment(start) || !assignment(step) || test.opcode != ConditionalJumpOpcode ||
-      test.arguments.size() != 2) {
-    return std::nullopt;
-  }
-  CountedLoopParts parts;
-  parts.variable = start.arguments[0].node;
-  parts.start = start.arguments[1].node;
-  parts.increment = step.arguments[1].node;
-  if (!sameTree(image, step.arguments[0].node, parts.variable)) return std::nullopt;
-  const ExpressionNode& negation = nodeAt(image, test.arguments.front().node);
-  if (negation.kind != NodeKind::Operator || negation.word != NotOpcode ||
-      negation.operands.size() != 1) {
-    return std::nullopt;
-  }
-  const int root = negation.operands.front();
-  // Parents of the test's nodes, and its nodes in written order (first operands first).
-  std::map<int, int> parent;
-  std::vector<int> order;
-  std::vector<int> pending{root};
-  while (!pending.empty()) {
-    const int index = pending.back();
-    pending.pop_back();
-    order.push_back(index);
-    const ExpressionNode& n = nodeAt(image, index);
-    for (std::size_t i = n.operands.size(); i-- > 0;) {
-      parent[n.operands[i]] = index;
-      pending.push_back(n.operands[i]);
-    }
-  }
-  const std::int16_t notBelow = binaryOpcode(">=");
-  const std::int16_t below = binaryOpcode("<");
-  const std::int16_t both = binaryOpcode("&");  // of the test's (s<0)&(v>=b)
-  // The v>= of the test is the second operand of an "&" (a step such as
-  // v=>"A" holds a v>= of its own); without one, the first v>= there is.
-  std::optional<int> limitAt;
-  std::optional<int> anyLimitAt;
-  std::optional<int> zeroAt;
-  for (const int index : order) {
-    const auto pair = operandsOf(image, index, nodeAt(image, index).word);
-    if (!pair) continue;
-    if (nodeAt(image, index).word == notBelow && sameTree(image, pair->first, parts.variable)) {
-      if (!anyLimitAt) anyLimitAt = index;
-      const auto found = parent.find(index);
-      if (!limitAt && found != parent.end() && nodeAt(image, found->second).word == both &&
-          nodeAt(image, found->second).operands.size() == 2 &&
-          nodeAt(image, found->second).operands[1] == index) {
-        limitAt = index;
-      }
-    }
-    if (!zeroAt && nodeAt(image, index).word == below) zeroAt = pair->second;
-  }
-  if (!limitAt) limitAt = anyLimitAt;
-  if (!limitAt || !zeroAt) return std::nullopt;
-  const ExpressionNode& zero = nodeAt(image, *zeroAt);
-  if (zero.kind != NodeKind::Variable || !zero.operands.empty()) return std::nullopt;
-  parts.zero = zero.word;
-  parts.limit = nodeAt(image, *limitAt).operands[1];
-  // A limit like 3)|(1 closes the test's (s<0)&(v>=...) group: the group
-  // becomes the first operand of the operator after it.
-  const auto up = [&](int index) {
-    const auto found = parent.find(index);
-    return found == parent.end() ? -1 : found->second;
-  };
-  const int group = up(*limitAt);
-  const int outer = group < 0 ? -1 : up(group);
-  if (group >= 0 && nodeAt(image, group).word == both && outer >= 0 && outer != root &&
-      up(outer) == root && operandsOf(image, outer, nodeAt(image, outer).word) &&
-      nodeAt(image, outer).operands[0] == group) {
-    parts.limitTail = nodeAt(image, outer).operands[1];
-    parts.limitTailOperator = outer;
-  }
-  // The second operand of the (s<0)&(v>=b) group is the text v>=b: a
-  // limit such as A|B made (v>=A)|B of it.
-  if (const auto group = operandsOf(image, root, nodeAt(image, root).word);
-      group && nodeAt(image, group->first).word == both) {
-    if (const auto sides = operandsOf(image, group->first, both)) parts.limitSide = sides->second;
-  }
-  if (const auto sum = operandsOf(image, parts.increment, binaryOpcode("+"));
-      sum && sameTree(image, sum->first, parts.variable)) {
-    parts.step = sum->second;
-    const ExpressionNode& s = nodeAt(image, parts.step);
-    if (s.kind == NodeKind::Variable && s.operands.empty()) {
-      const VariableRecordImage* record = image.findVariable(s.word);
-      parts.defaultStep = record != nullptr && record->dimensionCount == 0 &&
-                          record->typeCode == static_cast<std::int16_t>(TypeCode::Integer) &&
-                          record->payloadNumber() == 1;
-    }
-  }
-  return parts;
 }
 
 }  // namespace zolc::zoxdump

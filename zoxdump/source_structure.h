@@ -60,22 +60,6 @@ struct StructuredLine {
   std::size_t increment = 0;  // ForOpen: the statement of the increment its NEXT writes
 };
 
-// The pieces of a FOR line. The loop test and the increment are built from
-// the FOR line's text, so a piece need not be an expression of its own
-// (FOR I = 1 TO 3)|(1): such pieces are read back from the words as texts.
-struct CountedLoopParts {
-  int variable = -1;  // node of the loop variable (the start assignment's target)
-  int start = -1;
-  int limit = -1;      // node of the limit, or of its part before a closing parenthesis
-  int limitTail = -1;  // node after ")op(" when the limit closes the test's parenthesis
-  int limitTailOperator = -1;  // that op's node
-  int limitSide = -1;  // the test's v>=b (or what b's text made of it), as the limit's context
-  int step = -1;       // node of the step, or -1: the step is the increment's text after "v+"
-  int increment = -1;  // node of the increment's value (v+step)
-  int zero = 0;        // number of the variable the loop test compares the step with
-  bool defaultStep = false;  // the step is the literal 1 the FOR line leaves out
-};
-
 struct RecoveryChoices {
   std::set<std::size_t> flatOpeners;  // statements read as IF (c) GOTO, not as a block
   std::set<std::size_t> flatLoops;    // FOR starts read as LET and WHILE
@@ -93,13 +77,6 @@ struct RecoveredStructure {
 };
 
 RecoveredStructure recoverStructure(const program::ProgramImage& image, const RecoveryChoices& choices);
-
-// The FOR pieces of a start assignment at statement `first`, followed by a
-// loop test, with the increment at statement `increment`; nullopt when the
-// words do not have the FOR shape. Whether the pieces give back the very
-// words is left to compiling the source.
-std::optional<CountedLoopParts> countedLoopParts(const program::ProgramImage& image, std::size_t first,
-                                                 std::size_t increment);
 
 // The statement index that begins at a code position, or nullopt.
 std::optional<std::size_t> statementAt(const program::ProgramImage& image, int position);

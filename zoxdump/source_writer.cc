@@ -1,10 +1,15 @@
 #include "zoxdump/source_writer.h"
 
+#include <algorithm>
 #include <map>
+#include <span>
 
 #include "source/source_passes.h"
+#include "values/value.h"
 #include "expressions/expression_table.h"
+#include "expressions/literals.h"
 #include "statements/statement_table.h"
+#include "zoxdump/counted_loop_pieces.h"
 #include "zoxdump/expression_printer.h"
 
 namespace zolc::zoxdump {
@@ -16,11 +21,46 @@ namespace {
 constexpr std::string_view LineEnd = "\r\n";
 constexpr int IndentWidth = 2;
 
+// Statement arguments that take flags, with the predefined constants that
+// name their values: a literal there is written as the constant of its
+// value, which is the same hidden constant (GRAPH + LANG + SEC for 1 + 4 + 2).
+struct FlagArgument {
+  std::string_view keyword;
+  std::size_t argument;  // 0-based
+  std::span<const std::string_view> constants;
+};
+
+constexpr std::string_view DisplayFileFlags[] = {"GRAPH", "SEC", "LANG"};
+constexpr std::string_view DisplayTextFlags[] = {"DEFS", "NEWLINE", "LFBEFORE", "LFAFTER",
+                                                 "BELL", "LOGIT", "LOGITLEFT"};
+constexpr std::string_view DisplayStartFlags[] = {"NC", "FNS", "FCL"};
+constexpr std::string_view InputFlags[] = {
+    "DEFS", "ECHODOTS", "FIELDLEN", "GUIDE", "UPCASE", "STACKED", "ERASELINE", "NEWLINE", "LFBEFORE",
+    "LFAFTER", "WORDWRAP", "NOCLEAR", "BELL", "HIGHASCII", "AUTO", "YESNO", "LOGIT", "LOGITLEFT"};
+constexpr std::string_view AccessFlags[] = {"O_RD", "O_WR", "O_RW"};
+constexpr std::string_view ShareFlags[] = {"S_DN", "S_DR", "S_DW", "S_DB"};
+constexpr std::string_view ConferenceFlags[] = {"F_REG", "F_EXP", "F_SEL", "F_SYS", "F_MW"};
+
+constexpr FlagArgument FlagArguments[] = {
+    {"DISPFILE", 1, DisplayFileFlags},  {"DISPTEXT", 1, DisplayTextFlags},
+    {"STARTDISP", 0, DisplayStartFlags}, {"FOPEN", 2, AccessFlags},
+    {"FOPEN", 3, ShareFlags},           {"FCREATE", 2, AccessFlags},
+    {"FCREATE", 3, ShareFlags},         {"FAPPEND", 2, AccessFlags},
+    {"FAPPEND", 3, ShareFlags},         {"CONFFLAG", 1, ConferenceFlags},
+    {"CONFUNFLAG", 1, ConferenceFlags}, {"INPUTSTR", 5, InputFlags},
+    {"PROMPTSTR", 4, InputFlags},
+};
+
+// The value of a predefined constant named in the tables above.
+std::int32_t constantValue(std::string_view name) {
+  return predefinedConstants[static_cast<std::size_t>(findConstant(name) - 1)].value;
+}
+
 class Writer {
  public:
   Writer(const ProgramImage& image, const RecoveredStructure& structure,
-         const VariableNaming& naming)
-      : image_(image), structure_(structure), naming_(naming) {}
+         const VariableNaming& naming, CountedLoopReadings& readings)
+      : image_(image), structure_(structure), naming_(naming), readings_(readings) {}
 
   WrittenSource run() {
     int number = 0;
@@ -47,6 +87,7 @@ class Writer {
         }
         continue;
       }
+      if (result_.tooLong && !result_.failedLine) result_.failedLine = li;
       emit(*text, li);
     }
     declare(naming_.declarationsBefore.back(), 0);
@@ -101,6 +142,7 @@ class Writer {
     text = lineBody(line, PrintStyle{false});
     if (text && text->size() > LineBufferSize && result_.complete) {
       result_.complete = false;
+      result_.tooLong = true;
       result_.failure = std::string("the line at code position ") + std::to_string(position(line.first)) +
                         std::string(" needs more than ") + std::to_string(LineBufferSize) + " characters";
     }
@@ -108,8 +150,62 @@ class Writer {
   }
 
   std::optional<std::string> expression(const Argument& argument, const PrintStyle& style,
-                                        bool withoutFinalNot = false) {
-    return printExpression(image_, argument.node, naming_.operands, style, withoutFinalNot);
+                                        bool withoutFinalNot = false,
+                                        const LiteralSpellings* spellings = nullptr) {
+    return printExpression(image_, argument.node, naming_.operands, style, withoutFinalNot,
+                           spellings);
+  }
+
+  // The INTEGER value of a node that is a literal, or nullopt.
+  std::optional<std::int32_t> literalValue(int node) const {
+    const ExpressionNode& n = image_.nodes[static_cast<std::size_t>(node)];
+    if (n.kind != NodeKind::Variable || !n.operands.empty() || !naming_.operands.literal(n.word)) {
+      return std::nullopt;
+    }
+    const VariableRecordImage* record = image_.findVariable(n.word);
+    if (record == nullptr || record->isString()) return std::nullopt;
+    return record->payloadNumber();
+  }
+
+  // TRUE or FALSE for the literal 1 or 0 a BOOLEAN is set to.
+  LiteralSpellings booleanSpellings(const Statement& assignment) const {
+    const ExpressionNode& target = image_.nodes[static_cast<std::size_t>(assignment.arguments[0].node)];
+    const VariableRecordImage* record = image_.findVariable(target.word);
+    const int value = assignment.arguments[1].node;
+    const std::optional<std::int32_t> number = literalValue(value);
+    if (record == nullptr || record->typeCode != static_cast<std::int16_t>(TypeCode::Boolean) ||
+        !number || (*number != 0 && *number != 1)) {
+      return {};
+    }
+    return {{image_.nodes[static_cast<std::size_t>(value)].word, *number == 1 ? "TRUE" : "FALSE"}};
+  }
+
+  // The constants for a flag argument made of literals joined by + or |.
+  LiteralSpellings flagSpellings(std::string_view keyword, std::size_t index, int root) const {
+    const auto flags = std::find_if(std::begin(FlagArguments), std::end(FlagArguments),
+                                    [&](const FlagArgument& flag) {
+                                      return flag.keyword == keyword && flag.argument == index;
+                                    });
+    if (flags == std::end(FlagArguments)) return {};
+    LiteralSpellings spellings;
+    std::vector<int> pending{root};
+    while (!pending.empty()) {
+      const int node = pending.back();
+      pending.pop_back();
+      const ExpressionNode& n = image_.nodes[static_cast<std::size_t>(node)];
+      if (n.kind == NodeKind::Operator && n.operands.size() == 2 &&
+          (operatorSpelling(n.row) == "+" || operatorSpelling(n.row) == "|")) {
+        pending.insert(pending.end(), n.operands.begin(), n.operands.end());
+        continue;
+      }
+      const std::optional<std::int32_t> value = literalValue(node);
+      if (!value) return {};
+      const auto constant = std::find_if(flags->constants.begin(), flags->constants.end(),
+                                         [&](std::string_view name) { return constantValue(name) == *value; });
+      if (constant == flags->constants.end()) return {};
+      spellings[n.word] = std::string(*constant);
+    }
+    return spellings;
   }
 
   std::optional<std::string> lineBody(const StructuredLine& line, const PrintStyle& style) {
@@ -141,7 +237,13 @@ class Writer {
         break;
       case LineKind::EndWhile: core = "ENDWHILE"; break;
       case LineKind::ForOpen: core = countedLoopText(line, style); break;
-      case LineKind::Next: core = "NEXT"; break;
+      case LineKind::Next: {
+        // NEXT ignores what follows it; the loop variable says which FOR it closes.
+        const std::optional<std::string> variable = printReference(
+            image_, image_.statements[line.core].arguments.front().node, naming_.operands, style);
+        core = variable ? "NEXT " + *variable : "NEXT";
+        break;
+      }
     }
     if (!core) return std::nullopt;
     text += *core;
@@ -149,65 +251,17 @@ class Writer {
     return text;
   }
 
-  // FOR v = a TO b [STEP s]. The FOR line is cut at its first "=", the
-  // first " TO " after it and the first " STEP " after that, so the pieces
-  // must not hold them.
+  // FOR v = a TO b [STEP s], with pieces whose generated texts give the words.
   std::optional<std::string> countedLoopText(const StructuredLine& line, const PrintStyle& style) {
     const std::optional<CountedLoopParts> parts =
         countedLoopParts(image_, line.core, line.increment);
     if (!parts) return std::nullopt;
-    const auto print = [&](int node) {
-      return printExpression(image_, node, naming_.operands, style);
-    };
-    const std::optional<std::string> variable =
-        printReference(image_, parts->variable, naming_.operands, style);
-    const std::optional<std::string> start = print(parts->start);
-    std::optional<std::string> limit;
-    if (parts->limitTail >= 0) {
-      const std::optional<std::string> head = print(parts->limit);
-      const std::optional<std::string> tail = print(parts->limitTail);
-      const ExpressionNode& op = image_.nodes[static_cast<std::size_t>(parts->limitTailOperator)];
-      if (head && tail) limit = *head + ")" + operatorSpelling(op.row) + "(" + *tail;
-    } else if (parts->limitSide >= 0 && variable) {
-      // The test holds the text v>=b: what follows "v>=" is the limit as written.
-      const std::optional<std::string> side = print(parts->limitSide);
-      const std::string head = *variable + (style.spaced ? " >= " : ">=");
-      if (side && side->starts_with(head)) limit = side->substr(head.size());
-    }
-    if (!limit && parts->limitTail < 0) limit = bracketed(parts->limit, style);
-    // The increment is the text v+s: what follows "v+" is the step as the
-    // FOR line wrote it (brackets only where the increment needs them).
-    std::optional<std::string> step;
-    if (variable) {
-      const std::optional<std::string> sum = print(parts->increment);
-      const std::string head = *variable + (style.spaced ? " + " : "+");
-      if (sum && sum->starts_with(head)) step = sum->substr(head.size());
-    }
-    if (!step && parts->step >= 0) step = bracketed(parts->step, style);
-    if (!variable || !start || !limit || !step) return std::nullopt;
-    if (variable->find('=') != std::string::npos || start->find(" TO ") != std::string::npos ||
-        limit->find(" STEP ") != std::string::npos) {
-      return std::nullopt;
-    }
-    std::string text = "FOR " + *variable + " = " + *start + " TO " + *limit;
-    if (!(parts->defaultStep && naming_.operands.literal(
-                                    image_.nodes[static_cast<std::size_t>(parts->step)].word))) {
-      text += " STEP " + *step;
-    }
+    const std::optional<CountedLoopTexts> texts =
+        countedLoopTexts(image_, *parts, naming_.operands, style, readings_);
+    if (!texts) return std::nullopt;
+    std::string text = "FOR " + texts->variable + " = " + texts->start + " TO " + texts->limit;
+    if (texts->stepWritten) text += " STEP " + texts->step;
     return text;
-  }
-
-  // A limit or step stands next to comparisons and a "+" in the texts FOR
-  // builds; anything looser than an operand goes in parentheses there.
-  std::optional<std::string> bracketed(int node, const PrintStyle& style) {
-    const std::optional<std::string> text =
-        printExpression(image_, node, naming_.operands, style);
-    if (!text) return std::nullopt;
-    const ExpressionNode& n = image_.nodes[static_cast<std::size_t>(node)];
-    const bool loose = n.kind == NodeKind::Values ||
-                       (n.kind == NodeKind::Operator &&
-                        (operandCount(n.row) == 2 || n.word == NotOpcode));
-    return loose ? "(" + *text + ")" : *text;
   }
 
   std::optional<std::string> statementText(const Statement& statement, const PrintStyle& style) {
@@ -222,7 +276,8 @@ class Writer {
     switch (entry.routine) {
       case StatementRoutine::Assignment: {
         const std::optional<std::string> target = argumentText(statement.arguments[0]);
-        const std::optional<std::string> value = argumentText(statement.arguments[1]);
+        const LiteralSpellings spellings = booleanSpellings(statement);
+        const std::optional<std::string> value = expression(statement.arguments[1], style, false, &spellings);
         // The first "=" of the line separates target and value.
         if (!target || !value || target->find('=') != std::string::npos) return std::nullopt;
         return *target + (style.spaced ? " = " : "=") + *value;
@@ -237,7 +292,12 @@ class Writer {
       case StatementRoutine::VariableArguments: {
         std::string text = keyword;
         for (std::size_t i = 0; i < statement.arguments.size(); ++i) {
-          const std::optional<std::string> argument = argumentText(statement.arguments[i]);
+          const Argument& item = statement.arguments[i];
+          const LiteralSpellings spellings =
+              item.kind == ArgumentKind::Expression ? flagSpellings(keyword, i, item.node) : LiteralSpellings{};
+          const std::optional<std::string> argument =
+              item.kind == ArgumentKind::Expression ? expression(item, style, false, &spellings)
+                                                    : argumentText(item);
           if (!argument) return std::nullopt;
           text += i == 0 ? " " : (style.spaced ? ", " : ",");
           text += *argument;
@@ -255,15 +315,16 @@ class Writer {
   const ProgramImage& image_;
   const RecoveredStructure& structure_;
   const VariableNaming& naming_;
+  CountedLoopReadings& readings_;
   std::map<int, std::string> labels_;
-  WrittenSource result_{"", {}, true, "", std::nullopt};
+  WrittenSource result_{"", {}, true, "", std::nullopt, false};
 };
 
 }  // namespace
 
 WrittenSource writeSource(const ProgramImage& image, const RecoveredStructure& structure,
-                          const VariableNaming& naming) {
-  return Writer(image, structure, naming).run();
+                          const VariableNaming& naming, CountedLoopReadings& readings) {
+  return Writer(image, structure, naming, readings).run();
 }
 
 }  // namespace zolc::zoxdump

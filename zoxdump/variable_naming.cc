@@ -10,6 +10,7 @@
 #include "source/source_passes.h"
 #include "statements/statement_table.h"
 #include "values/value.h"
+#include "zoxdump/counted_loop_pieces.h"
 
 namespace zolc::zoxdump {
 
@@ -137,9 +138,23 @@ class Naming {
  private:
   bool walkLines(VariableNaming& result) {
     for (std::size_t li = 0; li < structure_.lines.size(); ++li) {
+      if (structure_.lines[li].kind == LineKind::ForOpen) {
+        const std::optional<CountedLoopParts> loop =
+            countedLoopParts(image_, structure_.lines[li].core, structure_.lines[li].increment);
+        if (loop) loopZeros_.insert(loop->zero);
+      }
+    }
+    hoistDeclarations(result.declarationsBefore.front());
+    for (std::size_t li = 0; li < structure_.lines.size(); ++li) {
       if (!walkLine(li, result)) {
         result.failedLine = li;
         return false;
+      }
+      // Not before a line that ends a block or a branch: there a declaration
+      // would read as the block's last line.
+      const std::size_t next = li + 1;
+      if (next == structure_.lines.size() || opensOrStands(structure_.lines[next].kind)) {
+        hoistDeclarations(result.declarationsBefore[next]);
       }
     }
     for (int k = created_ + 1; k <= highest_; ++k) {
@@ -171,6 +186,20 @@ class Naming {
     for (const ExpressionNode& node : image_.nodes) {
       if (node.kind == NodeKind::Variable && node.word > 0 && node.word <= highest_) {
         ++uses_[static_cast<std::size_t>(node.word)];
+      }
+    }
+    // A 0 that a BOOLEAN is set to reads as FALSE: the literal, not a variable.
+    for (const Statement& statement : image_.statements) {
+      if (statement.entry == nullptr || statement.entry->routine != StatementRoutine::Assignment ||
+          statement.arguments.size() != 2) {
+        continue;
+      }
+      const ExpressionNode& target = image_.nodes[static_cast<std::size_t>(statement.arguments[0].node)];
+      const ExpressionNode& value = image_.nodes[static_cast<std::size_t>(statement.arguments[1].node)];
+      const VariableRecordImage* targetRecord = image_.findVariable(target.word);
+      if (targetRecord != nullptr && targetRecord->typeCode == static_cast<std::int16_t>(TypeCode::Boolean) &&
+          value.kind == NodeKind::Variable && value.operands.empty()) {
+        falseLiterals_.insert(value.word);
       }
     }
     for (int k = 1; k <= highest_; ++k) {
@@ -238,7 +267,7 @@ class Naming {
         if (choices_.forcedDeclared.contains(k) || (!forced && insideDeclarationList(k))) {
           allowed = false;
         }
-        if (allowed && fits && (choices_.defaultLiterals || forced)) {
+        if (allowed && fits && (choices_.defaultLiterals || forced || falseLiterals_.contains(k))) {
           roles_[static_cast<std::size_t>(k)] = string ? Role::StringLiteral : Role::IntegerLiteral;
           taken = true;
           chosenInLine = k;
@@ -255,6 +284,7 @@ class Naming {
         for (int j = created_ + 1; j < k; ++j) declare(j, declarations);
         created_ = k;
         createdInLine = true;
+        literalMade_ = true;
       } else {
         if (createdInLine || !gapDeclarable(k + 1)) {
           result.failure = variableName(k) + " cannot be declared before its first use";
@@ -282,6 +312,32 @@ class Naming {
       return false;
     }
     return true;
+  }
+
+  static bool opensOrStands(LineKind kind) {
+    return kind == LineKind::Plain || kind == LineKind::Empty || kind == LineKind::IfOpen ||
+           kind == LineKind::WhileOpen || kind == LineKind::ForOpen;
+  }
+
+  // Declarations as early as the numbering allows: the variables whose
+  // numbers follow the last one made, up to the next literal, before the next
+  // line (all of them before the first statement in a program without
+  // literals). A 0 or "" that may be the literal is a variable where it
+  // stands among declarations: before any literal is made, or right after a
+  // declared variable; it stays the literal where it must be one.
+  void hoistDeclarations(std::vector<int>& declarations) {
+    while (created_ < highest_) {
+      const int k = created_ + 1;
+      const Role role = roles_[static_cast<std::size_t>(k)];
+      const bool amongDeclarations =
+          !literalMade_ || roles_[static_cast<std::size_t>(k - 1)] == Role::Declared;
+      const bool candidate = role == Role::DefaultCandidate && amongDeclarations &&
+                             !choices_.forcedLiterals.contains(k) && !loopZeros_.contains(k) &&
+                             !falseLiterals_.contains(k);
+      if (role != Role::Declared && !candidate) return;
+      declare(k, declarations);
+      created_ = k;
+    }
   }
 
   // Declared variables of its type on both sides: most likely one of a
@@ -352,8 +408,13 @@ class Naming {
         case Role::DefaultCandidate: declared.push_back(k); break;
       }
     }
-    // The shortest names to the most used.
+    // The shortest names to the most used, after those of lines that need them to fit.
+    const auto priority = [&](int k) {
+      const auto found = choices_.namePriority.find(k);
+      return found == choices_.namePriority.end() ? 0 : found->second;
+    };
     std::stable_sort(declared.begin(), declared.end(), [&](int a, int b) {
+      if (priority(a) != priority(b)) return priority(a) > priority(b);
       return uses_[static_cast<std::size_t>(a)] > uses_[static_cast<std::size_t>(b)];
     });
     NameSource names;
@@ -369,6 +430,9 @@ class Naming {
   bool emptyStringTaken_ = false;
   std::vector<Role> roles_;
   std::vector<int> uses_;
+  bool literalMade_ = false;
+  std::set<int> loopZeros_;      // the 0s FOR loop tests compare with: literals
+  std::set<int> falseLiterals_;  // values BOOLEANs are set to, literals where they may be
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,9 @@ struct NamingChoices {
   std::set<int> forcedLiterals;
   // Such variables that must be declared.
   std::set<int> forcedDeclared;
+  // Declared variables that get the shortest names before the others, the
+  // highest priority first: the variables of a line that came out too long.
+  std::map<int, int> namePriority;
 };
 
 struct VariableNaming {

@@ -116,9 +116,11 @@ ChildRun runZolcProgram(const std::string& directory, const std::vector<std::str
 }
 
 std::optional<ChildRun> runZolcHeldAt(const std::string& directory, const std::vector<std::string>& args,
-                                      long systemCall, const std::function<void(pid_t)>& atStop,
+                                      const HoldPoint& hold, const std::function<void(pid_t)>& atStop,
                                       const std::function<bool()>& prepare) {
-  const Child child = startChild(ZOLC_BINARY, directory, args, prepare, true);
+  const Child child = startChild(ZOLC_BINARY, directory, args, prepare, true, true);
+  bool pastAfter = hold.afterSystemCall < 0;
+  int seen = 0;
   if (child.pid < 0) return std::nullopt;
   bool held = false;
   int status = 0;
@@ -136,7 +138,13 @@ std::optional<ChildRun> runZolcHeldAt(const std::string& directory, const std::v
       }
       __ptrace_syscall_info info{};
       if (::ptrace(PTRACE_GET_SYSCALL_INFO, child.pid, sizeof info, &info) <= 0) break;
-      if (info.op == PTRACE_SYSCALL_INFO_ENTRY && static_cast<long>(info.entry.nr) == systemCall) {
+      if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+      const auto call = static_cast<long>(info.entry.nr);
+      if (!pastAfter) {
+        pastAfter = call == hold.afterSystemCall;
+        continue;
+      }
+      if (call == hold.systemCall && ++seen == hold.occurrence) {
         held = true;
         atStop(child.pid);
         ::ptrace(PTRACE_DETACH, child.pid, nullptr, 0);
@@ -147,6 +155,7 @@ std::optional<ChildRun> runZolcHeldAt(const std::string& directory, const std::v
   if (!held) ::kill(child.pid, SIGKILL);
   ChildRun run;
   readAll(child.output, run.output);
+  readAll(child.errors, run.errorOutput);
   waitFor(child.pid, run);
   if (!held) return std::nullopt;
   return run;

@@ -16,7 +16,7 @@ struct ChildRun {
   int exitCode = -1;
   int terminatingSignal = 0;    // the signal that ended it, if one did
   std::string output;           // everything it wrote to standard output
-  std::string errorOutput;      // and to standard error (runProgram only; up to a pipe's capacity)
+  std::string errorOutput;      // and to standard error (up to a pipe's capacity)
   long peakResidentKiB = 0;     // the child's maximum resident set size
 };
 
@@ -31,13 +31,24 @@ ChildRun runZolcProgram(const std::string& directory, const std::vector<std::str
 ChildRun runProgram(const std::string& binary, const std::string& directory,
                     const std::vector<std::string>& args, const std::function<bool()>& prepare = {});
 
-// Runs the zolc binary under ptrace and holds it when it first enters the
-// system call numbered systemCall; atStop then runs in this process with the
-// child's pid (rewrite a file, send a signal), and the child goes on untraced.
-// nullopt when this host does not let a test trace its child, or the call
-// never came. prepare runs in the child as for runZolcProgram.
+// Where a traced child is held: at its entry into the system call numbered
+// systemCall, the occurrence-th time (from 1) after it first entered
+// afterSystemCall (from the start when that is -1).
+struct HoldPoint {
+  HoldPoint(long call) : systemCall(call) {}  // implicit: a plain call number is the usual point
+  HoldPoint(long call, long after, int count) : systemCall(call), afterSystemCall(after), occurrence(count) {}
+  long systemCall;
+  long afterSystemCall = -1;
+  int occurrence = 1;
+};
+
+// Runs the zolc binary under ptrace and holds it at hold; atStop then runs
+// in this process with the child's pid (rewrite a file, send a signal), and
+// the child goes on untraced. nullopt when this host does not let a test
+// trace its child, or the call never came. prepare runs in the child as for
+// runZolcProgram.
 std::optional<ChildRun> runZolcHeldAt(const std::string& directory, const std::vector<std::string>& args,
-                                      long systemCall, const std::function<void(pid_t)>& atStop,
+                                      const HoldPoint& hold, const std::function<void(pid_t)>& atStop,
                                       const std::function<bool()>& prepare = {});
 
 }  // namespace zolc::testing

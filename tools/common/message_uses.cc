@@ -7,9 +7,16 @@ const std::array<MessageUse, MessageCount> messageUses = {{
                          "pass 2 does not run after a failed pass 1, and no program file is written. "
                          "Also when the source could not be read to its end, or pass 2 read other "
                          "bytes than pass 1 (the source was rewritten during the compile)."},
-    {MessageKind::Error, "Memory ran out. The text names the work: `SCRIPT BUFFER`, `FILE READ BUFFER`, "
-                         "`VARIABLE DECLARATION` (also for a 32768th variable or an array of more than "
-                         "32767 elements), `LABEL DEFINITION`, `CONVERTING EXPRESSION`, `PROGRAM FILE`."},
+    {MessageKind::Error, "Memory ran out. The text names the work: `SCRIPT BUFFER` (the code), "
+                         "`FILE READ BUFFER` (the source's lines), `VARIABLE DECLARATION` (a variable, the "
+                         "hidden constant of a literal, array bounds; also for a 32768th variable or an "
+                         "array of more than 32767 elements), `LABEL DEFINITION`, `CONVERTING EXPRESSION`, "
+                         "`BLOCK CONTROL STATEMENT` (an IF, WHILE or FOR block and its end), `STATEMENT "
+                         "ARGUMENTS` (a statement's argument list), `PROGRAM FILE` (the program file's bytes; "
+                         "message 24 follows), `SOURCE NAME` (the source's name, before or after the "
+                         "compile). When memory runs out the pass ends at once: message 0 follows (for "
+                         "`SCRIPT BUFFER` and `SOURCE NAME` nothing does), no further line is compiled and "
+                         "no program file is written."},
     {MessageKind::NotIssued, "Never issued by the compiler."},
     {MessageKind::Error, "A line holds an odd number of double quotes: a string is not closed. The line "
                          "is not compiled."},

@@ -195,7 +195,6 @@ using tools::MessageKind;
 using tools::messageUses;
 using tools::MessageUse;
 
-
 std::string_view kindName(MessageKind kind) {
   switch (kind) {
     case MessageKind::Error: return "error";

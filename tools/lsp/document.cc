@@ -1,5 +1,7 @@
 #include "tools/lsp/document.h"
 
+#include <algorithm>
+
 namespace zolc::lsp {
 
 Document::Document(std::string text, int version, CodePage page, PositionEncoding encoding,
@@ -17,9 +19,39 @@ Document::Document(std::string text, int version, CodePage page, PositionEncodin
 // a line a code page has one byte per character.
 Position Document::positionOf(int physicalLine, std::size_t offset) const {
   const std::string_view clientLine = clientLines_.lineText(physicalLine);
-  const std::size_t byte = page_ == CodePage::Utf8 ? offset : byteOfCharacterIndex(clientLine, offset);
-  return Position{static_cast<std::size_t>(std::max(physicalLine, 1) - 1),
-                  columnOfByte(clientLine, byte, encoding_)};
+  LinePlace place;
+  if (page_ == CodePage::Utf8 && encoding_ == PositionEncoding::Utf8) {
+    place.column = std::min(offset, clientLine.size());  // columns are the bytes
+  } else if (page_ == CodePage::Utf8) {
+    const auto before = [offset](const LinePlace& at) { return at.byte <= offset; };
+    place = placeOfByte(clientLine, checkpointBefore(physicalLine, clientLine, before), offset, encoding_);
+  } else {
+    const auto before = [offset](const LinePlace& at) { return at.character <= offset; };
+    place = placeOfCharacter(clientLine, checkpointBefore(physicalLine, clientLine, before), offset, encoding_);
+  }
+  return Position{static_cast<std::size_t>(std::max(physicalLine, 1) - 1), place.column};
+}
+
+template <class Before>
+LinePlace Document::checkpointBefore(int physicalLine, std::string_view clientLine, Before&& before) const {
+  if (clientLine.size() <= CheckpointBytes) return {};
+  auto [entry, made] = checkpoints_.try_emplace(physicalLine);
+  std::vector<LinePlace>& places = entry->second;
+  if (made) {
+    try {
+      LinePlace place;
+      while (place.byte < clientLine.size()) {
+        places.push_back(place);
+        place = placeOfByte(clientLine, place, place.byte + CheckpointBytes, encoding_);
+      }
+    } catch (...) {
+      checkpoints_.erase(entry);
+      throw;
+    }
+  }
+  // The places rise in every member: the last one that is still before.
+  const auto after = std::partition_point(places.begin(), places.end(), before);
+  return after == places.begin() ? LinePlace{} : *(after - 1);
 }
 
 Range Document::rangeOf(int physicalLine, std::size_t begin, std::size_t end) const {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "tools/common/source_lines.h"
 #include "tools/lsp/code_page.h"
@@ -63,6 +65,10 @@ class Document {
 
  private:
   std::size_t compiledOffsetOf(std::string_view clientLine, std::size_t byteInClientLine) const;
+  // The last checkpoint of a long client line at or before the place that
+  // stands before stops(place) fails; the line's start for a short line.
+  template <class Before>
+  LinePlace checkpointBefore(int physicalLine, std::string_view clientLine, Before&& before) const;
 
   std::string text_;   // UTF-8, as received
   std::string bytes_;  // the compiled bytes, for a code page other than UTF-8
@@ -73,6 +79,12 @@ class Document {
   tools::SourceLineMap clientLines_;
   tools::SourceLineMap compiledLines_;
   mutable std::unique_ptr<ScriptIndex> index_;
+  // Places every CheckpointBytes along the client lines longer than that,
+  // made on first use: a position in a long line is counted from the
+  // checkpoint before it, not from the line's start, so that the positions
+  // of a line cost time in proportion to its length, not to its square.
+  static constexpr std::size_t CheckpointBytes = 4096;
+  mutable std::unordered_map<int, std::vector<LinePlace>> checkpoints_;
 };
 
 }  // namespace zolc::lsp

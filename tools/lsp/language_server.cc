@@ -105,6 +105,17 @@ std::string LanguageServer::takeOutput() {
 
 void LanguageServer::send(const json& message) { output_ += framedMessage(serialised(message)); }
 
+void LanguageServer::replySerialised(const json& id, std::string_view result) {
+  // As send writes {"jsonrpc", "id", "result"}: the keys in their sorted order.
+  const std::string head = "{\"id\":" + serialised(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
+  const std::size_t length = head.size() + result.size() + 1;
+  output_.reserve(output_.size() + length + 32);
+  output_ += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  output_ += head;
+  output_ += result;
+  output_ += '}';
+}
+
 void LanguageServer::reply(const json& id, json result) {
   send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
@@ -136,7 +147,23 @@ void LanguageServer::handleFrameEvent(const FrameEvent& event, Clock::time_point
   }
 }
 
+void LanguageServer::dropForLackOfMemory(std::string_view what, std::string_view name) noexcept {
+  try {
+    log("out of memory: " + std::string(what) + std::string(name) + " dropped");
+  } catch (const std::bad_alloc&) {
+    // Not even the log message fits; the server still goes on.
+  }
+}
+
 void LanguageServer::handleMessage(std::string_view body, Clock::time_point now) {
+  try {
+    handleParsedMessage(body, now);
+  } catch (const std::bad_alloc&) {
+    dropForLackOfMemory("a message");
+  }
+}
+
+void LanguageServer::handleParsedMessage(std::string_view body, Clock::time_point now) {
   if (exitRequested()) return;
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
@@ -176,7 +203,9 @@ void LanguageServer::handleMessage(std::string_view body, Clock::time_point now)
       handleNotification(method->get<std::string>(), parameters, now);
     }
   } catch (const std::bad_alloc&) {
+    const std::string_view name = method->get_ref<const std::string&>();
     if (id != message.end()) replyError(*id, InternalError, "out of memory");
+    dropForLackOfMemory(id != message.end() ? "the request " : "the notification ", name);
   }
 }
 
@@ -203,6 +232,13 @@ void LanguageServer::handleRequest(const json& id, const std::string& method, co
       reply(id, nullptr);
     } else if (!isDocumentRequest(method)) {
       replyError(id, MethodNotFound, "unknown method " + method);
+    } else if (method == "textDocument/documentSymbol") {
+      const auto found = documents_.find(documentUri(params));
+      if (found == documents_.end()) {
+        reply(id, nullptr);
+      } else {
+        replySerialised(id, documentSymbols(*found->second.document));
+      }
     } else {
       reply(id, answer(method, params));
     }
@@ -292,7 +328,13 @@ void LanguageServer::openDocument(json& params, Clock::time_point now) {
   std::string text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
   OpenDocument& open = documents_[uri];
   open.document.reset();  // the old text goes before the new one is held
-  open.document = std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_, processCountry_);
+  try {
+    open.document =
+        std::make_unique<Document>(std::move(text), versionOf(textDocument), codePage_, encoding_, processCountry_);
+  } catch (const std::bad_alloc&) {
+    documents_.erase(uri);  // a document the server cannot hold is not kept half made
+    throw;
+  }
   open.diagnosticsDue = now;
 }
 
@@ -321,7 +363,12 @@ void LanguageServer::changeDocument(const json& params, Clock::time_point now) {
     return;
   }
   open.document.reset();
-  open.document = std::make_unique<Document>(std::move(*text), version, codePage_, encoding_, processCountry_);
+  try {
+    open.document = std::make_unique<Document>(std::move(*text), version, codePage_, encoding_, processCountry_);
+  } catch (const std::bad_alloc&) {
+    documents_.erase(found);  // a document the server cannot hold is not kept half made
+    throw;
+  }
   open.diagnosticsDue = now + diagnosticsDelay_;
 }
 
@@ -368,13 +415,45 @@ void LanguageServer::publishDueDiagnostics(Clock::time_point now) {
   for (auto& [uri, open] : documents_) {
     if (!open.diagnosticsDue || *open.diagnosticsDue > now) continue;
     open.diagnosticsDue.reset();
-    publishDiagnostics(uri, *open.document);
+    try {
+      publishDiagnostics(uri, *open.document);
+    } catch (const std::bad_alloc&) {
+      dropForLackOfMemory("the diagnostics of ", uri);
+    }
   }
 }
 
 void LanguageServer::publishDiagnostics(const std::string& uri, const Document& document) {
   notify("textDocument/publishDiagnostics",
          {{"uri", uri}, {"version", document.version()}, {"diagnostics", compileDiagnostics(document)}});
+}
+
+std::string LanguageServer::documentSymbols(const Document& document) const {
+  const ScriptIndex& index = document.index();
+  std::vector<std::pair<const Symbol*, const Occurrence*>> defined;
+  for (const Symbol& symbol : index.symbols()) {
+    if (const Occurrence* definition = symbol.definition()) defined.emplace_back(&symbol, definition);
+  }
+  std::stable_sort(defined.begin(), defined.end(),
+                   [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
+  std::string symbols = "[";
+  for (const auto& [symbol, definition] : defined) {
+    const Occurrence& name = *definition;
+    const bool label = symbol->kind == SymbolKind::Label;
+    const json entry = {
+        {"name", symbol->name},
+        {"detail", label ? std::string("label") : variableSummary(*symbol)},
+        {"kind", label                        ? KeySymbol
+                 : symbol->dimensionCount > 0 ? ArraySymbol
+                                              : VariableSymbol},
+        {"range", toJson(document.lineRange(name.line))},
+        {"selectionRange", toJson(document.rangeOf(name.line, name.begin, name.end))},
+    };
+    if (symbols.size() > 1) symbols += ',';
+    symbols += serialised(entry);
+  }
+  symbols += ']';
+  return symbols;
 }
 
 json LanguageServer::answer(const std::string& method, const json& params) {
@@ -388,30 +467,6 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   }
   const Document& document = *found->second.document;
   const ScriptIndex& index = document.index();
-
-  if (method == "textDocument/documentSymbol") {
-    json symbols = json::array();
-    std::vector<std::pair<const Symbol*, const Occurrence*>> defined;
-    for (const Symbol& symbol : index.symbols()) {
-      if (const Occurrence* definition = symbol.definition()) defined.emplace_back(&symbol, definition);
-    }
-    std::stable_sort(defined.begin(), defined.end(),
-                     [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
-    for (const auto& [symbol, definition] : defined) {
-      const Occurrence& name = *definition;
-      const bool label = symbol->kind == SymbolKind::Label;
-      symbols.push_back({
-          {"name", symbol->name},
-          {"detail", label ? std::string("label") : variableSummary(*symbol)},
-          {"kind", label                        ? KeySymbol
-                   : symbol->dimensionCount > 0 ? ArraySymbol
-                                                : VariableSymbol},
-          {"range", toJson(document.lineRange(name.line))},
-          {"selectionRange", toJson(document.rangeOf(name.line, name.begin, name.end))},
-      });
-    }
-    return symbols;
-  }
 
   const Position position = requestPosition(params);
   const auto place = document.compiledPlace(position);

@@ -53,6 +53,10 @@ class LanguageServer {
   // The framed messages written since the last call.
   std::string takeOutput();
 
+  // Memory ran out for what (followed by name): it is dropped, and the
+  // client is told in a log message when there is room for that. Never throws.
+  void dropForLackOfMemory(std::string_view what, std::string_view name = {}) noexcept;
+
   bool exitRequested() const { return exitStatus_.has_value(); }
   // The status the process ends with: after "exit", or when the input ends.
   int exitStatus() const;
@@ -64,6 +68,7 @@ class LanguageServer {
     std::optional<Clock::time_point> diagnosticsDue;
   };
 
+  void handleParsedMessage(std::string_view body, Clock::time_point now);
   void handleRequest(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
   void handleNotification(const std::string& method, nlohmann::json& params, Clock::time_point now);
   nlohmann::json initialize(const nlohmann::json& params);
@@ -83,6 +88,11 @@ class LanguageServer {
   void notify(std::string_view method, nlohmann::json params);
   void log(std::string_view message);
   void send(const nlohmann::json& message);
+  // A reply whose result is already serialised: a large answer is written as
+  // text piece by piece instead of being built as one tree first.
+  void replySerialised(const nlohmann::json& id, std::string_view result);
+  // The document symbols of a document, serialised.
+  std::string documentSymbols(const Document& document) const;
 
   Phase phase_ = Phase::Uninitialised;
   std::optional<int> exitStatus_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,13 @@ int serve(int inputFd, int outputFd, const Country& processCountry, int* writeEr
       const ssize_t count = ::read(inputFd, chunk.data(), chunk.size());
       if (count < 0 && errno != EINTR && errno != EAGAIN) return 1;
       if (count == 0) inputOpen = false;
-      if (count > 0) reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+      if (count > 0) {
+        try {
+          reader.feed(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+        } catch (const std::bad_alloc&) {
+          server.dropForLackOfMemory("input");
+        }
+      }
       while (!server.exitRequested()) {
         auto event = reader.next();
         if (!event) break;

@@ -27,6 +27,27 @@ std::size_t columnOfByte(std::string_view utf8Line, std::size_t byteOffset, Posi
   return column;
 }
 
+LinePlace placeOfByte(std::string_view utf8Line, LinePlace from, std::size_t byteOffset, PositionEncoding encoding) {
+  byteOffset = std::min(byteOffset, utf8Line.size());
+  while (from.byte < byteOffset) {
+    const DecodedCharacter character = decodeCharacter(utf8Line.substr(from.byte));
+    from.column += unitsOf(character, encoding);
+    from.byte += character.length;
+    ++from.character;
+  }
+  return from;
+}
+
+LinePlace placeOfCharacter(std::string_view utf8Line, LinePlace from, std::size_t index, PositionEncoding encoding) {
+  while (from.character < index && from.byte < utf8Line.size()) {
+    const DecodedCharacter character = decodeCharacter(utf8Line.substr(from.byte));
+    from.column += unitsOf(character, encoding);
+    from.byte += character.length;
+    ++from.character;
+  }
+  return from;
+}
+
 std::size_t byteOfColumn(std::string_view utf8Line, std::size_t column, PositionEncoding encoding) {
   std::size_t units = 0;
   std::size_t i = 0;

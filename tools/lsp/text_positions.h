@@ -27,6 +27,19 @@ std::size_t byteOfColumn(std::string_view utf8Line, std::size_t column, Position
 std::size_t characterIndexOfByte(std::string_view utf8Line, std::size_t byteOffset);
 std::size_t byteOfCharacterIndex(std::string_view utf8Line, std::size_t index);
 
+// A place in a UTF-8 line: a byte offset at a character's start, with the
+// character index and the column (in units of an encoding) there.
+struct LinePlace {
+  std::size_t byte = 0;
+  std::size_t character = 0;
+  std::size_t column = 0;
+};
+// The place of byte byteOffset (offsets past the end: the end; an offset
+// inside a character: past it), counted on from from, which stands at or before it.
+LinePlace placeOfByte(std::string_view utf8Line, LinePlace from, std::size_t byteOffset, PositionEncoding encoding);
+// The place of the character with that index (or the end), counted on from from.
+LinePlace placeOfCharacter(std::string_view utf8Line, LinePlace from, std::size_t index, PositionEncoding encoding);
+
 using tools::DecodedCharacter;
 // The character that begins text (U+FFFD, one byte long, for a malformed one).
 inline DecodedCharacter decodeCharacter(std::string_view text) { return tools::decodeUtf8(text); }

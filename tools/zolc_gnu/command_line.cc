@@ -32,12 +32,16 @@ enum OptionId : int {
 constexpr tools::OptionSpec Options[] = {
     {OutputOption, 'o', "output", "FILE", {},
      "write the program to exactly *FILE* (one source; `-` writes it to standard output)\n\n"
-     "No upper-casing, no other file of a similar name reused. An existing device or FIFO such as "
-     "*/dev/null* is written into, never replaced. With `--check` nothing is written, as gcc does with "
-     "`-fsyntax-only`."},
+     "No upper-casing, no other file of a similar name reused. An existing character device or FIFO such "
+     "as */dev/null* is written into, never replaced. The program never replaces its source, however "
+     "reached (its own name, a symbolic or hard link, the file standard input reads), and `-o -` is "
+     "refused when standard output is the source (`>> menu.zos`): \"cannot write *TARGET*: it is the "
+     "source file\". With `--check` nothing is written, as gcc does with `-fsyntax-only`."},
     {OutputDirectoryOption, 0, "output-dir", "DIR", {},
      "write each program into *DIR*, named as zolc names it\n\n"
-     "`hello.zos` gives `HELLO.ZOX`. *DIR* must exist."},
+     "`hello.zos` gives `HELLO.ZOX`. *DIR* must exist. A name zolc-gnu forms itself, here or beside the "
+     "source, never replaces a device, a named pipe or a socket: \"cannot write *TARGET*: not a regular "
+     "file\"."},
     {CheckOption, 0, "check", {}, "-fsyntax-only", "compile only, write nothing"},
     {StdinFilenameOption, 0, "stdin-filename", "NAME", {},
      "the name of the source read from `-` in diagnostics (default `<stdin>`)"},

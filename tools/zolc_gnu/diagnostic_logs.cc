@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
+#include <new>
 
 #include "base/diagnostics.h"
 #include "tools/common/diagnostic_code.h"
@@ -15,9 +15,6 @@ namespace zolc::gnu {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// Source bytes that are not UTF-8 become U+FFFD: every log is valid JSON text.
-std::string dumped(const json& log) { return log.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }
 
 json optionalNumber(int value) { return value > 0 ? json(value) : json(nullptr); }
 
@@ -44,23 +41,6 @@ std::string withoutMarks(std::string_view markdown) {
     if (c != '`') text += c;
   }
   return text;
-}
-
-// The rule of message code: its text, when it appears (the language
-// reference's message table) and where the reference explains it.
-json ruleOf(int code) {
-  const std::string message = renderedMessage(code, "...");
-  const std::string_view when = tools::messageUses[static_cast<std::size_t>(code)].when;
-  std::string helpText = message;
-  helpText.append(": ").append(withoutMarks(when));
-  std::string helpMarkdown = "`";
-  helpMarkdown.append(message).append("`: ").append(when).append("\n\nSee the messages of the language reference.");
-  return {{"id", tools::codeName(code)},
-          {"shortDescription", {{"text", message}}},
-          {"fullDescription", {{"text", withoutMarks(when)}, {"markdown", when}}},
-          {"help", {{"text", helpText}, {"markdown", helpMarkdown}}},
-          {"helpUri", fileUri(ZOLC_REFERENCE_PATH) + "#messages"},
-          {"defaultConfiguration", {{"level", code == TooManyArguments ? "warning" : "error"}}}};
 }
 
 }  // namespace
@@ -93,94 +73,212 @@ std::string fileUri(std::string_view path) {
   return uri;
 }
 
-std::string jsonLog(const std::vector<SourceReport>& reports) {
-  json sources = json::array();
-  for (const SourceReport& report : reports) {
-    json diagnostics = json::array();
-    for (const GnuDiagnostic& d : report.diagnostics) {
-      json notes = json::array();
-      for (const GnuNote& note : d.notes) {
-        notes.push_back({{"line", optionalNumber(note.line)}, {"column", optionalNumber(note.column)},
-                         {"message", note.message}});
-      }
-      diagnostics.push_back({{"severity", severityName(d.severity)},
-                             {"code", d.code ? json(tools::codeName(*d.code)) : json(d.rule)},
-                             {"message", d.message},
-                             {"line", optionalNumber(d.line)},
-                             {"column", optionalNumber(d.column)},
-                             {"notes", notes}});
-    }
-    sources.push_back({{"file", report.file},
-                       {"outcome", outcomeName(report.outcome)},
-                       {"program", report.program ? json(*report.program) : json(nullptr)},
-                       {"diagnostics", diagnostics}});
+namespace {
+
+// The rule of message code: its text, when it appears (the language
+// reference's message table) and where the reference explains it.
+json ruleOf(int code) {
+  const std::string message = renderedMessage(code, "...");
+  const std::string_view when = tools::messageUses[static_cast<std::size_t>(code)].when;
+  std::string helpText = message;
+  helpText.append(": ").append(withoutMarks(when));
+  std::string helpMarkdown = "`";
+  helpMarkdown.append(message).append("`: ").append(when).append("\n\nSee the messages of the language reference.");
+  return {{"id", tools::codeName(code)},
+          {"shortDescription", {{"text", message}}},
+          {"fullDescription", {{"text", withoutMarks(when)}, {"markdown", when}}},
+          {"help", {{"text", helpText}, {"markdown", helpMarkdown}}},
+          {"helpUri", fileUri(ZOLC_REFERENCE_PATH) + "#messages"},
+          {"defaultConfiguration", {{"level", code == TooManyArguments ? "warning" : "error"}}}};
+}
+
+// value as the whole log's dump shows it where it stands depth levels deep:
+// its own dump with every line after the first indented to that depth.
+// Source bytes that are not UTF-8 become U+FFFD: every log is valid JSON text.
+std::string dumpedAt(const json& value, int depth) {
+  const std::string own = value.dump(2, ' ', false, json::error_handler_t::replace);
+  const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+  std::string shown;
+  shown.reserve(own.size());
+  std::size_t start = 0;
+  for (std::size_t end = own.find('\n'); end != std::string::npos; end = own.find('\n', start)) {
+    shown.append(own, start, end + 1 - start);
+    shown += indent;
+    start = end + 1;
   }
-  const json log = {{"tool", "zolc-gnu"}, {"version", ZOLC_VERSION}, {"sources", sources}};
-  return dumped(log);
+  shown.append(own, start);
+  return shown;
+}
+
+// The separator before an element of an array depth levels deep (the
+// elements one deeper): "[" and a line for the first, "," and a line after.
+std::string elementStart(bool& any, int depth) {
+  std::string start = any ? ",\n" : "[\n";
+  start.append(static_cast<std::size_t>(depth + 1) * 2, ' ');
+  any = true;
+  return start;
+}
+
+// The end of an array depth levels deep: "[]" when it had no element.
+std::string arrayEnd(bool any, int depth) {
+  if (!any) return "[]";
+  // Appended rather than "\n" + text: GCC 12 warns falsely (-Wrestrict) on that form.
+  std::string end = "\n";
+  end.append(static_cast<std::size_t>(depth) * 2, ' ');
+  end += ']';
+  return end;
+}
+
+json jsonDiagnostic(const GnuDiagnostic& d) {
+  json notes = json::array();
+  for (const GnuNote& note : d.notes) {
+    notes.push_back(
+        {{"line", optionalNumber(note.line)}, {"column", optionalNumber(note.column)}, {"message", note.message}});
+  }
+  return {{"severity", severityName(d.severity)},
+          {"code", d.code ? json(tools::codeName(*d.code)) : json(d.rule)},
+          {"message", d.message},
+          {"line", optionalNumber(d.line)},
+          {"column", optionalNumber(d.column)},
+          {"notes", notes}};
+}
+
+}  // namespace
+
+json DiagnosticLogWriter::sarifResult(const SourceReport& report, const tools::SourceLineMap& map,
+                                      const GnuDiagnostic& d) {
+  const auto physicalLocation = [&](int line, int column) {
+    json location = {{"artifactLocation", {{"uri", fileUri(report.file)}}}};
+    if (line > 0) {
+      json region = {{"startLine", line}};
+      if (column > 0) region["startColumn"] = codePointColumn(map.lineText(line), column);
+      location["region"] = region;
+    }
+    return location;
+  };
+  json result = {{"level", severityName(d.severity)}, {"message", {{"text", d.message}}}};
+  if (d.code) {
+    auto [entry, added] = ruleIndex_.emplace(*d.code, ruleCodes_.size());
+    if (added) ruleCodes_.push_back(*d.code);
+    result["ruleId"] = tools::codeName(*d.code);
+    result["ruleIndex"] = entry->second;
+  } else {
+    result["ruleId"] = d.rule;
+  }
+  result["locations"] = json::array({{{"physicalLocation", physicalLocation(d.line, d.column)}}});
+  if (!d.notes.empty()) {
+    json related = json::array();
+    for (const GnuNote& note : d.notes) {
+      related.push_back({{"id", related.size()},
+                         {"message", {{"text", note.message}}},
+                         {"physicalLocation", physicalLocation(note.line, note.column)}});
+    }
+    result["relatedLocations"] = related;
+  }
+  return result;
+}
+
+DiagnosticLogWriter::DiagnosticLogWriter(LogFormat format, Output out) : format_(format), out_(std::move(out)) {
+  if (format_ == LogFormat::Json) {
+    out_("{\n  \"tool\": \"zolc-gnu\",\n  \"version\": " + dumpedAt(ZOLC_VERSION, 1) + ",\n  \"sources\": ");
+  } else {
+    // The results come first: the rules of the tool description and the exit
+    // status are known only at the end.
+    out_("{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n  \"version\": \"2.1.0\",\n"
+         "  \"runs\": [\n    {\n      \"results\": ");
+  }
+}
+
+bool DiagnosticLogWriter::add(const SourceReport& report) {
+  return format_ == LogFormat::Json ? addJson(report) : addSarif(report);
+}
+
+// Depths: the log 0, "sources" 1, a source 2, its "diagnostics" 3, a diagnostic 4.
+bool DiagnosticLogWriter::addJson(const SourceReport& report) {
+  std::string head = elementStart(anySource_, 1);
+  head += "{\n      \"file\": " + dumpedAt(report.file, 3);
+  head += ",\n      \"outcome\": " + dumpedAt(outcomeName(report.outcome), 3);
+  head += ",\n      \"program\": " + dumpedAt(report.program ? json(*report.program) : json(nullptr), 3);
+  head += ",\n      \"diagnostics\": ";
+  out_(head);
+  bool anyDiagnostic = false;
+  try {
+    for (const GnuDiagnostic& d : report.diagnostics) {
+      out_(elementStart(anyDiagnostic, 3) + dumpedAt(jsonDiagnostic(d), 4));
+    }
+  } catch (const std::bad_alloc&) {
+    // Closed all the same, with a last entry that says so: the log stays valid.
+    out_(anyDiagnostic ? ",\n        " : "[\n        ");
+    out_("{\n          \"severity\": \"error\",\n          \"code\": \"out-of-memory\",\n"
+         "          \"message\": \"the diagnostics of this source are incomplete: out of memory\",\n"
+         "          \"line\": null,\n          \"column\": null,\n          \"notes\": []\n        }\n      ]\n    }");
+    return false;
+  }
+  out_(arrayEnd(anyDiagnostic, 3) + "\n    }");
+  return true;
+}
+
+// Depths: the log 0, "runs" 1, the run 2, "results" 3, a result 4.
+bool DiagnosticLogWriter::addSarif(const SourceReport& report) {
+  const tools::SourceLineMap map(report.bytes);
+  try {
+    for (const GnuDiagnostic& d : report.diagnostics) {
+      // A source that could not be read (or was refused) is the run's failure, not a finding in it.
+      if (!report.read && !d.code) {
+        notifications_.push_back({{"level", "error"},
+                                  {"message", {{"text", d.message}}},
+                                  {"descriptor", {{"id", d.rule}}},
+                                  {"locations", json::array({{{"physicalLocation",
+                                                               {{"artifactLocation", {{"uri", fileUri(report.file)}}}}}}})}});
+        continue;
+      }
+      out_(elementStart(anyResult_, 3) + dumpedAt(sarifResult(report, map, d), 4));
+    }
+  } catch (const std::bad_alloc&) {
+    // A last result that says so; the log stays valid.
+    out_(anyResult_ ? ",\n        " : "[\n        ");
+    anyResult_ = true;
+    out_("{\n          \"level\": \"error\",\n          \"message\": {\n            \"text\": \"the diagnostics of "
+         "this source are incomplete: out of memory\"\n          },\n          \"ruleId\": \"out-of-memory\"\n        }");
+    return false;
+  }
+  return true;
+}
+
+void DiagnosticLogWriter::finish(int exitStatus) {
+  if (format_ == LogFormat::Json) {
+    out_(arrayEnd(anySource_, 1) + "\n}\n");
+    return;
+  }
+  json rules = json::array();
+  for (const int code : ruleCodes_) rules.push_back(ruleOf(code));
+  const json driver = {{"name", "zolc-gnu"},
+                       {"version", ZOLC_VERSION},
+                       {"semanticVersion", ZOLC_VERSION},
+                       {"informationUri", fileUri(ZOLC_REFERENCE_PATH)},
+                       {"rules", rules}};
+  json invocation = {{"executionSuccessful", notifications_.empty()}, {"exitCode", exitStatus}};
+  if (!notifications_.empty()) invocation["toolExecutionNotifications"] = notifications_;
+  const json invocations = json::array({invocation});
+  out_(arrayEnd(anyResult_, 3) + ",\n      \"tool\": " + dumpedAt({{"driver", driver}}, 3) +
+       ",\n      \"invocations\": " + dumpedAt(invocations, 3) +
+       ",\n      \"columnKind\": \"unicodeCodePoints\"\n    }\n  ]\n}\n");
+}
+
+std::string jsonLog(const std::vector<SourceReport>& reports) {
+  std::string log;
+  DiagnosticLogWriter writer(LogFormat::Json, [&log](std::string_view text) { log += text; });
+  for (const SourceReport& report : reports) writer.add(report);
+  writer.finish(0);
+  return log;
 }
 
 std::string sarifLog(const std::vector<SourceReport>& reports, int exitStatus) {
-  json rules = json::array();
-  std::map<int, std::size_t> ruleIndex;
-  json results = json::array();
-  json notifications = json::array();
-  for (const SourceReport& report : reports) {
-    const tools::SourceLineMap map(report.bytes);
-    const auto physicalLocation = [&](int line, int column) {
-      json location = {{"artifactLocation", {{"uri", fileUri(report.file)}}}};
-      if (line > 0) {
-        json region = {{"startLine", line}};
-        if (column > 0) region["startColumn"] = codePointColumn(map.lineText(line), column);
-        location["region"] = region;
-      }
-      return location;
-    };
-    for (const GnuDiagnostic& d : report.diagnostics) {
-      // A source that could not be read is the tool's failure, not a finding in the source.
-      if (!report.read && !d.code) {
-        notifications.push_back({{"level", "error"},
-                                 {"message", {{"text", d.message}}},
-                                 {"descriptor", {{"id", d.rule}}},
-                                 {"locations", json::array({{{"physicalLocation", physicalLocation(0, 0)}}})}});
-        continue;
-      }
-      json result = {{"level", severityName(d.severity)}, {"message", {{"text", d.message}}}};
-      if (d.code) {
-        auto [entry, added] = ruleIndex.emplace(*d.code, rules.size());
-        if (added) rules.push_back(ruleOf(*d.code));
-        result["ruleId"] = tools::codeName(*d.code);
-        result["ruleIndex"] = entry->second;
-      } else {
-        result["ruleId"] = d.rule;
-      }
-      result["locations"] = json::array({{{"physicalLocation", physicalLocation(d.line, d.column)}}});
-      if (!d.notes.empty()) {
-        json related = json::array();
-        for (const GnuNote& note : d.notes) {
-          related.push_back({{"id", related.size()},
-                             {"message", {{"text", note.message}}},
-                             {"physicalLocation", physicalLocation(note.line, note.column)}});
-        }
-        result["relatedLocations"] = related;
-      }
-      results.push_back(result);
-    }
-  }
-  json driver = {{"name", "zolc-gnu"},
-                 {"version", ZOLC_VERSION},
-                 {"semanticVersion", ZOLC_VERSION},
-                 {"informationUri", fileUri(ZOLC_REFERENCE_PATH)},
-                 {"rules", rules}};
-  json invocation = {{"executionSuccessful", notifications.empty()}, {"exitCode", exitStatus}};
-  if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
-  json run = {{"tool", {{"driver", driver}}},
-              {"invocations", json::array({invocation})},
-              {"columnKind", "unicodeCodePoints"},
-              {"results", results}};
-  const json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
-                    {"version", "2.1.0"},
-                    {"runs", json::array({run})}};
-  return dumped(log);
+  std::string log;
+  DiagnosticLogWriter writer(LogFormat::Sarif, [&log](std::string_view text) { log += text; });
+  for (const SourceReport& report : reports) writer.add(report);
+  writer.finish(exitStatus);
+  return log;
 }
 
 }  // namespace zolc::gnu

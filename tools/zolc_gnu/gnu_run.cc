@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "driver/buffer_compile.h"
@@ -134,62 +137,29 @@ std::vector<SourceReport> outputCollisions(const GnuOptions& options, const Coun
 
 }  // namespace
 
-void forEachSource(const GnuOptions& options, const Country& country, tools::TextStreams& streams, bool withConsole,
-                   const std::function<void(std::size_t, SourceReport, const std::string&)>& finish) {
-  const std::size_t count = options.sources.size();
-  const std::size_t workers = std::min<std::size_t>(options.jobs, count);
-  if (workers <= 1) {
-    for (std::size_t i = 0; i < count; ++i) {
-      std::string console;
-      SourceReport report = processSource(options, options.sources[i], country, withConsole ? &console : nullptr, streams);
-      finish(i, std::move(report), console);
-    }
-    return;
-  }
-  // Workers take the sources in order, but only while fewer than `workers`
-  // compiles are held (running, or done and not yet handed on); this thread
-  // hands them on in order.
-  struct Done {
-    SourceReport report;
-    std::string console;
-  };
-  std::mutex lock;
-  std::condition_variable changed;
-  std::map<std::size_t, Done> done;
-  std::size_t nextToStart = 0;
-  std::size_t nextToFinish = 0;
-  const SignalWatcher watcher;
-  std::vector<std::jthread> threads;
-  for (std::size_t w = 0; w < workers; ++w) {
-    threads.emplace_back([&] {
-      for (;;) {
-        std::unique_lock held(lock);
-        changed.wait(held, [&] { return nextToStart >= count || nextToStart - nextToFinish < workers; });
-        if (nextToStart >= count) return;
-        const std::size_t index = nextToStart++;
-        held.unlock();
-        Done result;
-        result.report = processSource(options, options.sources[index], country,
-                                      withConsole ? &result.console : nullptr, streams);
-        held.lock();
-        done.emplace(index, std::move(result));
-        changed.notify_all();
-      }
-    });
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    std::unique_lock held(lock);
-    changed.wait(held, [&] { return done.contains(i); });
-    Done result = std::move(done.at(i));
-    done.erase(i);
-    held.unlock();
-    finish(i, std::move(result.report), result.console);
-    held.lock();
-    ++nextToFinish;
-    changed.notify_all();
-  }
-  threads.clear();  // joined before the watcher goes
+namespace {
+
+// Memory ran out for a source outside the compile, which reports it itself:
+// the source is named, and the next one is compiled.
+SourceReport outOfMemoryReport(const GnuOptions& options, const std::string& argument) {
+  SourceReport report;
+  report.file = argument == "-" ? options.stdinName : argument;
+  report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
+  return report;
 }
+
+// The same when memory ran out while the report was given.
+void reportOutOfMemory(const GnuOptions& options, const std::string& argument,
+                       std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams) {
+  const SourceReport report = outOfMemoryReport(options, argument);
+  if (log) {
+    log->add(report);
+  } else {
+    for (const std::string& line : gnuLines(report.diagnostics.front())) streams.err(line + "\n");
+  }
+}
+
+}  // namespace
 
 SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
                            std::string* console, tools::TextStreams& streams) {
@@ -228,10 +198,14 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   if (options.output == "-") {
     // A failed write to standard output is the run's write error, not the source's.
     target = "-";
-    streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
+    error = standardOutputRefusal(input.file);
+    if (!error) {
+      streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
+    }
   } else {
     target = programTarget(options, input.completedName, country);
-    error = writeProgram(target, *compiled.program, input.hostPath);
+    error = writeProgram(target, *compiled.program, input.file,
+                         options.output ? TargetChoice::Named : TargetChoice::Formed);
   }
   if (error) {
     report.diagnostics.push_back(fileError(report.file, "program-not-written", *error));
@@ -242,50 +216,131 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   return report;
 }
 
+namespace {
+
+// processSource, or the report that memory ran out.
+SourceReport compiledSource(const GnuOptions& options, const std::string& argument, const Country& country,
+                            std::string* console, tools::TextStreams& streams) {
+  try {
+    return processSource(options, argument, country, console, streams);
+  } catch (const std::bad_alloc&) {
+    return outOfMemoryReport(options, argument);
+  }
+}
+
+}  // namespace
+
+void forEachSource(const GnuOptions& options, const Country& country, tools::TextStreams& streams, bool withConsole,
+                   const std::function<void(std::size_t, SourceReport, const std::string&)>& finish) {
+  const std::size_t count = options.sources.size();
+  const std::size_t workers = std::min<std::size_t>(options.jobs, count);
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string console;
+      finish(i, compiledSource(options, options.sources[i], country, withConsole ? &console : nullptr, streams),
+             console);
+    }
+    return;
+  }
+  // Workers take the sources in order, but only while fewer than `workers`
+  // compiles are held (running, or done and not yet handed on); this thread
+  // hands them on in order.
+  struct Done {
+    SourceReport report;
+    std::string console;
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  std::map<std::size_t, Done> done;
+  std::size_t nextToStart = 0;
+  std::size_t nextToFinish = 0;
+  const SignalWatcher watcher;
+  std::vector<std::jthread> threads;
+  for (std::size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (;;) {
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return nextToStart >= count || nextToStart - nextToFinish < workers; });
+        if (nextToStart >= count) return;
+        const std::size_t index = nextToStart++;
+        held.unlock();
+        Done result;
+        result.report = compiledSource(options, options.sources[index], country,
+                                       withConsole ? &result.console : nullptr, streams);
+        held.lock();
+        done.emplace(index, std::move(result));
+        changed.notify_all();
+      }
+    });
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_lock held(lock);
+    changed.wait(held, [&] { return done.contains(i); });
+    Done result = std::move(done.at(i));
+    done.erase(i);
+    held.unlock();
+    finish(i, std::move(result.report), result.console);
+    held.lock();
+    ++nextToFinish;
+    changed.notify_all();
+  }
+  threads.clear();  // joined before the watcher goes
+}
+
 int runSources(const GnuOptions& options, const Country& country, tools::TextStreams& streams) {
-  const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
   const bool showConsole = options.console;
   const TextStyle style{colourWanted(options.colour), options.showCaret};
+  std::optional<DiagnosticLogWriter> log;
+  if (options.format == DiagnosticsFormat::Json || options.format == DiagnosticsFormat::Sarif) {
+    log.emplace(options.format == DiagnosticsFormat::Json ? LogFormat::Json : LogFormat::Sarif,
+                [&streams](std::string_view text) { streams.out(text); });
+  }
+  bool failed = false;
   const auto showDiagnostics = [&](const SourceReport& report) {
-    if (!textDiagnostics) return;
+    if (log) {
+      if (!log->add(report)) failed = true;
+      return;
+    }
+    if (logsToFiles(options)) return;
     const tools::SourceLineMap lines(report.bytes);
     for (const GnuDiagnostic& diagnostic : report.diagnostics) {
       for (const std::string& line : gnuLines(diagnostic, style, report.read ? &lines : nullptr)) streams.err(line + "\n");
     }
   };
   // A program that would replace another's: the run is refused before anything is written.
-  std::vector<SourceReport> reports = outputCollisions(options, country);
-  const bool refused = !reports.empty();
-  bool failed = refused;
-  // With log files nothing is written at all: the refusal goes to standard error.
-  if (refused && logsToFiles(options)) {
-    for (const SourceReport& report : reports) {
-      for (const GnuDiagnostic& diagnostic : report.diagnostics) streams.err(gnuLines(diagnostic).front() + "\n");
+  const std::vector<SourceReport> collisions = outputCollisions(options, country);
+  for (const SourceReport& report : collisions) {
+    failed = true;
+    if (!logsToFiles(options)) {
+      showDiagnostics(report);
+      continue;
     }
+    // With log files nothing is written at all: the refusal goes to standard error.
+    for (const GnuDiagnostic& diagnostic : report.diagnostics) streams.err(gnuLines(diagnostic).front() + "\n");
   }
-  for (const SourceReport& report : reports) showDiagnostics(report);
-  const auto finish = [&](std::size_t index, SourceReport report, const std::string& console) {
-    if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
-    streams.flush();
-    showDiagnostics(report);
-    const bool sourceFailed = report.outcome == SourceOutcome::Failed;
-    failed = failed || sourceFailed;
-    if (logsToFiles(options)) {
+  // Each source's report goes out before the next one's: nothing is kept
+  // from one source to the next but the -j window.
+  const auto finish = [&](std::size_t index, const SourceReport& report, const std::string& console) {
+    try {
+      if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
+      streams.flush();
+      showDiagnostics(report);
+      const bool sourceFailed = report.outcome == SourceOutcome::Failed;
+      failed = failed || sourceFailed;
+      if (!logsToFiles(options)) return;
       const std::string path = logFilePath(options, report.file, options.sources[index] == "-");
       if (const auto error = writeLogFile(options, report, path, sourceFailed ? StatusFailure : StatusSuccess)) {
         streams.err("zolc-gnu: error: " + escapedText(*error) + "\n");
         failed = true;
       }
-      return;
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      reportOutOfMemory(options, options.sources[index], log, streams);
     }
-    reports.push_back(std::move(report));
   };
-  if (!refused) {
-    forEachSource(options, country, streams, showConsole, finish);
-  }
+  if (collisions.empty()) forEachSource(options, country, streams, showConsole, finish);
   const int status = failed ? StatusFailure : StatusSuccess;
-  if (options.format == DiagnosticsFormat::Json) streams.out(jsonLog(reports));
-  if (options.format == DiagnosticsFormat::Sarif) streams.out(sarifLog(reports, status));
+  if (log) log->finish(status);
   return status;
 }
 

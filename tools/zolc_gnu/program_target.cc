@@ -62,22 +62,26 @@ std::string inDirectoryPath(std::string_view directory, std::string completedNam
 }
 
 std::optional<std::string> writeProgram(const std::string& path, const std::vector<std::uint8_t>& program,
-                                        const std::string& sourcePath) {
+                                        const std::optional<FileIdentity>& source, TargetChoice choice) {
+  // A character device or FIFO that -o names is written into, as gcc does:
+  // putting a regular file in its place would destroy it. A path zolc-gnu
+  // forms itself is never anything but a regular file (ProgramOutput refuses).
   struct stat target {};
-  if (::stat(path.c_str(), &target) == 0) {
-    struct stat source {};
-    if (!sourcePath.empty() && ::stat(sourcePath.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino) {
-      return cannotWrite(path, "it is the source file");
-    }
-    // A character device or FIFO (/dev/null) is written into: putting a
-    // regular file in its place would destroy it. Nothing else is replaced.
-    if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode)) return writeSpecialFile(path, program);
-    if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) return cannotWrite(path, "not a regular file");
+  if (choice == TargetChoice::Named && ::stat(path.c_str(), &target) == 0 &&
+      (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
+    return writeSpecialFile(path, program);
   }
   ProgramOutput output;
-  if (output.create(path) && output.write(program.data(), program.size()) && output.commit()) return std::nullopt;
-  return cannotWrite(path, std::strerror(output.errorNumber() != 0 ? output.errorNumber() : EIO));
+  if (output.create(path, source) && output.write(program.data(), program.size()) && output.commit()) return std::nullopt;
+  return cannotWrite(path, output.failureReason());
+}
+
+std::optional<std::string> standardOutputRefusal(const std::optional<FileIdentity>& source) {
+  struct stat output {};
+  if (source && ::fstat(STDOUT_FILENO, &output) == 0 && identityOf(output) == *source) {
+    return cannotWrite("standard output", "it is the source file");
+  }
+  return std::nullopt;
 }
 
 }  // namespace zolc::gnu

@@ -55,6 +55,8 @@ SourceInput readSource(std::string_view argument, std::string_view stdinName, co
     SourceInput input;
     input.displayName = std::string(stdinName);
     input.completedName = std::string(stdinName);
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) input.file = identityOf(status);
     if (auto error = readAll(STDIN_FILENO, input.bytes)) return failed(input.displayName, *error);
     return input;
   }
@@ -74,13 +76,13 @@ SourceInput readSource(std::string_view argument, std::string_view stdinName, co
   SourceInput input;
   input.displayName = *path;
   input.completedName = completed;
-  input.hostPath = *path;
   // The name may have been replaced by something else since the test above.
   struct stat opened {};
   std::optional<std::string> error;
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     error = "not a regular file";
   } else {
+    input.file = identityOf(opened);
     error = readAll(fd, input.bytes);
   }
   ::close(fd);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/country.h"
+#include "files/file_identity.h"
 
 namespace zolc::gnu {
 
@@ -17,7 +18,9 @@ inline constexpr std::size_t MaxSourceBytes = std::size_t{8} << 20;
 struct SourceInput {
   std::string displayName;  // how the diagnostics name the source
   std::string completedName;  // the name as zolc completes it, which the program's name is formed from
-  std::string hostPath;     // the file read; empty for standard input
+  // The file read, when it is a regular file (standard input too), which no
+  // program may replace.
+  std::optional<FileIdentity> file;
   std::string bytes;
   // Why the source could not be read, as "NAME: reason"; the other fields are
   // then empty except displayName.
