@@ -28,6 +28,8 @@ class Console {
   // Sends all later output into *sink (appended), or back to standard output
   // when sink is null. Buffered standard-output bytes are flushed first.
   void captureInto(std::string* sink);
+  // Where output goes now: the sink given to captureInto, or null for standard output.
+  std::string* capturedInto() const { return capture_; }
 
   void newLine() { write("\n"); }
   void printText(std::string_view text) { write(text); }

@@ -102,6 +102,8 @@ class Diagnostics {
   bool warningsIssued() const { return warningsIssued_; }
   // The one observer of this run's reports (a tool that lists them); empty for none.
   void observe(DiagnosticObserver observer) { observer_ = std::move(observer); }
+  // Takes the observer away (none hears the reports until observe puts one back).
+  DiagnosticObserver takeObserver() { return std::exchange(observer_, {}); }
 
   Console& console() { return console_; }
 

@@ -2,78 +2,76 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 
 #include "base/environment.h"
 #include "context/code_stream.h"
+#include "context/name_hash.h"
 
 namespace zolc {
 namespace {
 
-void addVariable(CompileContext& context, const char* name) {
-  auto record = std::make_unique<VariableRecord>(name, ++context.variableCount, 4, 0, 0, 0, 0);
-  ASSERT_EQ(context.variables.add(std::move(record)), 0);
+void declareInteger(CompileContext& context, const char* name) {
+  std::string text(name);
+  const std::uint64_t hash = hashText(text);
+  ASSERT_EQ(context.declareVariable(std::move(text), hash, 4, 0, {0, 0, 0}, nullptr), 0);
 }
 
-void addLabel(CompileContext& context, const char* name) {
-  context.labels.add(name, static_cast<std::int16_t>(context.code.position()), 1, false);
-}
-
-// Everything a pass leaves behind in the members that reset restarts.
+// Everything a pass leaves behind in what reset restarts.
 void dirtyPassState(CompileContext& context) {
-  ASSERT_TRUE(context.code.append(7));
-  ASSERT_TRUE(context.code.append(12));
-  ASSERT_EQ(context.blocks.blockStack.push(BlockEntry{IfBlock, 3}), 0);
-  ASSERT_EQ(context.blocks.destStack.push(1), 0);
-  ASSERT_EQ(context.blocks.endStack.push(1), 0);
-  ASSERT_EQ(context.blocks.loopStack.push(2), 0);
-  context.blocks.destCounter = 4;
-  context.blocks.endCounter = 5;
-  context.blocks.loopCounter = 6;
-  context.blocks.autoLabelCounter = 7;
-  context.blocks.conditionLabelCounter = 3;
-  context.blocks.conditionDepth = 2;
+  ASSERT_TRUE(context.code().append(7));
+  ASSERT_TRUE(context.code().append(12));
+  BlockState& blocks = context.blocks();
+  blocks.open(IfBlock, 3);
+  blocks.openBranch();
+  blocks.openIf();
+  blocks.openLoop();
+  blocks.nextAutoLabel();
+  blocks.enterCondition();
+  blocks.conditionLabel();
+  blocks.enterCondition();
 }
 
-void expectPassStateRestarted(const CompileContext& context) {
-  EXPECT_TRUE(context.blocks.blockStack.empty());
-  EXPECT_TRUE(context.blocks.destStack.empty());
-  EXPECT_TRUE(context.blocks.endStack.empty());
-  EXPECT_TRUE(context.blocks.loopStack.empty());
-  EXPECT_EQ(context.blocks.destCounter, 0);
-  EXPECT_EQ(context.blocks.endCounter, 0);
-  EXPECT_EQ(context.blocks.loopCounter, 0);
-  EXPECT_EQ(context.blocks.autoLabelCounter, 0);
-  EXPECT_EQ(context.blocks.conditionLabelCounter, 0);
-  EXPECT_EQ(context.code.position(), 0);
-  EXPECT_EQ(context.blocks.conditionDepth, 0);
+// A restarted pass: nothing open, and every family numbers from 1 again.
+void expectPassStateRestarted(CompileContext& context) {
+  EXPECT_EQ(context.code().position(), 0);
+  BlockState& blocks = context.blocks();
+  EXPECT_FALSE(blocks.anyOpen());
+  EXPECT_FALSE(blocks.branchOpen());
+  EXPECT_FALSE(blocks.ifOpen());
+  EXPECT_EQ(blocks.closeLoop(), 0);
+  EXPECT_EQ(blocks.openBranch(), 1);
+  EXPECT_EQ(blocks.openIf(), 1);
+  EXPECT_EQ(blocks.openLoop(), 1);
+  EXPECT_EQ(blocks.nextAutoLabel(), 1);
+  blocks.enterCondition();  // outermost again
+  EXPECT_EQ(blocks.conditionLabel(), 1);
 }
 
 TEST(CompileContextTest, StartsWithAZeroedCodeBuffer) {
   Environment environment;
   CompileContext context{environment};
-  ASSERT_TRUE(context.code.allocated());
-  for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
-  EXPECT_TRUE(context.operatorStack.empty());
+  ASSERT_TRUE(context.code().allocated());
+  for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code().wordAt(at), 0);
+  EXPECT_TRUE(context.operatorRows().empty());
 }
 
 TEST(CompileContextTest, ResetForPassOneEmptiesEverything) {
   Environment environment;
   CompileContext context{environment};
   context.reset(1);
-  addVariable(context, "A");
-  addLabel(context, "TOP");
+  declareInteger(context, "A");
+  ASSERT_TRUE(context.defineLabel(HashedName("TOP"), false));
+  context.recordJump(HashedName("TOP"), WhenMissing::StatementFails);
   dirtyPassState(context);
 
   context.reset(1);
-  EXPECT_TRUE(context.variables.empty());
-  EXPECT_TRUE(context.labels.empty());
-  EXPECT_EQ(context.variables.variableNamed("A"), nullptr);  // no stale cache slot
-  EXPECT_EQ(context.labels.labelNamed("TOP"), nullptr);
-  EXPECT_EQ(context.variableCount, 0);
-  for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code.wordAt(at), 0);
+  EXPECT_TRUE(context.variables().empty());
+  EXPECT_EQ(context.variableNamed("A"), nullptr);  // no stale cache slot
+  EXPECT_EQ(context.labelNamed(HashedName("TOP")), nullptr);
+  EXPECT_TRUE(context.missingJumpTargets().empty());
+  EXPECT_EQ(context.nextVariableNumber(), 1);
+  for (int at = 0; at < CodeBufferSize; at += 2) ASSERT_EQ(context.code().wordAt(at), 0);
   expectPassStateRestarted(context);
 }
 
@@ -81,50 +79,121 @@ TEST(CompileContextTest, ResetForPassTwoKeepsTablesAndCode) {
   Environment environment;
   CompileContext context{environment};
   context.reset(1);
-  addVariable(context, "A");
-  addVariable(context, "B");
-  addLabel(context, "TOP");
+  declareInteger(context, "A");
+  declareInteger(context, "B");
+  ASSERT_TRUE(context.defineLabel(HashedName("TOP"), false));
   dirtyPassState(context);
-  ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
-  ASSERT_EQ(context.constValueStack.push(std::make_unique<std::int32_t>(5)), 0);
+  context.blocks().keepStep("I=I+1");
 
   context.reset(2);
-  EXPECT_EQ(context.variableCount, 2);
-  ASSERT_NE(context.variables.variableNamed("B"), nullptr);
-  EXPECT_EQ(context.variables.variableNamed("B")->number, 2);
-  EXPECT_NE(context.labels.labelNamed("TOP"), nullptr);
-  EXPECT_EQ(context.code.wordAt(0), 7);  // pass 2 writes over the pass-1 code
-  EXPECT_EQ(context.code.wordAt(2), 12);
+  EXPECT_EQ(context.pass(), 2);
+  EXPECT_EQ(context.nextVariableNumber(), 3);
+  ASSERT_NE(context.variableNamed("B"), nullptr);
+  EXPECT_EQ(context.variableNamed("B")->number, 2);
+  EXPECT_NE(context.labelNamed(HashedName("TOP")), nullptr);
+  EXPECT_EQ(context.code().wordAt(0), 7);  // pass 2 writes over the pass-1 code
+  EXPECT_EQ(context.code().wordAt(2), 12);
   expectPassStateRestarted(context);
-  // Members that reset leaves alone.
-  EXPECT_EQ(*context.blocks.forIncrementStack.peek(), "I=I+1");
-  EXPECT_EQ(*context.constValueStack.peek(), 5);
+  // The FOR steps stay.
+  EXPECT_EQ(context.blocks().takeStep(), "I=I+1");
 }
 
-// Nothing a compile left open leaks (the sanitizer build checks).
-TEST(CompileContextTest, DestructionReleasesForTextsAndWorkStacks) {
-  {
-    Environment environment;
-    CompileContext context{environment};
-    context.reset(1);
-    addVariable(context, "A");
-    addLabel(context, "TOP");
-    context.operatorStack = {1, 2, 3};
-    ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>("I=I+1")), 0);
-    ASSERT_EQ(context.blocks.forIncrementStack.push(std::make_unique<std::string>(2000, 'X')), 0);
-    ASSERT_EQ(context.constValueStack.push(std::make_unique<std::int32_t>(1)), 0);
-    ASSERT_EQ(context.constOperatorStack.push(std::make_unique<char>('+')), 0);
-  }
+TEST(CompileContextTest, LabelsAreDefinedAtTheCodePositionAndLine) {
+  Environment environment;
+  CompileContext context{environment};
+  context.reset(1);
+  context.moveToLine(4);
+  ASSERT_TRUE(context.code().append(1));
+  ASSERT_TRUE(context.defineLabel(HashedName("HERE"), false));
+  EXPECT_FALSE(context.defineLabel(HashedName("HERE"), false));  // taken: the first one stands
+  const LabelEntry* label = context.labelNamed(HashedName("HERE"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->codePosition, 2);
+  EXPECT_EQ(label->line, 4);
+}
+
+// A jump records the word appended next, at the current line; pass 2 writes
+// the label's position there or finds the label missing.
+TEST(CompileContextTest, JumpsRecordTheirTargetsForPassTwo) {
+  Environment environment;
+  CompileContext context{environment};
+  context.reset(1);
+  context.moveToLine(2);
+  ASSERT_TRUE(context.code().append(7));
+  context.recordJump(HashedName("LATER"), WhenMissing::StatementFails);
+  ASSERT_TRUE(context.code().append(0));
+  context.moveToLine(3);
+  ASSERT_TRUE(context.code().append(7));
+  context.recordJump(HashedName("~END~1~"), WhenMissing::BlocksChange);
+  ASSERT_TRUE(context.code().append(0));
+  context.moveToLine(5);
+  ASSERT_TRUE(context.defineLabel(HashedName("LATER"), false));
+
+  EXPECT_TRUE(context.allJumpsRecorded());
+  EXPECT_FALSE(context.allJumpTargetsFound());
+  const std::vector<MissingTarget> missing = context.missingJumpTargets();
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].line, 3);
+  EXPECT_EQ(missing[0].name, "~END~1~");
+  EXPECT_EQ(missing[0].whenMissing, WhenMissing::BlocksChange);
+
+  context.reset(2);
+  ASSERT_TRUE(context.code().keepWrittenUpTo(8));
+  context.writeJumpTargets();
+  EXPECT_EQ(context.code().wordAt(2), 8);
+  EXPECT_EQ(context.code().wordAt(6), 0);  // missing: left as pass 1 wrote it
+}
+
+TEST(BlockStateTest, BlocksNestAndNumberTheirLabels) {
+  BlockState blocks;
+  blocks.restart();
+  EXPECT_EQ(blocks.closeInnermost().kind, 0);  // none open
+  blocks.open(WhileBlock, 4);
+  blocks.open(IfBlock, 7);
+  blocks.relabelInnermost(ForBlock);
+  const BlockEntry inner = blocks.closeInnermost();
+  EXPECT_EQ(inner.kind, ForBlock);
+  EXPECT_EQ(inner.line, 7);
+  EXPECT_EQ(blocks.closeInnermost().line, 4);
+  EXPECT_FALSE(blocks.anyOpen());
+
+  EXPECT_EQ(blocks.openBranch(), 1);
+  EXPECT_EQ(blocks.openBranch(), 2);
+  EXPECT_EQ(blocks.lastBranch(), 2);
+  EXPECT_EQ(blocks.closeBranch(), 2);
+  EXPECT_EQ(blocks.closeBranch(), 1);
+  EXPECT_EQ(blocks.closeBranch(), 0);
+  EXPECT_EQ(blocks.openIf(), 1);
+  EXPECT_EQ(blocks.innermostIf(), 1);
+  EXPECT_EQ(blocks.closeIf(), 1);
+  EXPECT_EQ(blocks.innermostIf(), 0);
+  EXPECT_EQ(blocks.openLoop(), 1);
+  EXPECT_EQ(blocks.lastLoop(), 1);
+
+  // Conditions nested on one line share the outermost one's label.
+  blocks.enterCondition();
+  EXPECT_EQ(blocks.conditionLabel(), 1);
+  blocks.enterCondition();
+  EXPECT_EQ(blocks.conditionLabel(), 1);
+  blocks.leaveCondition();
+  blocks.leaveCondition();
+  blocks.enterCondition();
+  EXPECT_EQ(blocks.conditionLabel(), 2);
+
+  blocks.keepStep("A");
+  blocks.keepStep("B");
+  EXPECT_EQ(blocks.takeStep(), "B");
+  EXPECT_EQ(blocks.takeStep(), "A");
+  EXPECT_EQ(blocks.takeStep(), std::nullopt);
 }
 
 TEST(CompileContextTest, ContextWithoutCodeBufferStillWorks) {
   Environment environment;
-  CompileContext context{environment};
-  context.code = CodeStream(0);  // as when its allocation failed
+  CompileContext context{environment, 0};  // as when its allocation failed
   context.reset(1);
   context.reset(2);
-  EXPECT_FALSE(context.code.append(1));
-  EXPECT_FALSE(context.code.allocated());
+  EXPECT_FALSE(context.code().append(1));
+  EXPECT_FALSE(context.code().allocated());
 }
 
 }  // namespace

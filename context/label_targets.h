@@ -1,10 +1,11 @@
-// The label targets of pass 1: where each jump target lies in the code and
-// which label it names.
+// The label targets of pass 1: where each jump target lies in the code,
+// which label it names, and what pass 2 would report if that label were
+// missing.
 //
 // Pass 1 writes every label target as 0, since the labels further down are
-// not known yet. When every label named here exists after pass 1, the target
-// words are all that pass 2 would write differently, and writing the labels'
-// positions into them gives the code of pass 2.
+// not known yet. The target words are all that pass 2 would write
+// differently: writing the labels' positions into them gives the code of
+// pass 2, and the targets whose label is missing give its messages.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +22,40 @@
 
 namespace zolc {
 
+// What a statement does where the label of its target is missing (in pass
+// 2, after message 20 "Label not found").
+enum class WhenMissing : std::uint8_t {
+  // It fails, and nothing else changes: every later lookup is the one pass 1
+  // made (a GOTO or GOSUB, a loop's jump back, the exit of a block).
+  StatementFails,
+  // It stops before it changes the open blocks (the jump before ELSE and
+  // ELSEIF, a condition's jump over its statement): the block statements
+  // after it number and find their labels differently.
+  BlocksChange,
+};
+
+// A target whose label is missing, as pass 2 would report it.
+struct MissingTarget {
+  int line;  // of the statement that jumps
+  std::string_view name;
+  WhenMissing whenMissing;
+};
+
 class LabelTargets {
  public:
-  // Records that the word at codePosition is the target of the label name.
-  // After running out of memory the record is incomplete from then on.
-  void record(int codePosition, std::string_view name) { record(codePosition, HashedName(name)); }
-  void record(int codePosition, const HashedName& name) {
+  // Records that the word at codePosition, written by a statement of line,
+  // is the target of the label name. After running out of memory the
+  // record is incomplete from then on.
+  void record(int codePosition, std::string_view name, int line, WhenMissing whenMissing) {
+    record(codePosition, HashedName(name), line, whenMissing);
+  }
+  void record(int codePosition, const HashedName& name, int line, WhenMissing whenMissing) {
     if (!complete_) return;
-    if (names_.size() + name.text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    // Code positions are below CodeBufferSize, and a label name counts to
+    // MaxNameLength characters: anything else is not recorded, and pass 2
+    // then compiles every line.
+    if (codePosition < 0 || codePosition > std::numeric_limits<std::uint16_t>::max() ||
+        name.text.size() > std::numeric_limits<std::uint8_t>::max()) {
       complete_ = false;
       return;
     }
@@ -36,8 +63,8 @@ class LabelTargets {
     try {
       // Room for the name first: a target never stays without its name.
       names_.reserveMore(name.text.size());
-      targets_.push_back(Target{codePosition, static_cast<std::uint32_t>(names_.size()),
-                                static_cast<std::uint32_t>(name.hash)});
+      targets_.push_back(Target{static_cast<std::uint16_t>(codePosition), static_cast<std::uint8_t>(name.text.size()),
+                                whenMissing, static_cast<std::uint32_t>(name.hash), line});
       names_.appendReserved(name.text);
     } catch (const std::bad_alloc&) {
       complete_ = false;
@@ -54,21 +81,28 @@ class LabelTargets {
   // the stream's position): the kept positions after a true allFoundIn,
   // else those that labels holds.
   void writeInto(CodeStream& code, const LabelTable& labels) const;
+  // The targets whose label labels lacks, in the order recorded (so by
+  // line). Their names stay valid until the next record() or clear().
+  std::vector<MissingTarget> missingIn(const LabelTable& labels) const;
   // Forgets every target and releases the memory; the record is complete again.
   void clear();
   std::size_t size() const { return targets_.size(); }
 
  private:
-  // A name ends where the next target's begins (names are stored in order).
+  // The names are stored one after the other in the order of the targets.
   struct Target {
-    std::int32_t codePosition;
-    std::uint32_t nameStart;  // in names_
+    std::uint16_t codePosition;
+    std::uint8_t nameLength;
+    WhenMissing whenMissing;
     // The low 32 bits of hashText(name), all the label table uses; the
     // label's code position once allFoundIn has found every label.
     mutable std::uint32_t nameHashOrPosition;
+    std::int32_t line;
   };
-  // The name of targets_[index], with its hash.
-  HashedName nameOf(std::size_t index) const;
+  // The name of target, which begins at nameStart in names_, with its hash.
+  HashedName nameOf(const Target& target, std::size_t nameStart) const {
+    return HashedName(names_.view(nameStart, target.nameLength), target.nameHashOrPosition);
+  }
   // Puts the hashes of the first count targets back in place of positions.
   void restoreHashes(std::size_t count) const;
 

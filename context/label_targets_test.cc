@@ -15,9 +15,9 @@ TEST(LabelTargets, WritesTheLabelPositionsOnceEveryLabelIsKnown) {
   LabelTable labels;
   // GOTO LATER at 0, a generated target at 4; LATER is defined afterwards.
   ASSERT_TRUE(code.append(7));
-  targets.record(code.position(), "LATER");
+  targets.record(code.position(), "LATER", 1, WhenMissing::StatementFails);
   ASSERT_TRUE(code.append(0));
-  targets.record(code.position(), "~LABEL~1~");
+  targets.record(code.position(), "~LABEL~1~", 1, WhenMissing::StatementFails);
   ASSERT_TRUE(code.append(0));
   EXPECT_FALSE(targets.allFoundIn(labels));
   labels.add("~LABEL~1~", 6, 1, true);
@@ -41,9 +41,9 @@ TEST(LabelTargets, KeepsNoStaleAnswerAcrossSearchesAndNewTargets) {
   LabelTable labels;
   labels.add("FIRST", 10, 1, false);
   ASSERT_TRUE(code.append(7));
-  targets.record(code.position(), "FIRST");
+  targets.record(code.position(), "FIRST", 1, WhenMissing::StatementFails);
   ASSERT_TRUE(code.append(0));
-  targets.record(code.position(), HashedName("SECOND"));
+  targets.record(code.position(), HashedName("SECOND"), 1, WhenMissing::StatementFails);
   ASSERT_TRUE(code.append(0));
   EXPECT_FALSE(targets.allFoundIn(labels));  // FIRST found, SECOND not
   labels.add("SECOND", 12, 2, false);
@@ -56,7 +56,7 @@ TEST(LabelTargets, KeepsNoStaleAnswerAcrossSearchesAndNewTargets) {
   EXPECT_EQ(code.wordAt(4), 12);
 
   // A new target names a label that does not exist: the names count again.
-  targets.record(code.position(), "THIRD");
+  targets.record(code.position(), "THIRD", 1, WhenMissing::StatementFails);
   ASSERT_TRUE(code.append(0));
   EXPECT_FALSE(targets.allFoundIn(labels));
   labels.add("THIRD", 14, 3, false);
@@ -75,7 +75,7 @@ TEST(LabelTargets, LeavesWordsBeyondTheStreamAlone) {
   LabelTable labels;
   labels.add("L", 8, 1, false);
   ASSERT_TRUE(code.append(7));
-  targets.record(code.position(), "L");  // its word never appended
+  targets.record(code.position(), "L", 1, WhenMissing::StatementFails);  // its word never appended
   targets.writeInto(code, labels);
   EXPECT_EQ(code.position(), 2);
   EXPECT_EQ(code.wordAt(2), 0);

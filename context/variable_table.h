@@ -145,6 +145,14 @@ class VariableTable {
     }
   }
 
+  template <class F>
+  void forEach(F&& visitor) const {
+    for (std::size_t chunk = chunks_.size(); chunk-- > 0;) {
+      const std::vector<VariableRecord>& records = chunks_[chunk];
+      for (std::size_t i = records.size(); i-- > 0;) visitor(records[i]);
+    }
+  }
+
   // The list form of a walk, newest first: predicate gets a node whose item
   // points to the record, and the walk stops where it holds.
   struct RecordNode {

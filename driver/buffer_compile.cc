@@ -23,7 +23,7 @@ BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_v
   });
   try {
     auto context = std::make_unique<CompileContext>(environment);
-    context->source.openSource(std::make_unique<MemoryByteSource>(sourceBytes));
+    context->source().openSource(std::make_unique<MemoryByteSource>(sourceBytes));
     if (compileOpenSource(*context) == 0) {
       result.program = program::programFileImage(*context);
       result.exitCode = environment.diagnostics.warningsIssued() ? ExitSuccessWithWarnings : ExitSuccess;

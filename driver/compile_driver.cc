@@ -48,38 +48,21 @@ void reportOutOfMemory(Environment& environment, WorkInProgress::Failure fallbac
   }
 }
 
-void CompileDriver::unpark() {
-  active_.reset();
-  if (!parked_.empty()) {
-    active_ = std::move(parked_.back());
-    parked_.pop_back();
-  }
-}
-
 int CompileDriver::runCompile(std::string& sourceName) {
-  if (active_ != nullptr) {
-    if (parked_.size() >= MaxParkedContexts) return -2;
-    parked_.push_back(std::move(active_));
-  }
-
-  int result = 1;
+  std::unique_ptr<CompileContext> context;
   try {
-    active_ = std::make_unique<CompileContext>(environment_);
+    context = std::make_unique<CompileContext>(environment_);
   } catch (const std::bad_alloc&) {
     reportInsufficientMemory(environment_.console, sizeof(CompileContext));
+    return -1;
   }
-  if (active_ != nullptr) {
-    try {
-      result = compileAndSave(sourceName, *active_);
-    } catch (const std::bad_alloc&) {
-      result = 1;
-      reportOutOfMemory(environment_, {"SOURCE NAME", NoLineNumber});
-    } catch (...) {
-      unpark();
-      throw;
-    }
+  int result = 1;
+  try {
+    result = compileAndSave(sourceName, *context);
+  } catch (const std::bad_alloc&) {
+    result = 1;
+    reportOutOfMemory(environment_, {"SOURCE NAME", NoLineNumber});
   }
-  unpark();
   return result == 0 ? 0 : -1;
 }
 

@@ -27,9 +27,6 @@ struct CompileSteps {
   std::function<int(const std::string&)> save;
 };
 
-// At most this many contexts are parked while nested compiles run.
-inline constexpr std::size_t MaxParkedContexts = 16;
-
 class CompileDriver {
  public:
   explicit CompileDriver(Environment& environment, CompileSteps steps = {});
@@ -37,32 +34,19 @@ class CompileDriver {
   CompileDriver(const CompileDriver&) = delete;
   CompileDriver& operator=(const CompileDriver&) = delete;
 
-  // Compiles sourceName (which is upper-cased in place) and writes its program
-  // file. 0 when the program file was written; -1 when the compile failed, the
-  // file was not written or memory ran out; -2 when MaxParkedContexts contexts
-  // are already parked (nothing is done or printed then).
-  //
-  // The host runs one program from inside another, so a compile step may start
-  // a compile of its own: the driver parks the context of the compile in
-  // progress, up to MaxParkedContexts deep, and brings it back afterwards.
+  // Compiles sourceName (which is upper-cased in place) in a context of its
+  // own and writes its program file. 0 when the program file was written;
+  // -1 when the compile failed, the file was not written or memory ran out.
   int runCompile(std::string& sourceName);
-
-  // Whether a compile is in progress, and how many contexts are parked.
-  bool hasActiveContext() const { return active_ != nullptr; }
-  std::size_t parkedContextCount() const { return parked_.size(); }
 
  private:
   // Compiles the source the name as typed stands for, upper-cases the name in
   // place and saves the program file under it; message 24 when the save fails.
   // 0 on success, non-zero on failure.
   int compileAndSave(std::string& sourceName, CompileContext& context);
-  // Destroys the active context and brings back the most recently parked one.
-  void unpark();
 
   Environment& environment_;
   CompileSteps steps_;
-  std::unique_ptr<CompileContext> active_;
-  std::vector<std::unique_ptr<CompileContext>> parked_;
 };
 
 // "SCRIPT (size/free)": what the out-of-memory message of runCompile names.

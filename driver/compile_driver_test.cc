@@ -107,31 +107,6 @@ TEST_F(CompileDriverTest, SaveFailureShowsTheExcerptOfTheSourceName) {
             BannerText + "\n\nError saving compiled ZOX (A_RATHER_LONG_FOLDER_NAME_FOR_SCRIPTS...) to disk  \n\n\n");
 }
 
-TEST_F(CompileDriverTest, ParkingStopsAtSixteenContexts) {
-  std::vector<int> nestedResults;
-  std::vector<std::size_t> parkedSeen;
-  CompileDriver* driver = nullptr;
-  std::function<int(std::string&)> nest = [&](std::string& name) {
-    parkedSeen.push_back(driver->parkedContextCount());
-    std::string copy = name;
-    const int nested = driver->runCompile(copy);
-    nestedResults.push_back(nested);
-    return nested == -2 ? 0 : nested;
-  };
-  testing::CapturedEnvironment run;
-  CompileDriver nesting(run.environment, CompileSteps{nest, [](const std::string&) { return 0; }});
-  driver = &nesting;
-  std::string name = "hello.zos";
-  EXPECT_EQ(nesting.runCompile(name), 0);
-  // Compiles 1 to 17 run with 0 to 16 contexts parked; the 18th is refused.
-  ASSERT_EQ(parkedSeen.size(), 17u);
-  for (std::size_t i = 0; i < parkedSeen.size(); ++i) EXPECT_EQ(parkedSeen[i], i);
-  ASSERT_EQ(nestedResults.size(), 17u);
-  EXPECT_EQ(nestedResults.front(), -2);
-  EXPECT_FALSE(nesting.hasActiveContext());
-  EXPECT_EQ(nesting.parkedContextCount(), 0u);
-}
-
 TEST(InsufficientMemory, MessageNamesSizeAndFreeMemory) {
   EXPECT_EQ(insufficientMemoryText(1234, 5678), "SCRIPT (1234/5678)");
   EXPECT_EQ(insufficientMemoryText(8, 18446744073709551615ull), "SCRIPT (8/18446744073709551615)");

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
@@ -16,14 +17,7 @@ namespace {
 
 class ConstantEvaluation {
  public:
-  explicit ConstantEvaluation(CompileContext& context)
-      : values_(context.constValueStack), operators_(context.constOperatorStack) {}
-
-  // Both stacks are empty whenever an evaluation ends, whatever its outcome.
-  ~ConstantEvaluation() {
-    while (!values_.empty()) values_.pop();
-    while (!operators_.empty()) operators_.pop();
-  }
+  ConstantEvaluation() = default;
   ConstantEvaluation(const ConstantEvaluation&) = delete;
   ConstantEvaluation& operator=(const ConstantEvaluation&) = delete;
 
@@ -45,7 +39,7 @@ class ConstantEvaluation {
           break;
         case ')':
           if (!applyUntil("(")) return false;
-          if (!operators_.empty()) operators_.pop();
+          if (!operators_.empty()) operators_.pop_back();
           break;
         default:
           if (c >= '0' && c <= '9') {
@@ -63,7 +57,7 @@ class ConstantEvaluation {
   bool finish(std::int16_t& result) {
     if (!applyUntil("(")) return false;
     if (!values_.empty()) {
-      const std::int32_t number = *values_.pop();
+      const std::int32_t number = pop(values_);
       if (number >= 65536) return false;
       result = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) & 0xFFFFu));
     }
@@ -71,23 +65,29 @@ class ConstantEvaluation {
   }
 
  private:
-  void pushOperator(char c) { static_cast<void>(operators_.push(std::make_unique<char>(c))); }
-  void pushValue(std::int32_t number) { static_cast<void>(values_.push(std::make_unique<std::int32_t>(number))); }
+  void pushOperator(char c) { operators_.push_back(c); }
+  void pushValue(std::int32_t number) { values_.push_back(number); }
+  template <class T>
+  static T pop(std::vector<T>& stack) {
+    const T top = stack.back();
+    stack.pop_back();
+    return top;
+  }
 
   // Applies operators from the top until the stack is empty or its top is one of stops.
   bool applyUntil(std::string_view stops) {
-    while (!operators_.empty() && stops.find(*operators_.peek()) == std::string_view::npos) {
+    while (!operators_.empty() && stops.find(operators_.back()) == std::string_view::npos) {
       if (!applyTop()) return false;
     }
     return true;
   }
 
   bool applyTop() {
-    const char op = *operators_.pop();
+    const char op = pop(operators_);
     if (values_.empty()) return false;
-    const std::int32_t right = *values_.pop();
+    const std::int32_t right = pop(values_);
     if (values_.empty()) return false;
-    const std::int32_t left = *values_.pop();
+    const std::int32_t left = pop(values_);
     const std::optional<std::int32_t> outcome = compute(left, op, right);
     if (!outcome) return false;
     pushValue(*outcome);
@@ -132,8 +132,8 @@ class ConstantEvaluation {
     return true;
   }
 
-  OwningStack<std::int32_t>& values_;
-  OwningStack<char>& operators_;
+  std::vector<std::int32_t> values_;
+  std::vector<char> operators_;
 };
 
 }  // namespace
@@ -142,7 +142,7 @@ int evaluateConstant(CompileContext& context, std::string_view text, std::int16_
   result = 0;
   bool succeeded = false;
   {
-    ConstantEvaluation evaluation(context);
+    ConstantEvaluation evaluation;
     std::int16_t value = 0;
     succeeded = evaluation.scan(context, text) && evaluation.finish(value);
     if (succeeded) result = value;

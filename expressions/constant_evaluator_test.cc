@@ -18,13 +18,11 @@ class ConstantEvaluator : public ::testing::Test {
  protected:
   void SetUp() override { environment.console.captureInto(&output_); }
 
-  // Evaluates text and checks that both work stacks are left empty.
+  // Evaluates text.
   int evaluate(std::string_view text, int line, std::int16_t& result) {
     output_.clear();
     result = 12345;
-    const int status = evaluateConstant(testing::at(context_, line, context_.pass), text, result);
-    EXPECT_TRUE(context_.constValueStack.empty()) << text;
-    EXPECT_TRUE(context_.constOperatorStack.empty()) << text;
+    const int status = evaluateConstant(testing::at(context_, line, context_.pass()), text, result);
     return status;
   }
 

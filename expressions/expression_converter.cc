@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "base/diagnostics.h"
@@ -56,42 +55,17 @@ class OperatorStack {
   std::size_t base_;
 };
 
-// The names of the integer constants met last, by value: most integer
-// literals recur, and their names need not be formed and hashed again.
-class IntegerConstantNames {
- public:
-  const GeneratedName& named(std::int32_t number) {
-    Entry& entry = entries_[static_cast<std::uint32_t>(number) % entries_.size()];
-    if (!entry.name || entry.number != number) {
-      entry.name.emplace(GeneratedNamePrefix("~I~"), number);
-      entry.number = number;
-    }
-    return *entry.name;
-  }
-
- private:
-  struct Entry {
-    std::int32_t number = 0;
-    std::optional<GeneratedName> name;
-  };
-  std::array<Entry, 32> entries_{};
-};
-
 // The name of the hidden constant that holds a literal, which is set in
 // place: a pooled string literal keeps the name it was given when it was
 // first pooled.
 const GeneratedName& hiddenConstantName(CompileContext& context, const Literal& literal,
                                         std::optional<GeneratedName>& place) {
   if (literal.type == TypeCode::String) {
-    VariableRecord* pooled = context.variables.findStringConstant(literal.text);
-    const int number = pooled != nullptr ? pooled->number : context.variableCount + 1;
+    VariableRecord* pooled = context.stringConstantHolding(literal.text);
+    const int number = pooled != nullptr ? pooled->number : context.nextVariableNumber();
     return place.emplace(GeneratedNamePrefix("~S~"), number);
   }
-  // Nothing to destroy: a thread_local with a destructor registers it on
-  // first use, which ends the process when no memory is left for that.
-  static_assert(std::is_trivially_destructible_v<IntegerConstantNames>);
-  thread_local IntegerConstantNames names;
-  return names.named(literal.number);
+  return context.integerConstantNames().named(literal.number);
 }
 
 // A variable without subscripts, as compileVariableReference compiles it:
@@ -101,8 +75,8 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
     context.reportf(NotEnoughArguments, "ARRAY:%d:%d", static_cast<int>(variable.dimensionCount), 0);
     return 1;
   }
-  if (!context.code.append(variable.number)) return 1;
-  return context.code.append(0) ? 0 : 1;
+  if (!context.code().append(variable.number)) return 1;
+  return context.code().append(0) ? 0 : 1;
 }
 
 // A literal operand: its hidden constant, made in pass 1, then its two words.
@@ -118,7 +92,7 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
   const GeneratedName& generated = hiddenConstantName(context, literal, stringName);
   const HashedName hiddenName = generated.hashed();
   VariableRecord* constant = findVariable(context, hiddenName, /*quiet=*/true);
-  if (constant == nullptr && context.pass == 1) {
+  if (constant == nullptr && context.pass() == 1) {
     const Value initial = literal.type == TypeCode::String
                               ? Value(TypeCode::String, std::string_view(literal.text))
                               : Value(TypeCode::Integer, literal.number);
@@ -183,7 +157,7 @@ int closeParenthesis(CompileContext& context, OperatorStack& stack, std::string_
     }
     const int top = stack.pop();
     if (top == OpenParenthesisRow) return 0;
-    if (!context.code.append(expressionTable[top].opcode)) return 1;
+    if (!context.code().append(expressionTable[top].opcode)) return 1;
   }
 }
 
@@ -199,7 +173,14 @@ class Brackets {
  public:
   static constexpr std::size_t None = std::string_view::npos;
 
-  explicit Brackets(std::string_view text) : text_(text) {}
+  // The partner entries go into store (the context's bracket pairs): one
+  // region per outermost text, above the regions of the conversions it runs
+  // inside (a subscript written in an unpaired operand is converted as an
+  // outermost text of its own). The capacity stays for the next conversion.
+  Brackets(std::string_view text, std::vector<std::size_t>& store) : text_(text), store_(store) {}
+  ~Brackets() {
+    if (built_) store_.resize(base_);
+  }
   Brackets(const Brackets&) = delete;
   Brackets& operator=(const Brackets&) = delete;
 
@@ -214,7 +195,7 @@ class Brackets {
   // The first comma of [from, end) outside quotes and parentheses, or end.
   // Only after closing has been asked.
   std::size_t separator(std::size_t from, std::size_t end) const {
-    const std::size_t* const partners = partners_.data();
+    const std::size_t* const partners = store_.data() + base_;
     for (std::size_t i = from; i < end; ++i) {
       const char c = text_[i];
       if (c == ',') return i;
@@ -262,14 +243,16 @@ class Brackets {
   }
 
  private:
-  std::size_t partner(std::size_t i) const { return partners_[i]; }
+  std::size_t partner(std::size_t i) const { return store_[base_ + i]; }
 
   // One scan: each "(" outside quotes gets the ")" that brings the depth back
   // (as countBracketedItems counts it), each opening quote the next quote.
   void build() {
-    partners_.assign(text_.size(), None);
+    const std::size_t base = store_.size();
+    store_.resize(base + text_.size(), None);
     built_ = true;
-    std::size_t* const partners = partners_.data();
+    base_ = base;
+    std::size_t* const partners = store_.data() + base;
     // The open parentheses form a stack chained through their own entries:
     // each holds the one opened before it until its ")" is found.
     std::size_t innermost = None;
@@ -300,10 +283,9 @@ class Brackets {
   }
 
   std::string_view text_;
-  // Each character's partner, or None: for each "(" the ")" that closes it,
-  // for each opening quote the closing one.
-  std::vector<std::size_t> partners_;
+  std::vector<std::size_t>& store_;
   bool built_ = false;
+  std::size_t base_ = 0;  // this text's region in the store, once built
 };
 
 // A part of the outermost text: [begin, end) of the brackets' text.
@@ -341,7 +323,7 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
                     function.name.data(), required, given);
     return 1;
   }
-  if (given > required && context.pass == 1) {
+  if (given > required && context.pass() == 1) {
     context.reportf(-TooManyArguments, "%*.*s:%d:%d", nameLength, nameLength,
                     function.name.data(), required, given);
   }
@@ -349,11 +331,11 @@ int compileFunctionCall(CompileContext& context, Brackets& brackets, std::string
   const int converted = brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
     if (convertPart(context, brackets, Part{begin, end}) != 0) return 1;
     // The argument's end word: the call's code runs on to the opcode.
-    context.code.dropLast();
+    context.code().dropLast();
     return 0;
   });
   if (converted != 0) return 1;
-  return context.code.append(function.opcode) ? 0 : 1;
+  return context.code().append(function.opcode) ? 0 : 1;
 }
 
 // An operator or "(": before a two-operand operator, the waiting rows that
@@ -362,7 +344,7 @@ int pushOperator(CompileContext& context, OperatorStack& stack, int row) {
   if (!pushesWithoutPopping(row)) {
     const int precedence = expressionTable[row].precedence;
     while (!stack.empty() && expressionTable[stack.peek()].precedence >= precedence) {
-      if (!context.code.append(expressionTable[stack.pop()].opcode)) return 1;
+      if (!context.code().append(expressionTable[stack.pop()].opcode)) return 1;
     }
   }
   stack.push(row);
@@ -466,8 +448,8 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
   int given = brackets.itemCount(open, closing);
   given = subscriptsToCompile(context, dimensions, given);
   if (given < 0) return 1;
-  if (!context.code.append(variable->number)) return 1;
-  if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
+  if (!context.code().append(variable->number)) return 1;
+  if (!context.code().append(static_cast<std::int16_t>(given))) return 1;
 
   return brackets.forEachItem(open, closing, given, [&](std::size_t begin, std::size_t end) {
     return convertPart(context, brackets, Part{begin, end});
@@ -482,7 +464,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
     context.report(NoExpression);
     return 1;
   }
-  OperatorStack stack(context.operatorStack);
+  OperatorStack stack(context.operatorRows());
   const std::string_view full = brackets.text();
   const std::string_view text = slice(full, part.begin, part.end);
 
@@ -538,18 +520,21 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       break;
     }
     pos += expressionTable[row].name.size();
+    // A row's handling ends where it fails: afterOperand changes only when
+    // nothing failed (a failed append leaves it as it was, so a full buffer
+    // after an operand reports no "ends with an operator").
     if (row == CloseParenthesisRow) {
       failed = closeParenthesis(context, stack, text) != 0;
       if (!failed) afterOperand = true;
     } else if (row == OpenParenthesisRow) {
       failed = pushOperator(context, stack, row) != 0;
-      afterOperand = false;
+      if (!failed) afterOperand = false;
     } else if (isFunctionRow(row)) {
       failed = compileFunctionCall(context, brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
       failed = pushOperator(context, stack, row) != 0;
-      afterOperand = false;
+      if (!failed) afterOperand = false;
     }
   }
 
@@ -568,7 +553,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
         failed = true;
         break;
       }
-      if (!context.code.append(expressionTable[row].opcode)) {
+      if (!context.code().append(expressionTable[row].opcode)) {
         failed = true;
         break;
       }
@@ -576,7 +561,7 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
   }
 
   if (failed) return 1;
-  return context.code.append(0) ? 0 : 1;
+  return context.code().append(0) ? 0 : 1;
 }
 
 }  // namespace
@@ -587,8 +572,8 @@ int convertExpression(CompileContext& context, std::string& text) {
 }
 
 int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
-  const WorkInProgress::Naming naming(context.environment.work, "CONVERTING EXPRESSION", context.line);
-  Brackets brackets(text);
+  const WorkInProgress::Naming naming(context.environment().work, "CONVERTING EXPRESSION", context.line());
+  Brackets brackets(text, context.bracketPartners());
   return convertPart(context, brackets, Part{0, text.size()});
 }
 

@@ -72,7 +72,7 @@ class ConverterTest : public ::testing::Test {
 
   // The initial value of a hidden constant, which must exist.
   const Value& hidden(const std::string& name) {
-    VariableRecord* record = context.variables.variableNamed(name);
+    VariableRecord* record = context.variableNamed(name);
     EXPECT_NE(record, nullptr) << name;
     static const Value none(TypeCode::Boolean);
     return record != nullptr ? record->initialValue() : none;
@@ -160,7 +160,7 @@ TEST_F(ConverterTest, ConvertsToPostfixCode) {
     EXPECT_EQ(convert(c.expression), 0);
     EXPECT_EQ(words(), c.code);
     EXPECT_EQ(output, "");
-    EXPECT_TRUE(context.operatorStack.empty());
+    EXPECT_TRUE(context.operatorRows().empty());
 
     // The text without its blanks, converted as it stands, gives the same code.
     context.reset(1);
@@ -186,7 +186,7 @@ TEST_F(ConverterTest, HiddenConstantsHoldTheLiteralValues) {
   EXPECT_EQ(hidden("~S~7~").text(), "HI THERE");
   EXPECT_EQ(hidden("~S~8~").text(), "");
   EXPECT_EQ(words(), (Words{4, 0, 5, 0, -8, 5, 0, -8, 6, 0, -8, 7, 0, -8, 8, 0, -8, 9, 0, -8, 0}));
-  EXPECT_EQ(context.variableCount, 9);
+  EXPECT_EQ((context.nextVariableNumber() - 1), 9);
 }
 
 TEST_F(ConverterTest, StringLiteralKeepsCaseAndBlanksAndPoolsAcrossExpressions) {
@@ -200,11 +200,11 @@ TEST_F(ConverterTest, PassTwoFindsThePassOneConstantsAndDeclaresNothing) {
   const std::string expression = "\"ONE\"+1+LEN(\"TWO\")+\"ONE\"";
   ASSERT_EQ(convert(expression, 1), 0);
   const Words passOne = words();
-  const int count = context.variableCount;
+  const int count = (context.nextVariableNumber() - 1);
   context.reset(2);
   ASSERT_EQ(convert(expression, 2), 0);
   EXPECT_EQ(words(), passOne);
-  EXPECT_EQ(context.variableCount, count);
+  EXPECT_EQ((context.nextVariableNumber() - 1), count);
   EXPECT_EQ(passOne, (Words{4, 0, 5, 0, -8, 6, 0, -20, -8, 4, 0, -8, 0}));
 }
 
@@ -223,28 +223,28 @@ TEST_F(ConverterTest, SurplusFunctionArgumentsWarnInPassOneAndAreConverted) {
 TEST_F(ConverterTest, ASuspendedStackIsRestored) {
   // A conversion started inside another one (a subscript or an argument)
   // must leave the caller's waiting rows as they were.
-  context.operatorStack = {155, 3};
+  context.operatorRows() = {155, 3};
   EXPECT_EQ(convert("LEN(A)+(B"), 1);  // fails with a "(" still open
-  EXPECT_EQ(context.operatorStack, (std::vector<std::int16_t>{155, 3}));
+  EXPECT_EQ(context.operatorRows(), (std::vector<std::int16_t>{155, 3}));
 }
 
 TEST_F(ConverterTest, EndWordThatDoesNotFitFailsWithoutMessage) {
   // Room for the reference of A but not for the end word.
-  while (context.code.position() < CodeBufferSize - 4) ASSERT_TRUE(context.code.append(2));
+  while (context.code().position() < CodeBufferSize - 4) ASSERT_TRUE(context.code().append(2));
   EXPECT_EQ(convert("A"), 1);
   EXPECT_EQ(output, "");
-  EXPECT_TRUE(context.code.full());
+  EXPECT_TRUE(context.code().full());
 }
 
 TEST_F(ConverterTest, AHiddenConstantBeyondTheLastVariableNumberIsRefused) {
   ASSERT_EQ(convert("A+5"), 0);
-  context.variableCount = 32767;
+  testing::ContextAccess::setLastVariableNumber(context, 32767);
   for (const char* literal : {"7", "\"TEXT\""}) {
     SCOPED_TRACE(literal);
     output.clear();
     EXPECT_EQ(convert(std::string("A+") + literal), 1);
     EXPECT_EQ(output, consoleFor({{1, "VARIABLE DECLARATION"}}));
-    EXPECT_EQ(context.variableCount, 32767);
+    EXPECT_EQ((context.nextVariableNumber() - 1), 32767);
   }
   // A constant made before is still found.
   output.clear();
@@ -306,7 +306,7 @@ TEST_F(ConverterTest, ReportsFailuresInOrder) {
     output.clear();
     EXPECT_EQ(convert(c.expression), 1);
     EXPECT_EQ(output, consoleFor(c.messages));
-    EXPECT_TRUE(context.operatorStack.empty());
+    EXPECT_TRUE(context.operatorRows().empty());
   }
 }
 

@@ -190,8 +190,8 @@ class VariableReferenceTest : public ::testing::Test {
     context.reset(1);
     std::string list = "A,GRID(2,3)";
     ASSERT_EQ(declareVariables(testing::at(context, NoLineNumber, 1), 4, list), 0);
-    a = context.variables.variableNamed("A")->number;
-    grid = context.variables.variableNamed("GRID")->number;
+    a = context.variableNamed("A")->number;
+    grid = context.variableNamed("GRID")->number;
     environment.console.captureInto(&output);
   }
 
@@ -243,7 +243,7 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
   ASSERT_EQ(grid, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item + " pass " + std::to_string(c.pass));
-    context.code.restart(false);  // a reset for pass 1 would drop the variables
+    context.code().restart(false);  // a reset for pass 1 would drop the variables
     output.clear();
     std::string item = c.item;
     EXPECT_EQ(compileVariableReference(testing::at(context, 7, c.pass), item, false), c.result);
@@ -253,7 +253,7 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
     EXPECT_EQ(output, c.console);
 
     // The form for an item left as it is compiles the same.
-    context.code.restart(false);
+    context.code().restart(false);
     output.clear();
     EXPECT_EQ(compileVariableReference(testing::at(context, 7, c.pass), std::string_view(c.item)), c.result);
     if (c.result == 0) {
@@ -264,10 +264,10 @@ TEST_F(VariableReferenceTest, CompilesNumberCountAndSubscripts) {
 }
 
 TEST_F(VariableReferenceTest, FindVariableLooksUpTheNamePartOnly) {
-  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass), "GRID(1,2)", false)->number, grid);
-  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass), "grid", true), nullptr);  // exact comparison
+  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass()), "GRID(1,2)", false)->number, grid);
+  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass()), "grid", true), nullptr);  // exact comparison
   EXPECT_EQ(output, "");
-  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass), "NONE(1)", false), nullptr);
+  EXPECT_EQ(findVariable(testing::at(context, 3, context.pass()), "NONE(1)", false), nullptr);
   EXPECT_EQ(output, "\n\nError in line number 3  \nVariable not found (NONE(1))  ");
 }
 

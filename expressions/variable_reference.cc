@@ -27,13 +27,13 @@ VariableRecord* findVariable(CompileContext& context, std::string_view text, boo
   std::size_t nameLength = 0;
   while (nameLength < text.size() && text[nameLength] != '(') ++nameLength;
   const std::string_view name = text.substr(0, nameLength);
-  VariableRecord* record = context.variables.variableNamed(name);
+  VariableRecord* record = context.variableNamed(name);
   if (record == nullptr && !quiet) reportVariableNotFound(context, text);
   return record;
 }
 
 VariableRecord* findVariable(CompileContext& context, const HashedName& name, bool quiet) {
-  VariableRecord* record = context.variables.variableNamed(name);
+  VariableRecord* record = context.variableNamed(name);
   if (record == nullptr && !quiet) reportVariableNotFound(context, name.text);
   return record;
 }
@@ -44,7 +44,7 @@ int subscriptsToCompile(CompileContext& context, int dimensions, int given) {
     return -1;
   }
   if (given > dimensions) {
-    if (context.pass == 1) context.reportf(-TooManyArguments, "ARRAY:%d:%d", dimensions, given);
+    if (context.pass() == 1) context.reportf(-TooManyArguments, "ARRAY:%d:%d", dimensions, given);
     return dimensions;
   }
   return given;
@@ -72,8 +72,8 @@ int compileVariableReference(CompileContext& context, std::string& item,
   }
   given = subscriptsToCompile(context, dimensions, given);
   if (given < 0) return 1;
-  if (!context.code.append(variable->number)) return 1;
-  if (!context.code.append(static_cast<std::int16_t>(given))) return 1;
+  if (!context.code().append(variable->number)) return 1;
+  if (!context.code().append(static_cast<std::int16_t>(given))) return 1;
 
   // The name check left no blank outside quotes in item, so neither in a
   // subscript, which begins outside quotes.
@@ -96,8 +96,8 @@ int compileVariableReference(CompileContext& context, std::string_view item) {
   VariableRecord* variable = findVariable(context, *name, false);
   if (variable == nullptr) return 1;
   if (subscriptsToCompile(context, variable->dimensionCount, 0) < 0) return 1;
-  if (!context.code.append(variable->number)) return 1;
-  return context.code.append(0) ? 0 : 1;
+  if (!context.code().append(variable->number)) return 1;
+  return context.code().append(0) ? 0 : 1;
 }
 
 }  // namespace zolc

@@ -83,7 +83,7 @@ ProgramHead programHead(CompileContext& context, std::size_t codeSize) {
   // Every record of the table has its values; the test keeps N and the records in step.
   int recordCount = 0;
   std::size_t recordBytes = 0;
-  context.variables.forEach([&](VariableRecord& record) {
+  context.variables().forEach([&](const VariableRecord& record) {
     if (record.hasValues()) {
       ++recordCount;
       recordBytes += recordSize(record.initialValue());
@@ -95,7 +95,7 @@ ProgramHead programHead(CompileContext& context, std::size_t codeSize) {
   std::uint8_t* out = std::copy(ProgramFileHeader.begin(), ProgramFileHeader.end(), head.bytes.get());
   out = putWord(out, recordCount);
   const std::uint8_t* const recordsEnd = out + recordBytes;
-  context.variables.forEach([&](VariableRecord& record) {
+  context.variables().forEach([&](const VariableRecord& record) {
     if (!record.hasValues()) return;
     const Value& initial = record.initialValue();
     // The sizes were summed from these records: none can run past its room.
@@ -120,7 +120,7 @@ std::string programFileName(std::string_view sourceName) {
 }
 
 std::vector<std::uint8_t> programFileImage(CompileContext& context) {
-  const std::span<const std::uint8_t> code = context.code.bytes();
+  const std::span<const std::uint8_t> code = context.code().bytes();
   const ProgramHead head = programHead(context, code.size());
   std::vector<std::uint8_t> image;
   image.reserve(head.size + code.size());
@@ -131,9 +131,9 @@ std::vector<std::uint8_t> programFileImage(CompileContext& context) {
 
 int writeProgramFile(const std::string& sourceName, CompileContext& context,
                      const std::optional<FileIdentity>& sourceFile) {
-  if (!context.code.allocated()) return 1;
+  if (!context.code().allocated()) return 1;
   // The code is checked and written where the code stream holds it.
-  const std::span<const std::uint8_t> code = context.code.bytes();
+  const std::span<const std::uint8_t> code = context.code().bytes();
   ProgramHead head;
   std::optional<std::string> problem;
   try {

@@ -56,9 +56,9 @@ TEST(ProgramFileImage, LaysOutHeaderRecordsNewestFirstAndCode) {
   ASSERT_EQ(declareVariables(testing::at(context, 1, 1), 0, flags), 0);
   ASSERT_EQ(createVariable(context, number, 4, 0, {0, 0, 0}, &seven), 0);
   ASSERT_EQ(createVariable(context, text, 7, 0, {0, 0, 0}, &hello), 0);
-  ASSERT_TRUE(context.code.append(60));
-  ASSERT_TRUE(context.code.append(-2));
-  ASSERT_TRUE(context.code.appendEnd());
+  ASSERT_TRUE(context.code().append(60));
+  ASSERT_TRUE(context.code().append(-2));
+  ASSERT_TRUE(context.code().appendEnd());
 
   std::vector<std::uint8_t> expected(ProgramFileHeader.begin(), ProgramFileHeader.end());
   ASSERT_EQ(expected.size(), 48u);
@@ -111,7 +111,7 @@ TEST(WriteProgramFile, WritesNextToTheSourceOrLeavesEverythingAsItWas) {
   Environment environment;
   CompileContext context{environment};
   context.reset(1);
-  ASSERT_TRUE(context.code.appendEnd());
+  ASSERT_TRUE(context.code().appendEnd());
   const std::string source = directory.file("PROG.ZOS");
 
   EXPECT_EQ(writeProgramFile(source, context), 0);
@@ -142,8 +142,8 @@ TEST(WriteProgramFile, ImageThatFailsTheCheckIsNotWritten) {
   CompileContext context{environment};
   context.reset(1);
   // GOTO 3 (an odd target), END
-  for (const std::int16_t word : {7, 3}) ASSERT_TRUE(context.code.append(word));
-  ASSERT_TRUE(context.code.appendEnd());
+  for (const std::int16_t word : {7, 3}) ASSERT_TRUE(context.code().append(word));
+  ASSERT_TRUE(context.code().appendEnd());
   std::ofstream(directory.file("PROG.ZOX"), std::ios::binary) << "old";
 
   EXPECT_NE(writeProgramFile(directory.file("PROG.ZOS"), context), 0);
@@ -167,10 +167,10 @@ TEST(WriteProgramFile, OutOfMemoryForTheImageReportsMessage1) {
   std::string names = "BIG";
   ASSERT_EQ(declareVariables(testing::at(context, 1, 1), static_cast<int>(TypeCode::String), names), 0);
   constexpr std::size_t TextSize = 8 << 20;
-  context.variables.forEach([&](VariableRecord& record) {
-    if (Value* initial = record.initialElement()) *initial = Value(TypeCode::String, std::string(TextSize, 'x'));
-  });
-  ASSERT_TRUE(context.code.appendEnd());
+  Value* initial = context.variableNamed("BIG")->initialElement();
+  ASSERT_NE(initial, nullptr);
+  *initial = Value(TypeCode::String, std::string(TextSize, 'x'));
+  ASSERT_TRUE(context.code().appendEnd());
 
   testing::failAllocationsFrom(TextSize);
   const int result = writeProgramFile(directory.file("PROG.ZOS"), context);

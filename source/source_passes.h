@@ -45,17 +45,25 @@ inline constexpr std::array<PredeclaredList, 7> predeclaredUserVariables = {{
 [[nodiscard]] int compileSource(const std::string& sourceName, CompileContext& context,
                                 std::optional<FileIdentity>* compiledFile = nullptr);
 
-// The same for a source already open in context.source (a buffer in memory,
-// say); the source is closed afterwards.
-[[nodiscard]] int compileOpenSource(CompileContext& context);
+// How pass 2 comes about. The compiler derives it from what pass 1 recorded
+// (see PassTwoPlan); compiling every line again is the slower way that tests
+// and the checked builds compare the derived pass with.
+enum class PassTwo { Derived, CompiledAgain };
 
-// One pass (context.pass, as reset made it) over the open source, compiling
+// The same for a source already open in context.source (a buffer in memory,
+// say); the source is closed afterwards. Builds with ZOLC_CHECK_PASS_TWO
+// (Debug, sanitizer and fuzzing builds) run both kinds of pass 2 for a
+// derived one and abort when they differ.
+[[nodiscard]] int compileOpenSource(CompileContext& context, PassTwo passTwo = PassTwo::Derived);
+
+// One pass (context.pass(), as reset made it) over the open source, compiling
 // every line. Returns 0 or 1.
 [[nodiscard]] int runPass(CompileContext& context);
 
 // The same, with the plan: pass 1 records in it where its code ends; pass 2
-// compiles no line when the label targets of pass 1 all resolve (see
-// PassTwoPlan), and every line otherwise.
+// compiles no line but derives its code and messages from pass 1 (see
+// PassTwoPlan), unless a missing label would change what the block
+// statements after it do.
 [[nodiscard]] int runPass(CompileContext& context, PassTwoPlan& plan);
 
 }  // namespace zolc

@@ -40,27 +40,45 @@ void reportArgumentCount(CompileContext& context, int code, const StatementEntry
   context.reportf(code, "%*.*s:%d:%d", width, width, keyword.data(), entry.argumentCount, given);
 }
 
+// The items of the argument lists being compiled, one region per list of
+// the context's argument items; the capacity stays for the next statement.
+class ArgumentItems {
+ public:
+  explicit ArgumentItems(CompileContext& context) : store_(context.argumentItems()), base_(store_.size()) {}
+  ~ArgumentItems() { store_.resize(base_); }
+  ArgumentItems(const ArgumentItems&) = delete;
+  ArgumentItems& operator=(const ArgumentItems&) = delete;
+
+  std::vector<std::string_view>& store() { return store_; }
+  std::size_t size() const { return store_.size() - base_; }
+  std::string_view operator[](std::size_t index) const { return store_[base_ + index]; }
+
+ private:
+  std::vector<std::string_view>& store_;
+  std::size_t base_;
+};
+
 }  // namespace
 
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
 int compileArguments(CompileContext& context, const StatementEntry& entry, std::string& text,
                      ArgumentKind kind) {
-  if (!context.code.append(entry.opcode)) return 1;
+  if (!context.code().append(entry.opcode)) return 1;
 
   // The items lose their blanks where they stand (a variable reference reads
   // the same without them); text is not used afterwards.
-  const WorkInProgress::Naming naming(context.environment.work, "STATEMENT ARGUMENTS", context.line);
-  std::vector<std::string_view> items;
-  int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items);
+  const WorkInProgress::Naming naming(context.environment().work, "STATEMENT ARGUMENTS", context.line());
+  ArgumentItems items(context);
+  int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items.store());
   if (count < entry.argumentCount) {
     reportArgumentCount(context, NotEnoughArguments, entry, count);
     return 1;
   }
-  if (count > entry.argumentCount && !entry.variadic && context.pass == 1) {
+  if (count > entry.argumentCount && !entry.variadic && context.pass() == 1) {
     reportArgumentCount(context, -TooManyArguments, entry, count);
   }
   if (entry.variadic) {
-    if (!context.code.append(static_cast<std::int16_t>(count))) return 1;
+    if (!context.code().append(static_cast<std::int16_t>(count))) return 1;
   } else {
     count = entry.argumentCount;  // surplus arguments are ignored
   }

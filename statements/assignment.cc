@@ -13,7 +13,7 @@
 namespace zolc {
 
 StatementResult Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  if (!context.code.append(entry.opcode)) return StatementResult::failure();
+  if (!context.code().append(entry.opcode)) return StatementResult::failure();
 
   // Only the first '=' separates target and expression, wherever it stands:
   // X = A = B assigns the comparison. The expression stays in rest's buffer.

@@ -33,21 +33,24 @@ namespace {
 
 // Defines a generated label ("~DEST~3~") at the current code position (pass 1 only).
 int defineBlockLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
-  if (context.pass != 1) return 0;
+  if (context.pass() != 1) return 0;
   return defineGeneratedLabel(context, family, number);
 }
 
 // The target of a generated label: 0 in pass 1, the position in pass 2, -1 when missing.
 int blockLabelTarget(CompileContext& context, GeneratedNamePrefix family, int number) {
-  if (context.pass == 1) return 0;
+  if (context.pass() == 1) return 0;
   return findGeneratedLabel(context, family, number);
 }
 
 // A jump to target, the position of the generated label family~number~.
-int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number) {
-  if (!context.code.append(JumpOpcode)) return 1;
-  if (context.pass == 1) context.labelTargets.record(context.code.position(), GeneratedName(family, number).hashed());
-  return context.code.append(static_cast<std::int16_t>(target)) ? 0 : 1;
+int appendJump(CompileContext& context, int target, GeneratedNamePrefix family, int number,
+               WhenMissing whenMissing) {
+  if (!context.code().append(JumpOpcode)) return 1;
+  if (context.pass() == 1) {
+    context.recordJump(GeneratedName(family, number).hashed(), whenMissing);
+  }
+  return context.code().append(static_cast<std::int16_t>(target)) ? 0 : 1;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -73,13 +76,12 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
-    const int loop = ++context.blocks.loopCounter;
-    if (context.blocks.loopStack.push(static_cast<std::int16_t>(loop)) != 0) return StatementResult::failure();
-    if (context.blocks.blockStack.push(BlockEntry{WhileBlock, context.line}) != 0) return StatementResult::failure();
+    const int loop = context.blocks().openLoop();
+    context.blocks().open(WhileBlock, context.line());
     if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
-  if (!context.code.append(entry.opcode)) return StatementResult::failure();
+  if (!context.code().append(entry.opcode)) return StatementResult::failure();
 
   if (!startsWith(rest, "(")) {
     context.report(ConditionRequired);
@@ -117,30 +119,26 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
                          startsWith(afterText, ThenWord);
   if (blockForm) {
     // The condition's final 0 becomes "!" and a new 0 ends the expression.
-    context.code.patch(context.code.position() - 2, NotOpcode);
-    if (!context.code.append(0)) return StatementResult::failure();
-    if (kind != ConditionKind::While) {
-      const int dest = ++context.blocks.destCounter;
-      if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
-    }
+    context.code().patch(context.code().position() - 2, NotOpcode);
+    if (!context.code().append(0)) return StatementResult::failure();
+    if (kind != ConditionKind::While) context.blocks().openBranch();
     if (kind == ConditionKind::If) {
-      const int end = ++context.blocks.endCounter;
-      if (context.blocks.endStack.push(static_cast<std::int16_t>(end)) != 0) return StatementResult::failure();
-      if (context.blocks.blockStack.push(BlockEntry{IfBlock, context.line}) != 0) return StatementResult::failure();
+      context.blocks().openIf();
+      context.blocks().open(IfBlock, context.line());
     }
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
   int target = 0;
-  if (context.blocks.conditionDepth == 1) ++context.blocks.conditionLabelCounter;
-  if (context.pass != 1) {
-    target = findGeneratedLabel(context, "~LABEL~", context.blocks.conditionLabelCounter);
+  const int nextText = context.blocks().conditionLabel();
+  if (context.pass() != 1) {
+    target = findGeneratedLabel(context, "~LABEL~", nextText);
     if (target < 0) return StatementResult::failure();
   } else {
-    context.labelTargets.record(context.code.position(),
-                                GeneratedName("~LABEL~", context.blocks.conditionLabelCounter).hashed());
+    // A missing label here would end the condition before its statement and remainder.
+    context.recordJump(GeneratedName("~LABEL~", nextText).hashed(), WhenMissing::BlocksChange);
   }
-  if (!context.code.append(static_cast<std::int16_t>(target))) return StatementResult::failure();
+  if (!context.code().append(static_cast<std::int16_t>(target))) return StatementResult::failure();
 
   StatementResult result;
   if (!blockForm) {
@@ -149,19 +147,19 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     const bool statementFailed = statement.failed;
     result.takeWhatIsLeft(std::move(statement));
     if (kind == ConditionKind::While) {
-      const int loop = context.blocks.loopStack.pop();
-      context.blocks.blockStack.pop();
+      const int loop = context.blocks().closeLoop();
+      context.blocks().closeInnermost();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
-      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop) != 0;
+      if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails) != 0;
       if (loopStart < 0) result.failed = true;
     }
     if (statementFailed) result.failed = true;
   } else {
     const GeneratedNamePrefix exitFamily = kind == ConditionKind::While ? GeneratedNamePrefix("~ENDLOOP~")
                                                                          : GeneratedNamePrefix("~DEST~");
-    const int exitNumber = kind == ConditionKind::While ? context.blocks.loopCounter : context.blocks.destCounter;
+    const int exitNumber = kind == ConditionKind::While ? context.blocks().lastLoop() : context.blocks().lastBranch();
     const int exit = blockLabelTarget(context, exitFamily, exitNumber);
-    result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber) != 0;
+    result.failed = exit < 0 || appendJump(context, exit, exitFamily, exitNumber, WhenMissing::StatementFails) != 0;
     std::string_view blockStart = afterText;
     if (startsWith(blockStart, DoWord)) blockStart.remove_prefix(DoWord.size());
     if (startsWith(blockStart, ThenWord)) blockStart.remove_prefix(ThenWord.size());
@@ -187,10 +185,10 @@ void reportBadStructureEnd(CompileContext& context, const char* blockName, const
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  const WorkInProgress::Naming naming(context.environment.work, "BLOCK CONTROL STATEMENT", context.line);
-  ++context.blocks.conditionDepth;
+  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
+  context.blocks().enterCondition();
   StatementResult result = compileCondition(context, entry, rest);
-  --context.blocks.conditionDepth;
+  context.blocks().leaveCondition();
   return result;
 }
 
@@ -200,7 +198,7 @@ StatementResult Conditional(CompileContext& context, const StatementEntry& entry
 // ENDWHILE, END WHILE ->  7 target(~LOOP~k~); ~ENDLOOP~k~ after it
 // NEXT, END FOR, ENDFOR  ->  closeCountedLoop
 StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  const WorkInProgress::Naming naming(context.environment.work, "BLOCK CONTROL STATEMENT", context.line);
+  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
   const std::string_view keyword = entry.keyword;
   if (keyword == "NEXT " || keyword == "END FOR " || keyword == "ENDFOR ") {
     return closeCountedLoop(context, entry, rest);
@@ -211,38 +209,39 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   const bool endIf = keyword == "ENDIF " || keyword == "END IF ";
 
   if (elseIf || elseBranch) {
-    if (context.blocks.endStack.empty()) {
+    if (!context.blocks().ifOpen()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int endNumber = context.blocks.endStack.peek();
+    const int endNumber = context.blocks().innermostIf();
     const int end = blockLabelTarget(context, "~END~", endNumber);
     if (end < 0) return StatementResult::failure();
-    if (appendJump(context, end, "~END~", endNumber) != 0) return StatementResult::failure();
+    // A missing ~END~ stops the branch before it takes its ~DEST~ and opens the next one.
+    if (appendJump(context, end, "~END~", endNumber, WhenMissing::BlocksChange) != 0) return StatementResult::failure();
   }
 
   if (elseIf || elseBranch || endIf) {
-    if (context.blocks.destStack.empty()) {
+    if (!context.blocks().branchOpen()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const int dest = context.blocks.destStack.pop();
+    const int dest = context.blocks().closeBranch();
     if (defineBlockLabel(context, "~DEST~", dest) != 0) return StatementResult::failure();
   }
 
   if (endIf) {
     // An open IF is found through the number stacks: the block stack only
     // tells whether something else is open inside it.
-    if (context.blocks.endStack.empty()) {
+    if (!context.blocks().ifOpen()) {
       context.report(BlockEndBeforeStart);
       return StatementResult::failure();
     }
-    const BlockEntry block = context.blocks.blockStack.pop();
+    const BlockEntry block = context.blocks().closeInnermost();
     if (block.kind != IfBlock) {
       reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "WHILE", entry);
       return StatementResult::failure();
     }
-    const int end = context.blocks.endStack.pop();
+    const int end = context.blocks().closeIf();
     return StatementResult::fromStatus(defineBlockLabel(context, "~END~", end));
   }
 
@@ -250,26 +249,25 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
 
   if (elseBranch) {
     // ENDIF defines this branch's ~DEST~ label (where no ELSE follows).
-    const int dest = ++context.blocks.destCounter;
-    if (context.blocks.destStack.push(static_cast<std::int16_t>(dest)) != 0) return StatementResult::failure();
+    context.blocks().openBranch();
     StatementResult result;
     result.remainder = std::move(rest);
     return result;
   }
 
   // END WHILE and ENDWHILE; any text after them is ignored.
-  if (context.blocks.blockStack.empty()) {
+  if (!context.blocks().anyOpen()) {
     context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
-  const BlockEntry block = context.blocks.blockStack.pop();
+  const BlockEntry block = context.blocks().closeInnermost();
   if (block.kind != WhileBlock) {
     reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "IF", entry);
     return StatementResult::failure();
   }
-  const int loop = context.blocks.loopStack.pop();
+  const int loop = context.blocks().closeLoop();
   const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
-  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop);
+  const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails);
   if (defineBlockLabel(context, "~ENDLOOP~", loop) != 0) return StatementResult::failure();
   return StatementResult::fromStatus(result);
 }

@@ -2,14 +2,14 @@
 //
 // A FOR writes no word of its own: it rewrites its text into an assignment and
 // a block WHILE, compiles both through compileLine, and keeps the increment
-// assignment on forIncrementStack until its NEXT. The WHILE's block entry is
+// assignment as the loop's step until its NEXT. The WHILE's block entry is
 // relabelled 'F' so that only NEXT (not ENDWHILE) closes it; NEXT turns it back
 // into 'W' for the generated ENDWHILE. Limit and step stay expressions, which
 // the program evaluates at every test and increment.
 #include "statements/counted_loop.h"
 
 #include <initializer_list>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +36,7 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
 StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
-  const WorkInProgress::Naming naming(context.environment.work, "BLOCK CONTROL STATEMENT", context.line);
+  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
   const std::string_view text = rest;
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return StatementResult::failure();
@@ -73,32 +73,28 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
 
   // Normally the loop test's 'W' entry; after a failed assignment the entry
   // of an enclosing block (the pass has failed already).
-  if (!context.blocks.blockStack.empty()) {
-    const BlockEntry block = context.blocks.blockStack.pop();
-    if (context.blocks.blockStack.push(BlockEntry{ForBlock, block.line}) != 0) result.failed = true;
-  }
+  context.blocks().relabelInnermost(ForBlock);
 
-  auto increment = std::make_unique<std::string>(joined({"LET ", v, "=", v, "+", s, " "}));
-  if (context.blocks.forIncrementStack.push(std::move(increment)) != 0) result.failed = true;
+  context.blocks().keepStep(joined({"LET ", v, "=", v, "+", s, " "}));
   return result;
 }
 
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)
 StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry,
                                  std::string& /*rest*/) {
-  if (context.blocks.blockStack.empty()) {
+  if (!context.blocks().anyOpen()) {
     context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
-  const BlockEntry block = context.blocks.blockStack.pop();
+  const BlockEntry block = context.blocks().closeInnermost();
   if (block.kind != ForBlock) {
     reportBadStructureEnd(context, block.kind == IfBlock ? "IF" : "WHILE", entry);
     return StatementResult::failure();
   }
-  if (context.blocks.blockStack.push(BlockEntry{WhileBlock, block.line}) != 0) return StatementResult::failure();
+  context.blocks().open(WhileBlock, block.line);
 
-  // The popped text is this routine's own now: compileLine may rewrite it.
-  const std::unique_ptr<std::string> increment = context.blocks.forIncrementStack.pop();
+  // The step taken off is this routine's own now: compileLine may rewrite it.
+  std::optional<std::string> increment = context.blocks().takeStep();
   if (!increment) return StatementResult::failure();
   StatementResult result = compileLine(context, *increment);
   if (!result.failed) {

@@ -82,7 +82,7 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
 }  // namespace
 
 int declareVariables(CompileContext& context, int typeCode, std::string& list) {
-  if (context.pass == 2) return 0;
+  if (context.pass() == 2) return 0;
   ListCursor cursor(list);
   std::optional<std::string_view> item = cursor.nextListItem();
   if (!item) {

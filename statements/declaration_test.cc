@@ -33,25 +33,25 @@ class DeclarationTest : public ::testing::Test {
 
 TEST_F(DeclarationTest, NumbersFollowTheOrderOfCreation) {
   EXPECT_EQ(declare(4, "A, B ,X "), 0);
-  EXPECT_EQ(context.variables.variableNamed("A")->number, 1);
-  EXPECT_EQ(context.variables.variableNamed("B")->number, 2);
-  EXPECT_EQ(context.variables.variableNamed("X")->number, 3);
-  EXPECT_EQ(context.variableCount, 3);
-  EXPECT_EQ(context.code.position(), 0);
+  EXPECT_EQ(context.variableNamed("A")->number, 1);
+  EXPECT_EQ(context.variableNamed("B")->number, 2);
+  EXPECT_EQ(context.variableNamed("X")->number, 3);
+  EXPECT_EQ((context.nextVariableNumber() - 1), 3);
+  EXPECT_EQ(context.code().position(), 0);
   EXPECT_EQ(output, "");
 }
 
 TEST_F(DeclarationTest, PassTwoDeclaresNothing) {
   EXPECT_EQ(declare(4, "A", 2), 0);
   EXPECT_EQ(declare(4, "", 2), 0);
-  EXPECT_EQ(context.variableCount, 0);
+  EXPECT_EQ((context.nextVariableNumber() - 1), 0);
   EXPECT_EQ(output, "");
 }
 
 TEST_F(DeclarationTest, ItemsBeforeAFailingItemStayDeclared) {
   EXPECT_EQ(declare(7, "A,1B,C"), 1);
-  EXPECT_NE(context.variables.variableNamed("A"), nullptr);
-  EXPECT_EQ(context.variables.variableNamed("C"), nullptr);
+  EXPECT_NE(context.variableNamed("A"), nullptr);
+  EXPECT_EQ(context.variableNamed("C"), nullptr);
   EXPECT_EQ(output, "\n\nError in line number 5  \nIllegal variable name (1B)  ");
 }
 
@@ -63,34 +63,34 @@ TEST_F(DeclarationTest, InitialValuesReachIntegerAndStringOnly) {
   EXPECT_EQ(createVariable(context, "~I~5~", 4, 0, {0, 0, 0}, &five), 0);
   EXPECT_EQ(createVariable(context, "~S~2~", 7, 0, {0, 0, 0}, &text), 0);
   EXPECT_EQ(createVariable(context, "~B~", 0, 0, {0, 0, 0}, &five), 0);
-  EXPECT_EQ(context.variables.variableNamed("~I~5~")->initialValue().number(), 5);
-  EXPECT_EQ(context.variables.variableNamed("~S~2~")->initialValue().text(), "HI");
-  EXPECT_EQ(context.variables.variableNamed("~B~")->initialValue().number(), 0);
-  EXPECT_EQ(context.variables.findStringConstant("HI")->number, 2);
+  EXPECT_EQ(context.variableNamed("~I~5~")->initialValue().number(), 5);
+  EXPECT_EQ(context.variableNamed("~S~2~")->initialValue().text(), "HI");
+  EXPECT_EQ(context.variableNamed("~B~")->initialValue().number(), 0);
+  EXPECT_EQ(context.stringConstantHolding("HI")->number, 2);
   EXPECT_EQ(output, "");
 }
 
 TEST_F(DeclarationTest, VariableNumbersNeverPassTheLastOne) {
-  context.variableCount = 32766;
+  testing::ContextAccess::setLastVariableNumber(context, 32766);
   EXPECT_EQ(declare(4, "LAST"), 0);
-  EXPECT_EQ(context.variables.variableNamed("LAST")->number, 32767);
+  EXPECT_EQ(context.variableNamed("LAST")->number, 32767);
   EXPECT_EQ(declare(4, "ONEMORE"), 1);
-  EXPECT_EQ(context.variables.variableNamed("ONEMORE"), nullptr);
-  EXPECT_EQ(context.variableCount, 32767);
+  EXPECT_EQ(context.variableNamed("ONEMORE"), nullptr);
+  EXPECT_EQ((context.nextVariableNumber() - 1), 32767);
   EXPECT_EQ(output, "\n\nError in line number 5  \nUnable to allocate memory (VARIABLE DECLARATION).  ");
 }
 
 TEST_F(DeclarationTest, ShapesBeyondTheElementLimitAreRefused) {
   EXPECT_EQ(declare(4, "FITS(32766)"), 0);
-  EXPECT_EQ(context.variables.variableNamed("FITS")->elementCount, 32767);
+  EXPECT_EQ(context.variableNamed("FITS")->elementCount, 32767);
   EXPECT_EQ(declare(4, "SQUARE(180,180)"), 0);  // 32761 elements
   EXPECT_EQ(output, "");
   EXPECT_EQ(declare(4, "HUGE(181,180)"), 1);  // 32942 elements
   EXPECT_EQ(output, "\n\nError in line number 5  \nUnable to allocate memory (VARIABLE DECLARATION).  ");
-  EXPECT_EQ(context.variables.variableNamed("HUGE"), nullptr);
+  EXPECT_EQ(context.variableNamed("HUGE"), nullptr);
   // The number taken by the refused record is not given again.
   EXPECT_EQ(declare(4, "NEXT"), 0);
-  EXPECT_EQ(context.variables.variableNamed("NEXT")->number, 4);
+  EXPECT_EQ(context.variableNamed("NEXT")->number, 4);
 }
 
 }  // namespace

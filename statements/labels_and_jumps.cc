@@ -15,9 +15,8 @@ namespace {
 // Adds the entry for name unless the name is taken: 0 when added, -1 when
 // the name is taken (nothing reported).
 int addLabelIfAbsent(CompileContext& context, const HashedName& name, bool generated) {
-  const WorkInProgress::Naming naming(context.environment.work, "LABEL DEFINITION", context.line);
-  if (!context.labels.addIfAbsent(name, static_cast<std::int16_t>(context.code.position()), context.line,
-                                  generated)) {
+  const WorkInProgress::Naming naming(context.environment().work, "LABEL DEFINITION", context.line());
+  if (!context.defineLabel(name, generated)) {
     return -1;
   }
   return 0;
@@ -68,27 +67,33 @@ int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, in
   return defineUncheckedLabel(context, GeneratedName(family, number).hashed());
 }
 
+void reportLabelNotFound(CompileContext& context, std::string_view name) {
+  context.reportf(LabelNotFound, "%s", excerpt(name).c_str());
+}
+
 int findRecordedLabel(CompileContext& context, const HashedName& name) {
-  if (const LabelEntry* entry = context.labels.labelNamed(name)) return entry->codePosition;
-  if (context.pass == 2) context.reportf(LabelNotFound, "%s", excerpt(name.text).c_str());
+  if (const LabelEntry* entry = context.labelNamed(name)) return entry->codePosition;
+  if (context.pass() == 2) reportLabelNotFound(context, name.text);
   return -1;
 }
 
 int findGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
-  if (context.pass == 1) return 0;
+  if (context.pass() == 1) return 0;
   return findRecordedLabel(context, GeneratedName(family, number).hashed());
 }
 
 StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  if (!context.code.append(entry.opcode)) return StatementResult::failure();
+  if (!context.code().append(entry.opcode)) return StatementResult::failure();
   if (!isValidName(rest)) {
     context.reportf(IllegalLabel, "%s", excerpt(rest).c_str());
     return StatementResult::failure();
   }
   const int position = findLabel(context, rest);
   if (position == -1) return StatementResult::failure();
-  if (context.pass == 1) context.labelTargets.record(context.code.position(), rest);
-  if (!context.code.append(static_cast<std::int16_t>(position))) return StatementResult::failure();
+  if (context.pass() == 1) {
+    context.recordJump(HashedName(rest), WhenMissing::StatementFails);
+  }
+  if (!context.code().append(static_cast<std::int16_t>(position))) return StatementResult::failure();
   return StatementResult::succeeded();
 }
 

@@ -22,6 +22,9 @@ namespace zolc {
 // statement routines that call this.
 [[nodiscard]] int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number);
 
+// Message 20, "Label not found", for name at the context's line.
+void reportLabelNotFound(CompileContext& context, std::string_view name);
+
 // The label's recorded code position, or -1 after reporting message 20.
 [[nodiscard]] int findRecordedLabel(CompileContext& context, const HashedName& name);
 
@@ -29,7 +32,7 @@ namespace zolc {
 // needs the jump's length; the labels further down are not known yet); in
 // pass 2 the recorded position, or -1 after reporting message 20.
 [[nodiscard]] inline int findLabel(CompileContext& context, std::string_view name) {
-  return context.pass == 1 ? 0 : findRecordedLabel(context, HashedName(name));
+  return context.pass() == 1 ? 0 : findRecordedLabel(context, HashedName(name));
 }
 // findLabel for the generated label family + number + "~".
 [[nodiscard]] int findGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number);

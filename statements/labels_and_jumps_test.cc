@@ -145,7 +145,7 @@ TEST_F(JumpPassTest, ForwardJumpIsAPlaceholderInPassOne) {
   EXPECT_EQ(compile("GOTO DONE", 1, 2), 0);
   EXPECT_EQ(compile("GOSUB ELSEWHERE", 2, 2), 1);
   EXPECT_EQ(compile(":DONE", 3, 2), 0);
-  EXPECT_EQ(context.code.position(), 6);
+  EXPECT_EQ(context.code().position(), 6);
   EXPECT_EQ(words()[0], 7);
   EXPECT_EQ(words()[1], 8);
   EXPECT_EQ(output, "\n\nError in line number 2  \nLabel not found (ELSEWHERE)  ");
@@ -155,7 +155,7 @@ TEST_F(JumpPassTest, TheFirstDefinitionStands) {
   EXPECT_EQ(compile(":START", 1, 1), 0);
   EXPECT_EQ(compile("BEEP", 2, 1), 0);
   EXPECT_EQ(compile(":START", 3, 1), 1);
-  const LabelEntry* entry = context.labels.labelNamed("START");
+  const LabelEntry* entry = context.labelNamed("START");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->codePosition, 0);
 }

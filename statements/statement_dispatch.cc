@@ -37,7 +37,7 @@ inline StatementResult compileStatement(CompileContext& context, const Statement
   StatementResult result = compileRoutineOf(entry.routine)(context, entry, rest);
   // A full code stream fails every later statement too: the overflow is
   // reported once, and the pass loop reads no further line.
-  if (result.failed && context.code.firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);
+  if (result.failed && context.code().firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);
   return result;
 }
 
@@ -86,46 +86,53 @@ StatementResult compileLine(CompileContext& context, std::string& text) {
   return compileNormalisedLine(context, text);
 }
 
-StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
-  if (text.front() == ':') {
-    // A label line: the whole rest is the name; labels are entered in pass 1 only.
-    if (context.pass != 1) return StatementResult::succeeded();
-    // The caller does not use text afterwards: its buffer becomes the name.
-    std::string name = std::move(text);
-    name.erase(0, 1);
-    return StatementResult::fromStatus(defineLabel(context, name, false));
-  }
-  if (text.size() <= 1) return StatementResult::succeeded();  // empty or comment only
+namespace {
 
-  const StatementEntry* entry = findStatement(text);
-  // The caller does not use text afterwards: its buffer becomes the rest.
-  std::string rest = std::move(text);
-  if (entry == nullptr) {
-    entry = &implicitAssignmentEntry;
-  } else {
-    rest.erase(0, entry->keyword.size());
+// What a normalised text with balanced quotes and parentheses holds: a
+// label line (in pass 1 the whole rest after ':' is the name), nothing to
+// compile (an empty or comment line, or a label line in pass 2), or a
+// statement, which the keyword's routine compiles (no keyword: an
+// assignment); and where the rest that the label or routine gets begins.
+struct TextKind {
+  bool compiles = false;
+  const StatementEntry* entry = nullptr;  // null for a label line
+  std::size_t restStart = 0;
+};
+
+TextKind kindOf(const CompileContext& context, std::string_view text) {
+  if (text.front() == ':') {
+    // Labels are entered in pass 1 only.
+    return TextKind{context.pass() == 1, nullptr, 1};
   }
-  return compileStatement(context, *entry, rest);
+  if (text.size() <= 1) return TextKind{};  // empty or comment only
+  const StatementEntry* entry = findStatement(text);
+  if (entry == nullptr) return TextKind{true, &implicitAssignmentEntry, 0};
+  return TextKind{true, entry, entry->keyword.size()};
+}
+
+// The label or statement of a text of that kind, with its rest.
+StatementResult compileText(CompileContext& context, const TextKind& kind, std::string& rest) {
+  if (kind.entry == nullptr) return StatementResult::fromStatus(defineLabel(context, rest, false));
+  return compileStatement(context, *kind.entry, rest);
+}
+
+}  // namespace
+
+StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
+  const TextKind kind = kindOf(context, text);
+  if (!kind.compiles) return StatementResult::succeeded();
+  // The caller does not use text afterwards: it becomes the rest.
+  text.erase(0, kind.restStart);
+  return compileText(context, kind, text);
 }
 
 StatementResult compileSourceLine(CompileContext& context, const SourceLineNormaliser& line, std::string& rest) {
   const std::string_view text = line.text();
   if (reportUnbalanced(context, text, line.quoteOpen(), line.parenBalance())) return StatementResult::failure();
-  if (text.front() == ':') {
-    if (context.pass != 1) return StatementResult::succeeded();
-    rest.assign(text.substr(1));
-    return StatementResult::fromStatus(defineLabel(context, rest, false));
-  }
-  if (text.size() <= 1) return StatementResult::succeeded();
-
-  const StatementEntry* entry = findStatement(text);
-  if (entry == nullptr) {
-    entry = &implicitAssignmentEntry;
-    rest.assign(text);
-  } else {
-    rest.assign(text.substr(entry->keyword.size()));
-  }
-  return compileStatement(context, *entry, rest);
+  const TextKind kind = kindOf(context, text);
+  if (!kind.compiles) return StatementResult::succeeded();
+  rest.assign(text.substr(kind.restStart));
+  return compileText(context, kind, rest);
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {

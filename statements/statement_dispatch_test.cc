@@ -160,7 +160,7 @@ class DispatchTest : public ::testing::Test {
 
   // Compiles text as line 1 of a fresh piece of code and returns its words.
   std::vector<std::int16_t> compile(const std::string& line, int pass, int* result = nullptr) {
-    context.code.restart(false);
+    context.code().restart(false);
     std::string text = line;
     int r = compileLine(testing::at(context, 1, pass), text).failed ? 1 : 0;
     if (result != nullptr) *result = r;
@@ -169,7 +169,7 @@ class DispatchTest : public ::testing::Test {
 
   std::vector<std::int16_t> words() const {
     std::vector<std::int16_t> result;
-    for (int i = 0; i + 1 < context.code.position(); i += 2) result.push_back(context.code.wordAt(i));
+    for (int i = 0; i + 1 < context.code().position(); i += 2) result.push_back(context.code().wordAt(i));
     return result;
   }
 
@@ -278,11 +278,11 @@ TEST_F(DispatchTest, UnbalancedLinesAreNotCompiled) {
 TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
   int result = -1;
   // A label takes the position of the next word.
-  for (int word = 0; word < 3; ++word) ASSERT_TRUE(context.code.append(0));
+  for (int word = 0; word < 3; ++word) ASSERT_TRUE(context.code().append(0));
   std::string text = "  :start";
   EXPECT_FALSE(compileLine(testing::at(context, 4, 1), text).failed);
-  ASSERT_NE(context.labels.labelNamed("START"), nullptr);
-  EXPECT_EQ(context.labels.labelNamed("START")->codePosition, 6);
+  ASSERT_NE(context.labelNamed("START"), nullptr);
+  EXPECT_EQ(context.labelNamed("START")->codePosition, 6);
 
   // Pass 2 enters nothing and writes nothing: no "label already used".
   EXPECT_TRUE(compile(":START", 2, &result).empty());
@@ -294,16 +294,16 @@ TEST_F(DispatchTest, LabelLinesAreEnteredInPassOneOnly) {
 }
 
 TEST_F(DispatchTest, BufferOverflowIsReportedOnce) {
-  while (context.code.position() < CodeBufferSize - 2) ASSERT_TRUE(context.code.append(2));
+  while (context.code().position() < CodeBufferSize - 2) ASSERT_TRUE(context.code().append(2));
   std::string first = "PRINTLN";  // two words: only one fits
   EXPECT_TRUE(compileLine(testing::at(context, 9, 2), first).failed);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
-  EXPECT_TRUE(context.code.full());
+  EXPECT_TRUE(context.code().full());
 
   std::string second = "PRINTLN";
   EXPECT_TRUE(compileLine(testing::at(context, 10, 2), second).failed);
   EXPECT_EQ(output, "\n\nZOX buffer overflow, ZOX too large  ");
-  EXPECT_TRUE(context.code.full());
+  EXPECT_TRUE(context.code().full());
 }
 
 TEST(CompileRoutineOf, EveryRoutineHasItsOwnCompiler) {

@@ -2,6 +2,7 @@
 // source, the code size limit, very long sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,55 @@ TEST(PipelineEndToEnd, CodeWithoutRoomForTheEndWordFails) {
     EXPECT_FALSE(outcome.program.has_value());
     EXPECT_EQ(outcome.console,
               Banner + "\n\nPass 1 ...  " + spinnerOf(c.linesRead) + c.afterSpinner + "\b " + Aborted);
+  }
+}
+
+// The buffer's end moved across every word of a last statement: a routine
+// whose append fails stops there, so a row that fails after an operand leaves
+// the expression ending in that operand and only message 14 follows. A
+// function whose argument fails stood where an operand was expected: its
+// expression reports message 29 first.
+TEST(PipelineEndToEnd, FullBufferInsideAnExpressionReportsWhatStoppedIt) {
+  struct Case {
+    std::string statement;
+    int words;                            // the statement's code words
+    std::vector<int> endsWithOperatorAt;  // words that fit when message 29 comes first
+    std::string expression;               // the text message 29 shows
+  };
+  const std::vector<Case> cases = {
+      // 8 I 0 | I 0 I 0 -8 I 0 -8 0
+      {"I = I+I+I", 12, {}, ""},
+      // 8 I 0 | I 0 I 0 -8 I 0 -5 0
+      {"I = (I+I)*I", 12, {}, ""},
+      // 8 I 0 | I 0 I 0 -8 [0 taken back] -20 0
+      {"I = LEN(I+I)", 10, {3, 4, 5, 6, 7, 8}, "LEN(I+I)"},
+      // 8 I 0 | I 0 I 0 -8 I 0 -8 [0 taken back] -20 0
+      {"I = LEN(I+I+I)", 13, {3, 4, 5, 6, 7, 8, 9, 10, 11}, "LEN(I+I+I)"},
+  };
+  const int bufferWords = 16383;
+  for (const Case& c : cases) {
+    // At least one word fits: a full buffer before the statement stops the pass before its line.
+    for (int fitting = 1; fitting <= c.words; ++fitting) {
+      SCOPED_TRACE(c.statement + ", words that fit: " + std::to_string(fitting));
+      const int fillers = bufferWords - fitting;  // one word each
+      const std::string source = "INTEGER I\n" + repeated("BEEP\n", fillers) + c.statement + "\n";
+      const int lastLine = fillers + 2;
+      std::string messages;
+      if (fitting < c.words) {
+        const bool endsWithOperator =
+            std::find(c.endsWithOperatorAt.begin(), c.endsWithOperatorAt.end(), fitting) != c.endsWithOperatorAt.end();
+        if (endsWithOperator) {
+          messages += "\n\nError in line number " + std::to_string(lastLine) +
+                      "  \nExpression may not end with an operator (" + c.expression + ")  ";
+        }
+        messages += "\n\nZOX buffer overflow, ZOX too large  ";
+      }  // else the statement fits exactly and the END word does not: no message
+      const CompileOutcome outcome = compileText(source);
+      EXPECT_EQ(outcome.exitCode, 4);
+      const std::string pass = Banner + "\n\nPass 1 ...  " + spinnerOf(lastLine);
+      ASSERT_TRUE(outcome.console.starts_with(pass));
+      EXPECT_EQ(outcome.console.substr(pass.size()), messages + "\b " + Aborted);
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 """Compares two zolc binaries on generated sources.
 
     compare.py OLD_ZOLC NEW_ZOLC [--count N] [--seed S] [--locale L ...]
-               [--jobs J] [--keep DIR]
+               [--jobs J] [--keep DIR] [--missing-labels]
 
 Each generated source is compiled by both binaries, each in a scratch
 directory of its own (same file name, same bytes, same locale), and the two
@@ -63,8 +63,12 @@ class Generator:
     that read, functions with their argument counts and blocks that nest, so
     that it reaches pass 2 and the program file; the others mix in errors."""
 
-    def __init__(self, rng):
+    def __init__(self, rng, missing_labels=False):
         self.rng = rng
+        # Jumps of clean sources also go to labels defined further down and to
+        # labels no line defines, so that pass 2 reports missing labels.
+        self.missing_labels = missing_labels
+        self.forward_labels = []
         self.scalars = []
         self.arrays = []
         self.labels = []
@@ -251,6 +255,8 @@ class Generator:
     def simple_statement(self):
         r = self.rng
         k = r.randint(0, 9)
+        if self.missing_labels and self.clean and self.chance(0.1):
+            k = 5
         if k <= 2:
             lhs = self.variable()
             equals = "=" if self.clean else self.pick(["=", "= ", ""])
@@ -258,8 +264,16 @@ class Generator:
         if k <= 4:
             args = ",".join(self.expression() for _ in range(r.randint(1 if self.clean else 0, 4)))
             return f"{self.pick(PRINT_STATEMENTS)} {args}"
-        if k == 5 and self.clean and not self.labels:
+        if k == 5 and self.clean and not self.labels and not self.missing_labels:
             k = 0
+        if k == 5 and self.clean and self.missing_labels and (not self.labels or self.chance(0.6)):
+            if self.chance(0.5):
+                target = self.name()  # most likely defined nowhere
+            else:
+                target = self.name()
+                self.declared.add(target)
+                self.forward_labels.append(target)
+            return f"{self.pick(['GOTO', 'GOSUB', 'GO TO', 'GO SUB'])} {target}"
         if k == 5:
             target = self.pick(self.labels) if self.labels and (self.clean or self.chance(0.8)) else self.name()
             return f"{self.pick(['GOTO', 'GOSUB', 'GO TO', 'GO SUB'])} {target}"
@@ -315,7 +329,10 @@ class Generator:
         if k <= 1:
             return self.declaration()
         if k == 2:
-            n = self.name()
+            if self.forward_labels and self.chance(0.7):
+                n = self.forward_labels.pop(self.rng.randrange(len(self.forward_labels)))
+            else:
+                n = self.name()
             self.declared.add(n)
             self.labels.append(n)
             return self.pick(["", " ", "\t"]) + ":" + n
@@ -454,7 +471,7 @@ def describe(old, new):
 
 
 def check_batch(args):
-    old_binary, new_binary, seed, first, last, locales, keep = args
+    old_binary, new_binary, seed, first, last, locales, keep, missing_labels = args
     differences = []
     runs = 0
     exit_codes = {}
@@ -464,7 +481,7 @@ def check_batch(args):
         os.mkdir(old_dir)
         os.mkdir(new_dir)
         for index in range(first, last):
-            source = Generator(random.Random(f"{seed}/{index}")).program()
+            source = Generator(random.Random(f"{seed}/{index}"), missing_labels).program()
             for locale in locales:
                 old = run_one(old_binary, old_dir, source, locale)
                 new = run_one(new_binary, new_dir, source, locale)
@@ -472,6 +489,8 @@ def check_batch(args):
                 exit_codes[old[0]] = exit_codes.get(old[0], 0) + 1
                 if b"ZOX buffer overflow" in old[1]:
                     exit_codes["overflow"] = exit_codes.get("overflow", 0) + 1
+                if missing_labels and b"Label not found" in old[1]:
+                    exit_codes["label not found"] = exit_codes.get("label not found", 0) + 1
                 if old != new:
                     differences.append((index, locale, describe(old, new)))
                     if keep:
@@ -492,10 +511,13 @@ def main():
     parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     parser.add_argument("--keep", help="directory to keep the sources that differ in")
     parser.add_argument("--show", type=int, metavar="INDEX", help="print generated source INDEX and stop")
+    parser.add_argument("--missing-labels", action="store_true",
+                        help="clean sources also jump to labels defined further down or nowhere "
+                             "(the summary counts the runs that report a missing label)")
     args = parser.parse_args()
 
     if args.show is not None:
-        sys.stdout.buffer.write(Generator(random.Random(f"{args.seed}/{args.show}")).program())
+        sys.stdout.buffer.write(Generator(random.Random(f"{args.seed}/{args.show}"), args.missing_labels).program())
         return 0
     if args.old is None or args.new is None:
         parser.error("two zolc binaries are needed")
@@ -508,7 +530,8 @@ def main():
         binaries.append(os.path.abspath(path))
 
     batch = 50
-    batches = [(binaries[0], binaries[1], args.seed, i, min(i + batch, args.count), locales, args.keep)
+    batches = [(binaries[0], binaries[1], args.seed, i, min(i + batch, args.count), locales, args.keep,
+                args.missing_labels)
                for i in range(0, args.count, batch)]
     runs = 0
     differences = []

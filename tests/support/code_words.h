@@ -12,8 +12,8 @@ namespace zolc::testing {
 // The words the context's code stream holds in this pass.
 inline std::vector<std::int16_t> codeWordsOf(const CompileContext& context) {
   std::vector<std::int16_t> words;
-  for (int position = 0; position + 1 < context.code.position(); position += 2) {
-    words.push_back(context.code.wordAt(position));
+  for (int position = 0; position + 1 < context.code().position(); position += 2) {
+    words.push_back(context.code().wordAt(position));
   }
   return words;
 }

@@ -4,16 +4,13 @@
 #include <memory>
 #include <unordered_map>
 
-#include "context/compile_context.h"
-#include "base/console.h"
-#include "base/environment.h"
 #include "base/country.h"
 #include "base/diagnostics.h"
 #include "expressions/expression_table.h"
+#include "source/script_declarations.h"
 #include "source/source_passes.h"
 #include "statements/statement_dispatch.h"
 #include "statements/statement_table.h"
-#include "statements/declaration.h"
 #include "expressions/text_routines.h"
 
 namespace zolc::lsp {
@@ -150,22 +147,12 @@ const Symbol* ScriptIndex::find(SymbolKind kind, std::string_view name) const {
 
 namespace {
 
-// Builds the index line by line; owns the scratch context the declarations compile in.
+// Builds the index line by line; the declarations come from the library.
 class IndexBuilder {
  public:
   IndexBuilder(std::vector<Symbol>& symbols, const Country& country)
-      : symbols_(symbols), country_(country), environment_(country) {
-    // The declarations' own messages are the compile's business, not the index's.
-    environment_.console.captureInto(&console_);
-    context_ = std::make_unique<CompileContext>(environment_);
-    context_->reset(1);
-    context_->pass = 1;
-    context_->line = NoLineNumber;
-    for (const PredeclaredList& list : predeclaredUserVariables) {
-      std::string names(list.names);
-      if (declareVariables(*context_, static_cast<int>(list.type), names) != 0) break;
-    }
-    collectNewVariables(0);
+      : symbols_(symbols), country_(country), declarations_(country) {
+    addVariables(declarations_.predeclared(), 0);
   }
 
   void addPiece(std::string_view piece, int physicalLine, std::size_t pieceOffset, int compilerLine) {
@@ -179,11 +166,7 @@ class IndexBuilder {
     std::size_t first = entry != nullptr ? static_cast<std::size_t>(keywordWordCount(*entry)) : 0;
     std::vector<std::size_t> declared;
     if (entry != nullptr && entry->routine == StatementRoutine::Declaration) {
-      std::string statement(piece);
-      context_->line = compilerLine;
-      (void)compileLine(*context_, statement);  // its messages are the compile's
-      declared = collectNewVariables(physicalLine);
-      console_.clear();
+      declared = addVariables(declarations_.declare(piece, compilerLine), physicalLine);
     }
     for (std::size_t i = std::min(first, line.words.size()); i < line.words.size(); ++i) {
       const Word& word = line.words[i];
@@ -234,44 +217,29 @@ class IndexBuilder {
     return symbol;
   }
 
-  // The variables the scratch context created since the last call, as
-  // symbols declared on physicalLine (0: predeclared); their indexes.
-  std::vector<std::size_t> collectNewVariables(int physicalLine) {
-    std::vector<const VariableRecord*> created;
-    // The table lists the newest first: the walk stops at the first older one.
-    context_->variables.firstNodeThat([&](auto& node) {
-      const VariableRecord& record = *node.item;
-      if (record.number <= lastNumber_) return true;
-      if (record.name) created.push_back(&record);
-      return false;
-    });
-    std::sort(created.begin(), created.end(),
-              [](const VariableRecord* a, const VariableRecord* b) { return a->number < b->number; });
-    lastNumber_ = std::max(lastNumber_, context_->variableCount);
+  // The variables declared on physicalLine (0: predeclared) as symbols; their indexes.
+  std::vector<std::size_t> addVariables(const std::vector<DeclaredVariable>& variables, int physicalLine) {
     std::vector<std::size_t> indexes;
-    for (const VariableRecord* record : created) {
-      if (variables_.contains(*record->name)) continue;
-      Symbol& symbol = symbolFor(SymbolKind::Variable, *record->name);
+    for (const DeclaredVariable& variable : variables) {
+      if (variables_.contains(variable.name)) continue;
+      Symbol& symbol = symbolFor(SymbolKind::Variable, variable.name);
       symbol.definitionLine = physicalLine;
       symbol.predeclared = physicalLine == 0;
-      symbol.type = record->hasValues() ? record->type() : TypeCode::Integer;
-      symbol.number = record->number;
-      symbol.dimensionCount = record->dimensionCount;
-      symbol.bounds[0] = record->bound1;
-      symbol.bounds[1] = record->bound2;
-      symbol.bounds[2] = record->bound3;
-      symbol.elementCount = record->elementCount;
-      indexes.push_back(variables_.at(*record->name));
+      symbol.type = variable.type;
+      symbol.number = variable.number;
+      symbol.dimensionCount = variable.dimensionCount;
+      symbol.bounds[0] = variable.bounds[0];
+      symbol.bounds[1] = variable.bounds[1];
+      symbol.bounds[2] = variable.bounds[2];
+      symbol.elementCount = variable.elementCount;
+      indexes.push_back(variables_.at(variable.name));
     }
     return indexes;
   }
 
   std::vector<Symbol>& symbols_;
   const Country& country_;
-  Environment environment_;
-  std::string console_;
-  std::unique_ptr<CompileContext> context_;
-  int lastNumber_ = 0;
+  ScriptDeclarations declarations_;
   std::unordered_map<std::string, std::size_t> labels_;
   std::unordered_map<std::string, std::size_t> variables_;
 };
