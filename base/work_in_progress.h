@@ -1,16 +1,17 @@
 // What memory is being taken for, named for the message that reports running
 // out of it: "Unable to allocate memory (VARIABLE DECLARATION)."
 //
-// A routine names its work with a WorkInProgress::Naming for as long as it
-// runs and lets std::bad_alloc pass. When the exception leaves the innermost
-// naming, that naming's text and line are kept, and the one handler that
-// catches it (around a statement, a pass, the buffer setup) reports them.
-// The routines in between neither catch nor report.
+// A routine runs its work through WorkInProgress::during and lets
+// std::bad_alloc pass. When the exception leaves the innermost such call, its
+// text and line are kept, and the one handler that catches it (around a
+// statement, a pass, the buffer setup) reports them. The routines in between
+// neither catch nor report.
 #pragma once
 
-#include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zolc {
 
@@ -21,27 +22,21 @@ class WorkInProgress {
     int line;               // or NoLineNumber
   };
 
-  class Naming {
-   public:
-    Naming(WorkInProgress& work, std::string_view text, int line)
-        : work_(work), text_(text), line_(line), exceptionsBefore_(std::uncaught_exceptions()) {
-      // An outermost naming starts afresh: a failure that a handler did not
-      // take (an exception of another kind) must not name this work.
-      if (work_.depth_++ == 0) work_.failure_.reset();
+  // Runs work and gives back what it returns. When std::bad_alloc leaves it,
+  // the innermost such call records text and line (the outer ones find a
+  // failure recorded and keep it), and the exception goes on to its handler.
+  // A try block costs nothing until something throws; a scoped object that
+  // asked std::uncaught_exceptions() on every exit cost about 200 K
+  // instructions (3 %) on bench's full-l.
+  template <class Work>
+  decltype(auto) during(std::string_view text, int line, Work&& work) {
+    try {
+      return std::forward<Work>(work)();
+    } catch (const std::bad_alloc&) {
+      if (!failure_) failure_ = Failure{text, line};
+      throw;
     }
-    ~Naming() {
-      --work_.depth_;
-      if (std::uncaught_exceptions() > exceptionsBefore_ && !work_.failure_) work_.failure_ = Failure{text_, line_};
-    }
-    Naming(const Naming&) = delete;
-    Naming& operator=(const Naming&) = delete;
-
-   private:
-    WorkInProgress& work_;
-    std::string_view text_;
-    int line_;
-    int exceptionsBefore_;
-  };
+  }
 
   // For a handler of std::bad_alloc: the work that the innermost naming left
   // by the exception recorded, or fallback when none did. Forgets it.
@@ -57,7 +52,6 @@ class WorkInProgress {
  private:
   std::optional<Failure> failure_;
   bool ranOut_ = false;
-  int depth_ = 0;
 };
 
 }  // namespace zolc

@@ -78,26 +78,27 @@ int CompileContext::declareVariable(std::string&& name, std::uint64_t nameHash, 
     report(OutOfMemory, "VARIABLE DECLARATION");
     return 1;
   }
-  const WorkInProgress::Naming naming(environment_.work, "VARIABLE DECLARATION", line_);
-  ++variableCount_;  // taken even when the record cannot be made
-  bool considered = false;
-  const VariableRecord* record = variables_.create(
-      std::move(name), nameHash, static_cast<std::int16_t>(variableCount_), typeCode,
-      static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2], [&](VariableRecord& made) {
-        considered = true;
-        if (!made.hasValues()) {
-          report(OutOfMemory, "VARIABLE DECLARATION");
-          return false;
-        }
-        if (initialValue != nullptr &&
-            (typeCode == static_cast<int>(TypeCode::Integer) || typeCode == static_cast<int>(TypeCode::String))) {
-          made.initialElement()->assignFrom(*initialValue, country().info());
-        }
-        return true;
-      });
-  // Not considered: the table had no room for the record.
-  if (!considered) throw std::bad_alloc();
-  return record != nullptr ? 0 : 1;
+  return environment_.work.during("VARIABLE DECLARATION", line_, [&] {
+    ++variableCount_;  // taken even when the record cannot be made
+    bool considered = false;
+    const VariableRecord* record = variables_.create(
+        std::move(name), nameHash, static_cast<std::int16_t>(variableCount_), typeCode,
+        static_cast<unsigned>(dimensionCount), bounds[0], bounds[1], bounds[2], [&](VariableRecord& made) {
+          considered = true;
+          if (!made.hasValues()) {
+            report(OutOfMemory, "VARIABLE DECLARATION");
+            return false;
+          }
+          if (initialValue != nullptr &&
+              (typeCode == static_cast<int>(TypeCode::Integer) || typeCode == static_cast<int>(TypeCode::String))) {
+            made.initialElement()->assignFrom(*initialValue, country().info());
+          }
+          return true;
+        });
+    // Not considered: the table had no room for the record.
+    if (!considered) throw std::bad_alloc();
+    return record != nullptr ? 0 : 1;
+  });
 }
 
 void CompileContext::keepOnlyProgram() {

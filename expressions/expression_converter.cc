@@ -573,9 +573,10 @@ int convertExpression(CompileContext& context, std::string& text) {
 }
 
 int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
-  const WorkInProgress::Naming naming(context.environment().work, "CONVERTING EXPRESSION", context.line());
-  Brackets brackets(text, context.bracketPartners());
-  return convertPart(context, brackets, Part{0, text.size()});
+  return context.environment().work.during("CONVERTING EXPRESSION", context.line(), [&] {
+    Brackets brackets(text, context.bracketPartners());
+    return convertPart(context, brackets, Part{0, text.size()});
+  });
 }
 
 }  // namespace zolc

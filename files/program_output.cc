@@ -23,10 +23,14 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The permissions a newly created file gets under the process's umask.
+// The permissions a newly created file gets under the process's umask. Read
+// once: reading it sets it, which another thread writing a file would see.
 mode_t normalFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  static const mode_t mask = [] {
+    const mode_t current = ::umask(0);
+    ::umask(current);
+    return current;
+  }();
   return static_cast<mode_t>(0666 & ~mask);
 }
 

@@ -5,10 +5,18 @@
 // then end the process by the same signal, as the default action would. A
 // signal the process was ignoring stays ignored. The previous dispositions
 // come back when the guard goes.
+//
+// A process that writes from several threads at once makes a SignalWatcher
+// first: the guarded signals are then held back in every thread and taken by
+// a thread of the watcher's own, which removes every file named by any guard
+// (not in a handler, so under a lock) before the process ends by the signal.
+// SignalBlock then takes that lock, so that a file's creation or renaming and
+// its naming to its guard still happen as one step.
 #pragma once
 
 #include <csignal>
 #include <string>
+#include <thread>
 
 namespace zolc {
 
@@ -29,6 +37,21 @@ class TemporaryFileGuard {
   static constexpr int GuardedSignalCount = 4;
   struct sigaction saved_[GuardedSignalCount] {};
   bool installed_[GuardedSignalCount] {};
+  const std::string* named_ = nullptr;  // while a SignalWatcher takes the signals
+};
+
+// Takes the guarded signals for the whole process while it lives (one at a
+// time); make it before the threads that write, end it after they are joined.
+class SignalWatcher {
+ public:
+  SignalWatcher();
+  ~SignalWatcher();
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+ private:
+  sigset_t saved_{};
+  std::thread taker_;
 };
 
 // Holds the guarded signals back for its lifetime, so that creating or

@@ -106,16 +106,17 @@ int checkedPassTwo(CompileContext& context, PassTwoPlan& plan, const ReadDigest&
 }  // namespace
 
 int compileSource(const std::string& sourceName, CompileContext& context, std::optional<FileIdentity>* compiledFile) {
-  const WorkInProgress::Naming naming(context.environment().work, "FILE READ BUFFER", NoLineNumber);
-  if (context.code().allocated() && context.source().openBuffered(sourceName, context.country()) != 0) {
-    // The console shows nothing of it; standard error says why.
-    std::fprintf(stderr, "zolc: cannot read %s: %s\n", sourceName.c_str(), context.source().openError().c_str());
-    context.source().closeBuffered();
-    context.keepOnlyProgram();
-    return 1;
-  }
-  if (compiledFile != nullptr) *compiledFile = context.source().file();
-  return compilePasses(context, sourceName, PassTwo::Derived);
+  return context.environment().work.during("FILE READ BUFFER", NoLineNumber, [&] {
+    if (context.code().allocated() && context.source().openBuffered(sourceName, context.country()) != 0) {
+      // The console shows nothing of it; standard error says why.
+      std::fprintf(stderr, "zolc: cannot read %s: %s\n", sourceName.c_str(), context.source().openError().c_str());
+      context.source().closeBuffered();
+      context.keepOnlyProgram();
+      return 1;
+    }
+    if (compiledFile != nullptr) *compiledFile = context.source().file();
+    return compilePasses(context, sourceName, PassTwo::Derived);
+  });
 }
 
 int compileOpenSource(CompileContext& context, PassTwo passTwo) { return compilePasses(context, {}, passTwo); }

@@ -67,30 +67,31 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
 
   // The items lose their blanks where they stand (a variable reference reads
   // the same without them); text is not used afterwards.
-  const WorkInProgress::Naming naming(context.environment().work, "STATEMENT ARGUMENTS", context.line());
-  ArgumentItems items(context);
-  int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items.store());
-  if (count < entry.argumentCount) {
-    reportArgumentCount(context, NotEnoughArguments, entry, count);
-    return 1;
-  }
-  if (count > entry.argumentCount && !entry.variadic && context.pass() == 1) {
-    reportArgumentCount(context, -TooManyArguments, entry, count);
-  }
-  if (entry.variadic) {
-    if (!context.code().append(static_cast<std::int16_t>(count))) return 1;
-  } else {
-    count = entry.argumentCount;  // surplus arguments are ignored
-  }
+  return context.environment().work.during("STATEMENT ARGUMENTS", context.line(), [&] {
+    ArgumentItems items(context);
+    int count = splitListRemovingBlanks(std::span<char>(text.data(), text.size()), items.store());
+    if (count < entry.argumentCount) {
+      reportArgumentCount(context, NotEnoughArguments, entry, count);
+      return 1;
+    }
+    if (count > entry.argumentCount && !entry.variadic && context.pass() == 1) {
+      reportArgumentCount(context, -TooManyArguments, entry, count);
+    }
+    if (entry.variadic) {
+      if (!context.code().append(static_cast<std::int16_t>(count))) return 1;
+    } else {
+      count = entry.argumentCount;  // surplus arguments are ignored
+    }
 
-  for (int i = 0; i < count; ++i) {
-    if (static_cast<std::size_t>(i) >= items.size()) return 1;  // fewer items than counted: no message of its own
-    const std::string_view item = items[static_cast<std::size_t>(i)];
-    const int failed = isVariableReference(kind, i) ? compileVariableReference(context, item)
-                                                    : convertBlankFreeExpression(context, item);
-    if (failed != 0) return 1;
-  }
-  return 0;
+    for (int i = 0; i < count; ++i) {
+      if (static_cast<std::size_t>(i) >= items.size()) return 1;  // fewer items than counted: no message of its own
+      const std::string_view item = items[static_cast<std::size_t>(i)];
+      const int failed = isVariableReference(kind, i) ? compileVariableReference(context, item)
+                                                      : convertBlankFreeExpression(context, item);
+      if (failed != 0) return 1;
+    }
+    return 0;
+  });
 }
 
 // KEYWORD e1, e2, ...  ->  opcode [n] e1 e2 ...

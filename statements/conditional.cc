@@ -185,11 +185,12 @@ void reportBadStructureEnd(CompileContext& context, const char* blockName, const
 // WHILE (cond) DO [stmt]  ->  [~LOOP~k~] 11 cond -16 0 target(~LABEL~n~) 7 target(~ENDLOOP~k~)
 // ELSEIF (cond) [THEN]    ->  (from BlockEnd) as IF ... THEN, without a new IF block
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
-  context.blocks().enterCondition();
-  StatementResult result = compileCondition(context, entry, rest);
-  context.blocks().leaveCondition();
-  return result;
+  return context.environment().work.during("BLOCK CONTROL STATEMENT", context.line(), [&] {
+    context.blocks().enterCondition();
+    StatementResult result = compileCondition(context, entry, rest);
+    context.blocks().leaveCondition();
+    return result;
+  });
 }
 
 // ELSE [stmt]        ->  7 target(~END~m~); ~DEST~d~ here; stmt starts the branch
@@ -197,8 +198,9 @@ StatementResult Conditional(CompileContext& context, const StatementEntry& entry
 // ENDIF, END IF      ->  no words; ~DEST~d~ and ~END~m~ here
 // ENDWHILE, END WHILE ->  7 target(~LOOP~k~); ~ENDLOOP~k~ after it
 // NEXT, END FOR, ENDFOR  ->  closeCountedLoop
-StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
-  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
+namespace {
+
+StatementResult compileBlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   const std::string_view keyword = entry.keyword;
   if (keyword == "NEXT " || keyword == "END FOR " || keyword == "ENDFOR ") {
     return closeCountedLoop(context, entry, rest);
@@ -270,6 +272,13 @@ StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, s
   const int result = loopStart < 0 ? 1 : appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails);
   if (defineBlockLabel(context, "~ENDLOOP~", loop) != 0) return StatementResult::failure();
   return StatementResult::fromStatus(result);
+}
+
+}  // namespace
+
+StatementResult BlockEnd(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return context.environment().work.during("BLOCK CONTROL STATEMENT", context.line(),
+                                           [&] { return compileBlockEnd(context, entry, rest); });
 }
 
 }  // namespace zolc

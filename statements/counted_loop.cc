@@ -32,11 +32,8 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
   return text;
 }
 
-}  // namespace
-
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
-StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
-  const WorkInProgress::Naming naming(context.environment().work, "BLOCK CONTROL STATEMENT", context.line());
+StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
   const std::string_view text = rest;
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return StatementResult::failure();
@@ -77,6 +74,13 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
 
   context.blocks().keepStep(joined({"LET ", v, "=", v, "+", s, " "}));
   return result;
+}
+
+}  // namespace
+
+StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
+  return context.environment().work.during("BLOCK CONTROL STATEMENT", context.line(),
+                                           [&] { return compileCountedLoop(context, rest); });
 }
 
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)

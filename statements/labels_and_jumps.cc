@@ -15,11 +15,8 @@ namespace {
 // Adds the entry for name unless the name is taken: 0 when added, -1 when
 // the name is taken (nothing reported).
 int addLabelIfAbsent(CompileContext& context, const HashedName& name, bool generated) {
-  const WorkInProgress::Naming naming(context.environment().work, "LABEL DEFINITION", context.line());
-  if (!context.defineLabel(name, generated)) {
-    return -1;
-  }
-  return 0;
+  return context.environment().work.during("LABEL DEFINITION", context.line(),
+                                           [&] { return context.defineLabel(name, generated) ? 0 : -1; });
 }
 
 // Defines a generated name, which needs no checks. Returns 0 or 1.

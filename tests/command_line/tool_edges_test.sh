@@ -50,10 +50,10 @@ zolc-gnu^directory^$T -q folder^1^zolc-gnu: error: folder: Is a directory
 zolc-gnu^named pipe^$T -q fifo^1^zolc-gnu: error: fifo: not a regular file
 zolc-gnu^- from a pipe^cat good.zos | $T -q -o - - | cmp - GOOD.ZOX^0^
 zolc-gnu^- from a file^$T -q --check - <good.zos^0^
-zolc-gnu^/dev/full^$T good.zos >/dev/full^3^zolc-gnu: write error: No space left on device
+zolc-gnu^/dev/full^$T -v good.zos >/dev/full^3^zolc-gnu: write error: No space left on device
 zolc-gnu^/dev/full, help^$T --help >/dev/full^3^zolc-gnu: write error: No space left on device
 zolc-gnu^/dev/full, standard error^$T -q missing.zos 2>/dev/full^3^
-zolc-gnu^closed pipe^closed_out $T good.zos^0^
+zolc-gnu^closed pipe^closed_out $T -v good.zos^0^
 zolc-gnu^closed pipe, help^closed_out $T --help^0^
 zolc-gnu^closed pipe, standard error^closed_err $T -q missing.zos^1^
 zolc-gnu^unknown option^$T --frobnicate good.zos^2^zolc-gnu: unrecognized option '--frobnicate'\nTry 'zolc-gnu --help' for more information.

@@ -37,9 +37,11 @@ while IFS='|' read -r line expected; do
 done <<'END'
 zolc-gnu --out|--output-dir= --output=
 zolc-gnu -fs|-fsyntax-only
-zolc-gnu --diagnostics-format |json sarif text
-zolc-gnu --diagnostics-format=j|json
-zolc-gnu -fdiagnostics-format=s|-fdiagnostics-format=sarif
+zolc-gnu --diagnostics-format |json json-file sarif sarif-file text
+zolc-gnu --diagnostics-format=j|json json-file
+zolc-gnu -fdiagnostics-format=sarif-|-fdiagnostics-format=sarif-file
+zolc-gnu -fdiagnostics-color=n|-fdiagnostics-color=never
+zolc-gnu -Wno-e|-Wno-error
 zolc-gnu --output-dir |sub
 zolc-gnu --quiet |MENU.ZOS hello.zos sub
 zoxdump --f|--format=
@@ -58,7 +60,7 @@ fi
 if command -v fish >/dev/null; then
   for file in "$completions"/fish/*.fish; do fish --no-execute "$file" || fail "fish cannot read $file"; done
   got=$(fish --no-config -c "source '$completions/fish/zolc-gnu.fish'; complete -C 'zolc-gnu --diagnostics-format '" | cut -f1 | sort | tr '\n' ' ')
-  [ "$got" = "json sarif text " ] || fail "fish: zolc-gnu --diagnostics-format completes '$got'"
+  [ "$got" = "json json-file sarif sarif-file text " ] || fail "fish: zolc-gnu --diagnostics-format completes '$got'"
   got=$(fish --no-config -c "source '$completions/fish/zoxdump.fish'; complete -C 'zoxdump --ch'" | cut -f1)
   [ "$got" = "--check" ] || fail "fish: zoxdump --ch completes '$got'"
 else

@@ -22,10 +22,10 @@ broken.zos:1:1:w:1
 broken.zos:3:2:e:1
 broken.zos:5:4:e:1
 broken.zos:4:2:n:1
+broken.zos:6:1:e:1
 broken.zos:8:3:e:1
 broken.zos:7:3:n:1
 broken.zos:9:5:e:1
-broken.zos:6:1:e:1
 END
 if ! diff -u expected quickfix; then
   echo "zolc-gnu said:"

@@ -21,6 +21,24 @@ for format in json sarif; do
   [ ! -s "err.$format" ] || { echo "standard error not empty:"; cat "err.$format"; exit 1; }
   node "$here/validate.js" $format "log.$format"
 done
+# The source that could not be read is the run's failure, not a finding.
+node -e '
+const run = JSON.parse(require("fs").readFileSync("log.sarif", "utf8")).runs[0];
+const invocation = run.invocations[0];
+const notes = (invocation.toolExecutionNotifications || []).map((n) => n.message.text);
+if (invocation.executionSuccessful !== false || notes.join() !== "nosuch: No such file or directory") {
+  console.error("the missing source is not a failed execution:", JSON.stringify(invocation));
+  process.exit(1);
+}
+if (run.results.some((r) => !r.locations)) { console.error("a result without a location"); process.exit(1); }
+'
+# The log files of gcc 13's forms, one per source, with the program on standard output.
+"$gnu" -fdiagnostics-format=sarif-file -o - "my scripts/bad #1.zos" > /dev/null || true
+node "$here/validate.js" sarif "bad #1.zos.sarif"
+"$gnu" -fdiagnostics-format=json-file latin.zos nosuch || true
+node "$here/validate.js" json latin.zos.json
+node "$here/validate.js" json nosuch.json
+node "$here/validate.js" sarif "$(printf 'PRINTLN 1\n' > ok.zos && "$gnu" -fdiagnostics-format=sarif-file ok.zos && echo ok.zos.sarif)"
 # The gcc spelling gives the same log.
 "$gnu" -fdiagnostics-format=sarif --check good.zos > check.sarif
 node "$here/validate.js" sarif check.sarif

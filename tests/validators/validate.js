@@ -3,8 +3,9 @@
 //
 // json:  against docs/zolc-gnu-diagnostics.schema.json (ajv).
 // sarif: against the published SARIF 2.1.0 schema that the SARIF Multitool
-//        ships (ajv), then with `sarif-multitool validate`, whose error-level
-//        findings fail it too.
+//        ships (ajv), then with `sarif-multitool validate`, under its own
+//        rules and under the rules of GitHub code scanning (`--rule-kind Gh`),
+//        whose error-level findings fail it too.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -25,7 +26,7 @@ function checkSchema(schemaPath, log) {
   if (!validate(log)) fail(`${path.basename(schemaPath)}: ${JSON.stringify(validate.errors, null, 2)}`);
 }
 
-function runMultitool(logPath) {
+function runMultitool(logPath, ruleKind) {
   const tool = require('@microsoft/sarif-multitool');
   try {
     fs.accessSync(tool, fs.constants.X_OK);
@@ -35,7 +36,8 @@ function runMultitool(logPath) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'sarif-validate-'));
   const report = path.join(scratch, 'report.sarif');
   try {
-    const run = spawnSync(tool, ['validate', logPath, '--output', report, '--quiet'], {
+    const ruleKinds = ruleKind ? ['--rule-kind', ruleKind] : [];
+    const run = spawnSync(tool, ['validate', logPath, ...ruleKinds, '--output', report, '--quiet'], {
       encoding: 'utf8',
       env: { ...process.env, DOTNET_CLI_TELEMETRY_OPTOUT: '1' },
     });
@@ -47,7 +49,7 @@ function runMultitool(logPath) {
       const levelOf = (f) => f.level || rules[f.ruleIndex]?.defaultConfiguration?.level || 'warning';
       return (run.results || []).filter((f) => levelOf(f) === 'error');
     });
-    if (errors.length > 0) fail(`sarif-multitool: ${JSON.stringify(errors, null, 2)}`);
+    if (errors.length > 0) fail(`sarif-multitool ${ruleKinds.join(' ')}: ${JSON.stringify(errors, null, 2)}`);
     if (run.status !== 0) fail(`sarif-multitool exited with ${run.status}: ${run.stdout}${run.stderr}`);
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });
@@ -64,5 +66,6 @@ if (kind === 'json') {
   checkSchema(path.join(multitoolDir, 'sarif-2.1.0.json'), log);
   if (log.runs[0].columnKind !== 'unicodeCodePoints') fail('columnKind is not stated as unicodeCodePoints');
   runMultitool(path.resolve(logPath));
+  runMultitool(path.resolve(logPath), 'Gh');
 }
 console.log(`${logPath}: valid ${kind}`);

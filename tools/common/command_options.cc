@@ -133,7 +133,8 @@ std::string spellings(const OptionSpec& option, bool forMan) {
     names.push_back("`--" + std::string(option.longName) + "`" + (option.argument.empty() ? "" : "=" + argument));
   }
   if (!option.gccName.empty()) {
-    names.push_back("`" + std::string(option.gccName) + "`" + (option.argument.empty() ? "" : "=" + argument));
+    const std::string separator = option.argument.empty() ? "" : option.gccJoined ? "" : "=";
+    names.push_back("`" + std::string(option.gccName) + "`" + (option.argument.empty() ? "" : separator + argument));
   }
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
@@ -148,8 +149,17 @@ const OptionSpec* familyOption(const ToolCommand& command, char family, std::str
       argument.clear();
       return &option;
     }
-    if (!option.argument.empty() && word.starts_with(name) && word.substr(name.size()).starts_with('=')) {
+    if (!option.argument.empty() && !option.gccJoined && word.starts_with(name) &&
+        word.substr(name.size()).starts_with('=')) {
       argument = std::string(word.substr(name.size() + 1));
+      return &option;
+    }
+  }
+  for (const OptionSpec& option : command.options) {
+    if (!option.gccJoined || option.gccName.size() < 2 || option.gccName[1] != family) continue;
+    const std::string_view name = option.gccName.substr(2);
+    if (word.starts_with(name) && word.size() > name.size()) {
+      argument = std::string(word.substr(name.size()));
       return &option;
     }
   }
@@ -195,6 +205,12 @@ ParsedCommandLine parseCommandLine(const ToolCommand& command, int argc, char** 
     const bool isShort = std::any_of(command.options.begin(), command.options.end(),
                                      [&](const OptionSpec& option) { return option.shortName == found; });
     if ((found == 'f' || found == 'W') && !isShort) {
+      // -W error is not -Werror: gcc's families take their word joined only.
+      if (::optind > 0 && ::optarg == words[static_cast<std::size_t>(::optind - 1)]) {
+        std::fprintf(stderr, "%s: unrecognized option '-%c'\n", programName.c_str(), found);
+        line.usageError = true;
+        return line;
+      }
       const std::string word = argument;
       const OptionSpec* option = familyOption(command, static_cast<char>(found), word, argument);
       if (option == nullptr) {

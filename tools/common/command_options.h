@@ -24,6 +24,9 @@ struct OptionSpec {
   std::string_view gccName;   // gcc's spelling, "-fsyntax-only" or "-fdiagnostics-format", read as -f or -W
   std::string_view text;
   std::string_view values = {};  // the words the argument may be, "text json sarif", for shell completion
+  // The argument follows gccName directly, as -WNAME does; such a row is tried
+  // after every other of its family.
+  bool gccJoined = false;
 };
 
 struct StatusSpec {

@@ -253,4 +253,47 @@ std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, 
   }
 }
 
+namespace {
+
+bool isNameByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+std::optional<QuotedSpan> locateDiagnosticSpan(std::string_view rawText, int code, std::string_view substitution,
+                                               const Country& country) {
+  const auto begin = locateDiagnostic(rawText, code, substitution, country);
+  if (!begin) return std::nullopt;
+  const std::string_view from = rawText.substr(*begin);
+  std::string_view quoted = substitution;
+  if (code == NotEnoughArguments || code == TooManyArguments) {
+    quoted = quoted.substr(0, quoted.find(':'));
+  } else if (code == BadStructureEnd && quoted.find('-') != std::string_view::npos) {
+    quoted = quoted.substr(quoted.find('-') + 1);
+  }
+  if (const auto span = locateQuotedSpan(from, quoted, country); span && span->begin == 0 && span->end > 0) {
+    return QuotedSpan{*begin, *begin + span->end};
+  }
+  const bool aboutTheStatement = code == ConditionRequired || code == StatementRequired || code == MissingLabel ||
+                                 code == MissingVariableNames || code == NoBlockEnd || code == BlockEndBeforeStart;
+  std::size_t end = 0;
+  while (!aboutTheStatement && end < from.size() && isNameByte(from[end])) ++end;
+  if (end == 0) {
+    // The whole statement: up to a comment, trailing blanks left out.
+    end = from.size();
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      if (from[i] == '"') inQuotes = !inQuotes;
+      if (!inQuotes && (from[i] == '\'' || from[i] == ';')) {
+        end = i;
+        break;
+      }
+    }
+    while (end > 1 && (from[end - 1] == ' ' || from[end - 1] == '\t')) --end;
+    end = std::max<std::size_t>(end, 1);
+  }
+  return QuotedSpan{*begin, *begin + std::min(end, from.size())};
+}
+
 }  // namespace zolc::tools

@@ -92,4 +92,12 @@ std::optional<std::size_t> locateStatementStart(std::string_view rawText);
 std::optional<std::size_t> locateDiagnostic(std::string_view rawText, int code, std::string_view substitution,
                                             const Country& country = Country());
 
+// The text the diagnostic is about as a span of rawText: from where
+// locateDiagnostic puts it to where the quoted text matched from there ends,
+// else to the end of the statement (before a comment, trailing blanks left
+// out) for a message about the whole statement, else past the name there;
+// at least one character unless the text ends there.
+std::optional<QuotedSpan> locateDiagnosticSpan(std::string_view rawText, int code, std::string_view substitution,
+                                               const Country& country = Country());
+
 }  // namespace zolc::tools

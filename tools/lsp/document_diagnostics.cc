@@ -14,50 +14,6 @@ namespace {
 constexpr int ErrorSeverity = 1;
 constexpr int WarningSeverity = 2;
 
-bool isNameByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The text a message is about on its piece of line. Where it begins is the
-// shared locator's answer (zolc-gnu's column); it ends where the quoted text
-// matched from there ends, else with the statement for a message about the
-// whole statement, else after the name there.
-std::optional<tools::QuotedSpan> offendingText(std::string_view piece, const Diagnostic& diagnostic,
-                                               const Country& country) {
-  const auto begin = tools::locateDiagnostic(piece, diagnostic.code, diagnostic.substitution, country);
-  if (!begin) return std::nullopt;
-  const std::string_view from = piece.substr(*begin);
-  std::string_view quoted = diagnostic.substitution;
-  if (diagnostic.code == NotEnoughArguments || diagnostic.code == TooManyArguments) {
-    quoted = quoted.substr(0, quoted.find(':'));
-  } else if (diagnostic.code == BadStructureEnd && quoted.find('-') != std::string_view::npos) {
-    quoted = quoted.substr(quoted.find('-') + 1);
-  }
-  if (const auto span = tools::locateQuotedSpan(from, quoted, country); span && span->begin == 0 && span->end > 0) {
-    return tools::QuotedSpan{*begin, *begin + span->end};
-  }
-  const bool aboutTheStatement = diagnostic.code == ConditionRequired || diagnostic.code == StatementRequired ||
-                                 diagnostic.code == MissingLabel || diagnostic.code == MissingVariableNames ||
-                                 diagnostic.code == NoBlockEnd || diagnostic.code == BlockEndBeforeStart;
-  std::size_t end = 0;
-  while (!aboutTheStatement && end < from.size() && isNameByte(from[end])) ++end;
-  if (end == 0) {
-    // The whole statement: up to a comment, trailing blanks left out.
-    end = from.size();
-    bool inQuotes = false;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-      if (from[i] == '"') inQuotes = !inQuotes;
-      if (!inQuotes && (from[i] == '\'' || from[i] == ';')) {
-        end = i;
-        break;
-      }
-    }
-    while (end > 1 && (from[end - 1] == ' ' || from[end - 1] == '\t')) --end;
-    end = std::max<std::size_t>(end, 1);
-  }
-  return tools::QuotedSpan{*begin, *begin + std::min(end, from.size())};
-}
-
 bool overflows(std::string_view source, const Country& country) {
   for (const Diagnostic& diagnostic : compileBuffer("DOCUMENT.ZOS", source, country).diagnostics) {
     if (diagnostic.code == ZoxBufferOverflow) return true;
@@ -118,7 +74,7 @@ nlohmann::json compileDiagnostics(const Document& document) {
     if (hasLine) {
       const std::size_t offset = lines.pieceOffset(diagnostic.line);
       const std::string_view piece = lines.lineText(physical).substr(offset, LineBufferSize);
-      if (const auto span = offendingText(piece, diagnostic, country)) {
+      if (const auto span = tools::locateDiagnosticSpan(piece, diagnostic.code, diagnostic.substitution, country)) {
         range = document.rangeOf(physical, offset + span->begin, offset + span->end);
       }
     }

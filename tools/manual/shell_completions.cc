@@ -80,14 +80,20 @@ std::string bashCompletion(const ToolCommand& command) {
     if (!option.gccName.empty()) spellings.push_back(std::string(option.gccName));
     for (const std::string& spelling : spellings) {
       const bool joined = !option.argument.empty() && spelling.starts_with("--");
-      const bool gccJoined = !option.argument.empty() && spelling == option.gccName;
+      const bool gccJoined = !option.argument.empty() && spelling == option.gccName && !option.gccJoined;
       words += cat({words.empty() ? "" : " ", spelling, joined || gccJoined ? "=" : ""});
     }
     std::string pattern;
     for (const std::string& spelling : spellings) {
       if (spelling != option.gccName) pattern += cat({pattern.empty() ? "" : "|", spelling});
     }
-    switch (argumentKind(option)) {
+    // An option spelt only as gcc spells it takes its argument joined (-fNAME=VALUE), completed below.
+    if (!option.gccName.empty() && !option.gccJoined && argumentKind(option) == ArgumentKind::Words) {
+      joinedCases += cat({"    ", option.gccName, "=*)\n      COMPREPLY=($(compgen -P ",
+                          singleQuoted(cat({option.gccName, "="})), " -W ", singleQuoted(option.values),
+                          " -- \"${cur#*=}\"))\n      return ;;\n"});
+    }
+    switch (pattern.empty() ? ArgumentKind::None : argumentKind(option)) {
       case ArgumentKind::None: break;
       case ArgumentKind::File: cases += cat({"    ", pattern, ")\n      _filedir\n      return ;;\n"}); break;
       case ArgumentKind::Folder: cases += cat({"    ", pattern, ")\n      _filedir -d\n      return ;;\n"}); break;
@@ -95,11 +101,6 @@ std::string bashCompletion(const ToolCommand& command) {
       case ArgumentKind::Words:
         cases += cat({"    ", pattern, ")\n      COMPREPLY=($(compgen -W ", singleQuoted(option.values),
                       " -- \"$cur\"))\n      return ;;\n"});
-        if (!option.gccName.empty()) {
-          joinedCases += cat({"    ", option.gccName, "=*)\n      COMPREPLY=($(compgen -P ",
-                              singleQuoted(cat({option.gccName, "="})), " -W ", singleQuoted(option.values),
-                              " -- \"${cur#*=}\"))\n      return ;;\n"});
-        }
         break;
     }
   }
@@ -143,7 +144,8 @@ std::string zshCompletion(const ToolCommand& command) {
     const bool takesArgument = !option.argument.empty();
     if (option.shortName != 0) spellings.push_back(std::string("-").append(1, option.shortName).append(takesArgument ? "+" : ""));
     if (!option.longName.empty()) spellings.push_back(std::string("--").append(option.longName).append(takesArgument ? "=" : ""));
-    if (!option.gccName.empty()) spellings.push_back(cat({option.gccName, takesArgument ? "=" : ""}));
+    // zsh's "-W-": the argument only joined to the option, as in -WNAME.
+    if (!option.gccName.empty()) spellings.push_back(cat({option.gccName, !takesArgument ? "" : option.gccJoined ? "-" : "="}));
     for (const std::string& spelling : spellings) {
       specs += cat({"  ", singleQuoted(cat({spelling, described(option), action(option)})), " \\\n"});
     }

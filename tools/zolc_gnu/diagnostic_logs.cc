@@ -6,6 +6,7 @@
 
 #include "base/diagnostics.h"
 #include "tools/common/diagnostic_code.h"
+#include "tools/common/message_uses.h"
 #include "tools/common/source_lines.h"
 #include "tools/common/utf8.h"
 
@@ -27,6 +28,19 @@ std::string_view outcomeName(SourceOutcome outcome) {
       return "failed";
   }
   return "failed";
+}
+
+#ifndef ZOLC_REFERENCE_PATH
+#define ZOLC_REFERENCE_PATH "/usr/share/zolc/language.md"
+#endif
+
+// The reference's text without its marks (`CODE` is plain text in SARIF's text form).
+std::string withoutMarks(std::string_view markdown) {
+  std::string text;
+  for (const char c : markdown) {
+    if (c != '`') text += c;
+  }
+  return text;
 }
 
 }  // namespace
@@ -60,6 +74,23 @@ std::string fileUri(std::string_view path) {
 }
 
 namespace {
+
+// The rule of message code: its text, when it appears (the language
+// reference's message table) and where the reference explains it.
+json ruleOf(int code) {
+  const std::string message = renderedMessage(code, "...");
+  const std::string_view when = tools::messageUses[static_cast<std::size_t>(code)].when;
+  std::string helpText = message;
+  helpText.append(": ").append(withoutMarks(when));
+  std::string helpMarkdown = "`";
+  helpMarkdown.append(message).append("`: ").append(when).append("\n\nSee the messages of the language reference.");
+  return {{"id", tools::codeName(code)},
+          {"shortDescription", {{"text", message}}},
+          {"fullDescription", {{"text", withoutMarks(when)}, {"markdown", when}}},
+          {"help", {{"text", helpText}, {"markdown", helpMarkdown}}},
+          {"helpUri", fileUri(ZOLC_REFERENCE_PATH) + "#messages"},
+          {"defaultConfiguration", {{"level", code == TooManyArguments ? "warning" : "error"}}}};
+}
 
 // value as the whole log's dump shows it where it stands depth levels deep:
 // its own dump with every line after the first indented to that depth.
@@ -134,17 +165,15 @@ json DiagnosticLogWriter::sarifResult(const SourceReport& report, const tools::S
   } else {
     result["ruleId"] = d.rule;
   }
-  if (report.read) {
-    result["locations"] = json::array({{{"physicalLocation", physicalLocation(d.line, d.column)}}});
-    if (!d.notes.empty()) {
-      json related = json::array();
-      for (const GnuNote& note : d.notes) {
-        related.push_back({{"id", related.size()},
-                           {"message", {{"text", note.message}}},
-                           {"physicalLocation", physicalLocation(note.line, note.column)}});
-      }
-      result["relatedLocations"] = related;
+  result["locations"] = json::array({{{"physicalLocation", physicalLocation(d.line, d.column)}}});
+  if (!d.notes.empty()) {
+    json related = json::array();
+    for (const GnuNote& note : d.notes) {
+      related.push_back({{"id", related.size()},
+                         {"message", {{"text", note.message}}},
+                         {"physicalLocation", physicalLocation(note.line, note.column)}});
     }
+    result["relatedLocations"] = related;
   }
   return result;
 }
@@ -194,6 +223,15 @@ bool DiagnosticLogWriter::addSarif(const SourceReport& report) {
   const tools::SourceLineMap map(report.bytes);
   try {
     for (const GnuDiagnostic& d : report.diagnostics) {
+      // A source that could not be read (or was refused) is the run's failure, not a finding in it.
+      if (!report.read && !d.code) {
+        notifications_.push_back({{"level", "error"},
+                                  {"message", {{"text", d.message}}},
+                                  {"descriptor", {{"id", d.rule}}},
+                                  {"locations", json::array({{{"physicalLocation",
+                                                               {{"artifactLocation", {{"uri", fileUri(report.file)}}}}}}})}});
+        continue;
+      }
       out_(elementStart(anyResult_, 3) + dumpedAt(sarifResult(report, map, d), 4));
     }
   } catch (const std::bad_alloc&) {
@@ -213,12 +251,15 @@ void DiagnosticLogWriter::finish(int exitStatus) {
     return;
   }
   json rules = json::array();
-  for (const int code : ruleCodes_) {
-    rules.push_back({{"id", tools::codeName(code)}, {"shortDescription", {{"text", renderedMessage(code, "...")}}}});
-  }
-  const json driver = {{"name", "zolc-gnu"}, {"version", ZOLC_VERSION}, {"semanticVersion", ZOLC_VERSION},
+  for (const int code : ruleCodes_) rules.push_back(ruleOf(code));
+  const json driver = {{"name", "zolc-gnu"},
+                       {"version", ZOLC_VERSION},
+                       {"semanticVersion", ZOLC_VERSION},
+                       {"informationUri", fileUri(ZOLC_REFERENCE_PATH)},
                        {"rules", rules}};
-  const json invocations = json::array({{{"executionSuccessful", true}, {"exitCode", exitStatus}}});
+  json invocation = {{"executionSuccessful", notifications_.empty()}, {"exitCode", exitStatus}};
+  if (!notifications_.empty()) invocation["toolExecutionNotifications"] = notifications_;
+  const json invocations = json::array({invocation});
   out_(arrayEnd(anyResult_, 3) + ",\n      \"tool\": " + dumpedAt({{"driver", driver}}, 3) +
        ",\n      \"invocations\": " + dumpedAt(invocations, 3) +
        ",\n      \"columnKind\": \"unicodeCodePoints\"\n    }\n  ]\n}\n");

@@ -45,6 +45,8 @@ class DiagnosticLogWriter {
   bool anyResult_ = false;  // SARIF: a result was written
   std::vector<int> ruleCodes_;  // SARIF: the rules in the order first met
   std::map<int, std::size_t> ruleIndex_;
+  // SARIF: the sources that could not be read, one each, for the invocation at the end.
+  nlohmann::ordered_json notifications_ = nlohmann::ordered_json::array();
 };
 
 // A whole log at once. Both end with a newline.

@@ -57,9 +57,13 @@ TEST(DiagnosticLogs, CarryEveryDiagnosticAndNote) {
   EXPECT_EQ(run["tool"]["driver"]["rules"][0]["id"], "Z7");
   EXPECT_EQ(run["results"][0]["locations"][0]["physicalLocation"]["region"]["startLine"], 3);
   EXPECT_EQ(run["results"][0]["relatedLocations"][0]["message"]["text"], "first defined here");
-  // A source that was not found is named in the message, not as a location to open.
-  EXPECT_FALSE(run["results"][1].contains("locations"));
-  EXPECT_EQ(run["results"][1]["ruleId"], "source-not-read");
+  EXPECT_EQ(run["tool"]["driver"]["rules"][0]["fullDescription"]["text"].get<std::string>().empty(), false);
+  // A source that was not found is the run's failure, not a finding.
+  EXPECT_EQ(run["results"].size(), 1u);
+  const auto& invocation = run["invocations"][0];
+  EXPECT_EQ(invocation["executionSuccessful"], false);
+  EXPECT_EQ(invocation["toolExecutionNotifications"][0]["descriptor"]["id"], "source-not-read");
+  EXPECT_EQ(invocation["toolExecutionNotifications"][0]["message"]["text"], "nosuch: No such file or directory");
 }
 
 }  // namespace

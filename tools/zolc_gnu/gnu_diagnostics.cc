@@ -1,12 +1,15 @@
 #include "tools/zolc_gnu/gnu_diagnostics.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <utility>
 
 #include "statements/statement_dispatch.h"
 #include "expressions/text_routines.h"
 #include "tools/common/diagnostic_code.h"
 #include "tools/common/source_lines.h"
+#include "tools/common/utf8.h"
 
 namespace zolc::gnu {
 
@@ -100,8 +103,8 @@ std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view file
 }  // namespace
 
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
-                                          const Country& country) {
+                                          const std::vector<Diagnostic>& diagnostics,
+                                          const WarningPolicy& warnings, const Country& country) {
   const SourceLineMap map(source);
   std::vector<GnuDiagnostic> result;
   int blockNotes = 0;
@@ -115,12 +118,23 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
     }
     GnuDiagnostic diagnostic;
     diagnostic.file = std::string(fileName);
-    diagnostic.severity = reported.warning && !warningsAreErrors ? Severity::Warning : Severity::Error;
+    diagnostic.severity = Severity::Error;
+    if (reported.warning) {
+      const std::optional<std::string_view> kind = compilerWarningKind(reported.code, reported.substitution);
+      const WarningOutcome outcome = kind ? warnings.outcome(*kind) : WarningOutcome::Warning;
+      if (outcome == WarningOutcome::Hidden) continue;
+      if (outcome == WarningOutcome::Warning) diagnostic.severity = Severity::Warning;
+    }
     diagnostic.code = reported.code;
     diagnostic.message = reported.text();
     if (reported.line != NoLineNumber) {
       diagnostic.line = map.physicalLine(reported.line);
-      diagnostic.column = columnOf(map, reported.line, reported.code, reported.substitution, country);
+      if (const auto span = tools::locateDiagnosticSpan(map.pieceText(reported.line), reported.code,
+                                                        reported.substitution, country)) {
+        const auto offset = static_cast<int>(map.pieceOffset(reported.line));
+        diagnostic.column = offset + static_cast<int>(span->begin) + 1;
+        diagnostic.endColumn = offset + static_cast<int>(span->end) + 1;
+      }
       std::optional<GnuNote> note;
       if (reported.code == LabelAlreadyUsed) {
         note = labels.firstDefinition(reported.line, reported.substitution);
@@ -132,6 +146,13 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
     }
     result.push_back(std::move(diagnostic));
   }
+  // The compiler reports pass 1 before pass 2; a reader expects the lines in order.
+  std::stable_sort(result.begin(), result.end(), [](const GnuDiagnostic& a, const GnuDiagnostic& b) {
+    const auto key = [](const GnuDiagnostic& d) {
+      return std::pair(d.line > 0 ? d.line : std::numeric_limits<int>::max(), d.column);
+    };
+    return key(a) < key(b);
+  });
   return result;
 }
 
@@ -166,6 +187,30 @@ std::string_view severityName(Severity severity) {
 
 namespace {
 
+// gcc's default colours (GCC_COLORS): the location bold, each severity in its own colour.
+constexpr std::string_view BoldStart = "\x1b[01m\x1b[K";
+constexpr std::string_view ColourEnd = "\x1b[m\x1b[K";
+
+std::string_view severityColour(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return "\x1b[01;31m\x1b[K";
+    case Severity::Warning:
+      return "\x1b[01;35m\x1b[K";
+    case Severity::Note:
+      return "\x1b[01;36m\x1b[K";
+  }
+  return BoldStart;
+}
+
+std::string coloured(std::string_view text, std::string_view colour, const TextStyle& style) {
+  std::string result;
+  if (style.colour) result += colour;
+  result += text;
+  if (style.colour) result += ColourEnd;
+  return result;
+}
+
 std::string locationPrefix(std::string_view file, int line, int column) {
   std::string prefix = file.empty() ? std::string("zolc-gnu") : escapedText(file);
   if (line > 0) {
@@ -175,19 +220,85 @@ std::string locationPrefix(std::string_view file, int line, int column) {
   return prefix;
 }
 
+constexpr std::size_t TabStop = 8;
+constexpr std::size_t LineNumberWidth = 5;
+
+// The source line as a terminal shows it (tabs expanded, control bytes as
+// \xHH) and, for each byte offset up to its end, the display column it starts at.
+struct DisplayedLine {
+  std::string text;
+  std::vector<std::size_t> columnAt;  // one more than the bytes: the end
+};
+
+DisplayedLine displayed(std::string_view line) {
+  DisplayedLine shown;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    const std::size_t length = tools::decodeUtf8(line.substr(i)).length;
+    for (std::size_t k = 0; k < length; ++k) shown.columnAt.push_back(column);
+    if (byte == '\t') {
+      const std::size_t width = TabStop - column % TabStop;
+      shown.text.append(width, ' ');
+      column += width;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      shown.text += escapedText(line.substr(i, 1));
+      column += 4;
+    } else {
+      shown.text += line.substr(i, length);
+      ++column;
+    }
+    i += length;
+  }
+  shown.columnAt.push_back(column);
+  return shown;
+}
+
+// The source line under a location and the caret line under it (none
+// without a column).
+void addSourceLines(std::vector<std::string>& lines, std::string_view source, int line, int column, int endColumn,
+                    Severity severity, const TextStyle& style) {
+  const DisplayedLine shown = displayed(source);
+  std::string number = std::to_string(line);
+  if (number.size() < LineNumberWidth) number.insert(0, LineNumberWidth - number.size(), ' ');
+  lines.push_back(number + " | " + shown.text);
+  if (column <= 0) return;
+  const auto at = [&shown](int byteColumn) {
+    const auto offset = std::min(static_cast<std::size_t>(byteColumn - 1), shown.columnAt.size() - 1);
+    return shown.columnAt[offset];
+  };
+  const std::size_t start = at(column);
+  const std::size_t end = std::max(start + 1, endColumn > column ? at(endColumn) : start + 1);
+  std::string marks = "^";
+  marks.append(end - start - 1, '~');
+  std::string caret(LineNumberWidth, ' ');
+  caret.append(" | ").append(start, ' ');
+  lines.push_back(caret + coloured(marks, severityColour(severity), style));
+}
+
 }  // namespace
 
-std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic) {
+std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic, const TextStyle& style,
+                                  const tools::SourceLineMap* sourceLines) {
+  const bool withSource = style.caret && sourceLines != nullptr;
   std::vector<std::string> lines;
-  std::string line = locationPrefix(diagnostic.file, diagnostic.line, diagnostic.column);
-  line += ": ";
-  line += severityName(diagnostic.severity);
-  line += ": ";
+  std::string line = coloured(locationPrefix(diagnostic.file, diagnostic.line, diagnostic.column) + ":", BoldStart, style);
+  line += ' ';
+  line += coloured(std::string(severityName(diagnostic.severity)) + ":", severityColour(diagnostic.severity), style);
+  line += ' ';
   line += escapedText(diagnostic.message);
-  if (diagnostic.code) line += " [" + tools::codeName(*diagnostic.code) + "]";
+  if (diagnostic.code) line += " [" + coloured(tools::codeName(*diagnostic.code), severityColour(diagnostic.severity), style) + "]";
   lines.push_back(std::move(line));
+  if (withSource && diagnostic.line > 0) {
+    addSourceLines(lines, sourceLines->lineText(diagnostic.line), diagnostic.line, diagnostic.column,
+                   diagnostic.endColumn, diagnostic.severity, style);
+  }
   for (const GnuNote& note : diagnostic.notes) {
-    lines.push_back(locationPrefix(diagnostic.file, note.line, note.column) + ": note: " + escapedText(note.message));
+    lines.push_back(coloured(locationPrefix(diagnostic.file, note.line, note.column) + ":", BoldStart, style) + " " +
+                    coloured("note:", severityColour(Severity::Note), style) + " " + escapedText(note.message));
+    if (withSource && note.line > 0) {
+      addSourceLines(lines, sourceLines->lineText(note.line), note.line, note.column, 0, Severity::Note, style);
+    }
   }
   return lines;
 }

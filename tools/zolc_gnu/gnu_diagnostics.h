@@ -16,6 +16,8 @@
 
 #include "base/country.h"
 #include "driver/buffer_compile.h"
+#include "tools/common/source_lines.h"
+#include "tools/zolc_gnu/warning_flags.h"
 
 namespace zolc::gnu {
 
@@ -38,22 +40,38 @@ struct GnuDiagnostic {
   std::string rule;         // for zolc-gnu's own messages: what failed ("source-not-read", ...)
   std::string message;
   std::vector<GnuNote> notes;  // in the same file
+  int endColumn = 0;  // 1-based byte column just past the text the message is about; 0 when not known
 };
 
-// The diagnostics of a compile of source (named fileName in them), in the
-// order the compiler reported them, without the closing summary unless it is
-// the only error (message 0 then stands for a compile that failed without a
-// message of its own, as a FOR without TO or code filling the buffer exactly). With
-// warningsAreErrors a warning is given as an error.
+// The diagnostics of a compile of source (named fileName in them) in source
+// order (line, then column; those without a line last), without the closing
+// summary unless it is the only error (message 0 then stands for a compile
+// that failed without a message of its own, as a FOR without TO or code
+// filling the buffer exactly). Each warning is kept, raised to an error or
+// left out as warnings says.
 // country: the settings the source was compiled with.
 std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics, bool warningsAreErrors,
+                                          const std::vector<Diagnostic>& diagnostics,
+                                          const WarningPolicy& warnings = WarningPolicy(),
                                           const Country& country = Country());
 
 // text with every control byte shown as \xHH, so that no source byte reaches a terminal raw.
 std::string escapedText(std::string_view text);
 
-// The diagnostic's line and then one line per note, each without a line end.
-std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic);
+// How the text form is shown: gcc's colours (SGR escapes) and, under each
+// line with a location, its source line and a caret under the column with
+// the span underlined:
+//       5 | BEEP 1
+//         | ^~~~
+struct TextStyle {
+  bool colour = false;
+  bool caret = false;
+};
+
+// The diagnostic's line and then one line per note, each without a line end;
+// with style.caret each followed by its source line from lines (the map of
+// the diagnostic's source) and the caret line, when the line is known.
+std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic, const TextStyle& style = {},
+                                  const tools::SourceLineMap* lines = nullptr);
 
 }  // namespace zolc::gnu

@@ -10,10 +10,10 @@
 namespace zolc::gnu {
 namespace {
 
-std::vector<std::string> linesOf(std::string_view source, bool warningsAreErrors = false) {
+std::vector<std::string> linesOf(std::string_view source, const WarningPolicy& warnings = WarningPolicy()) {
   const BufferCompileResult compiled = compileBuffer("t.zos", source);
   std::vector<std::string> lines;
-  for (const GnuDiagnostic& d : gnuDiagnostics("t.zos", source, compiled.diagnostics, warningsAreErrors)) {
+  for (const GnuDiagnostic& d : gnuDiagnostics("t.zos", source, compiled.diagnostics, warnings)) {
     for (std::string& line : gnuLines(d)) lines.push_back(std::move(line));
   }
   return lines;
@@ -69,20 +69,20 @@ TEST(ZolcGnuDiagnostics, NameThePhysicalLineTheColumnAndTheCode) {
       "t.zos:4:3: error: Variable not found (PRNTA) [Z16]",
       "t.zos:7:2: error: Label already used (START) [Z7]",
       "t.zos:5:2: note: first defined here",
+      "t.zos:8:1: error: No end found for block control statement (IF/WHILE/FOR) [Z34]",
       "t.zos:10:3: error: Bad structure end statement (IF-ENDWHILE) [Z36]",
       "t.zos:9:3: note: the open IF block began here",
       "t.zos:11:18: error: Variable not found (TOTL) [Z16]",
       "t.zos:12:1: error: Closing parenthesis not found (X = (1) [Z4]",
-      "t.zos:8:1: error: No end found for block control statement (IF/WHILE/FOR) [Z34]",
   };
   EXPECT_EQ(linesOf(source), expected);
 }
 
 TEST(ZolcGnuDiagnostics, NoteTheBlockOpenAtAStrayEnd) {
   const std::vector<std::string> expected = {
+      "t.zos:2:3: error: No end found for block control statement (IF/WHILE/FOR) [Z34]",
       "t.zos:3:1: error: Block start (IF/WHILE/FOR) must come before block end statement [Z35]",
       "t.zos:2:3: note: the innermost open block began here",
-      "t.zos:2:3: error: No end found for block control statement (IF/WHILE/FOR) [Z34]",
   };
   EXPECT_EQ(linesOf("INTEGER I\n  WHILE (I < 3) DO\nELSE\n"), expected);
   // With no block open there is nothing to point at.
@@ -98,9 +98,12 @@ TEST(ZolcGnuDiagnostics, KeepTheSummaryWhenItIsTheOnlyError) {
   EXPECT_EQ(linesOf(source), std::vector<std::string>{"t.zos: error: Error(s) encountered, compile aborted... [Z0]"});
 }
 
-TEST(ZolcGnuDiagnostics, GiveWarningsAsErrorsWhenAsked) {
-  EXPECT_EQ(linesOf("BEEP 1\n", true),
-            std::vector<std::string>{"t.zos:1:1: error: Too many arguments passed (BEEP:0:1) [Z26]"});
+// Pass 1's warnings come before pass 2's errors from the compiler, but in
+// line order from here.
+TEST(ZolcGnuDiagnostics, ComeInSourceOrder) {
+  EXPECT_EQ(linesOf("INTEGER A\nGOTO NOWHERE\nPRINT A\nBEEP 1\n"),
+            (std::vector<std::string>{"t.zos:2:6: error: Label not found (NOWHERE) [Z20]",
+                                      "t.zos:4:1: warning: Too many arguments passed (BEEP:0:1) [Z26]"}));
 }
 
 }  // namespace

@@ -1,12 +1,24 @@
 #include "tools/zolc_gnu/gnu_run.h"
 
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "driver/buffer_compile.h"
+#include "files/signal_cleanup.h"
 #include "program/program_checker.h"
+#include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
+#include "tools/zolc_gnu/log_files.h"
 #include "tools/zolc_gnu/program_target.h"
 #include "tools/zolc_gnu/source_input.h"
 
@@ -43,35 +55,103 @@ std::string shownConsole(std::string_view console) {
   return shown;
 }
 
+// gcc's rule for -fdiagnostics-color=auto, with NO_COLOR (set and not empty) as
+// the user's no.
+bool colourWanted(ColourWhen when) {
+  if (when != ColourWhen::Auto) return when == ColourWhen::Always;
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::string_view(term) == "dumb") return false;
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+// The file the program of the source completedName is written to (not for -o -).
+std::string programTarget(const GnuOptions& options, const std::string& completedName, const Country& country) {
+  if (options.output) return *options.output;
+  if (options.outputDirectory) return inDirectoryPath(*options.outputDirectory, completedName, country);
+  return besideSourcePath(completedName, country);
+}
+
+// The file path finally names: absolute, its folders and a chain of symbolic
+// links at its end followed, as the program's writer follows them (a link to
+// a file not made yet included).
+std::string finalPath(const std::string& path) {
+  constexpr int MaxLinksFollowed = 40;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path file = fs::absolute(path, error);
+  if (error) return path;
+  for (int followed = 0; followed < MaxLinksFollowed && fs::is_symlink(file, error); ++followed) {
+    const fs::path link = fs::read_symlink(file, error);
+    if (error) break;
+    file = link.is_absolute() ? link : file.parent_path() / link;
+  }
+  const fs::path folder = fs::weakly_canonical(file.parent_path(), error);
+  return error ? file.lexically_normal().string() : (folder / file.filename()).string();
+}
+
+// Sources whose programs or log files would go to the same file, each
+// reported with the others named; none when every file has a source of its own.
+std::vector<SourceReport> outputCollisions(const GnuOptions& options, const Country& country) {
+  struct Planned {
+    std::string source;
+    std::string target;
+    std::string finalTarget;
+  };
+  std::vector<Planned> planned;
+  std::map<std::string, int> writers;
+  const auto plan = [&](const std::string& source, std::string target) {
+    std::string finalTarget = finalPath(target);
+    ++writers[finalTarget];
+    planned.push_back({source, std::move(target), std::move(finalTarget)});
+  };
+  for (const std::string& argument : options.sources) {
+    if (argument == "-") {
+      if (logsToFiles(options)) plan(options.stdinName, logFilePath(options, options.stdinName, true));
+      continue;
+    }
+    const std::optional<SourceLocation> location = findSource(argument, country);
+    if (!location) continue;  // reported as not found when its turn comes
+    if (!options.checkOnly && !options.output) plan(location->hostPath, programTarget(options, location->completedName, country));
+    if (logsToFiles(options)) plan(location->hostPath, logFilePath(options, location->hostPath, false));
+  }
+  std::vector<SourceReport> reports;
+  for (const Planned& source : planned) {
+    if (writers[source.finalTarget] < 2) continue;
+    std::string others;
+    for (const Planned& other : planned) {
+      if (&other == &source || other.finalTarget != source.finalTarget) continue;
+      if (!others.empty()) others += ", ";
+      others += other.source;
+    }
+    SourceReport report;
+    report.file = source.source;
+    std::string message = source.target;
+    message.append(" would also be written for ").append(others).append("; nothing was written");
+    report.diagnostics.push_back(fileError(report.file, "output-collision", std::move(message)));
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
 }  // namespace
 
 namespace {
 
-// Compiles one source and writes what it gives: the console (when shown)
-// and the diagnostics, as text or into the log.
-void reportSource(const GnuOptions& options, const std::string& argument, const Country& country, bool showConsole,
-                  std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams, bool& failed) {
-  std::string console;
-  const SourceReport report = processSource(options, argument, country, showConsole ? &console : nullptr, streams);
-  if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
-  streams.flush();
-  if (log) {
-    if (!log->add(report)) failed = true;
-  } else {
-    for (const GnuDiagnostic& diagnostic : report.diagnostics) {
-      for (const std::string& line : gnuLines(diagnostic)) streams.err(line + "\n");
-    }
-  }
-  failed = failed || report.outcome == SourceOutcome::Failed;
-}
-
 // Memory ran out for a source outside the compile, which reports it itself:
 // the source is named, and the next one is compiled.
-void reportOutOfMemory(const GnuOptions& options, const std::string& argument,
-                       std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams) {
+SourceReport outOfMemoryReport(const GnuOptions& options, const std::string& argument) {
   SourceReport report;
   report.file = argument == "-" ? options.stdinName : argument;
   report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
+  return report;
+}
+
+// The same when memory ran out while the report was given.
+void reportOutOfMemory(const GnuOptions& options, const std::string& argument,
+                       std::optional<DiagnosticLogWriter>& log, tools::TextStreams& streams) {
+  const SourceReport report = outOfMemoryReport(options, argument);
   if (log) {
     log->add(report);
   } else {
@@ -96,7 +176,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
 
   const BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country);
   if (console != nullptr) *console = compiled.console;
-  report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warningsAreErrors, country);
+  report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warnings, country);
   const bool programMade = compiled.program.has_value();
   if (!programMade && !hasError(report.diagnostics)) {
     // Only memory running out fails a compile without even the summary.
@@ -123,9 +203,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
       streams.out(std::string_view(reinterpret_cast<const char*>(compiled.program->data()), compiled.program->size()));
     }
   } else {
-    target = options.output           ? *options.output
-             : options.outputDirectory ? inDirectoryPath(*options.outputDirectory, input.completedName, country)
-                                       : besideSourcePath(input.completedName, country);
+    target = programTarget(options, input.completedName, country);
     error = writeProgram(target, *compiled.program, input.file,
                          options.output ? TargetChoice::Named : TargetChoice::Formed);
   }
@@ -138,25 +216,129 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   return report;
 }
 
+namespace {
+
+// processSource, or the report that memory ran out.
+SourceReport compiledSource(const GnuOptions& options, const std::string& argument, const Country& country,
+                            std::string* console, tools::TextStreams& streams) {
+  try {
+    return processSource(options, argument, country, console, streams);
+  } catch (const std::bad_alloc&) {
+    return outOfMemoryReport(options, argument);
+  }
+}
+
+}  // namespace
+
+void forEachSource(const GnuOptions& options, const Country& country, tools::TextStreams& streams, bool withConsole,
+                   const std::function<void(std::size_t, SourceReport, const std::string&)>& finish) {
+  const std::size_t count = options.sources.size();
+  const std::size_t workers = std::min<std::size_t>(options.jobs, count);
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string console;
+      finish(i, compiledSource(options, options.sources[i], country, withConsole ? &console : nullptr, streams),
+             console);
+    }
+    return;
+  }
+  // Workers take the sources in order, but only while fewer than `workers`
+  // compiles are held (running, or done and not yet handed on); this thread
+  // hands them on in order.
+  struct Done {
+    SourceReport report;
+    std::string console;
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  std::map<std::size_t, Done> done;
+  std::size_t nextToStart = 0;
+  std::size_t nextToFinish = 0;
+  const SignalWatcher watcher;
+  std::vector<std::jthread> threads;
+  for (std::size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (;;) {
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return nextToStart >= count || nextToStart - nextToFinish < workers; });
+        if (nextToStart >= count) return;
+        const std::size_t index = nextToStart++;
+        held.unlock();
+        Done result;
+        result.report = compiledSource(options, options.sources[index], country,
+                                       withConsole ? &result.console : nullptr, streams);
+        held.lock();
+        done.emplace(index, std::move(result));
+        changed.notify_all();
+      }
+    });
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_lock held(lock);
+    changed.wait(held, [&] { return done.contains(i); });
+    Done result = std::move(done.at(i));
+    done.erase(i);
+    held.unlock();
+    finish(i, std::move(result.report), result.console);
+    held.lock();
+    ++nextToFinish;
+    changed.notify_all();
+  }
+  threads.clear();  // joined before the watcher goes
+}
+
 int runSources(const GnuOptions& options, const Country& country, tools::TextStreams& streams) {
-  const bool textDiagnostics = options.format == DiagnosticsFormat::Text;
-  const bool showConsole = !options.quiet && textDiagnostics && options.output != "-";
+  const bool showConsole = options.console;
+  const TextStyle style{colourWanted(options.colour), options.showCaret};
   std::optional<DiagnosticLogWriter> log;
-  if (!textDiagnostics) {
+  if (options.format == DiagnosticsFormat::Json || options.format == DiagnosticsFormat::Sarif) {
     log.emplace(options.format == DiagnosticsFormat::Json ? LogFormat::Json : LogFormat::Sarif,
                 [&streams](std::string_view text) { streams.out(text); });
   }
   bool failed = false;
-  // Each source's report goes out before the next source is read: nothing is
-  // kept from one source to the next.
-  for (const std::string& argument : options.sources) {
+  const auto showDiagnostics = [&](const SourceReport& report) {
+    if (log) {
+      if (!log->add(report)) failed = true;
+      return;
+    }
+    if (logsToFiles(options)) return;
+    const tools::SourceLineMap lines(report.bytes);
+    for (const GnuDiagnostic& diagnostic : report.diagnostics) {
+      for (const std::string& line : gnuLines(diagnostic, style, report.read ? &lines : nullptr)) streams.err(line + "\n");
+    }
+  };
+  // A program that would replace another's: the run is refused before anything is written.
+  const std::vector<SourceReport> collisions = outputCollisions(options, country);
+  for (const SourceReport& report : collisions) {
+    failed = true;
+    if (!logsToFiles(options)) {
+      showDiagnostics(report);
+      continue;
+    }
+    // With log files nothing is written at all: the refusal goes to standard error.
+    for (const GnuDiagnostic& diagnostic : report.diagnostics) streams.err(gnuLines(diagnostic).front() + "\n");
+  }
+  // Each source's report goes out before the next one's: nothing is kept
+  // from one source to the next but the -j window.
+  const auto finish = [&](std::size_t index, const SourceReport& report, const std::string& console) {
     try {
-      reportSource(options, argument, country, showConsole, log, streams, failed);
+      if (showConsole && !console.empty()) streams.out(shownConsole(console) + "\n");
+      streams.flush();
+      showDiagnostics(report);
+      const bool sourceFailed = report.outcome == SourceOutcome::Failed;
+      failed = failed || sourceFailed;
+      if (!logsToFiles(options)) return;
+      const std::string path = logFilePath(options, report.file, options.sources[index] == "-");
+      if (const auto error = writeLogFile(options, report, path, sourceFailed ? StatusFailure : StatusSuccess)) {
+        streams.err("zolc-gnu: error: " + escapedText(*error) + "\n");
+        failed = true;
+      }
     } catch (const std::bad_alloc&) {
       failed = true;
-      reportOutOfMemory(options, argument, log, streams);
+      reportOutOfMemory(options, options.sources[index], log, streams);
     }
-  }
+  };
+  if (collisions.empty()) forEachSource(options, country, streams, showConsole, finish);
   const int status = failed ? StatusFailure : StatusSuccess;
   if (log) log->finish(status);
   return status;

@@ -1,6 +1,8 @@
 // One run of zolc-gnu over its sources, in order.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "base/country.h"
@@ -21,6 +23,12 @@ inline constexpr int StatusUsage = 2;
 // country: the settings of the run, as zolc's entry point makes them.
 SourceReport processSource(const GnuOptions& options, const std::string& argument, const Country& country,
                            std::string* console, tools::TextStreams& streams);
+
+// Processes every source (options.jobs at once, in threads) and hands each
+// report, with its console when withConsole, to finish in the order of the
+// sources, on the calling thread.
+void forEachSource(const GnuOptions& options, const Country& country, tools::TextStreams& streams, bool withConsole,
+                   const std::function<void(std::size_t, SourceReport, const std::string&)>& finish);
 
 // Processes every source: console text on standard output (unless quiet, or
 // a log or the program goes there), the text diagnostics on standard error

@@ -41,6 +41,15 @@ SourceInput failed(std::string displayName, std::string_view reason) {
 
 }  // namespace
 
+std::optional<SourceLocation> findSource(std::string_view argument, const Country& country) {
+  const std::string typed(argument);
+  const std::string completed = completeSourceName(typed);
+  if (std::optional<std::string> path = resolveExistingPath(completed, country)) return SourceLocation{completed, *path};
+  struct stat status {};
+  if (::stat(typed.c_str(), &status) == 0) return SourceLocation{typed, typed};
+  return std::nullopt;
+}
+
 SourceInput readSource(std::string_view argument, std::string_view stdinName, const Country& country) {
   if (argument == "-") {
     SourceInput input;
@@ -53,14 +62,11 @@ SourceInput readSource(std::string_view argument, std::string_view stdinName, co
   }
 
   const std::string typed(argument);
-  std::string completed = completeSourceName(typed);
-  std::optional<std::string> path = resolveExistingPath(completed, country);
+  const std::optional<SourceLocation> location = findSource(argument, country);
+  if (!location) return failed(typed, std::strerror(ENOENT));
+  const std::optional<std::string> path = location->hostPath;
+  const std::string& completed = location->completedName;
   struct stat status {};
-  if (!path && ::stat(typed.c_str(), &status) == 0) {
-    path = typed;
-    completed = typed;
-  }
-  if (!path) return failed(typed, std::strerror(ENOENT));
   if (::stat(path->c_str(), &status) != 0) return failed(typed, std::strerror(errno));
   if (S_ISDIR(status.st_mode)) return failed(*path, std::strerror(EISDIR));
   if (!S_ISREG(status.st_mode)) return failed(*path, "not a regular file");

@@ -27,6 +27,13 @@ struct SourceInput {
   std::optional<std::string> error;
 };
 
+// Where a source named by argument (not "-") is found, as readSource finds it.
+struct SourceLocation {
+  std::string completedName;  // as zolc completes it
+  std::string hostPath;       // the file found
+};
+std::optional<SourceLocation> findSource(std::string_view argument, const Country& country);
+
 // argument as typed: "-" reads standard input (named stdinName). A name is
 // completed with ".ZOS" and found in any letter case as zolc finds it; a name
 // that exists only as typed (/dev/stdin) is read as typed. Only regular files

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,17 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
   const std::string good = zolcProgram("good.zos");
   const std::string warn = zolcProgram("warn.zos");
   ASSERT_FALSE(good.empty());
-  const std::string badLines =
-      "bad.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n"
-      "bad.zos:3:15: error: Variable not found (M) [Z16]\n";
-  const std::string warnLine = "warn.zos:2:1: warning: Too many arguments passed (BEEP:0:1) [Z26]\n";
+  // As gcc, each with its source line and a caret under the span, on a terminal or not.
+  const std::string badSourceLines =
+      "    2 |   N = (1\n"
+      "      |   ^~~~~~\n";
+  const std::string badMessageLines =
+      "    3 | PRINT \"\\x1B[2J\", M\n"
+      "      |                  ^\n";
+  const std::string badLines = "bad.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n" + badSourceLines +
+                               "bad.zos:3:15: error: Variable not found (M) [Z16]\n" + badMessageLines;
+  const std::string warnCaret = "    2 | BEEP 1\n      | ^~~~\n";
+  const std::string warnLine = "warn.zos:2:1: warning: Too many arguments passed (BEEP:0:1) [Z26]\n" + warnCaret;
   struct Case {
     std::string label;
     std::string command;
@@ -101,13 +109,13 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
       {"check with an output file, as gcc takes it", "$GNU -q -fsyntax-only -o x.zox good", 0, "", {}},
       {"standard input to standard output", "$GNU -o - - <good.zos >prog", 0, "", {{"prog", good}}},
       {"standard input named", "$GNU --check --stdin-filename=menu.zos - <bad.zos", 1,
-       "menu.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n"
-       "menu.zos:3:15: error: Variable not found (M) [Z16]\n",
+       "menu.zos:2:3: error: Closing parenthesis not found (N = (1) [Z4]\n" + badSourceLines +
+           "menu.zos:3:15: error: Variable not found (M) [Z16]\n" + badMessageLines,
        {}},
       {"warnings as errors", "$GNU -q -Werror warn good", 1,
-       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n", {{"GOOD.ZOX", good}}},
+       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n" + warnCaret, {{"GOOD.ZOX", good}}},
       {"warnings as errors, long spelling", "$GNU -q --warnings-are-errors --check warn", 1,
-       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n", {}},
+       "warn.zos:2:1: error: Too many arguments passed (BEEP:0:1) [Z26]\n" + warnCaret, {}},
       {"missing folder", "$GNU -q --output-dir missing good", 1,
        "good.zos: error: cannot write missing/GOOD.ZOX: No such file or directory\n", {}},
       {"a folder in the way", "mkdir GOOD.ZOX && $GNU -q good", 1,
@@ -137,6 +145,8 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
     const ShellRun run = runIn(directory, c.command);
     EXPECT_EQ(run.status, c.status) << c.label;
     EXPECT_EQ(run.err, c.err) << c.label;
+    // As gcc: nothing on standard output, and only diagnostics on standard error.
+    EXPECT_EQ(run.out, "") << c.label;
     std::map<std::string, std::string> written;
     for (const auto& [name, bytes] : filesUnder(directory)) {
       if (!before.contains(name)) written[name] = bytes;
@@ -145,6 +155,167 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
     if (c.written.empty()) {
       EXPECT_EQ(filesUnder(directory), before) << c.label;
     }
+  }
+}
+
+// gcc's warning flags over a source with one warning of each kind.
+TEST(ZolcGnuBinary, TakesTheWarningFlagsAsGccDoes) {
+  const std::string arguments = "two.zos:1:1: %s: Too many arguments passed (BEEP:0:1) [Z26]\n";
+  const std::string subscripts = "two.zos:2: %s: Too many arguments passed (ARRAY:3:4) [Z26]\n";
+  const auto as = [](std::string line, std::string_view severity) { return line.replace(line.find("%s"), 2, severity); };
+  const std::string warnArguments = as(arguments, "warning");
+  const std::string failArguments = as(arguments, "error");
+  const std::string warnSubscripts = as(subscripts, "warning");
+  const std::string failSubscripts = as(subscripts, "error");
+  struct Case {
+    std::string flags;
+    std::string err;  // the program is written exactly when it shows no error
+  };
+  const std::vector<Case> cases = {
+      {"", warnArguments + warnSubscripts},
+      {"-w", ""},
+      {"-w -Werror -Werror=extra-arguments", ""},
+      {"-Werror", failArguments + failSubscripts},
+      {"--warnings-are-errors", failArguments + failSubscripts},
+      {"-Werror -Wno-error", warnArguments + warnSubscripts},
+      {"-Wno-error -Werror", failArguments + failSubscripts},
+      {"-Werror=extra-subscripts", warnArguments + failSubscripts},
+      {"-Werror -Wno-error=extra-arguments", warnArguments + failSubscripts},
+      {"-Werror=extra-arguments -Wno-error", failArguments + warnSubscripts},
+      {"-Wno-extra-arguments", warnSubscripts},
+      {"-Wno-extra-arguments -Wextra-arguments", warnArguments + warnSubscripts},
+      {"-Wno-extra-subscripts -Werror=extra-subscripts", warnArguments + failSubscripts},
+      {"-Wall -Wextra", warnArguments + warnSubscripts},
+      {"-Wno-all -Wno-extra", warnArguments + warnSubscripts},
+      {"-Wno-frobnicate", warnArguments + warnSubscripts},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    writeFile(directory / "two.zos", "BEEP 1\nINTEGER A(1,2,3,4)\n");
+    const ShellRun run = runIn(directory, "$GNU -fno-diagnostics-show-caret " + c.flags + " two.zos");
+    const bool failed = c.err.find(": error: ") != std::string::npos;
+    EXPECT_EQ(run.err, c.err) << c.flags;
+    EXPECT_EQ(run.status, failed ? 1 : 0) << c.flags;
+    EXPECT_EQ(fs::exists(directory / "TWO.ZOX"), !failed) << c.flags;
+  }
+}
+
+// Two sources whose programs would be one file: the run is refused before
+// anything is written, naming both, however the paths are spelt.
+TEST(ZolcGnuBinary, RefusesSourcesThatWouldWriteOneProgram) {
+  struct Case {
+    std::string label;
+    std::string command;
+    std::string err;
+  };
+  const std::string clash = ": error: %s would also be written for %s; nothing was written\n";
+  const auto said = [&clash](const std::string& source, const std::string& target, const std::string& others) {
+    std::string line = source + clash;
+    line.replace(line.find("%s"), 2, target);
+    return line.replace(line.find("%s"), 2, others);
+  };
+  const std::vector<Case> cases = {
+      {"one name from two sources", "$GNU menu.v1.zos good.zos menu.v2.zos",
+       said("menu.v1.zos", "MENU.ZOX", "menu.v2.zos") + said("menu.v2.zos", "MENU.ZOX", "menu.v1.zos")},
+      {"in the output folder", "mkdir out && $GNU --output-dir out sub/good.zos good.zos",
+       said("sub/good.zos", "out/GOOD.ZOX", "good.zos") + said("good.zos", "out/GOOD.ZOX", "sub/good.zos")},
+      {"the same source twice", "$GNU good.zos ./good.zos",
+       said("good.zos", "GOOD.ZOX", "./good.zos") + said("./good.zos", "./GOOD.ZOX", "good.zos")},
+      {"through a symbolic link", "ln -s sub/GOOD.ZOX LINK.ZOX && $GNU link.zos sub/good.zos",
+       said("link.zos", "LINK.ZOX", "sub/good.zos") + said("sub/good.zos", "sub/GOOD.ZOX", "link.zos")},
+      {"an existing name in another letter case", "touch menu.zox && $GNU -fsyntax-only -w menu.v1.zos && $GNU menu.v1.zos menu.v2.zos",
+       said("menu.v1.zos", "menu.zox", "menu.v2.zos") + said("menu.v2.zos", "menu.zox", "menu.v1.zos")},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    for (const std::string name : {"good.zos", "sub/good.zos", "link.zos", "menu.v1.zos", "menu.v2.zos"}) {
+      writeFile(directory / name, Scripts.at("good.zos"));
+    }
+    const auto before = filesUnder(directory);
+    const ShellRun run = runIn(directory, c.command);
+    EXPECT_EQ(run.status, 1) << c.label;
+    EXPECT_EQ(run.err, c.err) << c.label;
+    for (const auto& [name, bytes] : filesUnder(directory)) {
+      EXPECT_TRUE(before.contains(name) || bytes.empty()) << c.label << ": " << name << " written";
+    }
+  }
+}
+
+// gcc 13's log files: one per source, named after it, where its program goes.
+TEST(ZolcGnuBinary, WritesALogFilePerSourceWhereItsProgramGoes) {
+  struct Case {
+    std::string command;
+    int status;
+    std::set<std::string> written;  // the new files
+  };
+  const std::vector<Case> cases = {
+      {"$GNU -fdiagnostics-format=sarif-file good.zos bad.zos nosuch.zos", 1,
+       {"GOOD.ZOX", "good.zos.sarif", "bad.zos.sarif", "nosuch.zos.sarif"}},
+      {"mkdir out && $GNU -fdiagnostics-format=json-file --output-dir out good.zos sub/warn.zos", 0,
+       {"out/GOOD.ZOX", "out/WARN.ZOX", "out/good.zos.json", "out/warn.zos.json"}},
+      {"$GNU -fdiagnostics-format=json-file --check sub/warn.zos", 0, {"sub/warn.zos.json"}},
+      {"mkdir out && $GNU -fdiagnostics-format=json-file -o out/x.zox sub/warn.zos", 0, {"out/x.zox", "out/warn.zos.json"}},
+      // The program on standard output, the log in the current folder.
+      {"cd sub && $GNU -fdiagnostics-format=sarif-file -o - warn.zos >prog && cd .. && cmp -s sub/prog WARN.ZOX.want", 0,
+       {"sub/prog", "sub/warn.zos.sarif"}},
+      {"$GNU -fdiagnostics-format=sarif-file --stdin-filename=menu.zos --check - <good.zos", 0, {"menu.zos.sarif"}},
+  };
+  const std::string warn = zolcProgram("warn.zos");
+  for (const Case& c : cases) {
+    TemporaryDirectory scratch;
+    const fs::path directory = fs::path(scratch.path()) / "w";
+    writeFile(directory / "good.zos", Scripts.at("good.zos"));
+    writeFile(directory / "bad.zos", Scripts.at("bad.zos"));
+    writeFile(directory / "sub/warn.zos", Scripts.at("warn.zos"));
+    writeFile(directory / "WARN.ZOX.want", warn);
+    const auto before = filesUnder(directory);
+    const ShellRun run = runIn(directory, c.command);
+    EXPECT_EQ(run.status, c.status) << c.command;
+    // The log takes the place of the text diagnostics.
+    EXPECT_EQ(run.err, "") << c.command;
+    std::set<std::string> written;
+    for (const auto& [name, bytes] : filesUnder(directory)) {
+      if (before.contains(name)) continue;
+      written.insert(name);
+      // Each JSON log names its own source.
+      if (name.ends_with(".json")) {
+        const std::string source = fs::path(name).filename().string();
+        EXPECT_NE(bytes.find(source.substr(0, source.rfind('.'))), std::string::npos) << name;
+      }
+    }
+    EXPECT_EQ(written, c.written) << c.command;
+  }
+}
+
+// -j compiles in parallel but says everything in the order of the sources,
+// with the same status and the same programs as one after another.
+TEST(ZolcGnuBinary, GivesTheSameRunWithJobs) {
+  TemporaryDirectory scratch;
+  const fs::path directory = fs::path(scratch.path()) / "w";
+  std::string sources;
+  for (int i = 0; i < 40; ++i) {
+    for (const auto& [name, text] : Scripts) {
+      const std::string source = std::to_string(i) + name;
+      writeFile(directory / "serial" / source, text);
+      writeFile(directory / "parallel" / source, text);
+      sources += " " + source;
+    }
+  }
+  sources += " nosuch.zos";
+  const ShellRun serial = runIn(directory / "serial", "$GNU -v" + sources);
+  for (const std::string jobs : {"-j3", "-j0", "--jobs=64"}) {
+    fs::remove_all(directory / "parallel");
+    for (const auto& [name, bytes] : filesUnder(directory / "serial")) {
+      if (name.ends_with(".zos")) writeFile(directory / "parallel" / name, bytes);
+    }
+    const ShellRun parallel = runIn(directory / "parallel", "$GNU -v " + jobs + sources);
+    EXPECT_EQ(parallel.status, serial.status) << jobs;
+    EXPECT_EQ(parallel.status, 1) << jobs;
+    EXPECT_EQ(parallel.out, serial.out) << jobs;
+    EXPECT_EQ(parallel.err, serial.err) << jobs;
+    EXPECT_EQ(filesUnder(directory / "parallel"), filesUnder(directory / "serial")) << jobs;
   }
 }
 
@@ -158,9 +329,14 @@ TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
       {"$GNU -o x.zox good bad", "-o names one file, but several sources were given"},
       {"$GNU - <good.zos", "'-' (standard input) needs --check or -o FILE"},
       {"$GNU --check - - <good.zos", "'-' (standard input) may be given only once"},
-      {"$GNU --diagnostics-format=xml good", "unknown diagnostics format 'xml' (text, json or sarif)"},
+      {"$GNU --diagnostics-format=xml good", "unknown diagnostics format 'xml' (text, json, sarif, json-file or sarif-file)"},
       {"$GNU -fdiagnostics-format=sarif -o - good", "-o - and --diagnostics-format=sarif would both write to standard output"},
-      {"$GNU -Wall good", "unrecognized option '-Wall'"},
+      {"$GNU -Wfrobnicate good", "unknown warning 'frobnicate' in '-Wfrobnicate'"},
+      {"$GNU -Werror=frobnicate good", "unknown warning 'frobnicate' in '-Werror=frobnicate'"},
+      // gcc's families take their word joined: this is no -Werror.
+      {"$GNU -W error good", "unrecognized option '-W'"},
+      {"$GNU -fdiagnostics-color=sometimes good", "unknown colour choice 'sometimes' (auto, always or never)"},
+      {"$GNU -v -o - good", "-v (the console) needs standard output, which the program or the log takes"},
       {"$GNU --frobnicate good", "unrecognized option '--frobnicate'"},
       // getopt's own diagnoses, as it words them.
       {"$GNU good -o", "option requires an argument -- 'o'"},
@@ -169,6 +345,9 @@ TEST(ZolcGnuBinary, RefusesWhatItCannotDo) {
       {"$GNU --quiet=1 good", "option '--quiet' doesn't allow an argument"},
       {"$GNU -fdiagnostics-format good", "unrecognized option '-fdiagnostics-format'"},
       {"$GNU -o \"\" good", "-o needs a file name"},
+      {"$GNU -j x good", "-j needs a number of jobs, not 'x'"},
+      {"$GNU -j -1 good", "-j needs a number of jobs, not '-1'"},
+      {"$GNU good -j", "option requires an argument -- 'j'"},
       {"$GNU --output-dir= good", "--output-dir needs a folder name"},
   };
   for (const Case& c : cases) {
@@ -200,17 +379,19 @@ TEST(ZolcGnuBinary, AnswersHelpAndVersionOnStandardOutput) {
   EXPECT_EQ(help.err, "");
 }
 
-// Without --quiet each compile's console is shown, its control bytes escaped.
+// With -v each compile's console is shown, its control bytes escaped.
 TEST(ZolcGnuBinary, ShowsTheConsoleWithControlBytesEscaped) {
   TemporaryDirectory scratch;
   const fs::path directory = fs::path(scratch.path()) / "w";
   writeFile(directory / "q.zos", "PRINT \"\x1b[2J\n");
-  const ShellRun run = runIn(directory, "$GNU q.zos");
+  const ShellRun run = runIn(directory, "$GNU -v q.zos");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Pass 1 ..."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Closing quote not found (PRINT \"\\x1B[2J)"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(run.err, "q.zos:1:1: error: Closing quote not found (PRINT \"\\x1B[2J) [Z3]\n");
+  EXPECT_EQ(run.err, "q.zos:1:1: error: Closing quote not found (PRINT \"\\x1B[2J) [Z3]\n"
+                     "    1 | PRINT \"\\x1B[2J\n"
+                     "      | ^~~~~~~~~~~~~~\n");
 }
 
 // Every case file and example compiled in one run gives zolc's program, byte
