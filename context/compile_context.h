@@ -215,7 +215,7 @@ class CompileContext {
   // did not run out), the targets whose label is missing, and the labels'
   // positions written into the targets.
   bool allJumpsRecorded() const { return jumpTargets_.complete(); }
-  bool allJumpTargetsFound() const { return jumpTargets_.allFoundIn(labels_); }
+  bool allJumpTargetsFound() { return jumpTargets_.allFoundIn(labels_); }
   std::vector<MissingTarget> missingJumpTargets() const { return jumpTargets_.missingIn(labels_); }
   void writeJumpTargets() { jumpTargets_.writeInto(code_, labels_); }
 

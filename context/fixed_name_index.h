@@ -139,28 +139,16 @@ class FixedNameIndex {
   {
     const TextWords words = text_words::of(text);
     const TextWords wordMask = text_words::maskThroughFirst(words, WordEnd);
-    // No word end, or a first word longer than every name's.
-    if (wordMask.low == 0 || wordMask.high > LongestWordMask.high) return -1;
+    if (wordMask.low == 0) return -1;
     const TextWords word = text_words::masked(words, wordMask);
-    // A first word within the low word has the key of its low word alone.
-    const std::uint64_t key = wordMask.high == 0 ? word.low : text_words::keyOf(word);
-    std::size_t candidate = wordSlots[slotIn(key, wordLayout)];
+    std::size_t candidate = wordSlots[slotIn(text_words::keyOf(word), wordLayout)];
     if (candidate-- == 0) return -1;
-    if constexpr (NamesAreWords) {
-      // Every row of the slot's word has the word as its name.
-      if (candidates[candidate].words != word) return -1;
-      for (;; ++candidate) {
-        if (allowed(static_cast<int>(candidates[candidate].row))) return candidates[candidate].row;
-        if (candidates[candidate].lastOfWord) return -1;
-      }
-    } else {
-      // The rows of the word in table order; a word that only shares the
-      // slot has rows whose names fail the comparison.
-      for (;; ++candidate) {
-        const Candidate& name = candidates[candidate];
-        if (text_words::masked(words, name.mask) == name.words && allowed(static_cast<int>(name.row))) return name.row;
-        if (name.lastOfWord) return -1;
-      }
+    // The rows of the word in table order; a word that only shares the slot
+    // has rows whose names fail the comparison.
+    for (;; ++candidate) {
+      const Candidate& name = candidates[candidate];
+      if (text_words::masked(words, name.mask) == name.words && allowed(static_cast<int>(name.row))) return name.row;
+      if (name.lastOfWord) return -1;
     }
   }
   static int firstRowBeginning(std::string_view text)
@@ -272,20 +260,6 @@ class FixedNameIndex {
     std::array<TextWords, Count> all{};
     for (std::size_t row = First; row < Last; ++row) all[row - First] = text_words::ofName(firstWordOf(row));
     return all;
-  }();
-
-  static constexpr TextWords LongestWordMask = [] {
-    std::size_t longest = 0;
-    for (std::size_t row = First; row < Last; ++row) longest = std::max(longest, firstWordOf(row).size());
-    return text_words::maskOfLength(longest);
-  }();
-
-  // Whether every name is its first word ("ABS(", not "GO TO ").
-  static constexpr bool NamesAreWords = [] {
-    for (std::size_t row = First; row < Last; ++row) {
-      if (firstWordOf(row).size() != nameOf(row).size()) return false;
-    }
-    return true;
   }();
 
   static constexpr bool sameNameRows(std::size_t a, std::size_t b) {

@@ -58,10 +58,6 @@ class GeneratedName {
     hash_ = hashText(view());
   }
 
-  // Not copied: the bytes after the name are left unset.
-  GeneratedName(const GeneratedName&) = delete;
-  GeneratedName& operator=(const GeneratedName&) = delete;
-
   std::string_view view() const { return {buffer_.data(), length_}; }
   HashedName hashed() const { return {view(), hash_}; }
 
@@ -69,7 +65,7 @@ class GeneratedName {
   static constexpr std::size_t MaxDigits = 20;  // of a 64-bit magnitude
   // The prefix block, a sign, the digit block (20 digits at most) and "~";
   // only the first length_ bytes are ever read.
-  std::array<char, GeneratedNamePrefix::BlockSize + 1 + MaxDigits + 1> buffer_;
+  std::array<char, GeneratedNamePrefix::BlockSize + 1 + MaxDigits + 1> buffer_{};
   std::size_t length_ = 0;
   std::uint64_t hash_ = 0;
 };

@@ -2,7 +2,7 @@
 
 namespace zolc {
 
-bool LabelTargets::allFoundIn(const LabelTable& labels) const {
+bool LabelTargets::allFoundIn(const LabelTable& labels) {
   if (!complete_) return false;
   if (resolved_) return true;
   std::size_t nameStart = 0;
@@ -20,7 +20,7 @@ bool LabelTargets::allFoundIn(const LabelTable& labels) const {
   return true;
 }
 
-void LabelTargets::restoreHashes(std::size_t count) const {
+void LabelTargets::restoreHashes(std::size_t count) {
   std::size_t nameStart = 0;
   for (std::size_t i = 0; i < count; ++i) {
     targets_[i].nameHashOrPosition = static_cast<std::uint32_t>(hashText(names_.view(nameStart, targets_[i].nameLength)));

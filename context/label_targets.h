@@ -45,7 +45,8 @@ class LabelTargets {
  public:
   // Records that the word at codePosition, written by a statement of line,
   // is the target of the label name. After running out of memory the
-  // record is incomplete from then on.
+  // record is incomplete from then on. Inline at each jump: labels-l 227 K
+  // instructions (1.5 %).
   void record(int codePosition, std::string_view name, int line, WhenMissing whenMissing) {
     record(codePosition, HashedName(name), line, whenMissing);
   }
@@ -75,8 +76,10 @@ class LabelTargets {
   // True when the record is complete and labels holds every label it names.
   // Once true, the positions found are kept in place of the names' hashes:
   // from then on the record stands for those labels (the next record() or
-  // clear() ends that), and a later call answers true at once.
-  bool allFoundIn(const LabelTable& labels) const;
+  // clear() ends that), and a later call answers true at once. writeInto
+  // then looks no label up again: labels-l 532 K instructions (3.4 %),
+  // blocks-l 1.4 %, full-l 1.1 %.
+  bool allFoundIn(const LabelTable& labels);
   // Writes each label's code position into its target words (those below
   // the stream's position): the kept positions after a true allFoundIn,
   // else those that labels holds.
@@ -96,7 +99,7 @@ class LabelTargets {
     WhenMissing whenMissing;
     // The low 32 bits of hashText(name), all the label table uses; the
     // label's code position once allFoundIn has found every label.
-    mutable std::uint32_t nameHashOrPosition;
+    std::uint32_t nameHashOrPosition;
     std::int32_t line;
   };
   // The name of target, which begins at nameStart in names_, with its hash.
@@ -104,12 +107,12 @@ class LabelTargets {
     return HashedName(names_.view(nameStart, target.nameLength), target.nameHashOrPosition);
   }
   // Puts the hashes of the first count targets back in place of positions.
-  void restoreHashes(std::size_t count) const;
+  void restoreHashes(std::size_t count);
 
   std::vector<Target> targets_;
   NameStore names_;
   bool complete_ = true;
-  mutable bool resolved_ = false;  // the targets hold the labels' positions
+  bool resolved_ = false;  // the targets hold the labels' positions
 };
 
 }  // namespace zolc

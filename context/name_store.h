@@ -1,5 +1,5 @@
 // Names stored one after another in one block, as the label table and the
-// label targets keep them: appending a short name is a few word copies.
+// label targets keep them.
 #pragma once
 
 #include <algorithm>
@@ -29,26 +29,8 @@ class NameStore {
 
   // Appends text into the room that reserveMore made.
   void appendReserved(std::string_view text) {
-    char* to = bytes_.get() + size_;
-    const char* from = text.data();
-    const std::size_t count = text.size();
-    // Fixed-size copies: words from the front, then the last word or two
-    // half words, overlapping what is copied already; short ends by bytes.
-    // GCC 12 warns about the word copies for a name that is a short literal
-    // it can see, on the branch that such a name never takes.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    if (count >= 8) {
-      for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(to + i, from + i, 8);
-      std::memcpy(to + count - 8, from + count - 8, 8);
-    } else if (count >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + count - 4, from + count - 4, 4);
-    } else {
-      for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-    }
-#pragma GCC diagnostic pop
-    size_ += count;
+    if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
+    size_ += text.size();
   }
 
   // The bytes [start, start + length), which must lie in the store.

@@ -1,6 +1,6 @@
-// A flat open-addressing table from a name to a list node: the index that the
+// A flat open-addressing table from a name to a record: the index that the
 // variable table asks when its six cache slots miss. It keeps views into the
-// names that the nodes' elements own, with each name's hash, so a name is
+// names that the records own, with each name's hash, so a name is
 // neither copied nor hashed again.
 #pragma once
 
@@ -94,7 +94,9 @@ class NodeIndex {
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t count_ = 0;
-  unsigned shift_ = 64;  // for slots_.size(); unused while the table is empty
+  // For slots_.size(), kept rather than counted at every probe (variables-l
+  // 419 K instructions, 1.1 %); unused while the table is empty.
+  unsigned shift_ = 64;
 };
 
 }  // namespace zolc

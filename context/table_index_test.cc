@@ -1,15 +1,16 @@
-// The indexed lookups of the variable table against the plain
-// cached search (six slots, then a walk of every node): the same answer to
-// every lookup, whatever the operations before it left in the cache.
+// The indexed lookups of the variable table against the plain cached search
+// (six slots, then a walk from the newest record): the same answer to every
+// lookup, whatever the operations before it left in the cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "context/list_container.h"
 #include "context/variable_table.h"
 
 namespace zolc {
@@ -23,17 +24,49 @@ bool pooledAs(const VariableRecord& record, const std::string& text) {
          record.name->front() == '~' && record.initialValue().text() == text;
 }
 
-class WalkedVariables : public OwningList<VariableRecord> {
+// The rule the table keeps, in its plain form: the six slots in order (a hit
+// moves nothing), then a walk from the newest record, whose hit moves slots
+// 0..4 down to 1..5 and takes slot 0.
+class WalkedVariables {
  public:
+  int add(std::unique_ptr<VariableRecord>&& record) {
+    records_.push_back(std::move(record));  // null records are held and never match
+    return 0;
+  }
   VariableRecord* variableNamed(const std::string& name) {
-    return firstThat([&](const VariableRecord& record) { return namedAs(record, name); });
+    return cachedSearch([&](const VariableRecord& record) { return namedAs(record, name); });
   }
   VariableRecord* findStringConstant(const std::string& text) {
-    return firstThat([&](const VariableRecord& record) { return pooledAs(record, text); });
+    return cachedSearch([&](const VariableRecord& record) { return pooledAs(record, text); });
   }
   void dropNames() {
-    forEach([](VariableRecord& record) { record.name.reset(); });
+    for (const auto& record : records_) {
+      if (record) record->name.reset();
+    }
   }
+  void flush() {
+    records_.clear();
+    slots_.fill(nullptr);
+  }
+
+ private:
+  template <class M>
+  VariableRecord* cachedSearch(M matches) {
+    for (VariableRecord* slot : slots_) {
+      if (slot != nullptr && matches(*slot)) return slot;
+    }
+    for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
+      if (*record && matches(**record)) {
+        std::copy_backward(slots_.begin(), slots_.end() - 1, slots_.end());
+        slots_[0] = record->get();
+        return slots_[0];
+      }
+    }
+    return nullptr;
+  }
+
+  std::vector<std::unique_ptr<VariableRecord>> records_;  // oldest first
+  std::array<VariableRecord*, 6> slots_{};
 };
 
 using IndexedVariables = VariableTable;

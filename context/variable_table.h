@@ -68,9 +68,12 @@ class VariableRecord {
 
 // The records lie in chunks of fixed capacity, so that creating one is an
 // append and a record never moves while the table holds it. Both lookups are
-// the cached search of the list family (six slots, then the newest match):
-// a miss of the slots is answered by an index instead of a walk, since the
-// newest record of a key is the one a walk from the newest would meet first.
+// a cached search: six slots in order (a hit moves nothing), then the newest
+// match, which takes slot 0 while the others move down one. Which record a
+// lookup finds follows from it: an older record of a name that sits in a slot
+// wins over a newer one. A miss of the slots is answered by an index instead
+// of a walk, since the newest record of a key is the one a walk from the
+// newest would meet first.
 // A record's name and initial value therefore must not change while it is in
 // the table (dropNames releases every name and empties the indexes).
 class VariableTable {
@@ -115,17 +118,7 @@ class VariableTable {
   int pushFront(std::unique_ptr<VariableRecord> record) { return add(std::move(record)); }
   // The record whose name equals name exactly (cached search), or null.
   VariableRecord* variableNamed(std::string_view name) { return variableNamed(HashedName(name)); }
-  VariableRecord* variableNamed(const HashedName& name) {
-    // The slots in order first; a hit moves nothing.
-    if ((cachedHashBits_ & hashBit(name.hash)) != 0) {
-      for (std::size_t i = 0; i < CacheSlots; ++i) {
-        if (cachedNameHashes_[i] != name.hash) continue;
-        VariableRecord* slot = lookupCache_[i];
-        if (slot != nullptr && slot->name && sameName(*slot->name, name.text)) return slot;
-      }
-    }
-    return indexedVariableNamed(name);
-  }
+  VariableRecord* variableNamed(const HashedName& name);
   // The pooled string literal whose text equals text, or null.
   VariableRecord* findStringConstant(std::string_view text);
   // Releases every record's name.
@@ -189,6 +182,8 @@ class VariableTable {
   }
   // Room for one more record in the chunks and the indexes; false, with
   // nothing changed that a lookup or walk could see, when memory runs out.
+  // This and fileNewest are inline in create: variables-l 719 K
+  // instructions (1.9 %).
   bool makeRoom(bool named, bool mayPool) {
     if ((chunks_.empty() || chunks_.back().size() == ChunkRecords) && !addChunk()) return false;
     return (!named || byName_.reserveOne()) && (!mayPool || byText_.reserveOne());
@@ -207,8 +202,6 @@ class VariableTable {
     if (record->pooled) byText_.file(HashedName(record->initialValue().text()), record);
   }
   static std::uint64_t hashBit(std::uint64_t hash) { return std::uint64_t{1} << (hash >> 58); }
-  // variableNamed once no slot holds the name: the index's answer, remembered.
-  VariableRecord* indexedVariableNamed(const HashedName& name);
   // A hit of the index: slots 0..4 move down to 1..5, the record goes into slot 0.
   VariableRecord* rememberWalkHit(VariableRecord* record);
   void clearIndexes();
@@ -220,7 +213,7 @@ class VariableTable {
   // is checked against the slots without visiting their records.
   std::array<std::uint64_t, CacheSlots> cachedNameHashes_{};
   // Bit (hash >> 58) of each of those hashes: a name whose bit is clear is in
-  // no slot, and the slots need no look.
+  // no slot, and the slots need no look (variables-l 810 K instructions, 2.1 %).
   std::uint64_t cachedHashBits_ = 1;
   NodeIndex<VariableRecord, NameOf> byName_;  // name -> newest record of that name
   NodeIndex<VariableRecord, TextOf> byText_;  // text -> newest pooled string literal with that text

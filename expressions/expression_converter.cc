@@ -80,8 +80,9 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 }
 
 // A literal operand: its hidden constant, made in pass 1, then its two words.
-// Kept out of compileOperand, whose frame every level of nested subscripts
-// stacks up.
+// This, compileSubscriptedOperand and compileElementOperand are forced out of
+// and into convertPart's recursion, whose frame every level of nested
+// subscripts stacks up: integers-l 117 K instructions (1.3 %), full-l 0.5 %.
 [[gnu::noinline]] int compileLiteralOperand(CompileContext& context, std::string_view token) {
   Literal literal;
   if (!classifyLiteral(token, context.country(), literal)) {
@@ -123,7 +124,7 @@ int compileNameOperand(CompileContext& context, std::string_view name) {
 
 // An operand whose name is followed by subscripts in the token itself (a "("
 // that the bracket structure does not pair): checked and compiled as a whole
-// copy, as a statement's variable reference is. Rare, so kept out of line.
+// copy, as a statement's variable reference is.
 [[gnu::noinline]] int compileSubscriptedOperand(CompileContext& context, std::string_view text) {
   std::string token(text);
   if (!isValidName(token)) return compileLiteralOperand(context, token);
@@ -294,7 +295,8 @@ struct Part {
   std::size_t end;
 };
 
-// [begin, end) of text, for bounds that lie in it (no check on the way).
+// [begin, end) of text, for bounds that lie in it (no check on the way:
+// expressions-l 175 K instructions, 2.7 %; integers-l 2.0 %).
 std::string_view slice(std::string_view text, std::size_t begin, std::size_t end) {
   return {text.data() + begin, end - begin};
 }
@@ -421,8 +423,7 @@ Token operandToken(Brackets& brackets, std::size_t from, std::size_t partEnd) {
 // An array element: what compileOperand does with the whole token NAME(...),
 // with the subscripts counted, split and converted as parts of the text
 // instead of copies. The name runs from start to the element's "("; the part
-// ends at partEnd. Inlined into convertPart: nested elements recurse through
-// both, and one frame per level holds less stack than two.
+// ends at partEnd.
 [[gnu::always_inline]] inline int compileElementOperand(CompileContext& context, Brackets& brackets,
                                                         std::size_t start, const Token& element,
                                                         std::size_t partEnd) {

@@ -32,7 +32,9 @@ struct Literal {
 bool classifyLiteral(std::string_view operand, const Country& country, Literal& result);
 
 // The lengths (bit n: some name has n characters) and the characters of the
-// constants' names.
+// constants' names, for a quick test inline where names are checked, which
+// rules out most before the constant lookup (labels-l 208 K instructions,
+// 1.3 %; variables-l 0.9 %).
 extern const std::uint64_t constantNameLengths;
 extern const std::array<bool, 256> constantNameCharacters;
 

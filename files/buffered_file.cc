@@ -54,7 +54,7 @@ class FileByteSource final : public ByteSource {
         continue;
       }
       const std::size_t n = std::min(count - total, aheadEnd_ - aheadStart_);
-      std::memcpy(destination + total, ahead_.get() + aheadStart_, n);
+      std::memcpy(destination + total, ahead_.data() + aheadStart_, n);
       aheadStart_ += n;
       total += n;
     }
@@ -89,11 +89,10 @@ class FileByteSource final : public ByteSource {
  private:
   // The next piece of the file into the read-ahead, or the end or a failure noted.
   void readAhead() {
-    // Left uninitialised: only the bytes a read puts there are ever copied out.
-    if (ahead_ == nullptr) ahead_ = std::make_unique_for_overwrite<char[]>(ReadAheadSize);
+    if (ahead_.empty()) ahead_.resize(ReadAheadSize);
     ssize_t got;
     do {
-      got = ::read(fd_, ahead_.get(), ReadAheadSize);
+      got = ::read(fd_, ahead_.data(), ahead_.size());
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       errorNumber_ = errno;
@@ -135,7 +134,7 @@ class FileByteSource final : public ByteSource {
   std::string path_;
   struct stat opened_;
   int errorNumber_ = 0;  // of the last failed read or rewind
-  std::unique_ptr<char[]> ahead_;
+  std::vector<char> ahead_;
   std::size_t aheadStart_ = 0;
   std::size_t aheadEnd_ = 0;
   bool ended_ = false;

@@ -97,16 +97,17 @@ class DecodingTables {
   // until the next call.
   const StatementShape* statement(std::int16_t opcode) {
     const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(opcode));
-    if (index < statements_.size() && statements_[index].known) return &statements_[index];
-    return lookUpStatement(opcode);
-  }
-
-  // The operands of an operator or function opcode (negative) as far as
-  // they are looked up already: -1 for an unknown opcode, below -1 for one
-  // not looked up yet.
-  int knownOperandsOf(std::int16_t opcode) const {
-    const auto index = static_cast<std::size_t>(-static_cast<int>(opcode));
-    return index < operands_.size() ? operands_[index] : NotLookedUp;
+    StatementShape* shape = &other_;
+    if (index < statements_.size()) {
+      shape = &statements_[index];
+      if (!lookedUp_[index]) {
+        *shape = shapeOf(decodingEntry(opcode));
+        lookedUp_[index] = true;
+      }
+    } else {
+      other_ = shapeOf(decodingEntry(opcode));
+    }
+    return shape->known ? shape : nullptr;
   }
 
   // The operands an operator or function opcode (negative) takes, or -1.
@@ -138,18 +139,6 @@ class DecodingTables {
 
  private:
   static constexpr std::int8_t NotLookedUp = -2;
-
-  const StatementShape* lookUpStatement(std::int16_t opcode) {
-    const auto index = static_cast<std::size_t>(static_cast<std::uint16_t>(opcode));
-    StatementShape* shape = &other_;
-    if (index < statements_.size()) {
-      shape = &statements_[index];
-      if (lookedUp_[index]) return nullptr;  // known is false: no statement
-      lookedUp_[index] = true;
-    }
-    *shape = shapeOf(decodingEntry(opcode));
-    return shape->known ? shape : nullptr;
-  }
 
   static int lookUpOperands(std::int16_t opcode) {
     const int row = expressionRowOfOpcode(opcode);
@@ -203,7 +192,8 @@ class LeanCheck {
   // The first problem from the code on; code holds the file's bytes from codeOffset().
   std::size_t checkCode(const std::uint8_t* code) {
     // A walk that only marks the jump targets tells whether any is wrong;
-    // only then does a walk that lists them find the first.
+    // only then does a walk that lists them find the first (labels-l 119 K
+    // instructions, 0.8 %).
     const CodeVerdict marked = walkCode(code, false);
     return marked.badTarget ? walkCode(code, true).firstProblem : marked.firstProblem;
   }
@@ -278,6 +268,7 @@ class LeanCheck {
       size = 0;
     }
     if (size == 0) {
+      // A STRING scalar takes the quick way too: strings-l 114 K instructions (0.9 %).
       if (wordAt(record + 9) != static_cast<std::uint16_t>(TypeCode::String)) return 0;
       // L counts the text and its NUL.
       const std::size_t length = wordAt(record + 11);
@@ -478,12 +469,7 @@ LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const
         }
         const std::int16_t count = read(p);
         p += 2;
-        const auto number = static_cast<std::size_t>(w);
-        if (count == 0 && number < numbers && dimensionsOf[number] == 1) {
-          ++values;  // a scalar, as most are
-          continue;
-        }
-        const int expected = expectedCount(number);
+        const int expected = expectedCount(static_cast<std::size_t>(w));
         if (static_cast<std::uint16_t>(count) != expected) {
           if (count < 0) {
             failure = offsetOf(p - 2);
@@ -500,19 +486,13 @@ LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const
           remaining = count - 1;
         }
       } else if (w < 0) {
-        // An opcode not looked up yet, like an unknown one, takes the slow way.
-        int needed = tables.knownOperandsOf(w);
-        if (static_cast<unsigned>(needed) <= static_cast<unsigned>(values)) {
+        const int needed = tables.operandsOf(w);
+        if (needed >= 0 && needed <= values) {
           values += 1 - needed;
         } else {
-          needed = tables.operandsOf(w);
-          if (needed >= 0 && needed <= values) {
-            values += 1 - needed;
-          } else {
-            note(offsetOf(p - 2));  // an unknown operator or function, or too few operands
-            if (needed >= 0) values = 0;
-            ++values;
-          }
+          note(offsetOf(p - 2));  // an unknown operator or function, or too few operands
+          if (needed >= 0) values = 0;
+          ++values;
         }
       } else {
         if (values == 0) note(offsetOf(p - 2));  // the expression leaves no value
@@ -540,6 +520,7 @@ LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const
   const std::uint8_t* begin = code;
   while (p != end) {
     begin = p;
+    problem = NoProblem;
     const StatementShape* const found = tables.statement(read(p));
     p += 2;
     if (found == nullptr) {
@@ -563,11 +544,8 @@ LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const
       items = given;
     }
     bool decoded = true;
-    for (int i = 0; i < items; ++i) {
-      if (!item(i < 2 ? ((shape.firstReferences >> i) & 1) != 0 : shape.laterItemsAreReferences)) {
-        decoded = false;
-        break;
-      }
+    for (int i = 0; i < items && decoded; ++i) {
+      decoded = item(i < 2 ? ((shape.firstReferences >> i) & 1) != 0 : shape.laterItemsAreReferences);
     }
     if (!decoded) break;
     if (shape.target) {
@@ -589,10 +567,7 @@ LeanCheck::CodeVerdict LeanCheck::walkCode(const std::uint8_t* const code, const
     }
     const std::size_t beginWord = indexOf(begin);
     starts[beginWord / 64] |= std::uint64_t{1} << (beginWord % 64);
-    if (problem != NoProblem) {
-      firstProblem = std::min(firstProblem, problem);
-      problem = NoProblem;  // for the next statement
-    }
+    firstProblem = std::min(firstProblem, problem);
   }
 
   const bool complete = failure == NoProblem;

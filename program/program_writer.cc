@@ -10,9 +10,7 @@
 #include "program/program_writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -40,12 +38,8 @@ struct ProgramHead {
 
 std::uint8_t* putWord(std::uint8_t* out, std::int32_t word) {
   const auto bits = static_cast<std::uint16_t>(static_cast<std::uint32_t>(word) & 0xFFFFu);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &bits, sizeof bits);
-  } else {
-    out[0] = static_cast<std::uint8_t>(bits & 0xFFu);
-    out[1] = static_cast<std::uint8_t>(bits >> 8);
-  }
+  out[0] = static_cast<std::uint8_t>(bits & 0xFFu);
+  out[1] = static_cast<std::uint8_t>(bits >> 8);
   return out + 2;
 }
 
@@ -54,12 +48,14 @@ std::uint8_t* putWord(std::uint8_t* out, std::int32_t word) {
 constexpr std::size_t RecordFieldsSize = 11;
 constexpr std::size_t ValueImageSize = 8;
 
-std::size_t recordSize(const Value& initial) {
+std::size_t recordSize(const VariableRecord& record) {
+  const Value& initial = record.initialValue();
   if (initial.type() == TypeCode::String) return RecordFieldsSize + 2 + initial.text().size() + 1;
   return RecordFieldsSize + ValueImageSize;
 }
 
-std::uint8_t* putRecord(std::uint8_t* out, const VariableRecord& record, const Value& initial) {
+std::uint8_t* putRecord(std::uint8_t* out, const VariableRecord& record) {
+  const Value& initial = record.initialValue();
   out = putWord(out, record.number);
   *out++ = record.dimensionCount;
   out = putWord(out, record.bound1);
@@ -73,8 +69,7 @@ std::uint8_t* putRecord(std::uint8_t* out, const VariableRecord& record, const V
     *out++ = 0;
   } else {
     const std::array<std::uint8_t, ValueImageSize> image = initial.image();
-    std::memcpy(out, image.data(), image.size());
-    out += image.size();
+    out = std::copy(image.begin(), image.end(), out);
   }
   return out;
 }
@@ -86,7 +81,7 @@ ProgramHead programHead(CompileContext& context, std::size_t codeSize) {
   context.variables().forEach([&](const VariableRecord& record) {
     if (record.hasValues()) {
       ++recordCount;
-      recordBytes += recordSize(record.initialValue());
+      recordBytes += recordSize(record);
     }
   });
   ProgramHead head;
@@ -97,12 +92,11 @@ ProgramHead programHead(CompileContext& context, std::size_t codeSize) {
   const std::uint8_t* const recordsEnd = out + recordBytes;
   context.variables().forEach([&](const VariableRecord& record) {
     if (!record.hasValues()) return;
-    const Value& initial = record.initialValue();
     // The sizes were summed from these records: none can run past its room.
-    if (recordSize(initial) > static_cast<std::size_t>(recordsEnd - out)) {
+    if (recordSize(record) > static_cast<std::size_t>(recordsEnd - out)) {
       throw std::logic_error("record sizes");
     }
-    out = putRecord(out, record, initial);
+    out = putRecord(out, record);
   });
   if (out != recordsEnd) throw std::logic_error("record sizes");
   putWord(out, static_cast<std::int32_t>(codeSize));

@@ -136,14 +136,27 @@ StatementResult compileSourceLine(CompileContext& context, const SourceLineNorma
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {
-  // In the order of StatementRoutine: one load where a switch jumped twice.
-  static constexpr std::array<StatementCompiler, 9> Compilers = {
-      &ExpressionArguments, &ResultVariableArguments, &VariableArguments, &Assignment, &JumpToLabel,
-      &Conditional,         &BlockEnd,                &CountedLoop,       &Declaration,
-  };
-  static_assert(static_cast<std::size_t>(StatementRoutine::Declaration) + 1 == Compilers.size());
-  const auto index = static_cast<std::size_t>(routine);
-  return index < Compilers.size() ? Compilers[index] : &ExpressionArguments;
+  switch (routine) {
+    case StatementRoutine::ExpressionArguments:
+      return &ExpressionArguments;
+    case StatementRoutine::ResultVariableArguments:
+      return &ResultVariableArguments;
+    case StatementRoutine::VariableArguments:
+      return &VariableArguments;
+    case StatementRoutine::Assignment:
+      return &Assignment;
+    case StatementRoutine::JumpToLabel:
+      return &JumpToLabel;
+    case StatementRoutine::Conditional:
+      return &Conditional;
+    case StatementRoutine::BlockEnd:
+      return &BlockEnd;
+    case StatementRoutine::CountedLoop:
+      return &CountedLoop;
+    case StatementRoutine::Declaration:
+      return &Declaration;
+  }
+  return &ExpressionArguments;
 }
 
 }  // namespace zolc

@@ -57,7 +57,6 @@ class Value {
   // Payload readers. number(): INTEGER, MONEY (cents), TIME (seconds), DATE (day
   // number), BOOLEAN (0/1). text(): the STRING's text ("" when none).
   std::int32_t number() const { return number_; }
-  bool boolean() const { return number_ != 0; }
   std::uint16_t dayNumber() const;
   const std::string& text() const { return text_; }
 

@@ -58,7 +58,6 @@ class ScriptIndex {
   const Symbol* find(SymbolKind kind, std::string_view name) const;
 
  private:
-  Symbol* findMutable(SymbolKind kind, std::string_view name);
   std::vector<Symbol> symbols_;
 };
 
