@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/unfilled_array.h"
 #include "context/statement_opcodes.h"
 namespace zolc {
 
@@ -10,7 +11,7 @@ CodeStream::CodeStream(std::size_t bufferBytes) {
   if (bufferBytes == 0) return;
   try {
     // Not zero-filled: the bytes past known() count as zero.
-    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    buffer_ = makeUnfilledArray<std::uint8_t>(bufferBytes);
     capacity_ = static_cast<int>(bufferBytes);
     lastWordPosition_ = capacity_ - 2;
   } catch (const std::bad_alloc&) {

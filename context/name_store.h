@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/unfilled_array.h"
+
 namespace zolc {
 
 class NameStore {
@@ -21,7 +23,7 @@ class NameStore {
   void reserveMore(std::size_t count) {
     if (capacity_ - size_ >= count) return;
     const std::size_t wanted = std::max(size_ + count, 2 * std::max(capacity_, FirstHalfCapacity));
-    auto grown = std::make_unique_for_overwrite<char[]>(wanted);
+    auto grown = makeUnfilledArray<char>(wanted);
     if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
     bytes_ = std::move(grown);
     capacity_ = wanted;

@@ -19,6 +19,7 @@
 
 #include "context/compile_context.h"
 #include "base/diagnostics.h"
+#include "base/unfilled_array.h"
 #include "files/host_path.h"
 #include "program/program_checker.h"
 #include "files/program_output.h"
@@ -86,7 +87,7 @@ ProgramHead programHead(CompileContext& context, std::size_t codeSize) {
   });
   ProgramHead head;
   head.size = ProgramFileHeader.size() + 2 + recordBytes + 2;
-  head.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(head.size);
+  head.bytes = makeUnfilledArray<std::uint8_t>(head.size);
   std::uint8_t* out = std::copy(ProgramFileHeader.begin(), ProgramFileHeader.end(), head.bytes.get());
   out = putWord(out, recordCount);
   const std::uint8_t* const recordsEnd = out + recordBytes;
