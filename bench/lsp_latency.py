@@ -13,11 +13,11 @@ compile and the publishing; an editor adds the delay (200 ms by default) on
 top. Prints the median, the fastest and the slowest change.
 """
 import argparse
-import json
 import os
 import statistics
-import subprocess
 import time
+
+from lsp_client import Server
 
 
 def script(lines):
@@ -39,42 +39,6 @@ def script(lines):
         k += 1
     out += ["' end"] * (lines - 2 - len(out)) + ["GOTO STEP0", "END"]
     return "\r\n".join(out) + "\r\n"
-
-
-class Server:
-    def __init__(self, binary):
-        self.process = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.next_id = 0
-
-    def send(self, message):
-        body = json.dumps(message).encode()
-        self.process.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
-        self.process.stdin.flush()
-
-    def read(self):
-        length = None
-        while True:
-            line = self.process.stdout.readline()
-            if line in (b"\r\n", b""):
-                break
-            name, _, value = line.decode().partition(":")
-            if name.lower() == "content-length":
-                length = int(value)
-        return json.loads(self.process.stdout.read(length))
-
-    def request(self, method, params):
-        self.next_id += 1
-        self.send({"jsonrpc": "2.0", "id": self.next_id, "method": method, "params": params})
-        while True:
-            message = self.read()
-            if message.get("id") == self.next_id:
-                return message
-
-    def diagnostics_for(self, version):
-        while True:
-            message = self.read()
-            if message.get("method") == "textDocument/publishDiagnostics" and message["params"].get("version") == version:
-                return message["params"]["diagnostics"]
 
 
 def main():

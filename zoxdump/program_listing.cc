@@ -12,6 +12,7 @@
 
 #include "expressions/expression_table.h"
 #include "program/program_writer.h"
+#include "tools/common/indented_text.h"
 #include "values/date_time_money.h"
 #include "values/value.h"
 
@@ -449,18 +450,7 @@ class JsonListingWriter {
   }
   // value as it stands depth levels deep in the whole tree's dump.
   static std::string dumpedAt(const Json& value, int depth) {
-    const std::string own = value.dump(2, ' ', /*ensure_ascii=*/true);
-    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    std::string shown;
-    shown.reserve(own.size());
-    std::size_t start = 0;
-    for (std::size_t end = own.find('\n'); end != std::string::npos; end = own.find('\n', start)) {
-      shown.append(own, start, end + 1 - start);
-      shown += indent;
-      start = end + 1;
-    }
-    shown.append(own, start);
-    return shown;
+    return tools::indentedBelowFirstLine(value.dump(2, ' ', /*ensure_ascii=*/true), depth);
   }
 
   const std::function<void(std::string_view)>& out_;

@@ -6,6 +6,7 @@
 
 #include "base/diagnostics.h"
 #include "tools/common/diagnostic_code.h"
+#include "tools/common/indented_text.h"
 #include "tools/common/message_uses.h"
 #include "tools/common/source_lines.h"
 #include "tools/common/utf8.h"
@@ -96,18 +97,7 @@ json ruleOf(int code) {
 // its own dump with every line after the first indented to that depth.
 // Source bytes that are not UTF-8 become U+FFFD: every log is valid JSON text.
 std::string dumpedAt(const json& value, int depth) {
-  const std::string own = value.dump(2, ' ', false, json::error_handler_t::replace);
-  const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-  std::string shown;
-  shown.reserve(own.size());
-  std::size_t start = 0;
-  for (std::size_t end = own.find('\n'); end != std::string::npos; end = own.find('\n', start)) {
-    shown.append(own, start, end + 1 - start);
-    shown += indent;
-    start = end + 1;
-  }
-  shown.append(own, start);
-  return shown;
+  return tools::indentedBelowFirstLine(value.dump(2, ' ', false, json::error_handler_t::replace), depth);
 }
 
 // The separator before an element of an array depth levels deep (the
