@@ -232,7 +232,7 @@ TEST(OutOfMemory, ZolcGnuReportsTheSourceAndGoesOn) {
   writeFile(directory.file("good.zos"), "INTEGER A\r\nA = 1\r\n");
   writeFile(directory.file("empty"), "");
   for (const std::string format : {"text", "json", "sarif"}) {
-    for (const rlim_t limit : {24 * 1024 * KiB, 40 * 1024 * KiB, 56 * 1024 * KiB}) {
+    for (const rlim_t limit : {16 * 1024 * KiB, 24 * 1024 * KiB, 32 * 1024 * KiB}) {
       SCOPED_TRACE(format + " " + std::to_string(limit / KiB));
       const ChildRun run =
           runProgram(ZOLC_GNU_BINARY, directory.path(), {"--check", "--diagnostics-format=" + format, "dup.zos", "good.zos"},
@@ -257,6 +257,37 @@ TEST(OutOfMemory, ZolcGnuReportsTheSourceAndGoesOn) {
         EXPECT_EQ(log["sources"][1]["outcome"], "checked");
       }
     }
+  }
+}
+
+// zolc-gnu's memory stays within 8 times its source plus 32 MiB in every
+// diagnostics format, however many diagnostics the source has. Peak resident
+// memory is measured rather than address space, which counts the libraries
+// and the allocator's reserves whether or not they are used.
+TEST(OutOfMemory, ZolcGnuStaysWithinItsBound) {
+  if (AddressSanitizer) GTEST_SKIP() << "AddressSanitizer's shadow memory is outside the bound";
+  TemporaryDirectory directory;
+  const std::string source = duplicateLabels();
+  writeFile(directory.file("dup.zos"), source);
+  writeFile(directory.file("empty"), "");
+  const long boundKiB = 8 * static_cast<long>(source.size() / KiB) + 32 * 1024;
+  for (const std::string format : {"text", "json", "sarif", "json-file", "sarif-file"}) {
+    SCOPED_TRACE(format);
+    const ChildRun run = runProgram(ZOLC_GNU_BINARY, directory.path(),
+                                    {"-fsyntax-only", "--diagnostics-format=" + format, "dup.zos"},
+                                    limitedWithFiles(RLIM_INFINITY, directory.file("empty"), directory.file("errors")));
+    ASSERT_TRUE(run.exitedNormally) << "signal " << run.terminatingSignal;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.peakResidentKiB, boundKiB);
+    // All 262,143 duplicates are reported, each with its note.
+    const std::string shown = format == "text" ? contents(directory.file("errors"))
+                              : format == "json" || format == "sarif" ? run.output
+                                                                      : contents(directory.file("dup.zos." + format.substr(0, format.find('-'))));
+    std::size_t notes = 0;
+    for (std::size_t at = shown.find("first defined here"); at != std::string::npos; at = shown.find("first defined here", at + 1)) {
+      ++notes;
+    }
+    EXPECT_EQ(notes, 262143u);
   }
 }
 
