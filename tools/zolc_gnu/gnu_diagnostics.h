@@ -52,7 +52,9 @@ enum class NoteKind : std::uint8_t { None, FirstDefinition, InnermostBlock, Open
 // diagnostic only when shown, so that a source of many diagnostics costs
 // little more than the compile's own list of them.
 struct CompactDiagnostic {
-  std::uint32_t reported = 0;  // its index in CompiledDiagnostics::reported
+  // Its index in CompiledDiagnostics::reported: 32 bits keep the record small,
+  // and a source would need many GiB to report more diagnostics.
+  std::uint32_t reported = 0;
   int line = 0;                // as GnuDiagnostic's
   int column = 0;
   int endColumn = 0;
