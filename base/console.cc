@@ -40,6 +40,7 @@ void Console::write(std::string_view bytes) {
     capture_->append(bytes);
     return;
   }
+  if (discardUncaptured_) return;
   if (pending_.size() + bytes.size() > pending_.capacity()) {
     // Room for a block, taken once; without it (memory has run out) the
     // bytes go out at once, so that the message saying so is still shown.

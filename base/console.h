@@ -30,6 +30,9 @@ class Console {
   void captureInto(std::string* sink);
   // Where output goes now: the sink given to captureInto, or null for standard output.
   std::string* capturedInto() const { return capture_; }
+  // Drops all later output that is not captured instead of writing it to
+  // standard output, for a compile whose caller does not show its console.
+  void discardUncaptured() { discardUncaptured_ = true; }
 
   void newLine() { write("\n"); }
   void printText(std::string_view text) { write(text); }
@@ -43,6 +46,7 @@ class Console {
  private:
   std::string pending_;
   std::string* capture_ = nullptr;
+  bool discardUncaptured_ = false;
 };
 
 // The text as the console shows it: up to its NUL, colour codes dropped, every

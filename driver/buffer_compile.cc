@@ -13,10 +13,14 @@
 namespace zolc {
 
 BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_view sourceBytes,
-                                  const Country& country) {
+                                  const Country& country, bool keepConsole) {
   BufferCompileResult result;
   Environment environment(country);
-  environment.console.captureInto(&result.console);
+  if (keepConsole) {
+    environment.console.captureInto(&result.console);
+  } else {
+    environment.console.discardUncaptured();
+  }
   environment.diagnostics.observe([&result](const ReportedDiagnostic& reported) {
     result.diagnostics.push_back(
         Diagnostic{reported.line, reported.code, reported.warning, std::string(reported.substitution)});

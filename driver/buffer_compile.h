@@ -3,7 +3,8 @@
 // The same two passes as `zolc NAME`, over bytes a tool already holds (an
 // editor's buffer, standard input, a decompiled text): no file is read or
 // written, and every diagnostic comes back as a value instead of only as
-// console text. The console text is kept too, for tools that show it.
+// console text. The console text is kept too, for tools that show it, unless
+// the caller asks to go without it.
 #pragma once
 
 #include <cstdint>
@@ -37,15 +38,17 @@ struct BufferCompileResult {
   int exitCode = 4;  // as zolc's: 0 written, 1 written with warnings, 4 failed
   std::vector<Diagnostic> diagnostics;               // every report, in order
   std::optional<std::vector<std::uint8_t>> program;  // the program file's bytes, on success
-  std::string console;                               // what the passes printed
+  std::string console;  // what the passes printed (empty when not kept)
   bool outOfMemory = false;                          // the compile failed for want of memory
 };
 
 // Compiles sourceBytes as the source named sourceName in an environment of its
 // own: the console is captured, the diagnostics are collected, and country
 // (the defaults when not given; Country::fromLocale() for the locale's)
-// upper-cases the text and reads dates, as for a file.
+// upper-cases the text and reads dates, as for a file. Without keepConsole
+// the console text is dropped as it is printed: it can be many times the
+// size of the source.
 BufferCompileResult compileBuffer(std::string_view sourceName, std::string_view sourceBytes,
-                                  const Country& country = Country());
+                                  const Country& country = Country(), bool keepConsole = true);
 
 }  // namespace zolc

@@ -54,6 +54,17 @@ TEST(BufferCompile, AgreesWithTheFileCompile) {
       ASSERT_NE(at, std::string::npos) << excerpt << "\n" << diagnostic.text();
       from = at;
     }
+    // Without the console the compile is the same, and only its text is missing.
+    const BufferCompileResult quiet = compileBuffer("TEST.ZOS", source, Country(), /*keepConsole=*/false);
+    EXPECT_EQ(quiet.exitCode, buffer.exitCode) << excerpt;
+    EXPECT_EQ(quiet.program, buffer.program) << excerpt;
+    EXPECT_TRUE(quiet.console.empty()) << excerpt;
+    ASSERT_EQ(quiet.diagnostics.size(), buffer.diagnostics.size()) << excerpt;
+    for (std::size_t i = 0; i < quiet.diagnostics.size(); ++i) {
+      EXPECT_EQ(quiet.diagnostics[i].line, buffer.diagnostics[i].line) << excerpt;
+      EXPECT_EQ(quiet.diagnostics[i].text(), buffer.diagnostics[i].text()) << excerpt;
+      EXPECT_EQ(quiet.diagnostics[i].warning, buffer.diagnostics[i].warning) << excerpt;
+    }
   }
 }
 

@@ -14,11 +14,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -207,13 +209,16 @@ TEST(OutOfMemory, EveryLimitGivesTheProgramOrMessageOne) {
 // A limit as prepare sets it, with standard input and standard error taken
 // from and sent to files (the tools' diagnostics would fill a pipe that the
 // test reads only after standard output).
-std::function<bool()> limitedWithFiles(rlim_t bytes, const std::string& input, const std::string& errors) {
-  return [bytes, input, errors] {
+std::function<bool()> withFiles(const std::string& input, const std::string& errors) {
+  return [input, errors] {
     const int in = ::open(input.c_str(), O_RDONLY);
     const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) return false;
-    return limitAddressSpace(bytes)();
+    return in >= 0 && err >= 0 && ::dup2(in, STDIN_FILENO) >= 0 && ::dup2(err, STDERR_FILENO) >= 0;
   };
+}
+
+std::function<bool()> limitedWithFiles(rlim_t bytes, const std::string& input, const std::string& errors) {
+  return [bytes, redirect = withFiles(input, errors)] { return redirect() && limitAddressSpace(bytes)(); };
 }
 
 // 262,144 labels of the same name: as many diagnostics as a MiB of source can hold.
@@ -232,7 +237,7 @@ TEST(OutOfMemory, ZolcGnuReportsTheSourceAndGoesOn) {
   writeFile(directory.file("good.zos"), "INTEGER A\r\nA = 1\r\n");
   writeFile(directory.file("empty"), "");
   for (const std::string format : {"text", "json", "sarif"}) {
-    for (const rlim_t limit : {24 * 1024 * KiB, 40 * 1024 * KiB, 56 * 1024 * KiB}) {
+    for (const rlim_t limit : {16 * 1024 * KiB, 24 * 1024 * KiB, 32 * 1024 * KiB}) {
       SCOPED_TRACE(format + " " + std::to_string(limit / KiB));
       const ChildRun run =
           runProgram(ZOLC_GNU_BINARY, directory.path(), {"--check", "--diagnostics-format=" + format, "dup.zos", "good.zos"},
@@ -257,6 +262,51 @@ TEST(OutOfMemory, ZolcGnuReportsTheSourceAndGoesOn) {
         EXPECT_EQ(log["sources"][1]["outcome"], "checked");
       }
     }
+  }
+}
+
+// The lines of the file at path that contain text, read a line at a time.
+std::size_t linesContaining(const std::string& path, std::string_view text) {
+  std::ifstream in(path, std::ios::binary);
+  std::size_t count = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// zolc-gnu's memory stays within 8 times its source plus 32 MiB in every
+// diagnostics format, however many diagnostics the source has. Peak resident
+// memory is measured rather than address space, which counts the libraries
+// and the allocator's reserves whether or not they are used. The child's
+// output goes to files: a forked child's peak counts the pages it shares
+// with this process until it starts the binary, so this process holds no
+// large output.
+TEST(OutOfMemory, ZolcGnuStaysWithinItsBound) {
+  if (AddressSanitizer) GTEST_SKIP() << "AddressSanitizer's shadow memory is outside the bound";
+  TemporaryDirectory directory;
+  const std::size_t sourceBytes = duplicateLabels().size();
+  writeFile(directory.file("dup.zos"), duplicateLabels());
+  writeFile(directory.file("empty"), "");
+  const long boundKiB = 8 * static_cast<long>(sourceBytes / KiB) + 32 * 1024;
+  const std::string output = directory.file("output");
+  const std::string errors = directory.file("errors");
+  const auto toFiles = [redirect = withFiles(directory.file("empty"), errors), output] {
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    return redirect() && out >= 0 && ::dup2(out, STDOUT_FILENO) >= 0;
+  };
+  for (const std::string format : {"text", "json", "sarif", "json-file", "sarif-file"}) {
+    SCOPED_TRACE(format);
+    const ChildRun run = runProgram(ZOLC_GNU_BINARY, directory.path(),
+                                    {"-fsyntax-only", "--diagnostics-format=" + format, "dup.zos"}, toFiles);
+    ASSERT_TRUE(run.exitedNormally) << "signal " << run.terminatingSignal;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_LT(run.peakResidentKiB, boundKiB);
+    // All 262,143 duplicates are reported, each with its note.
+    std::string shown = output;
+    if (format == "text") shown = errors;
+    if (format.ends_with("-file")) shown = directory.file("dup.zos." + format.substr(0, format.find('-')));
+    EXPECT_EQ(linesContaining(shown, "first defined here"), 262143u);
   }
 }
 

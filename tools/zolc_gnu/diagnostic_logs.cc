@@ -193,9 +193,9 @@ bool DiagnosticLogWriter::addJson(const SourceReport& report) {
   out_(head);
   bool anyDiagnostic = false;
   try {
-    for (const GnuDiagnostic& d : report.diagnostics) {
+    forEachDiagnostic(report, [&](const GnuDiagnostic& d) {
       out_(elementStart(anyDiagnostic, 3) + dumpedAt(jsonDiagnostic(d), 4));
-    }
+    });
   } catch (const std::bad_alloc&) {
     // Closed all the same, with a last entry that says so: the log stays valid.
     out_(anyDiagnostic ? ",\n        " : "[\n        ");
@@ -212,7 +212,7 @@ bool DiagnosticLogWriter::addJson(const SourceReport& report) {
 bool DiagnosticLogWriter::addSarif(const SourceReport& report) {
   const tools::SourceLineMap map(report.bytes);
   try {
-    for (const GnuDiagnostic& d : report.diagnostics) {
+    forEachDiagnostic(report, [&](const GnuDiagnostic& d) {
       // A source that could not be read (or was refused) is the run's failure, not a finding in it.
       if (!report.read && !d.code) {
         notifications_.push_back({{"level", "error"},
@@ -220,10 +220,10 @@ bool DiagnosticLogWriter::addSarif(const SourceReport& report) {
                                   {"descriptor", {{"id", d.rule}}},
                                   {"locations", json::array({{{"physicalLocation",
                                                                {{"artifactLocation", {{"uri", fileUri(report.file)}}}}}}})}});
-        continue;
+        return;
       }
       out_(elementStart(anyResult_, 3) + dumpedAt(sarifResult(report, map, d), 4));
-    }
+    });
   } catch (const std::bad_alloc&) {
     // A last result that says so; the log stays valid.
     out_(anyResult_ ? ",\n        " : "[\n        ");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "statements/statement_dispatch.h"
@@ -43,6 +44,32 @@ std::string_view trimmedBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+struct NotePlace {
+  int line = 0;
+  int column = 0;
+  NoteKind kind = NoteKind::None;
+};
+
+// The block kind (IF, WHILE or FOR) message 36 names in its substitution.
+std::string_view blockKind(std::string_view substitution) { return substitution.substr(0, substitution.find('-')); }
+
+std::string noteMessage(NoteKind kind, std::string_view substitution) {
+  switch (kind) {
+    case NoteKind::FirstDefinition:
+      return "first defined here";
+    case NoteKind::InnermostBlock:
+      return "the innermost open block began here";
+    case NoteKind::OpenBlockOfKind: {
+      std::string message = "the open ";
+      message.append(blockKind(substitution)).append(" block began here");
+      return message;
+    }
+    case NoteKind::None:
+      break;
+  }
+  return {};
+}
+
 // Message 7: where each label name is first defined, by compiler line,
 // formed as the label table forms names (blanks dropped, MaxNameLength
 // characters). Made once per source, when a duplicate is first reported.
@@ -50,12 +77,13 @@ class LabelDefinitions {
  public:
   LabelDefinitions(const SourceLineMap& map, const Country& country) : map_(map), country_(country) {}
 
-  std::optional<GnuNote> firstDefinition(int compilerLine, std::string_view name) {
+  std::optional<NotePlace> firstDefinition(int compilerLine, std::string_view name) {
     if (!lines_) index();
     const auto found = lines_->find(std::string(trimmedBlanks(name)));
     if (found == lines_->end() || found->second >= compilerLine) return std::nullopt;
     const int line = found->second;
-    return GnuNote{map_.physicalLine(line), columnOf(map_, line, LabelAlreadyUsed, found->first, country_), "first defined here"};
+    return NotePlace{map_.physicalLine(line), columnOf(map_, line, LabelAlreadyUsed, found->first, country_),
+                     NoteKind::FirstDefinition};
   }
 
  private:
@@ -83,41 +111,44 @@ class LabelDefinitions {
 // costs a compile, so only the first MaxBlockNotes of a source get one.
 constexpr int MaxBlockNotes = 32;
 
-std::optional<GnuNote> openBlock(const SourceLineMap& map, std::string_view fileName, std::string_view source,
-                                 int compilerLine, int code, std::string_view substitution,
-                                 const Country& country) {
+std::optional<NotePlace> openBlock(const SourceLineMap& map, std::string_view fileName, std::string_view source,
+                                   int compilerLine, int code, std::string_view substitution,
+                                   const Country& country) {
   const BufferCompileResult prefix =
-      compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)), country);
+      compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)), country, /*keepConsole=*/false);
   const auto innermost = std::find_if(prefix.diagnostics.begin(), prefix.diagnostics.end(),
                                       [](const Diagnostic& d) { return d.code == NoBlockEnd; });
   if (innermost == prefix.diagnostics.end()) return std::nullopt;
-  std::string message = "the innermost open block began here";
+  NoteKind kind = NoteKind::InnermostBlock;
   if (code == BadStructureEnd) {
-    const std::string kind(substitution.substr(0, substitution.find('-')));
-    if (normalisedLine(map, innermost->line, country).find(kind) == std::string::npos) return std::nullopt;
-    message = "the open " + kind + " block began here";
+    if (normalisedLine(map, innermost->line, country).find(blockKind(substitution)) == std::string::npos) return std::nullopt;
+    kind = NoteKind::OpenBlockOfKind;
   }
-  return GnuNote{map.physicalLine(innermost->line), columnOf(map, innermost->line, NoBlockEnd, {}, country), message};
+  return NotePlace{map.physicalLine(innermost->line), columnOf(map, innermost->line, NoBlockEnd, {}, country), kind};
 }
 
 }  // namespace
 
-std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics,
-                                          const WarningPolicy& warnings, const Country& country) {
+CompiledDiagnostics compiledDiagnostics(std::string_view fileName, std::string_view source,
+                                        std::vector<Diagnostic> reported, const WarningPolicy& warnings,
+                                        const Country& country) {
   const SourceLineMap map(source);
-  std::vector<GnuDiagnostic> result;
+  CompiledDiagnostics result;
+  result.reported = std::move(reported);
+  const std::vector<Diagnostic>& diagnostics = result.reported;
+  result.shown.reserve(diagnostics.size());
   int blockNotes = 0;
   LabelDefinitions labels(map, country);
-  for (const Diagnostic& reported : diagnostics) {
+  for (std::size_t index = 0; index < diagnostics.size(); ++index) {
+    const Diagnostic& reported = diagnostics[index];
     // The summary only repeats that errors were reported, unless none was: a
     // pass whose code fills the buffer exactly fails with no message of its own.
     if (reported.isSummary() &&
         std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return !d.warning && !d.isSummary(); })) {
       continue;
     }
-    GnuDiagnostic diagnostic;
-    diagnostic.file = std::string(fileName);
+    CompactDiagnostic diagnostic;
+    diagnostic.reported = static_cast<std::uint32_t>(index);
     diagnostic.severity = Severity::Error;
     if (reported.warning) {
       const std::optional<std::string_view> kind = compilerWarningKind(reported.code, reported.substitution);
@@ -125,8 +156,6 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
       if (outcome == WarningOutcome::Hidden) continue;
       if (outcome == WarningOutcome::Warning) diagnostic.severity = Severity::Warning;
     }
-    diagnostic.code = reported.code;
-    diagnostic.message = reported.text();
     if (reported.line != NoLineNumber) {
       diagnostic.line = map.physicalLine(reported.line);
       if (const auto span = tools::locateDiagnosticSpan(map.pieceText(reported.line), reported.code,
@@ -135,24 +164,55 @@ std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string
         diagnostic.column = offset + static_cast<int>(span->begin) + 1;
         diagnostic.endColumn = offset + static_cast<int>(span->end) + 1;
       }
-      std::optional<GnuNote> note;
+      std::optional<NotePlace> note;
       if (reported.code == LabelAlreadyUsed) {
         note = labels.firstDefinition(reported.line, reported.substitution);
       } else if ((reported.code == BlockEndBeforeStart || reported.code == BadStructureEnd) &&
                  blockNotes++ < MaxBlockNotes) {
         note = openBlock(map, fileName, source, reported.line, reported.code, reported.substitution, country);
       }
-      if (note) diagnostic.notes.push_back(std::move(*note));
+      if (note) {
+        diagnostic.noteLine = note->line;
+        diagnostic.noteColumn = note->column;
+        diagnostic.note = note->kind;
+      }
     }
-    result.push_back(std::move(diagnostic));
+    result.shown.push_back(diagnostic);
   }
-  // The compiler reports pass 1 before pass 2; a reader expects the lines in order.
-  std::stable_sort(result.begin(), result.end(), [](const GnuDiagnostic& a, const GnuDiagnostic& b) {
-    const auto key = [](const GnuDiagnostic& d) {
-      return std::pair(d.line > 0 ? d.line : std::numeric_limits<int>::max(), d.column);
-    };
-    return key(a) < key(b);
-  });
+  // The compiler reports pass 1 before pass 2; a reader expects the lines in
+  // order. The reported index keeps the order of those at the same place.
+  const auto key = [](const CompactDiagnostic& d) {
+    return std::tuple(d.line > 0 ? d.line : std::numeric_limits<int>::max(), d.column, d.reported);
+  };
+  std::sort(result.shown.begin(), result.shown.end(),
+            [&key](const CompactDiagnostic& a, const CompactDiagnostic& b) { return key(a) < key(b); });
+  return result;
+}
+
+GnuDiagnostic gnuDiagnostic(std::string_view fileName, const CompiledDiagnostics& compiled, std::size_t index) {
+  const CompactDiagnostic& shown = compiled.shown[index];
+  const Diagnostic& reported = compiled.reported[shown.reported];
+  GnuDiagnostic diagnostic;
+  diagnostic.file = std::string(fileName);
+  diagnostic.line = shown.line;
+  diagnostic.column = shown.column;
+  diagnostic.endColumn = shown.endColumn;
+  diagnostic.severity = shown.severity;
+  diagnostic.code = reported.code;
+  diagnostic.message = reported.text();
+  if (shown.note != NoteKind::None) {
+    diagnostic.notes.push_back({shown.noteLine, shown.noteColumn, noteMessage(shown.note, reported.substitution)});
+  }
+  return diagnostic;
+}
+
+std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
+                                          const std::vector<Diagnostic>& diagnostics,
+                                          const WarningPolicy& warnings, const Country& country) {
+  const CompiledDiagnostics compiled = compiledDiagnostics(fileName, source, diagnostics, warnings, country);
+  std::vector<GnuDiagnostic> result;
+  result.reserve(compiled.shown.size());
+  for (std::size_t i = 0; i < compiled.shown.size(); ++i) result.push_back(gnuDiagnostic(fileName, compiled, i));
   return result;
 }
 

@@ -9,6 +9,7 @@
 // message number.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,38 @@ struct GnuDiagnostic {
   std::vector<GnuNote> notes;  // in the same file
   int endColumn = 0;  // 1-based byte column just past the text the message is about; 0 when not known
 };
+
+// What a shown note of a compiled diagnostic says; its text is made when it is shown.
+enum class NoteKind : std::uint8_t { None, FirstDefinition, InnermostBlock, OpenBlockOfKind };
+
+// A diagnostic of the compile as it is kept until it is shown: where it is
+// and how severe, with the message and the note made from the compile's
+// diagnostic only when shown, so that a source of many diagnostics costs
+// little more than the compile's own list of them.
+struct CompactDiagnostic {
+  // Its index in CompiledDiagnostics::reported: 32 bits keep the record small,
+  // and a source would need many GiB to report more diagnostics.
+  std::uint32_t reported = 0;
+  int line = 0;                // as GnuDiagnostic's
+  int column = 0;
+  int endColumn = 0;
+  int noteLine = 0;
+  int noteColumn = 0;
+  Severity severity = Severity::Error;
+  NoteKind note = NoteKind::None;
+};
+
+struct CompiledDiagnostics {
+  std::vector<Diagnostic> reported;      // as the compile reported them
+  std::vector<CompactDiagnostic> shown;  // those shown, in source order
+};
+
+// The diagnostics gnuDiagnostics gives, kept compact; reported is the compile's list.
+CompiledDiagnostics compiledDiagnostics(std::string_view fileName, std::string_view source,
+                                        std::vector<Diagnostic> reported, const WarningPolicy& warnings = WarningPolicy(),
+                                        const Country& country = Country());
+// The index-th shown diagnostic of compiled in full, naming fileName.
+GnuDiagnostic gnuDiagnostic(std::string_view fileName, const CompiledDiagnostics& compiled, std::size_t index);
 
 // The diagnostics of a compile of source (named fileName in them) in source
 // order (line, then column; those without a line last), without the closing

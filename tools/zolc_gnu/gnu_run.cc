@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "driver/buffer_compile.h"
 #include "files/signal_cleanup.h"
@@ -34,11 +36,10 @@ GnuDiagnostic fileError(std::string file, std::string rule, std::string message)
   return diagnostic;
 }
 
-bool hasError(const std::vector<GnuDiagnostic>& diagnostics) {
-  for (const GnuDiagnostic& d : diagnostics) {
-    if (d.severity == Severity::Error) return true;
-  }
-  return false;
+bool hasError(const SourceReport& report) {
+  const auto isError = [](const auto& d) { return d.severity == Severity::Error; };
+  return std::any_of(report.compiled.shown.begin(), report.compiled.shown.end(), isError) ||
+         std::any_of(report.diagnostics.begin(), report.diagnostics.end(), isError);
 }
 
 // The console as zolc shows it, but with the source's control bytes escaped:
@@ -174,15 +175,17 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   report.read = true;
   report.bytes = std::move(input.bytes);
 
-  const BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country);
-  if (console != nullptr) *console = compiled.console;
-  report.diagnostics = gnuDiagnostics(report.file, report.bytes, compiled.diagnostics, options.warnings, country);
+  // The console is kept only when it is shown: it can be many times the source's size.
+  BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country, console != nullptr);
+  if (console != nullptr) *console = std::move(compiled.console);
+  report.compiled =
+      compiledDiagnostics(report.file, report.bytes, std::move(compiled.diagnostics), options.warnings, country);
   const bool programMade = compiled.program.has_value();
-  if (!programMade && !hasError(report.diagnostics)) {
+  if (!programMade && !hasError(report)) {
     // Only memory running out fails a compile without even the summary.
     report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
   }
-  if (!programMade || hasError(report.diagnostics)) return report;
+  if (!programMade || hasError(report)) return report;
   // As zolc does, a program that fails the program file check is never written.
   if (const std::optional<std::string> problem = program::checkProgramBytes(*compiled.program)) {
     report.diagnostics.push_back(fileError(report.file, "program-not-written", "the program fails its check: " + *problem));
@@ -303,9 +306,9 @@ int runSources(const GnuOptions& options, const Country& country, tools::TextStr
     }
     if (logsToFiles(options)) return;
     const tools::SourceLineMap lines(report.bytes);
-    for (const GnuDiagnostic& diagnostic : report.diagnostics) {
+    forEachDiagnostic(report, [&](const GnuDiagnostic& diagnostic) {
       for (const std::string& line : gnuLines(diagnostic, style, report.read ? &lines : nullptr)) streams.err(line + "\n");
-    }
+    });
   };
   // A program that would replace another's: the run is refused before anything is written.
   const std::vector<SourceReport> collisions = outputCollisions(options, country);

@@ -29,9 +29,16 @@ std::string logFilePath(const GnuOptions& options, const std::string& sourceFile
 
 std::optional<std::string> writeLogFile(const GnuOptions& options, const SourceReport& report, const std::string& path,
                                         int exitStatus) {
-  const std::string log = options.format == DiagnosticsFormat::SarifFile ? sarifLog({report}, exitStatus) : jsonLog({report});
+  // Written as it is made, so that the log is never held whole.
   ProgramOutput output;
-  if (output.create(path) && output.write(log.data(), log.size()) && output.commit()) return std::nullopt;
+  bool written = output.create(path);
+  if (written) {
+    DiagnosticLogWriter writer(options.format == DiagnosticsFormat::SarifFile ? LogFormat::Sarif : LogFormat::Json,
+                               [&](std::string_view text) { written = written && output.write(text.data(), text.size()); });
+    writer.add(report);
+    writer.finish(exitStatus);
+  }
+  if (written && output.commit()) return std::nullopt;
   std::string error = "cannot write ";
   error.append(path).append(": ").append(std::strerror(output.errorNumber() != 0 ? output.errorNumber() : EIO));
   return error;

@@ -1,6 +1,7 @@
 // What zolc-gnu did with one source: the outcome and its diagnostics.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,15 @@ struct SourceReport {
   std::string bytes;  // the source, for columns in other units
   SourceOutcome outcome = SourceOutcome::Failed;
   std::optional<std::string> program;  // where the program was written ("-": standard output)
-  std::vector<GnuDiagnostic> diagnostics;
+  CompiledDiagnostics compiled;            // the compile's diagnostics, shown first
+  std::vector<GnuDiagnostic> diagnostics;  // zolc-gnu's own, after them
 };
+
+// Calls visit with each diagnostic of report in full, one at a time, in the order shown.
+template <typename Visit>
+void forEachDiagnostic(const SourceReport& report, Visit&& visit) {
+  for (std::size_t i = 0; i < report.compiled.shown.size(); ++i) visit(gnuDiagnostic(report.file, report.compiled, i));
+  for (const GnuDiagnostic& diagnostic : report.diagnostics) visit(diagnostic);
+}
 
 }  // namespace zolc::gnu
