@@ -13,7 +13,8 @@
 namespace zolc {
 
 BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_view sourceBytes,
-                                  const Country& country, bool keepConsole) {
+                                  const Country& country, bool keepConsole, ScriptModel* model) {
+  if (model != nullptr) *model = ScriptModel{};
   BufferCompileResult result;
   Environment environment(country);
   if (keepConsole) {

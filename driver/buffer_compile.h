@@ -15,6 +15,7 @@
 
 #include "base/country.h"
 #include "base/diagnostics.h"
+#include "context/script_model.h"
 
 namespace zolc {
 
@@ -47,8 +48,10 @@ struct BufferCompileResult {
 // (the defaults when not given; Country::fromLocale() for the locale's)
 // upper-cases the text and reads dates, as for a file. Without keepConsole
 // the console text is dropped as it is printed: it can be many times the
-// size of the source.
+// size of the source. With a model, the compile records into it what it
+// learns of the script (see ScriptModel); what it writes and reports stays the same.
 BufferCompileResult compileBuffer(std::string_view sourceName, std::string_view sourceBytes,
-                                  const Country& country = Country(), bool keepConsole = true);
+                                  const Country& country = Country(), bool keepConsole = true,
+                                  ScriptModel* model = nullptr);
 
 }  // namespace zolc
