@@ -70,6 +70,13 @@ class Range {
 class Diagnostic {
   constructor(range, message, severity) { Object.assign(this, { range, message, severity }); }
 }
+// The client turns the server's code action kinds into these.
+class CodeActionKind {
+  constructor(value) { this.value = value; }
+  append(part) { return new CodeActionKind(this.value ? `${this.value}.${part}` : part); }
+}
+CodeActionKind.Empty = new CodeActionKind('');
+CodeActionKind.QuickFix = CodeActionKind.Empty.append('quickfix');
 class CancellationError extends Error {}
 class CancellationTokenSource {
   constructor() { this.token = { isCancellationRequested: false, onCancellationRequested: () => new Disposable() }; }
@@ -93,7 +100,7 @@ function standIn(known) {
 const outputChannel = () => standIn({ name: 'zolc', append() {}, appendLine() {}, show() {}, dispose() {} });
 const vscode = standIn({
   version: '1.82.0',
-  Disposable, EventEmitter, Uri, Position, Range, Diagnostic, CancellationError, CancellationTokenSource,
+  Disposable, EventEmitter, Uri, Position, Range, Diagnostic, CodeActionKind, CancellationError, CancellationTokenSource,
   DiagnosticSeverity: { Error: 0, Warning: 1, Information: 2, Hint: 3 },
   env: standIn({ language: 'en', appName: 'stand-in host', machineId: 'test' }),
   workspace: standIn({
@@ -174,8 +181,10 @@ async function main() {
     await until(() => host.diagnostics.has(script.toString()) || host.errors.length > 0, 'diagnostics');
     assert.deepEqual(host.errors, []);
     const [diagnostic] = host.diagnostics.get(script.toString());
-    assert.deepEqual([diagnostic.range.start.line, diagnostic.message, diagnostic.code, diagnostic.severity],
+    assert.deepEqual([diagnostic.range.start.line, diagnostic.message, diagnostic.code.value, diagnostic.severity],
       [1, 'Variable not found (PRNTTRIES)', 'Z16', vscode.DiagnosticSeverity.Error]);
+    // The code links to the message's entry in the installed reference.
+    assert.match(diagnostic.code.target.fsPath, /\/zolc\/language\.md$/);
   });
 
   const missing = '/nonexistent/zolc-lsp';

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/lsp/compiled_document.h"
+
 namespace zolc::lsp {
 
 Document::Document(std::string text, int version, CodePage page, PositionEncoding encoding,
@@ -79,6 +81,13 @@ std::size_t Document::textOffset(const Position& position) const {
 
 std::size_t Document::compiledOffsetOf(std::string_view clientLine, std::size_t byteInClientLine) const {
   return page_ == CodePage::Utf8 ? byteInClientLine : characterIndexOfByte(clientLine, byteInClientLine);
+}
+
+Document::~Document() = default;
+
+const CompiledDocument& Document::compiled() const {
+  if (!compiled_) compiled_ = std::make_unique<CompiledDocument>(compileDocument(*this));
+  return *compiled_;
 }
 
 const ScriptIndex& Document::index() const {

@@ -17,6 +17,8 @@
 
 namespace zolc::lsp {
 
+struct CompiledDocument;
+
 // A place in client terms: 0-based line, column in units of the position encoding.
 struct Position {
   std::size_t line = 0;
@@ -37,6 +39,7 @@ class Document {
            const Country& processCountry = Country());
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
+  ~Document();
 
   int version() const { return version_; }
   // A change that leaves the text as it is.
@@ -62,6 +65,8 @@ class Document {
 
   // The labels and variables, built on first use.
   const ScriptIndex& index() const;
+  // The compile of this version and its script model, made on first use.
+  const CompiledDocument& compiled() const;
 
  private:
   std::size_t compiledOffsetOf(std::string_view clientLine, std::size_t byteInClientLine) const;
@@ -79,6 +84,7 @@ class Document {
   tools::SourceLineMap clientLines_;
   tools::SourceLineMap compiledLines_;
   mutable std::unique_ptr<ScriptIndex> index_;
+  mutable std::unique_ptr<CompiledDocument> compiled_;
   // Places every CheckpointBytes along the client lines longer than that,
   // made on first use: a position in a long line is counted from the
   // checkpoint before it, not from the line's start, so that the positions

@@ -5,6 +5,8 @@
 #include "driver/buffer_compile.h"
 #include "source/source_passes.h"
 #include "tools/common/diagnostic_code.h"
+#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/diagnostic_notes.h"
 #include "tools/lsp/protocol.h"
 
 namespace zolc::lsp {
@@ -56,12 +58,14 @@ std::string messageOf(const Diagnostic& diagnostic, const Document& document) {
 
 }  // namespace
 
-nlohmann::json compileDiagnostics(const Document& document) {
+nlohmann::json compileDiagnostics(const Document& document, const std::string& uri) {
   const Country& country = document.country();
-  const BufferCompileResult result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes(), country);
+  const CompiledDocument& compiled = document.compiled();
+  const BufferCompileResult& result = compiled.result;
   const tools::SourceLineMap& lines = document.compiledLines();
   nlohmann::json diagnostics = nlohmann::json::array();
-  for (const Diagnostic& diagnostic : result.diagnostics) {
+  for (std::size_t index = 0; index < result.diagnostics.size(); ++index) {
+    const Diagnostic& diagnostic = result.diagnostics[index];
     if (diagnostic.isSummary()) continue;
     const bool hasLine = diagnostic.line != NoLineNumber;
     int physical = hasLine ? lines.physicalLine(diagnostic.line) : 1;
@@ -82,9 +86,13 @@ nlohmann::json compileDiagnostics(const Document& document) {
         {"range", toJson(range)},
         {"severity", diagnostic.warning ? WarningSeverity : ErrorSeverity},
         {"code", tools::codeName(diagnostic.code)},
+        {"codeDescription", codeDescription(diagnostic.code)},
         {"source", "zolc"},
         {"message", messageOf(diagnostic, document)},
     });
+    if (nlohmann::json related = relatedInformation(document, compiled, index, uri); !related.empty()) {
+      diagnostics.back()["relatedInformation"] = std::move(related);
+    }
   }
   // A compile can fail with the summary alone (code that fills the buffer to
   // the last byte leaves no room for the END word, which has no message of its

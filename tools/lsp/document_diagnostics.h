@@ -2,6 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tools/lsp/document.h"
 
@@ -14,7 +15,9 @@ namespace zolc::lsp {
 // text is found on the line (else the whole line), error or warning, the
 // message number as code, source "zolc", the text as zolc prints it.
 // A full code buffer, reported without a line, goes on the line whose code
-// filled it; other messages without a line go on the first line.
-nlohmann::json compileDiagnostics(const Document& document);
+// filled it; other messages without a line go on the first line. Each
+// carries its related places (in the document at uri) and a link to the
+// reference. The compile is the document's own, made once per version.
+nlohmann::json compileDiagnostics(const Document& document, const std::string& uri = {});
 
 }  // namespace zolc::lsp

@@ -9,9 +9,13 @@
 
 #include "tools/lsp/completion.h"
 #include "tools/lsp/document_diagnostics.h"
+#include "tools/lsp/compiled_document.h"
 #include "tools/lsp/hover.h"
+#include "tools/lsp/literal_hover.h"
+#include "tools/lsp/model_requests.h"
 #include "tools/lsp/protocol.h"
 #include "tools/lsp/rename.h"
+#include "tools/lsp/semantic_tokens.h"
 
 #ifndef ZOLC_VERSION
 #define ZOLC_VERSION "0"
@@ -230,6 +234,17 @@ void LanguageServer::handleRequest(const json& id, const std::string& method, co
     } else if (method == "shutdown") {
       phase_ = Phase::ShutDown;
       reply(id, nullptr);
+    } else if (isModelRequest(method)) {
+      const auto found = documents_.find(documentUri(params));
+      if (found == documents_.end()) {
+        reply(id, nullptr);
+      } else {
+        try {
+          reply(id, answerModelRequest(method, params, *found->second.document, found->first));
+        } catch (const std::invalid_argument& error) {
+          throw InvalidParamsError(error.what());
+        }
+      }
     } else if (!isDocumentRequest(method)) {
       replyError(id, MethodNotFound, "unknown method " + method);
     } else if (method == "textDocument/documentSymbol") {
@@ -294,6 +309,11 @@ json LanguageServer::initialize(const json& params) {
            {"referencesProvider", true},
            {"documentSymbolProvider", true},
            {"renameProvider", {{"prepareProvider", true}}},
+           {"signatureHelpProvider", {{"triggerCharacters", {" ", "(", ","}}, {"retriggerCharacters", {","}}}},
+           {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+           {"foldingRangeProvider", true},
+           {"documentHighlightProvider", true},
+           {"semanticTokensProvider", {{"legend", semanticTokensLegend()}, {"full", true}}},
        }},
       {"serverInfo", {{"name", "zolc-lsp"}, {"version", ZOLC_VERSION}}},
   };
@@ -425,7 +445,7 @@ void LanguageServer::publishDueDiagnostics(Clock::time_point now) {
 
 void LanguageServer::publishDiagnostics(const std::string& uri, const Document& document) {
   notify("textDocument/publishDiagnostics",
-         {{"uri", uri}, {"version", document.version()}, {"diagnostics", compileDiagnostics(document)}});
+         {{"uri", uri}, {"version", document.version()}, {"diagnostics", compileDiagnostics(document, uri)}});
 }
 
 std::string LanguageServer::documentSymbols(const Document& document) const {
@@ -476,7 +496,11 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   }
   if (method == "textDocument/hover") {
     if (!place) return nullptr;
-    const auto hover = hoverAt(document, place->first, place->second);
+    const CompiledDocument& compiled = document.compiled();
+    const std::uint32_t offset = sourceOffset(document, place->first, place->second);
+    auto hover = literalHoverAt(document, compiled, offset);
+    if (!hover) hover = keywordHoverAt(document, compiled, offset);
+    if (!hover) hover = hoverAt(document, place->first, place->second);
     if (!hover) return nullptr;
     return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
             {"range", toJson(document.rangeOf(hover->line, hover->begin, hover->end))}};

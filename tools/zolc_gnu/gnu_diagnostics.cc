@@ -9,6 +9,7 @@
 #include "statements/statement_dispatch.h"
 #include "expressions/text_routines.h"
 #include "tools/common/diagnostic_code.h"
+#include "tools/common/note_messages.h"
 #include "tools/common/source_lines.h"
 #include "tools/common/utf8.h"
 
@@ -56,14 +57,11 @@ std::string_view blockKind(std::string_view substitution) { return substitution.
 std::string noteMessage(NoteKind kind, std::string_view substitution) {
   switch (kind) {
     case NoteKind::FirstDefinition:
-      return "first defined here";
+      return tools::firstDefinitionNote();
     case NoteKind::InnermostBlock:
-      return "the innermost open block began here";
-    case NoteKind::OpenBlockOfKind: {
-      std::string message = "the open ";
-      message.append(blockKind(substitution)).append(" block began here");
-      return message;
-    }
+      return tools::openBlockNote(BlockEndBeforeStart, substitution);
+    case NoteKind::OpenBlockOfKind:
+      return tools::openBlockNote(BadStructureEnd, substitution);
     case NoteKind::None:
       break;
   }

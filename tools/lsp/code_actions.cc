@@ -1,0 +1,232 @@
+#include "tools/lsp/code_actions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "base/diagnostics.h"
+#include "statements/statement_table.h"
+#include "tools/common/diagnostic_code.h"
+#include "tools/common/statement_forms.h"
+#include "tools/lsp/protocol.h"
+
+namespace zolc::lsp {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t MaxKeywordDistance = 2;
+constexpr std::size_t MaxKeywordSuggestions = 3;
+
+struct Fix {
+  const Document& document;
+  const CompiledDocument& compiled;
+  const std::string& uri;
+
+  const ScriptModel& model() const { return compiled.model; }
+
+  // The document's line end: that of its first ended line, else CR LF as the board's scripts have.
+  std::string lineEnd() const {
+    const std::string_view bytes = document.compiledBytes();
+    for (const ModelLine& line : model().lines) {
+      if (line.lineEnd > 0) return std::string(bytes.substr(line.text.end, line.lineEnd));
+    }
+    return "\r\n";
+  }
+
+  // Source bytes as the client's text (a code page's bytes in UTF-8).
+  std::string clientText(std::string_view bytes) const { return utf8Text(bytes, document.codePage()); }
+
+  // The blanks a line begins with.
+  std::string indentOf(std::uint32_t line) const {
+    const ModelLine& text = model().lines[line];
+    const auto [first, last] = model().statementsOfLine(line);
+    const std::uint32_t start = first < last ? model().statements[first].span.begin : text.text.begin;
+    return clientText(spanText(document, {text.text.begin, std::max(start, text.text.begin)}));
+  }
+
+  Position lineStart(std::uint32_t line) const { return Position{line, 0}; }
+
+  // Where text added at the end of the script goes, and the line end it needs before it.
+  std::pair<Position, std::string> scriptEnd() const {
+    const std::uint32_t end = static_cast<std::uint32_t>(document.compiledBytes().size());
+    const bool ended = model().lines.empty() || model().lines.back().text.empty();
+    return {positionAt(document, model(), end), ended ? std::string() : lineEnd()};
+  }
+
+  json diagnosticJson(std::size_t index) const {
+    const Diagnostic& diagnostic = compiled.result.diagnostics[index];
+    return {{"range", toJson(rangeOf(document, model(), model().diagnostics[index].span))},
+            {"code", tools::codeName(diagnostic.code)},
+            {"source", "zolc"},
+            {"message", diagnostic.text()}};
+  }
+
+  json action(std::string title, std::size_t diagnostic, Position at, std::string newText,
+              std::optional<Position> to = std::nullopt) const {
+    const Range range{at, to.value_or(at)};
+    json edits = json::array({{{"range", toJson(range)}, {"newText", std::move(newText)}}});
+    return {{"title", std::move(title)},
+            {"kind", "quickfix"},
+            {"diagnostics", json::array({diagnosticJson(diagnostic)})},
+            {"edit", {{"changes", {{uri, std::move(edits)}}}}}};
+  }
+
+  void declareVariable(json& actions, std::size_t index, std::uint32_t statement) const {
+    const ModelDiagnostic& place = model().diagnostics[index];
+    std::string name;
+    for (const char c : spanText(document, place.span)) {
+      if (c != ' ' && c != '\t') name += c;
+    }
+    if (name.empty()) return;
+    name = clientText(name);
+    // The declarations before the statement that names the variable: the new one goes with them.
+    std::uint32_t lastDeclaration = NoModelIndex;
+    for (std::uint32_t i = 0; i < statement && i < model().statements.size(); ++i) {
+      const ModelStatement& candidate = model().statements[i];
+      if (candidate.form == StatementForm::Keyword && candidate.row >= 0 &&
+          statementTable[static_cast<std::size_t>(candidate.row)].routine == StatementRoutine::Declaration) {
+        lastDeclaration = i;
+      }
+    }
+    const std::uint32_t anchorLine = lastDeclaration != NoModelIndex ? model().statements[lastDeclaration].line
+                                     : model().statements.empty()    ? 0
+                                                                     : model().statements.front().line;
+    for (const StatementEntry& entry : statementTable) {
+      if (entry.routine != StatementRoutine::Declaration) continue;
+      const std::string keyword = tools::keywordOf(entry);
+      std::string title = "Declare ";
+      title.append(name).append(" as ").append(keyword);
+      if (lastDeclaration == NoModelIndex) {
+        actions.push_back(action(std::move(title), index, lineStart(anchorLine),
+                                 indentOf(anchorLine) + keyword + " " + name + lineEnd()));
+      } else {
+        actions.push_back(action(std::move(title), index, lineStart(anchorLine + 1),
+                                 indentOf(anchorLine) + keyword + " " + name + lineEnd()));
+      }
+    }
+  }
+
+  void addLabel(json& actions, std::size_t index) const {
+    const std::string name = clientText(spanText(document, model().diagnostics[index].span));
+    if (name.empty()) return;
+    const auto [at, before] = scriptEnd();
+    actions.push_back(action("Add the label :" + name + " at the end of the script", index, at,
+                             before + ":" + name + lineEnd()));
+  }
+
+  void closeBlock(json& actions, std::size_t index) const {
+    // The innermost open block that the diagnostic's line opens.
+    const auto [first, last] = model().statementsOfLine(model().diagnostics[index].line);
+    std::uint32_t block = NoModelIndex;
+    for (std::uint32_t i = first; i < last; ++i) {
+      const ModelStatement& statement = model().statements[i];
+      if (statement.blockRole == BlockRole::Opens && statement.block < model().blocks.size() &&
+          model().blocks[statement.block].closing == NoModelIndex) {
+        block = statement.block;
+      }
+    }
+    if (block == NoModelIndex) return;
+    // Every block opened after it and never closed lies inside it: those close first.
+    const std::uint32_t opening = model().blocks[block].opening;
+    std::vector<const ModelBlock*> open;
+    for (const ModelBlock& candidate : model().blocks) {
+      if (candidate.closing == NoModelIndex && candidate.opening >= opening &&
+          (candidate.kind == BlockKind::If || candidate.kind == BlockKind::While || candidate.kind == BlockKind::For)) {
+        open.push_back(&candidate);
+      }
+    }
+    std::sort(open.begin(), open.end(), [](const ModelBlock* a, const ModelBlock* b) { return a->opening > b->opening; });
+    auto [at, text] = scriptEnd();
+    for (const ModelBlock* inner : open) {
+      const char* closing = inner->kind == BlockKind::If ? "ENDIF" : inner->kind == BlockKind::While ? "ENDWHILE" : "NEXT";
+      text += indentOf(model().statements[inner->opening].line) + closing + lineEnd();
+    }
+    const BlockKind kind = model().blocks[block].kind;
+    std::string title = "Close the ";
+    title.append(kind == BlockKind::If ? "IF" : kind == BlockKind::While ? "WHILE" : "FOR")
+        .append(" block at the end of the script");
+    actions.push_back(action(std::move(title), index, at, std::move(text)));
+  }
+
+  // A statement read as an assignment whose first word is near a keyword: `PRNT X`.
+  void replaceKeyword(json& actions, std::size_t index, std::uint32_t statement) const {
+    const ModelStatement& entry = model().statements[statement];
+    if (entry.form != StatementForm::ImplicitAssignment) return;
+    const std::string_view text = spanText(document, entry.span);
+    std::size_t length = 0;
+    while (length < text.size() && (std::isalnum(static_cast<unsigned char>(text[length])) || text[length] == '_')) {
+      ++length;
+    }
+    if (length == 0) return;
+    const Range word = rangeOf(document, model(), {entry.span.begin, entry.span.begin + static_cast<std::uint32_t>(length)});
+    for (const std::string& keyword : nearestKeywords(text.substr(0, length))) {
+      actions.push_back(action("Change to " + keyword, index, word.start, keyword, word.end));
+    }
+  }
+};
+
+}  // namespace
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  // Optimal string alignment: three rows of the table.
+  std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+  const auto same = [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+  };
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) {
+        current[j] = std::min(current[j], before[j - 2] + 1);
+      }
+    }
+    before.swap(previous);
+    previous.swap(current);
+  }
+  return previous[b.size()];
+}
+
+std::vector<std::string> nearestKeywords(std::string_view word) {
+  std::vector<std::pair<std::size_t, std::string>> near;
+  for (const StatementEntry& entry : statementTable) {
+    const std::string keyword = tools::keywordOf(entry);
+    // Two-word keywords are matched as one word: GOSUB for GO SUB.
+    std::string joined = keyword;
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    if (joined.size() > word.size() + MaxKeywordDistance || word.size() > joined.size() + MaxKeywordDistance) continue;
+    const std::size_t distance = editDistance(word, joined);
+    if (distance == 0 || distance > MaxKeywordDistance) continue;
+    if (std::any_of(near.begin(), near.end(), [&](const auto& found) { return found.second == keyword; })) continue;
+    near.emplace_back(distance, keyword);
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> keywords;
+  for (std::size_t i = 0; i < near.size() && i < MaxKeywordSuggestions; ++i) keywords.push_back(near[i].second);
+  return keywords;
+}
+
+json codeActions(const Document& document, const CompiledDocument& compiled, const std::string& uri,
+                 std::uint32_t begin, std::uint32_t end) {
+  json actions = json::array();
+  const ScriptModel& model = compiled.model;
+  if (!model.complete) return actions;
+  const Fix fix{document, compiled, uri};
+  const std::size_t count = std::min(model.diagnostics.size(), compiled.result.diagnostics.size());
+  for (std::size_t index = 0; index < count; ++index) {
+    const SourceSpan span = model.diagnostics[index].span;
+    if (span.begin > end || span.end < begin) continue;
+    const Diagnostic& diagnostic = compiled.result.diagnostics[index];
+    const std::uint32_t statement = model.statementAt(span.begin);
+    if (diagnostic.code == VariableNotFound && statement != NoModelIndex) fix.declareVariable(actions, index, statement);
+    if (diagnostic.code == LabelNotFound) fix.addLabel(actions, index);
+    if (diagnostic.code == NoBlockEnd) fix.closeBlock(actions, index);
+    if (statement != NoModelIndex) fix.replaceKeyword(actions, index, statement);
+  }
+  return actions;
+}
+
+}  // namespace zolc::lsp

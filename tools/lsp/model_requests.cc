@@ -1,0 +1,61 @@
+#include "tools/lsp/model_requests.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "tools/lsp/code_actions.h"
+#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/document_highlight.h"
+#include "tools/lsp/folding_ranges.h"
+#include "tools/lsp/protocol.h"
+#include "tools/lsp/semantic_tokens.h"
+#include "tools/lsp/signature_help.h"
+
+namespace zolc::lsp {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array<std::string_view, 5> ModelRequests = {
+    "textDocument/signatureHelp", "textDocument/codeAction", "textDocument/foldingRange",
+    "textDocument/documentHighlight", "textDocument/semanticTokens/full"};
+
+Position positionMember(const json& object, const char* name) {
+  if (!object.is_object() || !object.contains(name)) {
+    throw std::invalid_argument(std::string("missing \"") + name + "\"");
+  }
+  const auto position = positionFromJson(object[name]);
+  if (!position) throw std::invalid_argument(std::string("\"") + name + "\" must hold a line and a character");
+  return *position;
+}
+
+// A client position as a source offset; past the last line, the end.
+std::uint32_t offsetOf(const Document& document, const Position& position) {
+  return sourceOffsetAt(document, position).value_or(static_cast<std::uint32_t>(document.compiledBytes().size()));
+}
+
+}  // namespace
+
+bool isModelRequest(std::string_view method) {
+  return std::find(ModelRequests.begin(), ModelRequests.end(), method) != ModelRequests.end();
+}
+
+json answerModelRequest(std::string_view method, const json& params, const Document& document, const std::string& uri) {
+  const CompiledDocument& compiled = document.compiled();
+  if (method == "textDocument/foldingRange") return foldingRanges(compiled);
+  if (method == "textDocument/semanticTokens/full") return semanticTokens(document, compiled);
+  if (method == "textDocument/codeAction") {
+    if (!params.contains("range")) throw std::invalid_argument("missing \"range\"");
+    const json& range = params["range"];
+    const std::uint32_t begin = offsetOf(document, positionMember(range, "start"));
+    const std::uint32_t end = offsetOf(document, positionMember(range, "end"));
+    return codeActions(document, compiled, uri, std::min(begin, end), std::max(begin, end));
+  }
+  const std::uint32_t offset = offsetOf(document, positionMember(params, "position"));
+  if (method == "textDocument/signatureHelp") return signatureHelpAt(document, compiled, offset);
+  return documentHighlights(document, compiled, offset);
+}
+
+}  // namespace zolc::lsp
