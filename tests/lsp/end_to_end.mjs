@@ -174,7 +174,7 @@ async function main() {
 
   // Symbols.
   const symbols = await connection.sendRequest(DocumentSymbolRequest.type, { textDocument: { uri } });
-  assert.deepEqual(symbols.map((s) => [s.name, s.kind]), [['CHOICE', 13], ['TRIES', 13], ['SCORES', 18], ['MENU', 20], ['QUIT', 20]]);
+  assert.deepEqual(symbols.map((s) => [s.name, s.kind]), [['CHOICE', 13], ['TRIES', 13], ['SCORES', 18], ['MENU', 12], ['QUIT', 12]]);
 
   // Rename, and its refusals.
   const prepared = await connection.sendRequest(PrepareRenameRequest.type, at(2, 2));

@@ -67,8 +67,28 @@ bool awaitsStatement(std::string_view text) {
   return awaitsStatement(rest);
 }
 
+// Protocol InsertTextFormat value.
+constexpr int SnippetFormat = 2;
+
+// The detail as plain text (clients show it unformatted); the Markdown as the documentation.
 nlohmann::json item(std::string label, int kind, std::string detail) {
-  return {{"label", std::move(label)}, {"kind", kind}, {"detail", std::move(detail)}};
+  std::string plain;
+  for (const char c : detail) {
+    if (c != '`' && c != '*') plain += c;
+  }
+  nlohmann::json entry = {{"label", std::move(label)}, {"kind", kind}, {"detail", plain}};
+  if (plain != detail) entry["documentation"] = {{"kind", "markdown"}, {"value", std::move(detail)}};
+  return entry;
+}
+
+// LEN(${1:expr}), INSTR(${1:expr}, ${2:expr}), U_NAME().
+std::string functionSnippet(const ExpressionRow& function) {
+  std::string snippet(function.name);
+  for (int i = 1; i <= function.argumentCount; ++i) {
+    if (i > 1) snippet += ", ";
+    snippet += "${" + std::to_string(i) + ":expr}";
+  }
+  return snippet + ")";
 }
 
 }  // namespace
@@ -89,6 +109,10 @@ CompletionContext completionContextAt(std::string_view raw, std::size_t offset) 
   const std::string text = upperWords(raw.substr(0, start));
   if (text.starts_with(':')) return CompletionContext::Nothing;
   const std::string asKeywords = text.empty() || text.back() == ' ' ? text : text + " ";
+  if (const StatementEntry* entry = findStatement(asKeywords);
+      entry != nullptr && entry->routine == StatementRoutine::Declaration) {
+    return CompletionContext::Nothing;
+  }
   // The last one or two words before the cursor: GOTO, GO SUB.
   std::vector<std::string_view> words;
   for (std::size_t at = 0; at < asKeywords.size();) {
@@ -104,7 +128,7 @@ CompletionContext completionContextAt(std::string_view raw, std::size_t offset) 
   return CompletionContext::Expression;
 }
 
-nlohmann::json completionsAt(const Document& document, int line, std::size_t offset) {
+nlohmann::json completionsAt(const Document& document, int line, std::size_t offset, bool snippets) {
   nlohmann::json items = nlohmann::json::array();
   const CompletionContext context = completionContextAt(document.compiledLines().lineText(line), offset);
   if (context == CompletionContext::Nothing) return items;
@@ -127,7 +151,12 @@ nlohmann::json completionsAt(const Document& document, int line, std::size_t off
       const ExpressionRow& function = expressionTable[static_cast<std::size_t>(row)];
       nlohmann::json entry = item(std::string(function.name.substr(0, function.name.size() - 1)),
                                   FunctionItem, functionSummary(function));
-      entry["insertText"] = std::string(function.name);
+      if (snippets) {
+        entry["insertText"] = functionSnippet(function);
+        entry["insertTextFormat"] = SnippetFormat;
+      } else {
+        entry["insertText"] = std::string(function.name);
+      }
       items.push_back(std::move(entry));
     }
     for (const PredefinedConstant& constant : predefinedConstants) {

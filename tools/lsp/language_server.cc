@@ -36,8 +36,10 @@ struct RequestFailedError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Protocol SymbolKind values.
-constexpr int KeySymbol = 20;
+// Protocol SymbolKind values. A label is where GOTO and GOSUB enter the code:
+// outlines show it with the mark of a function, the protocol's nearest kind
+// (Key, which they show as a key, says nothing of it).
+constexpr int LabelSymbol = 12;
 constexpr int VariableSymbol = 13;
 constexpr int ArraySymbol = 18;
 constexpr int WarningMessage = 2;
@@ -283,6 +285,12 @@ json LanguageServer::initialize(const json& params) {
       encoding = PositionEncoding::Utf8;
     }
   }
+  bool snippets = false;
+  if (const auto capabilities = params.find("capabilities"); capabilities != params.end()) {
+    const json::json_pointer snippetSupport("/textDocument/completion/completionItem/snippetSupport");
+    snippets = capabilities->contains(snippetSupport) && capabilities->at(snippetSupport).is_boolean() &&
+               capabilities->at(snippetSupport).get<bool>();
+  }
   const auto options = params.find("initializationOptions");
   if (options != params.end() && options->is_object()) {
     if (const auto page = options->find("codePage"); page != options->end() && !page->is_null()) {
@@ -298,6 +306,7 @@ json LanguageServer::initialize(const json& params) {
   encoding_ = encoding;
   codePage_ = codePage;
   diagnosticsDelay_ = delay;
+  snippets_ = snippets;
   return {
       {"capabilities",
        {
@@ -463,7 +472,7 @@ std::string LanguageServer::documentSymbols(const Document& document) const {
     const json entry = {
         {"name", symbol->name},
         {"detail", label ? std::string("label") : variableSummary(*symbol)},
-        {"kind", label                        ? KeySymbol
+        {"kind", label                        ? LabelSymbol
                  : symbol->dimensionCount > 0 ? ArraySymbol
                                               : VariableSymbol},
         {"range", toJson(document.lineRange(name.line))},
@@ -492,7 +501,7 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   const auto place = document.compiledPlace(position);
   if (method == "textDocument/completion") {
     if (!place) return json::array();
-    return completionsAt(document, place->first, place->second);
+    return completionsAt(document, place->first, place->second, snippets_);
   }
   if (method == "textDocument/hover") {
     if (!place) return nullptr;

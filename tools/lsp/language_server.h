@@ -99,6 +99,7 @@ class LanguageServer {
   Country processCountry_;
   PositionEncoding encoding_ = PositionEncoding::Utf16;
   CodePage codePage_ = CodePage::Utf8;
+  bool snippets_ = false;  // the client takes completion snippets
   std::chrono::milliseconds diagnosticsDelay_ = DefaultDiagnosticsDelay;
   std::map<std::string, OpenDocument> documents_;
   std::string output_;
