@@ -18,6 +18,8 @@ using nlohmann::json;
 
 constexpr std::size_t MaxKeywordDistance = 2;
 constexpr std::size_t MaxKeywordSuggestions = 3;
+// Shorter words are near too many keywords (A is two edits from IF).
+constexpr std::size_t MinMisspeltLength = 3;
 
 struct Fix {
   const Document& document;
@@ -50,9 +52,13 @@ struct Fix {
 
   // Where text added at the end of the script goes, and the line end it needs before it.
   std::pair<Position, std::string> scriptEnd() const {
-    const std::uint32_t end = static_cast<std::uint32_t>(document.compiledBytes().size());
-    const bool ended = model().lines.empty() || model().lines.back().text.empty();
-    return {positionAt(document, model(), end), ended ? std::string() : lineEnd()};
+    const std::string_view bytes = document.compiledBytes();
+    const int lines = document.compiledLines().lineCount();
+    // A final line end opens no further line: the end is the start of the line after the last.
+    if (bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r') {
+      return {Position{static_cast<std::size_t>(lines), 0}, std::string()};
+    }
+    return {document.positionOf(lines, document.compiledLines().lineText(lines).size()), lineEnd()};
   }
 
   json diagnosticJson(std::size_t index) const {
@@ -73,14 +79,27 @@ struct Fix {
             {"edit", {{"changes", {{uri, std::move(edits)}}}}}};
   }
 
-  void declareVariable(json& actions, std::size_t index, std::uint32_t statement) const {
-    const ModelDiagnostic& place = model().diagnostics[index];
-    std::string name;
-    for (const char c : spanText(document, place.span)) {
-      if (c != ' ' && c != '\t') name += c;
+  // The undeclared name of message 16 as written (blanks left out), found
+  // among the statement's names by the name the message gives.
+  std::string undeclaredName(std::size_t index, std::uint32_t statement) const {
+    const std::string& reported = compiled.result.diagnostics[index].substitution;
+    const SourceSpan span = model().statements[statement].span;
+    for (const ModelName& name : model().names) {
+      if (name.span.begin < span.begin || name.span.end > span.end || name.target != NoModelIndex) continue;
+      if (name.role != NameRole::Read && name.role != NameRole::Write && name.role != NameRole::ReadWrite) continue;
+      std::string written;
+      for (const char c : spanText(document, name.span)) {
+        if (c != ' ' && c != '\t') written += c;
+      }
+      std::string upper = written;
+      if (document.country().upperCase(upper) == reported) return clientText(written);
     }
+    return clientText(reported);
+  }
+
+  void declareVariable(json& actions, std::size_t index, std::uint32_t statement) const {
+    const std::string name = undeclaredName(index, statement);
     if (name.empty()) return;
-    name = clientText(name);
     // The declarations before the statement that names the variable: the new one goes with them.
     std::uint32_t lastDeclaration = NoModelIndex;
     for (std::uint32_t i = 0; i < statement && i < model().statements.size(); ++i) {
@@ -150,16 +169,19 @@ struct Fix {
     actions.push_back(action(std::move(title), index, at, std::move(text)));
   }
 
-  // A statement read as an assignment whose first word is near a keyword: `PRNT X`.
+  // A statement read as an assignment to no variable whose first word (of
+  // three letters or more) is near a keyword: `PRNT X`, `ENDFI`.
   void replaceKeyword(json& actions, std::size_t index, std::uint32_t statement) const {
     const ModelStatement& entry = model().statements[statement];
     if (entry.form != StatementForm::ImplicitAssignment) return;
+    const std::uint32_t first = model().nameAt(entry.span.begin);
+    if (first == NoModelIndex || model().names[first].target != NoModelIndex) return;
     const std::string_view text = spanText(document, entry.span);
     std::size_t length = 0;
     while (length < text.size() && (std::isalnum(static_cast<unsigned char>(text[length])) || text[length] == '_')) {
       ++length;
     }
-    if (length == 0) return;
+    if (length < MinMisspeltLength) return;
     const Range word = rangeOf(document, model(), {entry.span.begin, entry.span.begin + static_cast<std::uint32_t>(length)});
     for (const std::string& keyword : nearestKeywords(text.substr(0, length))) {
       actions.push_back(action("Change to " + keyword, index, word.start, keyword, word.end));
@@ -191,21 +213,36 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string> nearestKeywords(std::string_view word) {
-  std::vector<std::pair<std::size_t, std::string>> near;
+  struct Near {
+    std::size_t distance;
+    bool twoWords;
+    std::string keyword;
+    std::string joined;
+  };
+  std::vector<Near> near;
   for (const StatementEntry& entry : statementTable) {
-    const std::string keyword = tools::keywordOf(entry);
-    // Two-word keywords are matched as one word: GOSUB for GO SUB.
+    std::string keyword = tools::keywordOf(entry);
+    // Two-word keywords are matched as one word: GOSUB and GO SUB for GOSBU.
     std::string joined = keyword;
     joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
     if (joined.size() > word.size() + MaxKeywordDistance || word.size() > joined.size() + MaxKeywordDistance) continue;
     const std::size_t distance = editDistance(word, joined);
     if (distance == 0 || distance > MaxKeywordDistance) continue;
-    if (std::any_of(near.begin(), near.end(), [&](const auto& found) { return found.second == keyword; })) continue;
-    near.emplace_back(distance, keyword);
+    const bool twoWords = keyword.find(' ') != std::string::npos;
+    near.push_back({distance, twoWords, std::move(keyword), std::move(joined)});
   }
-  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Nearest first; of two spellings of one keyword, the one-word one alone.
+  std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.twoWords < b.twoWords;
+  });
   std::vector<std::string> keywords;
-  for (std::size_t i = 0; i < near.size() && i < MaxKeywordSuggestions; ++i) keywords.push_back(near[i].second);
+  std::vector<std::string> taken;
+  for (const Near& candidate : near) {
+    if (keywords.size() == MaxKeywordSuggestions) break;
+    if (std::find(taken.begin(), taken.end(), candidate.joined) != taken.end()) continue;
+    taken.push_back(candidate.joined);
+    keywords.push_back(candidate.keyword);
+  }
   return keywords;
 }
 
