@@ -147,8 +147,16 @@ std::optional<HoverText> keywordHoverAt(const Document& /*document*/, const Comp
 std::optional<HoverText> literalHoverAt(const Document& document, const CompiledDocument& compiled,
                                         std::uint32_t offset) {
   const ScriptModel& model = compiled.model;
-  const std::uint32_t index = model.statementAt(offset);
-  if (index == NoModelIndex || model.nameAt(offset) != NoModelIndex) return std::nullopt;
+  const std::uint32_t line = model.lineAt(offset);
+  if (line == NoModelIndex || model.nameAt(offset) != NoModelIndex) return std::nullopt;
+  // The innermost statement the offset stands in, its last byte's end included.
+  const auto [first, last] = model.statementsOfLine(line);
+  std::uint32_t index = NoModelIndex;
+  for (std::uint32_t candidate = first; candidate < last; ++candidate) {
+    const SourceSpan span = model.statements[candidate].span;
+    if (span.begin <= offset && offset <= span.end) index = candidate;
+  }
+  if (index == NoModelIndex) return std::nullopt;
   const ModelStatement& statement = model.statements[index];
   const std::string_view bytes = document.compiledBytes();
   for (std::uint32_t i = statement.firstPiece; i < statement.firstPiece + statement.pieceCount; ++i) {

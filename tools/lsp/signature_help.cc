@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,11 +86,52 @@ std::uint32_t statementBefore(const ScriptModel& model, std::uint32_t offset) {
   return found;
 }
 
+// The commas at the outer level of the bytes [from, to): quoted text passed
+// over, parentheses counted; nullopt when a parenthesis closes there that
+// opened before from.
+std::optional<std::size_t> outerCommas(std::string_view bytes, std::size_t from, std::size_t to) {
+  std::size_t depth = 0;
+  std::size_t commas = 0;
+  bool quoted = false;
+  for (std::size_t at = from; at < to && at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) return std::nullopt;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      ++commas;
+    }
+  }
+  return commas;
+}
+
+// The argument of the call named at name that the offset stands in, when its
+// list is still open there. The model records where a call's name stands,
+// not its commas, so the call's own bytes are read from its parenthesis on.
+std::optional<std::size_t> openCallArgument(std::string_view bytes, const ModelName& name, std::uint32_t offset) {
+  std::size_t at = name.span.end;
+  if (name.span.end == 0 || bytes[name.span.end - 1] != '(') {
+    while (at < offset && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+    if (at >= offset || bytes[at] != '(') return std::nullopt;
+    ++at;
+  }
+  return outerCommas(bytes, at, offset);
+}
+
 // Which argument of the statement the offset is in: the piece that holds it,
 // else the one after the comma the offset follows. The model records every
 // argument written; a comma after the last one begins another.
 std::size_t activeArgument(const Document& document, const ScriptModel& model, const ModelStatement& statement,
                            std::uint32_t offset, bool commaList) {
+  // A statement given too few arguments keeps none in the model: its
+  // arguments are counted from the keyword on, as they are being written.
+  if (commaList && statement.pieceCount == 0) {
+    return outerCommas(document.compiledBytes(), statement.keyword.end, offset).value_or(0);
+  }
   std::size_t active = 0;
   for (std::uint32_t i = statement.firstPiece; i < statement.firstPiece + statement.pieceCount; ++i) {
     const ModelPiece& piece = model.pieces[i];
@@ -145,36 +187,6 @@ json functionSignature(int row, std::size_t active) {
   }
   label += ")";
   return help(json::array({signature(label, parameters, functionSummary(function), active)}), 0);
-}
-
-// The call whose argument list is still open at offset: the arguments of the
-// function named at name run from its parenthesis to the matching one. The
-// model records where a call's name stands, not its commas, so the call's own
-// bytes are read here, quoted text passed over.
-std::optional<std::size_t> openCallArgument(std::string_view bytes, const ModelName& name, std::uint32_t offset) {
-  std::size_t at = name.span.end;
-  if (name.span.end == 0 || bytes[name.span.end - 1] != '(') {
-    while (at < offset && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
-    if (at >= offset || bytes[at] != '(') return std::nullopt;
-    ++at;
-  }
-  std::size_t depth = 0;
-  std::size_t argument = 0;
-  bool quoted = false;
-  for (; at < offset; ++at) {
-    const char c = bytes[at];
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) return std::nullopt;
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      ++argument;
-    }
-  }
-  return argument;
 }
 
 }  // namespace
