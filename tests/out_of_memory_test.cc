@@ -385,7 +385,7 @@ TEST(OutOfMemory, ZolcLspAnswersWithAnErrorAndKeepsServing) {
     EXPECT_TRUE(answers[4].contains("result"));
   }
   EXPECT_GT(failedRequests, 0);
-  EXPECT_GT(ranOut, failedRequests);  // a document dropped, too
+  EXPECT_GT(ranOut, failedRequests) << ranOut;  // a document dropped, too
 }
 
 // zoxdump exits 3 with its message in every mode when memory runs out, never

@@ -53,12 +53,11 @@ struct Fix {
   // Where text added at the end of the script goes, and the line end it needs before it.
   std::pair<Position, std::string> scriptEnd() const {
     const std::string_view bytes = document.compiledBytes();
-    const int lines = document.compiledLines().lineCount();
     // A final line end opens no further line: the end is the start of the line after the last.
     if (bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r') {
-      return {Position{static_cast<std::size_t>(lines), 0}, std::string()};
+      return {Position{model().lines.size(), 0}, std::string()};
     }
-    return {document.positionOf(lines, document.compiledLines().lineText(lines).size()), lineEnd()};
+    return {positionAt(document, model(), static_cast<std::uint32_t>(bytes.size())), lineEnd()};
   }
 
   json diagnosticJson(std::size_t index) const {

@@ -4,25 +4,6 @@
 
 namespace zolc::lsp {
 
-CompiledDocument compileDocument(const Document& document) {
-  CompiledDocument compiled;
-  compiled.result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes(), document.country(),
-                                  /*keepConsole=*/false, &compiled.model);
-  return compiled;
-}
-
-std::uint32_t sourceOffset(const Document& document, int physicalLine, std::size_t offsetInLine) {
-  const std::string_view line = document.compiledLines().lineText(physicalLine);
-  const std::size_t lineStart = static_cast<std::size_t>(line.data() - document.compiledBytes().data());
-  return static_cast<std::uint32_t>(lineStart + std::min(offsetInLine, line.size()));
-}
-
-std::optional<std::uint32_t> sourceOffsetAt(const Document& document, const Position& position) {
-  const auto place = document.compiledPlace(position);
-  if (!place) return std::nullopt;
-  return sourceOffset(document, place->first, place->second);
-}
-
 Position positionAt(const Document& document, const ScriptModel& model, std::uint32_t offset) {
   const std::uint32_t line = model.lineAt(offset);
   if (line == NoModelIndex) return {};

@@ -1,32 +1,24 @@
-// A document's compile: the result and the script model of one version,
-// made once and read by every feature, so that a request never compiles.
+// Reading a document's compile (DocumentCompile: the result and the script
+// model of one version, made once) in client terms: offsets of client
+// positions, positions of offsets, the bytes of a span.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "context/script_model.h"
-#include "driver/buffer_compile.h"
 #include "tools/lsp/document.h"
 
 namespace zolc::lsp {
 
-struct CompiledDocument {
-  BufferCompileResult result;
-  ScriptModel model;
-};
+using CompiledDocument = DocumentCompile;
 
-// Compiles the document's bytes as its country settings read them, recording the model.
-CompiledDocument compileDocument(const Document& document);
-
-// The source offset (into compiledBytes) of a byte offset in a physical line (1-based).
-std::uint32_t sourceOffset(const Document& document, int physicalLine, std::size_t offsetInLine);
-// The source offset of a client position, when its line exists.
-std::optional<std::uint32_t> sourceOffsetAt(const Document& document, const Position& position);
-// The client position of a source offset, and the range of a span (which may end on a later line).
+// The client position of a source offset.
 Position positionAt(const Document& document, const ScriptModel& model, std::uint32_t offset);
+// The client range of a span, which may end on a later line.
 Range rangeOf(const Document& document, const ScriptModel& model, SourceSpan span);
-// The bytes of a span.
+// The bytes of a span of the compiled bytes.
 std::string_view spanText(const Document& document, SourceSpan span);
 
 }  // namespace zolc::lsp

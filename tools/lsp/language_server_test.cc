@@ -312,13 +312,16 @@ TEST(LanguageServerPositions, FollowTheNegotiatedEncoding) {
 
 TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   // NUL bytes (the compiler reads a line up to its first), a line of 5000
-  // characters, 30000 lines, a Ctrl-Z before the end.
+  // characters, 30000 lines (whose code still fits: the server knows what
+  // the compiler read, and it reads no further than the code buffer holds),
+  // a Ctrl-Z before the end.
   std::string text =
       std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
   for (int i = 0; i < 30000; ++i) {
     text += i % 1000 == 0 ? "C = C + 1\r\n"
             : i % 2 == 1  ? ":L" + std::to_string(i) + "\r\n"
-                          : "GOTO L" + std::to_string(i - 1) + "\r\n";
+            : i % 6 == 2  ? "GOTO L" + std::to_string(i - 1) + "\r\n"
+                          : "' L" + std::to_string(i - 1) + "\r\n";
   }
   text +=
       "\x1a"

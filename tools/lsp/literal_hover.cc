@@ -5,19 +5,11 @@
 #include <string_view>
 
 #include "expressions/literals.h"
-#include "statements/statement_table.h"
-#include "tools/common/statement_forms.h"
 #include "values/date_time_money.h"
 
 namespace zolc::lsp {
 
 namespace {
-
-HoverText hoverOver(const ScriptModel& model, SourceSpan span, std::string markdown) {
-  const std::uint32_t line = model.lineAt(span.begin);
-  const std::uint32_t lineStart = model.lines[line].text.begin;
-  return HoverText{std::move(markdown), static_cast<int>(line) + 1, span.begin - lineStart, span.end - lineStart};
-}
 
 bool isLiteralCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '$' || c == '@' || c == '_';
@@ -128,22 +120,6 @@ std::string convertedText(TypeCode type, std::string_view text, const Country& c
 
 }  // namespace
 
-std::optional<HoverText> keywordHoverAt(const Document& /*document*/, const CompiledDocument& compiled,
-                                        std::uint32_t offset) {
-  const ScriptModel& model = compiled.model;
-  const std::uint32_t line = model.lineAt(offset);
-  if (line == NoModelIndex) return std::nullopt;
-  const auto [first, last] = model.statementsOfLine(line);
-  for (std::uint32_t index = first; index < last; ++index) {
-    const ModelStatement& statement = model.statements[index];
-    if (statement.keyword.empty() || offset < statement.keyword.begin || offset > statement.keyword.end) continue;
-    if (statement.row < 0 || static_cast<std::size_t>(statement.row) >= statementTable.size()) continue;
-    const StatementEntry& entry = statementTable[static_cast<std::size_t>(statement.row)];
-    return hoverOver(model, statement.keyword, "**" + tools::keywordOf(entry) + "** " + statementSummary(entry));
-  }
-  return std::nullopt;
-}
-
 std::optional<HoverText> literalHoverAt(const Document& document, const CompiledDocument& compiled,
                                         std::uint32_t offset) {
   const ScriptModel& model = compiled.model;
@@ -172,9 +148,9 @@ std::optional<HoverText> literalHoverAt(const Document& document, const Compiled
       const auto type = expectedType(bytes, model, statement, piece, *literal);
       if (!type) return std::nullopt;
       const std::string_view text = written.substr(1, written.size() - 2);
-      return hoverOver(model, *literal,
-                       "text read as " + convertedText(*type, text, document.country()) +
-                           " (as the board converts it under the country settings)");
+      return HoverText{"text read as " + convertedText(*type, text, document.country()) +
+                           " (as the board converts it under the country settings)",
+                       *literal};
     }
     const char first = written.front();
     if (!(std::isdigit(static_cast<unsigned char>(first)) || first == '.' || first == '$' || first == '@')) {
@@ -189,7 +165,7 @@ std::optional<HoverText> literalHoverAt(const Document& document, const Compiled
         .append(": ")
         .append(std::to_string(value.number));
     if (first == '$') markdown.append(" (").append(formatMoney(value.number)).append(" as MONEY)");
-    return hoverOver(model, *literal, std::move(markdown));
+    return HoverText{std::move(markdown), *literal};
   }
   return std::nullopt;
 }

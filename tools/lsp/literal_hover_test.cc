@@ -38,21 +38,5 @@ TEST(LiteralHover, NumbersInEachNotationAndTextsWhereADateTimeOrMoneyIsExpected)
   }
 }
 
-TEST(KeywordHover, EveryWordOfATwoWordKeyword) {
-  for (const std::string_view marked : {"INTEGER I\r\nIF (I) THEN\r\nEND |IF\r\n", "INTEGER I\r\nIF (I) THEN\r\nE|ND IF\r\n"}) {
-    const testing::Script script(marked);
-    const auto hover = keywordHoverAt(script.document, script.compiled(), script.cursor);
-    ASSERT_TRUE(hover) << marked;
-    EXPECT_TRUE(hover->markdown.starts_with("**END IF** ")) << hover->markdown;
-    EXPECT_EQ(hover->line, 3);
-    EXPECT_EQ(hover->begin, 0u);
-    EXPECT_EQ(hover->end, 6u);
-  }
-  const testing::Script script(":L\r\nGO  |SUB L\r\n");
-  const auto hover = keywordHoverAt(script.document, script.compiled(), script.cursor);
-  ASSERT_TRUE(hover);
-  EXPECT_TRUE(hover->markdown.starts_with("**GO SUB** ")) << hover->markdown;
-}
-
 }  // namespace
 }  // namespace zolc::lsp

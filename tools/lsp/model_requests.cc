@@ -33,7 +33,7 @@ Position positionMember(const json& object, const char* name) {
 
 // A client position as a source offset; past the last line, the end.
 std::uint32_t offsetOf(const Document& document, const Position& position) {
-  return sourceOffsetAt(document, position).value_or(static_cast<std::uint32_t>(document.compiledBytes().size()));
+  return document.compiledOffset(position).value_or(static_cast<std::uint32_t>(document.compiledBytes().size()));
 }
 
 }  // namespace

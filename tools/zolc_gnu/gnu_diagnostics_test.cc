@@ -11,9 +11,10 @@ namespace zolc::gnu {
 namespace {
 
 std::vector<std::string> linesOf(std::string_view source, const WarningPolicy& warnings = WarningPolicy()) {
-  const BufferCompileResult compiled = compileBuffer("t.zos", source);
+  ScriptModel model;
+  const BufferCompileResult compiled = compileBuffer("t.zos", source, Country(), false, &model);
   std::vector<std::string> lines;
-  for (const GnuDiagnostic& d : gnuDiagnostics("t.zos", source, compiled.diagnostics, warnings)) {
+  for (const GnuDiagnostic& d : gnuDiagnostics("t.zos", compiled.diagnostics, model, source, warnings)) {
     for (std::string& line : gnuLines(d)) lines.push_back(std::move(line));
   }
   return lines;

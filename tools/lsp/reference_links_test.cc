@@ -1,4 +1,4 @@
-#include "tools/lsp/diagnostic_notes.h"
+#include "tools/lsp/reference_links.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ json noteAt(int line, int from, int to, const std::string& message) {
           {"message", message}};
 }
 
-TEST(DiagnosticNotes, RelatedPlacesAreThoseZolcGnuNotes) {
+TEST(DiagnosticLinksAndNotes, RelatedPlacesAreThoseZolcGnuNotes) {
   const testing::Script script(":Start\r\n:start\r\nINTEGER I\r\n  WHILE (I) DO\r\nENDIF\r\n");
   const json diagnostics = compileDiagnostics(script.document, Uri);
   ASSERT_GE(diagnostics.size(), 2u);
@@ -33,7 +33,7 @@ TEST(DiagnosticNotes, RelatedPlacesAreThoseZolcGnuNotes) {
   }
 }
 
-TEST(DiagnosticNotes, AnEndOfTheWrongKindNotesTheBlockItNames) {
+TEST(DiagnosticLinksAndNotes, AnEndOfTheWrongKindNotesTheBlockItNames) {
   const testing::Script script("INTEGER I\r\nIF (I) THEN\r\nFOR I = 1 TO 2\r\nENDIF\r\n");
   const json diagnostics = compileDiagnostics(script.document, Uri);
   ASSERT_FALSE(diagnostics.empty());
@@ -41,7 +41,7 @@ TEST(DiagnosticNotes, AnEndOfTheWrongKindNotesTheBlockItNames) {
   EXPECT_EQ(diagnostics[0]["relatedInformation"], json::array({noteAt(2, 0, 14, "the open FOR block began here")}));
 }
 
-TEST(DiagnosticNotes, NoneWithoutARelatedPlace) {
+TEST(DiagnosticLinksAndNotes, NoneWithoutARelatedPlace) {
   const testing::Script script("PRINTLN X\r\n");
   const json diagnostics = compileDiagnostics(script.document, Uri);
   ASSERT_EQ(diagnostics.size(), 1u);
