@@ -65,7 +65,7 @@ struct Fix {
     return {{"range", toJson(rangeOf(document, model(), model().diagnostics[index].span))},
             {"code", tools::codeName(diagnostic.code)},
             {"source", "zolc"},
-            {"message", diagnostic.text()}};
+            {"message", renderedMessage(diagnostic.code, clientText(diagnostic.substitution))}};
   }
 
   json action(std::string title, std::size_t diagnostic, Position at, std::string newText,
@@ -83,8 +83,12 @@ struct Fix {
   std::string undeclaredName(std::size_t index, std::uint32_t statement) const {
     const std::string& reported = compiled.result.diagnostics[index].substitution;
     const SourceSpan span = model().statements[statement].span;
-    for (const ModelName& name : model().names) {
-      if (name.span.begin < span.begin || name.span.end > span.end || name.target != NoModelIndex) continue;
+    // Names come in source order: those of the statement follow the first that begins in it.
+    const auto first = std::partition_point(model().names.begin(), model().names.end(),
+                                            [&](const ModelName& name) { return name.span.begin < span.begin; });
+    for (auto at = first; at != model().names.end() && at->span.end <= span.end; ++at) {
+      const ModelName& name = *at;
+      if (name.target != NoModelIndex) continue;
       if (name.role != NameRole::Read && name.role != NameRole::Write && name.role != NameRole::ReadWrite) continue;
       std::string written;
       for (const char c : spanText(document, name.span)) {

@@ -59,6 +59,11 @@ json semanticTokens(const Document& document, const CompiledDocument& compiled) 
     const Range range = rangeOf(document, model, name.span);
     // A token lies on one line.
     if (range.end.line != range.start.line || range.end.character <= range.start.character) continue;
+    // Tokens go in document order, each after the one before.
+    if (range.start.line < previous.line ||
+        (range.start.line == previous.line && range.start.character < previous.character && !data.empty())) {
+      continue;
+    }
     const Token token = tokenOf(model, name);
     const std::size_t deltaLine = range.start.line - previous.line;
     const std::size_t deltaStart = deltaLine == 0 ? range.start.character - previous.character : range.start.character;
