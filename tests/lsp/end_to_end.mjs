@@ -265,6 +265,7 @@ async function modelFeatures(connection, diagnosticsOf, capabilities) {
     'SCORE = TRIES',                                           // 10
     'WHILE (TRIES < 3) DO',                                    // 11
     '  INC TRIES',                                             // 12
+    '  U_EXPDATE = "12-25-27"',                                // 13: a predeclared DATE
   ].join('\r\n') + '\r\n';
   let version = 1;
   connection.sendNotification(DidOpenTextDocumentNotification.type, {
@@ -285,7 +286,7 @@ async function modelFeatures(connection, diagnosticsOf, capabilities) {
   assert.equal((await connection.sendRequest(SignatureHelpRequest.type, at(8, 20))).signatures[0].label, 'LEN(expr)');
 
   const folds = await connection.sendRequest(FoldingRangeRequest.type, { textDocument: { uri: features } });
-  assert.deepEqual(folds.map((f) => [f.startLine, f.endLine]), [[4, 5], [11, 12]]);
+  assert.deepEqual(folds.map((f) => [f.startLine, f.endLine]), [[4, 5], [11, 13]]);
   const highlights = await connection.sendRequest(DocumentHighlightRequest.type, at(1, 10));
   assert.deepEqual(highlights.map((h) => [h.range.start.line, h.kind]), [[1, 3], [4, 2], [8, 3], [11, 2], [12, 3]]);
 
@@ -306,6 +307,8 @@ async function modelFeatures(connection, diagnosticsOf, capabilities) {
   const hover = async (line, character) => (await connection.sendRequest(HoverRequest.type, at(line, character)))?.contents.value;
   assert.equal(await hover(8, 10), '`0FFH` \u2014 INTEGER literal, hexadecimal: 255');
   assert.match(await hover(6, 5), /^\*\*END IF\*\* /);
+  assert.equal(await hover(13, 18),
+    'text read as DATE 12/25/27, day number 46745 (as the board converts it under the country settings)');
 
   const completions = await connection.sendRequest(CompletionRequest.type, at(8, 15));
   const len = completions.find((item) => item.label === 'LEN');
@@ -330,7 +333,15 @@ async function modelFeatures(connection, diagnosticsOf, capabilities) {
   assert.deepEqual(await fix(12, 'Close the WHILE block at the end of the script'), ['Z7']);
   assert.match(text, /\r\nINTEGER TRIES\r\nINTEGER SCORE\r\n/);
   assert.match(text, /\r\nPRINT CHOICE\r\n/);
-  assert.ok(text.endsWith('  INC TRIES\r\nENDWHILE\r\n'));
+  assert.ok(text.endsWith('  U_EXPDATE = "12-25-27"\r\nENDWHILE\r\n'));
+  // With pass 1 clean, pass 2 finds the jump to a label no line defines; the fix adds it.
+  text = text.replace(':Menu', 'GOTO NOWHERE');
+  version += 1;
+  connection.sendNotification(DidChangeTextDocumentNotification.type, {
+    textDocument: { uri: features, version }, contentChanges: [{ text }] });
+  assert.deepEqual((await diagnosticsOf(version, features)).map((d) => d.code), ['Z20']);
+  assert.deepEqual(await fix(4, 'Add the label :NOWHERE at the end of the script'), []);
+  assert.ok(text.endsWith('ENDWHILE\r\n:NOWHERE\r\n'));
 }
 
 const frame = (text) => `Content-Length: ${Buffer.byteLength(text)}\r\n\r\n${text}`;

@@ -256,9 +256,12 @@ json codeActions(const Document& document, const CompiledDocument& compiled, con
   if (!model.complete) return actions;
   const Fix fix{document, compiled, uri};
   const std::size_t count = std::min(model.diagnostics.size(), compiled.result.diagnostics.size());
+  // A client asks at the cursor or for a selection: the diagnostics of the lines it touches count.
+  const std::uint32_t firstLine = model.lineAt(begin);
+  const std::uint32_t lastLine = model.lineAt(end);
   for (std::size_t index = 0; index < count; ++index) {
     const SourceSpan span = model.diagnostics[index].span;
-    if (span.begin > end || span.end < begin) continue;
+    if (model.lineAt(span.begin) > lastLine || model.lineAt(span.end) < firstLine) continue;
     const Diagnostic& diagnostic = compiled.result.diagnostics[index];
     const std::uint32_t statement = model.statementAt(span.begin);
     if (diagnostic.code == VariableNotFound && statement != NoModelIndex) fix.declareVariable(actions, index, statement);

@@ -16,7 +16,7 @@
 
 namespace zolc::lsp {
 
-// The code actions for the diagnostics whose text meets the source bytes [begin, end].
+// The code actions for the diagnostics on the lines of the source bytes [begin, end].
 nlohmann::json codeActions(const Document& document, const CompiledDocument& compiled, const std::string& uri,
                            std::uint32_t begin, std::uint32_t end);
 

@@ -74,9 +74,10 @@ TEST(CodeActions, EachFixAppliedCompiles) {
   }
 }
 
-TEST(CodeActions, DeclareOffersEveryTypeAndOnlyForTheRangeAsked) {
+TEST(CodeActions, DeclareOffersEveryTypeAndOnlyForTheLinesAsked) {
   const Script script("INTEGER A\r\nA = B\r\nA = C\r\n");
-  const json actions = codeActions(script.document, script.compiled(), Uri, script.offsetOf("B"), script.offsetOf("B"));
+  // At the line's start, as Neovim asks with the cursor there.
+  const json actions = codeActions(script.document, script.compiled(), Uri, script.offsetOf("A = B"), script.offsetOf("A = B"));
   std::vector<std::string> titles;
   for (const json& action : actions) titles.push_back(action["title"]);
   EXPECT_EQ(titles, (std::vector<std::string>{"Declare B as BOOLEAN", "Declare B as DATE", "Declare B as INTEGER",
