@@ -603,13 +603,13 @@ std::string soup(std::uint32_t seed) {
       "IF ", "THEN ", "ELSE ", "ELSEIF ", "ENDIF", "END IF", "WHILE ", "DO ", "ENDWHILE", "FOR ", " TO ", " STEP ",
       "NEXT", "GOTO ", "GOSUB ", "PRINT ", "PRINTLN ", "INTEGER ", "STRING ", "LET ", ":", "A", "B", "MY VAR", "I",
       "(", ")", "[", "]", "{", "}", "\"", ",", "=", "+", "-", "*", "<", ">", "&", "|", "!", "1", "12", "$3.50",
-      " ", "  ", "\t", ";", "'", "\r", "\n", "\r\n", std::string("\0", 1).c_str(), "LEN(", "TRUE", "U_SEC", "\xe9",
+      " ", "  ", "\t", ";", "'", "\r", "\n", "\r\n", "@NUL@", "LEN(", "TRUE", "U_SEC", "\xe9",
   };
   std::string source;
   const std::uint32_t count = next(200);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t which = next(sizeof pieces / sizeof pieces[0]);
-    if (which == 58) {
+    if (std::string_view(pieces[which]) == "@NUL@") {
       source.push_back('\0');
     } else {
       source += pieces[which];
