@@ -544,6 +544,10 @@ TEST(ScriptModel, Blocks) {
   EXPECT_EQ(model.blocks[2].kind, BlockKind::For);
   EXPECT_EQ(model.blocks[2].parent, 1u);
   EXPECT_EQ(bytesOf(source, model.statements[model.blocks[2].closing].span), "NEXT I");
+  const std::uint32_t next = model.nameAt(static_cast<std::uint32_t>(source.find("NEXT I") + 5));
+  ASSERT_NE(next, NoModelIndex);
+  EXPECT_EQ(model.names[next].role, NameRole::Write);
+  EXPECT_EQ(model.variables[model.names[next].target].name, "I");
   EXPECT_EQ(model.blocks[3].kind, BlockKind::SingleLineIf);
   EXPECT_EQ(model.blocks[3].parent, 0u);
   EXPECT_EQ(model.blocks[4].kind, BlockKind::SingleLineWhile);
