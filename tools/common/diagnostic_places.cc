@@ -53,7 +53,16 @@ SourceSpan nameIn(const ScriptModel& model, std::string_view source, SourceSpan 
     found = name->span;
     if (!last) break;
   }
-  return found.value_or(span);
+  if (found) return *found;
+  // A name the compiler refused records no name: the start of span spelt so.
+  const std::string_view text = textOf(source, span);
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < text.size() && matched < wanted.size(); ++i) {
+    if (text[i] == ' ' || text[i] == '\t') continue;
+    if (country.toUpper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(wanted[matched])) return span;
+    if (++matched == wanted.size()) return SourceSpan{span.begin, span.begin + static_cast<std::uint32_t>(i) + 1};
+  }
+  return span;
 }
 
 // Messages 15 and 26 name what has the wrong count (NAME:NEEDED:GIVEN): a
@@ -70,6 +79,50 @@ SourceSpan countedIn(const ScriptModel& model, std::string_view source, SourceSp
     }
   }
   return nameIn(model, source, span, wanted, false, country);
+}
+
+// Messages 27 and 30 are about an array's bounds: in a declared name's
+// piece (which records no name when its bounds fail), from the bracket that
+// opens them.
+SourceSpan boundsIn(std::string_view source, SourceSpan span) {
+  const std::size_t bracket = textOf(source, span).find_first_of("([{");
+  if (bracket == std::string_view::npos) return span;
+  return SourceSpan{span.begin + static_cast<std::uint32_t>(bracket), span.end};
+}
+
+// Message 27 quotes the bound that failed: the one of the bounds (a comma
+// list in brackets) written so, else all of them.
+SourceSpan boundIn(std::string_view source, SourceSpan bounds, std::string_view quoted, const Country& country) {
+  const std::string_view text = textOf(source, bounds);
+  if (text.size() < 2) return bounds;
+  const auto trimmed = [&](std::size_t begin, std::size_t end) {
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return SourceSpan{bounds.begin + static_cast<std::uint32_t>(begin), bounds.begin + static_cast<std::uint32_t>(end)};
+  };
+  const std::size_t last = text.find_last_of(")]}") == text.size() - 1 ? text.size() - 1 : text.size();
+  const std::string wanted = compilerName(quoted, country);
+  for (std::size_t begin = 1; begin <= last;) {
+    const std::size_t comma = std::min(text.find(',', begin), last);
+    if (compilerName(text.substr(begin, comma - begin), country) == wanted) return trimmed(begin, comma);
+    begin = comma + 1;
+  }
+  return trimmed(1, last);
+}
+
+// Message 30 quotes the character, as the normaliser spells it.
+SourceSpan characterIn(std::string_view source, SourceSpan bounds, std::string_view character, const Country& country) {
+  if (character.size() != 1) return bounds;
+  const std::string_view text = textOf(source, bounds);
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const unsigned char spelt = byte == '\t' ? ' ' : country.toUpper(byte);
+    if (spelt == static_cast<unsigned char>(character[0])) {
+      const auto at = bounds.begin + static_cast<std::uint32_t>(i);
+      return SourceSpan{at, at + 1};
+    }
+  }
+  return bounds;
 }
 
 // A line that was not compiled: its text without the blanks around it and the comment.
@@ -98,6 +151,10 @@ SourceSpan refined(const ScriptModel& model, std::string_view source, const Mode
     case NotEnoughArguments:
     case TooManyArguments:
       return countedIn(model, source, span, reported.substitution, country);
+    case ConstantExpressionError:
+      return boundIn(source, boundsIn(source, span), reported.substitution, country);
+    case InvalidConstantCharacter:
+      return characterIn(source, boundsIn(source, span), reported.substitution, country);
     case ClosingQuoteNotFound:
     case ClosingParenthesisNotFound:
     case TooManyClosingParentheses: {

@@ -45,8 +45,9 @@ struct DiagnosticPlace {
 // The model places a diagnostic on the innermost statement piece it is about;
 // a message that quotes a name goes on to the name in that piece, one about a
 // statement's or a function's argument count to the keyword or the function's
-// name, and one about a line that was not compiled (an odd quote, a bracket
-// left open or closed too often) over the line's text.
+// name, one about an array's bounds to the bounds after the declared name,
+// and one about a line that was not compiled (an odd quote, a bracket left
+// open or closed too often) over the line's text.
 DiagnosticPlace diagnosticPlace(const ScriptModel& model, std::string_view source, std::size_t index,
                                 const Diagnostic& reported, const Country& country = Country());
 
