@@ -23,7 +23,7 @@ constexpr std::size_t MinMisspeltLength = 3;
 
 struct Fix {
   const Document& document;
-  const CompiledDocument& compiled;
+  const DocumentCompile& compiled;
   const std::string& uri;
 
   const ScriptModel& model() const { return compiled.model; }
@@ -53,16 +53,17 @@ struct Fix {
   // Where text added at the end of the script goes, and the line end it needs before it.
   std::pair<Position, std::string> scriptEnd() const {
     const std::string_view bytes = document.compiledBytes();
+    const auto end = static_cast<std::uint32_t>(bytes.size());
     // A final line end opens no further line: the end is the start of the line after the last.
     if (bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r') {
       return {Position{model().lines.size(), 0}, std::string()};
     }
-    return {positionAt(document, model(), static_cast<std::uint32_t>(bytes.size())), lineEnd()};
+    return {document.rangeOf(SourceSpan{end, end}).start, lineEnd()};
   }
 
   json diagnosticJson(std::size_t index) const {
     const Diagnostic& diagnostic = compiled.result.diagnostics[index];
-    return {{"range", toJson(rangeOf(document, model(), model().diagnostics[index].span))},
+    return {{"range", toJson(document.rangeOf(model().diagnostics[index].span))},
             {"code", tools::codeName(diagnostic.code)},
             {"source", "zolc"},
             {"message", renderedMessage(diagnostic.code, clientText(diagnostic.substitution))}};
@@ -185,7 +186,7 @@ struct Fix {
       ++length;
     }
     if (length < MinMisspeltLength) return;
-    const Range word = rangeOf(document, model(), {entry.span.begin, entry.span.begin + static_cast<std::uint32_t>(length)});
+    const Range word = document.rangeOf({entry.span.begin, entry.span.begin + static_cast<std::uint32_t>(length)});
     for (const std::string& keyword : nearestKeywords(text.substr(0, length))) {
       actions.push_back(action("Change to " + keyword, index, word.start, keyword, word.end));
     }
@@ -249,7 +250,7 @@ std::vector<std::string> nearestKeywords(std::string_view word) {
   return keywords;
 }
 
-json codeActions(const Document& document, const CompiledDocument& compiled, const std::string& uri,
+json codeActions(const Document& document, const DocumentCompile& compiled, const std::string& uri,
                  std::uint32_t begin, std::uint32_t end) {
   json actions = json::array();
   const ScriptModel& model = compiled.model;

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 
 namespace zolc::lsp {
 
 // The code actions for the diagnostics on the lines of the source bytes [begin, end].
-nlohmann::json codeActions(const Document& document, const CompiledDocument& compiled, const std::string& uri,
+nlohmann::json codeActions(const Document& document, const DocumentCompile& compiled, const std::string& uri,
                            std::uint32_t begin, std::uint32_t end);
 
 // The edits needed to turn one word into the other, a swap of neighbours

@@ -46,13 +46,13 @@ std::string keptName(const Document& document, SourceSpan span) {
   return document.country().upperCase(name);
 }
 
-json highlight(const Document& document, const ScriptModel& model, SourceSpan span, int kind) {
-  return {{"range", toJson(rangeOf(document, model, span))}, {"kind", kind}};
+json highlight(const Document& document, SourceSpan span, int kind) {
+  return {{"range", toJson(document.rangeOf(span))}, {"kind", kind}};
 }
 
 }  // namespace
 
-json documentHighlights(const Document& document, const CompiledDocument& compiled, std::uint32_t offset) {
+json documentHighlights(const Document& document, const DocumentCompile& compiled, std::uint32_t offset) {
   const ScriptModel& model = compiled.model;
   json highlights = json::array();
   if (const std::uint32_t at = model.nameAt(offset); at != NoModelIndex) {
@@ -62,7 +62,7 @@ json documentHighlights(const Document& document, const CompiledDocument& compil
     for (const ModelName& name : model.names) {
       if (classOf(name.role) != kind || name.target != chosen.target) continue;
       if (chosen.target == NoModelIndex && keptName(document, name.span) != written) continue;
-      highlights.push_back(highlight(document, model, name.span, writes(name.role) ? WriteHighlight : ReadHighlight));
+      highlights.push_back(highlight(document, name.span, writes(name.role) ? WriteHighlight : ReadHighlight));
     }
     return highlights;
   }
@@ -74,7 +74,7 @@ json documentHighlights(const Document& document, const CompiledDocument& compil
   }
   for (const ModelStatement& part : model.statements) {
     if (part.block == chosen.block && part.blockRole != BlockRole::None && !part.keyword.empty()) {
-      highlights.push_back(highlight(document, model, part.keyword, TextHighlight));
+      highlights.push_back(highlight(document, part.keyword, TextHighlight));
     }
   }
   return highlights;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 
 namespace zolc::lsp {
 
-nlohmann::json documentHighlights(const Document& document, const CompiledDocument& compiled, std::uint32_t offset);
+nlohmann::json documentHighlights(const Document& document, const DocumentCompile& compiled, std::uint32_t offset);
 
 }  // namespace zolc::lsp

@@ -18,7 +18,7 @@ void addRange(json& ranges, std::uint32_t startLine, std::uint32_t endLine, cons
 
 }  // namespace
 
-json foldingRanges(const CompiledDocument& compiled) {
+json foldingRanges(const DocumentCompile& compiled) {
   const ScriptModel& model = compiled.model;
   json ranges = json::array();
   // The lines where each block's parts begin, in order: its opening, middle and closing statements.

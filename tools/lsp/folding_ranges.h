@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 
 namespace zolc::lsp {
 
-nlohmann::json foldingRanges(const CompiledDocument& compiled);
+nlohmann::json foldingRanges(const DocumentCompile& compiled);
 
 }  // namespace zolc::lsp

@@ -9,7 +9,6 @@
 
 #include "tools/lsp/completion.h"
 #include "tools/lsp/document_diagnostics.h"
-#include "tools/lsp/compiled_document.h"
 #include "tools/lsp/hover.h"
 #include "tools/lsp/literal_hover.h"
 #include "tools/lsp/model_requests.h"

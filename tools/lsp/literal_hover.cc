@@ -120,7 +120,7 @@ std::string convertedText(TypeCode type, std::string_view text, const Country& c
 
 }  // namespace
 
-std::optional<HoverText> literalHoverAt(const Document& document, const CompiledDocument& compiled,
+std::optional<HoverText> literalHoverAt(const Document& document, const DocumentCompile& compiled,
                                         std::uint32_t offset) {
   const ScriptModel& model = compiled.model;
   const std::uint32_t line = model.lineAt(offset);

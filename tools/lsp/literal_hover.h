@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 #include "tools/lsp/hover.h"
 
 namespace zolc::lsp {
 
-std::optional<HoverText> literalHoverAt(const Document& document, const CompiledDocument& compiled,
+std::optional<HoverText> literalHoverAt(const Document& document, const DocumentCompile& compiled,
                                         std::uint32_t offset);
 
 }  // namespace zolc::lsp

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "tools/lsp/code_actions.h"
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 #include "tools/lsp/document_highlight.h"
 #include "tools/lsp/folding_ranges.h"
 #include "tools/lsp/protocol.h"
@@ -43,7 +43,7 @@ bool isModelRequest(std::string_view method) {
 }
 
 json answerModelRequest(std::string_view method, const json& params, const Document& document, const std::string& uri) {
-  const CompiledDocument& compiled = document.compiled();
+  const DocumentCompile& compiled = document.compiled();
   if (method == "textDocument/foldingRange") return foldingRanges(compiled);
   if (method == "textDocument/semanticTokens/full") return semanticTokens(document, compiled);
   if (method == "textDocument/codeAction") {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 #include "tools/lsp/protocol.h"
 
 namespace zolc::lsp::testing {
@@ -27,7 +27,7 @@ struct Script {
     return text;
   }
 
-  const CompiledDocument& compiled() const { return document.compiled(); }
+  const DocumentCompile& compiled() const { return document.compiled(); }
   std::uint32_t offsetOf(std::string_view text) const {
     return static_cast<std::uint32_t>(document.text().find(text));
   }

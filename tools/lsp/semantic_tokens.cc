@@ -49,14 +49,14 @@ json semanticTokensLegend() {
   return {{"tokenTypes", TokenTypes}, {"tokenModifiers", TokenModifiers}};
 }
 
-json semanticTokens(const Document& document, const CompiledDocument& compiled) {
+json semanticTokens(const Document& document, const DocumentCompile& compiled) {
   const ScriptModel& model = compiled.model;
   std::vector<std::uint32_t> data;
   data.reserve(model.names.size() * 5);
   Position previous;
   for (const ModelName& name : model.names) {
     if (name.span.empty()) continue;
-    const Range range = rangeOf(document, model, name.span);
+    const Range range = document.rangeOf(name.span);
     // A token lies on one line.
     if (range.end.line != range.start.line || range.end.character <= range.start.character) continue;
     // Tokens go in document order, each after the one before.

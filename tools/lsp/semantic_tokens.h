@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 
 namespace zolc::lsp {
 
 // The legend the server advertises: token types and modifiers, by index.
 nlohmann::json semanticTokensLegend();
 // The tokens of the whole document, encoded as the protocol's relative integers.
-nlohmann::json semanticTokens(const Document& document, const CompiledDocument& compiled);
+nlohmann::json semanticTokens(const Document& document, const DocumentCompile& compiled);
 
 }  // namespace zolc::lsp

@@ -191,7 +191,7 @@ json functionSignature(int row, std::size_t active) {
 
 }  // namespace
 
-json signatureHelpAt(const Document& document, const CompiledDocument& compiled, std::uint32_t offset) {
+json signatureHelpAt(const Document& document, const DocumentCompile& compiled, std::uint32_t offset) {
   const ScriptModel& model = compiled.model;
   const std::uint32_t index = statementBefore(model, offset);
   if (index == NoModelIndex) return nullptr;

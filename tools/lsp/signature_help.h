@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "tools/lsp/compiled_document.h"
+#include "tools/lsp/span_text.h"
 
 namespace zolc::lsp {
 
 // The SignatureHelp at a source offset: the innermost function call that is
 // still open there, else the statement; null outside any.
-nlohmann::json signatureHelpAt(const Document& document, const CompiledDocument& compiled, std::uint32_t offset);
+nlohmann::json signatureHelpAt(const Document& document, const DocumentCompile& compiled, std::uint32_t offset);
 
 }  // namespace zolc::lsp
