@@ -272,7 +272,9 @@ class ModelRecorder {
   std::vector<SourceSpan> focus_;  // statement spans and pieces, innermost last
   // Variables by number (index into variables), labels by name.
   std::vector<std::uint32_t> variableOfNumber_;
-  std::unordered_map<std::string, std::uint32_t> labelOfName_;
+  // (by the name's hash: a label's name is held once, in the model)
+  std::unordered_multimap<std::uint64_t, std::uint32_t> labelOfName_;
+  std::uint32_t labelNamed(std::string_view name) const;
   // The jumps' label names, resolved at the end; per jump its compiler line.
   std::vector<std::string> jumpLabelNames_;
   std::vector<int> jumpLines_;
