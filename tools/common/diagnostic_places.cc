@@ -134,6 +134,26 @@ SourceSpan lineTextOf(const ModelLine& line, std::string_view source) {
   return text;
 }
 
+// Message 36 names the open block as the compiler sees it (IF-ENDWHILE): a
+// single-line IF that carries the end counts as a WHILE there. Its note
+// points at the block only when that is of the kind named.
+bool opensBlockOfKind(const ScriptModel& model, SourceSpan opening, std::string_view substitution) {
+  const std::uint32_t statement = model.statementAt(opening.begin);
+  if (statement == NoModelIndex || model.statements[statement].block >= model.blocks.size()) return false;
+  const std::string_view named = substitution.substr(0, substitution.find('-'));
+  switch (model.blocks[model.statements[statement].block].kind) {
+    case BlockKind::If:
+    case BlockKind::SingleLineIf:
+      return named == "IF";
+    case BlockKind::While:
+    case BlockKind::SingleLineWhile:
+      return named == "WHILE";
+    case BlockKind::For:
+      return named == "FOR";
+  }
+  return false;
+}
+
 // The text diagnostic reported is about, from where the model places it.
 SourceSpan refined(const ScriptModel& model, std::string_view source, const ModelDiagnostic& recorded,
                    const Diagnostic& reported, const Country& country) {
@@ -144,8 +164,11 @@ SourceSpan refined(const ScriptModel& model, std::string_view source, const Mode
     case IllegalVariableName:
     case VariableNotFound:
     case LabelNotFound:
-    case ReservedConstantName:
-      return nameIn(model, source, span, compilerName(reported.substitution, country), false, country);
+    case ReservedConstantName: {
+      // An array element is quoted with its subscripts: V(1) is the name V.
+      const std::string quoted = compilerName(reported.substitution, country);
+      return nameIn(model, source, span, quoted.substr(0, quoted.find('(')), false, country);
+    }
     case VariableNameAlreadyUsed:
       return nameIn(model, source, span, compilerName(reported.substitution, country), true, country);
     case NotEnoughArguments:
@@ -187,6 +210,9 @@ DiagnosticPlace diagnosticPlace(const ScriptModel& model, std::string_view sourc
     const ModelRelated& related = model.related[recorded.firstRelated];
     place.note = noteKindOf(related.reason, reported.code);
     place.noteText = lineSpanOf(model, related.span);
+    if (place.note == NoteKind::OpenBlockOfKind && !opensBlockOfKind(model, related.span, reported.substitution)) {
+      place.note = NoteKind::None;
+    }
   }
   return place;
 }

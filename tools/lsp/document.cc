@@ -102,10 +102,14 @@ const DocumentCompile& Document::compiled() const {
     made->result = compileBuffer("DOCUMENT.ZOS", compiledBytes(), country_, /*keepConsole=*/false, &made->model);
     // A compile that ran out of memory knows only part of the script: no answer is made of it.
     if (made->result.outOfMemory) throw std::bad_alloc();
-    made->index = std::make_unique<ScriptIndex>(made->model, compiledBytes(), country_);
     compiled_ = std::move(made);
   }
   return *compiled_;
+}
+
+const ScriptIndex& Document::index() const {
+  if (!index_) index_ = std::make_unique<ScriptIndex>(compiled().model, compiledBytes(), country_);
+  return *index_;
 }
 
 }  // namespace zolc::lsp

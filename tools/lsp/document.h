@@ -36,7 +36,6 @@ struct Range {
 struct DocumentCompile {
   BufferCompileResult result;  // without the console
   ScriptModel model;
-  std::unique_ptr<ScriptIndex> index;
 };
 
 class Document {
@@ -76,8 +75,8 @@ class Document {
   // The compile of the text and its model, made on first use; throws
   // std::bad_alloc when memory ran out for it.
   const DocumentCompile& compiled() const;
-  // The labels and variables of that compile.
-  const ScriptIndex& index() const { return *compiled().index; }
+  // The labels and variables of that compile, gathered on first use.
+  const ScriptIndex& index() const;
 
  private:
   std::size_t compiledOffsetOf(std::string_view clientLine, std::size_t byteInClientLine) const;
@@ -94,6 +93,7 @@ class Document {
   Country country_;
   tools::SourceLineMap clientLines_;
   mutable std::unique_ptr<DocumentCompile> compiled_;
+  mutable std::unique_ptr<ScriptIndex> index_;
   // Places every CheckpointBytes along the client lines longer than that,
   // made on first use: a position in a long line is counted from the
   // checkpoint before it, not from the line's start, so that the positions
