@@ -50,15 +50,14 @@ struct Fix {
 
   Position lineStart(std::uint32_t line) const { return Position{line, 0}; }
 
-  // Where text added at the end of the script goes, and the line end it needs before it.
+  // Where text added at the end of the script goes, and the line end it
+  // needs before it: after the last line the compiler reads (a Ctrl-Z ends
+  // the script before the end of the text).
   std::pair<Position, std::string> scriptEnd() const {
-    const std::string_view bytes = document.compiledBytes();
-    const auto end = static_cast<std::uint32_t>(bytes.size());
-    // A final line end opens no further line: the end is the start of the line after the last.
-    if (bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r') {
-      return {Position{model().lines.size(), 0}, std::string()};
-    }
-    return {document.rangeOf(SourceSpan{end, end}).start, lineEnd()};
+    if (model().lines.empty()) return {Position{}, std::string()};
+    const ModelLine& last = model().lines.back();
+    if (last.lineEnd > 0) return {Position{model().lines.size(), 0}, std::string()};
+    return {document.rangeOf(SourceSpan{last.text.end, last.text.end}).start, lineEnd()};
   }
 
   json diagnosticJson(std::size_t index) const {

@@ -51,6 +51,8 @@ TEST(CodeActions, EachFixAppliedCompiles) {
       {"' greeting\nPRINTLN X\n", "Declare X as STRING", "' greeting\nSTRING X\nPRINTLN X\n"},
       {"GOTO DONE\r\nEND", "Add the label :DONE at the end of the script", "GOTO DONE\r\nEND\r\n:DONE\r\n"},
       {"IF (1) GOTO Out\r\n", "Add the label :Out at the end of the script", "IF (1) GOTO Out\r\n:Out\r\n"},
+      // The script ends at a Ctrl-Z: what follows it is not compiled.
+      {"GOTO A\n\x1a:B\n", "Add the label :A at the end of the script", "GOTO A\n:A\n\x1a:B\n"},
       {"INTEGER I\r\nIF (I = 1) THEN\r\n  WHILE (I < 3) DO\r\n    INC I\r\n", "Close the IF block at the end of the script",
        "INTEGER I\r\nIF (I = 1) THEN\r\n  WHILE (I < 3) DO\r\n    INC I\r\n  ENDWHILE\r\nENDIF\r\n"},
       {"INTEGER I\r\nFOR I = 1 TO 3\r\n  PRINTLN I", "Close the FOR block at the end of the script",

@@ -36,18 +36,31 @@ struct Script {
   Document document;
 };
 
+// The byte offset of a position in an ASCII text as an editor counts its
+// lines: each ends at CR LF, a lone CR or a lone LF, a Ctrl-Z is a character.
+inline std::size_t editorOffset(std::string_view text, std::size_t line, std::size_t character) {
+  std::size_t at = 0;
+  for (; line > 0 && at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    if (text[at] == '\r' || text[at] == '\n') --line;
+  }
+  return std::min(at + character, text.size());
+}
+
 // The text after a WorkspaceEdit's edits of uri, applied from the last to the first.
 inline std::string applied(const Document& document, const nlohmann::json& edit, const std::string& uri) {
+  const std::string& text = document.text();
+  const auto offset = [&](const nlohmann::json& position) {
+    return editorOffset(text, position["line"].get<std::size_t>(), position["character"].get<std::size_t>());
+  };
   std::vector<std::pair<std::size_t, std::pair<std::size_t, std::string>>> edits;
   for (const nlohmann::json& change : edit.at("changes").at(uri)) {
-    const auto start = positionFromJson(change["range"]["start"]);
-    const auto end = positionFromJson(change["range"]["end"]);
-    edits.push_back({document.textOffset(*start), {document.textOffset(*end), change["newText"].get<std::string>()}});
+    edits.push_back({offset(change["range"]["start"]), {offset(change["range"]["end"]), change["newText"].get<std::string>()}});
   }
   std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::string text = document.text();
-  for (const auto& [begin, rest] : edits) text.replace(begin, rest.first - begin, rest.second);
-  return text;
+  std::string result = text;
+  for (const auto& [begin, rest] : edits) result.replace(begin, rest.first - begin, rest.second);
+  return result;
 }
 
 }  // namespace zolc::lsp::testing
