@@ -208,6 +208,9 @@ json signatureHelpAt(const Document& document, const DocumentCompile& compiled, 
       return functionSignature(static_cast<int>(name->target), *argument);
     }
   }
+  // An assignment without LET has no keyword to explain, and a blank typed
+  // in its expression would show its form again and again.
+  if (statement.form == StatementForm::ImplicitAssignment) return nullptr;
   return statementSignature(document, model, statement, offset);
 }
 

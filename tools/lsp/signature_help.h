@@ -12,7 +12,8 @@
 namespace zolc::lsp {
 
 // The SignatureHelp at a source offset: the innermost function call that is
-// still open there, else the statement; null outside any.
+// still open there, else the statement (none for an assignment without LET);
+// null outside any.
 nlohmann::json signatureHelpAt(const Document& document, const DocumentCompile& compiled, std::uint32_t offset);
 
 }  // namespace zolc::lsp

@@ -34,7 +34,7 @@ TEST(SignatureHelp, NamesTheFormAndTheArgumentTheCursorStandsIn) {
       {"N = LEN(S) + INSTR(S, |\"A\")", "INSTR(expr, expr)", 0, 1},
       {"N = INSTR(LEFT(S, |1), \"A\")", "LEFT(expr, expr)", 0, 1},
       {"N = INSTR(LEFT(S, 1), |\"A\")", "INSTR(expr, expr)", 0, 1},
-      {"N = LEN(S)| + 1", "LET var = expr", 0, 1},
+      {"LET N = LEN(S)| + 1", "LET var = expr", 0, 1},
       {"FOR I = 1 TO |10", "FOR var = expr TO expr [STEP expr]", 0, 2},
       {"IF (I > 1) |THEN\r\nENDIF", "IF (condition) THEN [statement]", 1, 1},
       {"IF (I| > 1) PRINTLN S", "IF (condition) statement", 0, 0},
@@ -65,8 +65,9 @@ TEST(SignatureHelp, ParametersSayWhichAreVariablesAndTheStatementItsForm) {
             "expressions; statement code 34");
 }
 
-TEST(SignatureHelp, NoneOutsideAStatement) {
-  for (const std::string_view text : {"|' a comment\r\n", "PRINTLN 1 ' a |comment\r\n", "|\r\n", ":LA|BEL\r\n"}) {
+TEST(SignatureHelp, NoneOutsideAStatementOrInAnAssignmentWithoutLet) {
+  for (const std::string_view text : {"|' a comment\r\n", "PRINTLN 1 ' a |comment\r\n", "|\r\n", ":LA|BEL\r\n",
+                                      "INTEGER N\r\nN = N +| 1\r\n"}) {
     const Script script(text);
     EXPECT_TRUE(signatureHelpAt(script.document, script.compiled(), script.cursor).is_null()) << text;
   }
