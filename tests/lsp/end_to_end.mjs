@@ -36,7 +36,7 @@ const {
   DidCloseTextDocumentNotification, PublishDiagnosticsNotification, HoverRequest, CompletionRequest,
   DefinitionRequest, ReferencesRequest, DocumentSymbolRequest, RenameRequest, PrepareRenameRequest,
   ShutdownRequest, ExitNotification, LogMessageNotification, SignatureHelpRequest, CodeActionRequest,
-  FoldingRangeRequest, DocumentHighlightRequest, SemanticTokensRequest,
+  FoldingRangeRequest, DocumentHighlightRequest, SemanticTokensRequest, SemanticTokensRangeRequest,
 } = protocol;
 
 const server = process.argv[2];
@@ -249,6 +249,7 @@ async function modelFeatures(connection, diagnosticsOf, capabilities) {
   assert.equal(capabilities.documentHighlightProvider, true);
   const legend = capabilities.semanticTokensProvider.legend;
   assert.equal(capabilities.semanticTokensProvider.full, true);
+  assert.equal(capabilities.semanticTokensProvider.range, true);
 
   const features = 'file:///scripts/features.zos';
   let text = [
@@ -303,6 +304,9 @@ async function modelFeatures(connection, diagnosticsOf, capabilities) {
     [2, 1, 4, 'label', 'declaration']]);
   assert.ok(tokens.some((t) => t[0] === 7 && t[3] === 'enumMember'));  // UPCASE
   assert.ok(tokens.some((t) => t[0] === 10 && t[1] === 0 && t.includes('undeclared')));  // SCORE
+  const ranged = await connection.sendRequest(SemanticTokensRangeRequest.type, { textDocument: { uri: features },
+    range: { start: { line: 2, character: 0 }, end: { line: 4, character: 0 } } });
+  assert.deepEqual(ranged.data, [2, 1, 4, legend.tokenTypes.indexOf('label'), 1, 1, 1, 4, legend.tokenTypes.indexOf('label'), 1]);
 
   const hover = async (line, character) => (await connection.sendRequest(HoverRequest.type, at(line, character)))?.contents.value;
   assert.equal(await hover(8, 10), '`0FFH` \u2014 INTEGER literal, hexadecimal: 255');

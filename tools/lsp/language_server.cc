@@ -320,7 +320,7 @@ json LanguageServer::initialize(const json& params) {
            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
            {"foldingRangeProvider", true},
            {"documentHighlightProvider", true},
-           {"semanticTokensProvider", {{"legend", semanticTokensLegend()}, {"full", true}}},
+           {"semanticTokensProvider", {{"legend", semanticTokensLegend()}, {"full", true}, {"range", true}}},
        }},
       {"serverInfo", {{"name", "zolc-lsp"}, {"version", ZOLC_VERSION}}},
   };

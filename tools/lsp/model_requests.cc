@@ -18,9 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 5> ModelRequests = {
-    "textDocument/signatureHelp", "textDocument/codeAction", "textDocument/foldingRange",
-    "textDocument/documentHighlight", "textDocument/semanticTokens/full"};
+constexpr std::array<std::string_view, 6> ModelRequests = {
+    "textDocument/signatureHelp",     "textDocument/codeAction",        "textDocument/foldingRange",
+    "textDocument/documentHighlight", "textDocument/semanticTokens/full", "textDocument/semanticTokens/range"};
 
 Position positionMember(const json& object, const char* name) {
   if (!object.is_object() || !object.contains(name)) {
@@ -46,12 +46,14 @@ json answerModelRequest(std::string_view method, const json& params, const Docum
   const DocumentCompile& compiled = document.compiled();
   if (method == "textDocument/foldingRange") return foldingRanges(compiled);
   if (method == "textDocument/semanticTokens/full") return semanticTokens(document, compiled);
-  if (method == "textDocument/codeAction") {
+  if (method == "textDocument/codeAction" || method == "textDocument/semanticTokens/range") {
     if (!params.contains("range")) throw std::invalid_argument("missing \"range\"");
     const json& range = params["range"];
-    const std::uint32_t begin = offsetOf(document, positionMember(range, "start"));
+    const std::uint32_t start = offsetOf(document, positionMember(range, "start"));
     const std::uint32_t end = offsetOf(document, positionMember(range, "end"));
-    return codeActions(document, compiled, uri, std::min(begin, end), std::max(begin, end));
+    const std::uint32_t begin = std::min(start, end);
+    if (method == "textDocument/semanticTokens/range") return semanticTokens(document, compiled, begin, std::max(start, end));
+    return codeActions(document, compiled, uri, begin, std::max(start, end));
   }
   const std::uint32_t offset = offsetOf(document, positionMember(params, "position"));
   if (method == "textDocument/signatureHelp") return signatureHelpAt(document, compiled, offset);

@@ -1,6 +1,6 @@
 // The document requests answered from the script model of the document's
 // version alone: signature help, code actions, folding ranges, document
-// highlights and semantic tokens. None compiles; each reads the compile the
+// highlights and semantic tokens (of the document or a range). None compiles; each reads the compile the
 // document keeps.
 #pragma once
 

@@ -1,7 +1,9 @@
 #include "tools/lsp/semantic_tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace zolc::lsp {
 
@@ -49,12 +51,16 @@ json semanticTokensLegend() {
   return {{"tokenTypes", TokenTypes}, {"tokenModifiers", TokenModifiers}};
 }
 
-json semanticTokens(const Document& document, const DocumentCompile& compiled) {
+json semanticTokens(const Document& document, const DocumentCompile& compiled, std::uint32_t begin,
+                    std::uint32_t end) {
   const ScriptModel& model = compiled.model;
   std::vector<std::uint32_t> data;
-  data.reserve(model.names.size() * 5);
+  // Names come in source order: those of the range follow the first that begins in it.
+  const auto first = std::partition_point(model.names.begin(), model.names.end(),
+                                          [&](const ModelName& name) { return name.span.begin < begin; });
   Position previous;
-  for (const ModelName& name : model.names) {
+  for (auto at = first; at != model.names.end() && at->span.begin < end; ++at) {
+    const ModelName& name = *at;
     if (name.span.empty()) continue;
     const Range range = document.rangeOf(name.span);
     // A token lies on one line.

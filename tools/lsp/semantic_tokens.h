@@ -5,6 +5,7 @@
 // defaultLibrary); a declaration or a label's definition carries declaration.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "tools/lsp/span_text.h"
@@ -13,7 +14,9 @@ namespace zolc::lsp {
 
 // The legend the server advertises: token types and modifiers, by index.
 nlohmann::json semanticTokensLegend();
-// The tokens of the whole document, encoded as the protocol's relative integers.
-nlohmann::json semanticTokens(const Document& document, const DocumentCompile& compiled);
+// The tokens of the names that begin in the source bytes [begin, end) (the
+// whole document by default), encoded as the protocol's relative integers.
+nlohmann::json semanticTokens(const Document& document, const DocumentCompile& compiled, std::uint32_t begin = 0,
+                              std::uint32_t end = NoModelIndex);
 
 }  // namespace zolc::lsp

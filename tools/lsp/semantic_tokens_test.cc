@@ -43,6 +43,10 @@ TEST(SemanticTokens, TellWhatTheNamesAreWithRelativePositions) {
   };
   const json tokens = semanticTokens(script.document, script.compiled())["data"];
   EXPECT_EQ(tokens, json(expected));
+  // A range's tokens count from the document's start, as the whole document's do.
+  const json ranged = semanticTokens(script.document, script.compiled(), script.offsetOf(":TOP"),
+                                     script.offsetOf("GOTO NOWHERE"))["data"];
+  EXPECT_EQ(ranged, json({2, 1, 3, type("label"), modifiers({"declaration"}), 1, 5, 3, type("label"), 0}));
 }
 
 }  // namespace
