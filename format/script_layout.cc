@@ -93,6 +93,14 @@ std::size_t operatorLength(std::string_view text, std::size_t at) {
   return 1;
 }
 
+// The words that join a statement's pieces: after THEN, DO or ELSE a
+// statement follows, after TO and STEP a value.
+bool isJoiningWord(std::string_view word) {
+  static constexpr std::string_view JoiningWords[] = {"THEN", "DO", "TO", "STEP"};
+  const std::string upper = inCase(word, KeywordCase::Upper);
+  return std::find(std::begin(JoiningWords), std::end(JoiningWords), upper) != std::end(JoiningWords);
+}
+
 // The tokens of the code of a line, [begin, end) of the source. The atoms
 // are sorted and lie inside it.
 std::vector<Token> tokenize(std::string_view source, std::uint32_t begin, std::uint32_t end,
@@ -149,8 +157,8 @@ std::vector<Token> tokenize(std::string_view source, std::uint32_t begin, std::u
         if (nextAtom != atoms.end() && nextAtom->span.begin == stop) break;
         ++stop;
       }
-      token.kind = insidePiece(at) ? TokenKind::Operand : TokenKind::Keyword;
       token.text = std::string(source.substr(at, stop - at));
+      token.kind = !insidePiece(at) && isJoiningWord(token.text) ? TokenKind::Keyword : TokenKind::Operand;
       if (token.kind == TokenKind::Keyword) token.text = inCase(token.text, keywordCase);
       at = stop;
     }
