@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "statements/statement_table.h"
+
 namespace zolc::format {
 
 namespace {
@@ -99,6 +101,12 @@ bool isJoiningWord(std::string_view word) {
   static constexpr std::string_view JoiningWords[] = {"THEN", "DO", "TO", "STEP"};
   const std::string upper = inCase(word, KeywordCase::Upper);
   return std::find(std::begin(JoiningWords), std::end(JoiningWords), upper) != std::end(JoiningWords);
+}
+
+bool isDeclaration(const ModelStatement& statement) {
+  return statement.form == StatementForm::Keyword && statement.row >= 0 &&
+         static_cast<std::size_t>(statement.row) < statementTable.size() &&
+         statementTable[static_cast<std::size_t>(statement.row)].routine == StatementRoutine::Declaration;
 }
 
 // The tokens of the code of a line, [begin, end) of the source. The atoms
@@ -214,6 +222,17 @@ class LineFormatter {
     std::vector<SourceSpan> pieces;
     for (std::uint32_t index = first; index < last; ++index) {
       const ModelStatement& statement = model_.statements[index];
+      // A declaration whose names the model does not list stays as written
+      // after its keyword: its bounds take no blanks.
+      if (isDeclaration(statement) && statement.pieceCount == 0 && !statement.keyword.empty() &&
+          statement.keyword.end <= end) {
+        atoms.push_back(Atom{statement.keyword, TokenKind::Keyword,
+                             keywordText(text(statement.keyword), options_.keywordCase)});
+        std::uint32_t restBegin = statement.keyword.end;
+        while (restBegin < end && isBlank(source_[restBegin])) ++restBegin;
+        atoms.push_back(Atom{SourceSpan{restBegin, end}, TokenKind::Operand, std::string(text(SourceSpan{restBegin, end}))});
+        continue;
+      }
       if (!statement.keyword.empty()) {
         atoms.push_back(Atom{statement.keyword, TokenKind::Keyword,
                              keywordText(text(statement.keyword), options_.keywordCase)});
