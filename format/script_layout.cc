@@ -391,6 +391,8 @@ std::string_view lineEndText(std::string_view source, const ModelLine& line, Lin
   return source.substr(line.text.end, line.lineEnd);
 }
 
+bool endsInsideQuotes(std::string_view code) { return std::count(code.begin(), code.end(), '"') % 2 == 1; }
+
 bool isEmptyLine(const ScriptModel& model, std::uint32_t line) {
   const auto [first, last] = model.statementsOfLine(line);
   return model.lines[line].blank && model.lines[line].comment.empty() && first == last;
@@ -416,7 +418,10 @@ ScriptLayout layoutScript(std::string_view source, const ScriptModel& model, con
     while (begin < modelLine.text.end && isBlank(source[begin])) ++begin;
     const std::uint32_t commentBegin = modelLine.comment.empty() ? modelLine.text.end : modelLine.comment.begin;
     std::uint32_t codeEnd = std::max(begin, commentBegin);
-    while (codeEnd > begin && isBlank(source[codeEnd - 1])) --codeEnd;
+    // The blanks at the end of a quoted text left open are the text's own.
+    if (!endsInsideQuotes(source.substr(begin, codeEnd - begin))) {
+      while (codeEnd > begin && isBlank(source[codeEnd - 1])) --codeEnd;
+    }
     if (begin >= modelLine.text.end) {
       // Nothing but blanks.
       if (!options.trimTrailingBlanks) laidOut.text = std::string(source.substr(modelLine.text.begin, modelLine.text.size()));
