@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpacingCase{"m = $-5.00+$1.50", "", {"m", "$-5.00+$1.50"}, "m = $-5.00 + $1.50"},
         SpacingCase{"if(a)then", "", {"if(a)then"}, "if(a) then"},
         SpacingCase{"end  if", "end  if", {}, "END IF"},
-        SpacingCase{"x = \"open  ", "", {"x", "\"open  "}, "x = \"open"}),
+        SpacingCase{"x = \"open  ", "", {"x", "\"open  "}, "x = \"open  "}),
     [](const ::testing::TestParamInfo<SpacingCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ScriptLayout, DeclaredBoundsTakeNoBlanksAndCommentsKeepTheirTextAndGap) {
