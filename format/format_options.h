@@ -23,6 +23,10 @@ struct FormatOptions {
   // A source that does not compile is left as it is (otherwise it is
   // formatted within its lines).
   bool strict = false;
+  // Only the lines firstLine to lastLine (1-based, as an editor counts them)
+  // may change: an editor's selection.
+  std::uint32_t firstLine = 1;
+  std::uint32_t lastLine = UINT32_MAX;
 };
 
 inline constexpr int MaxIndentWidth = 16;

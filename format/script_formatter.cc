@@ -114,7 +114,8 @@ FormatResult formatScript(std::string_view source, const FormatOptions& options,
   const ScriptLayout layout = layoutScript(source, model, options, !compiles);
   std::vector<std::uint32_t> changed;
   for (std::uint32_t line = 0; line < model.lines.size(); ++line) {
-    if (lineChanges(source, model, layout, options, line)) changed.push_back(line);
+    const bool selected = line + 1 >= options.firstLine && line + 1 <= options.lastLine;
+    if (selected && lineChanges(source, model, layout, options, line)) changed.push_back(line);
   }
   FormatResult result;
   result.compiles = compiles;

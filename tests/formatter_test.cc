@@ -247,6 +247,13 @@ TEST(Formatter, FormattedTextAndInvalidOptionsChangeNothing) {
   EXPECT_EQ(formatScript("beep  \n\x1A  rest, not read  \n", {}).text, "BEEP\n\x1A  rest, not read  \n");
 }
 
+TEST(Formatter, OnlyTheSelectedLinesChange) {
+  FormatOptions selection;
+  selection.firstLine = 2;
+  selection.lastLine = 3;
+  EXPECT_EQ(formatScript("beep\nbeep\n\n\n\nbeep\n", selection).text, "beep\nBEEP\n\n\n\nbeep\n");
+}
+
 TEST(Formatter, TheMessyScriptBecomesItsExpectedForm) {
   const fs::path folder = fs::path(ZOLC_SOURCE_DIR) / "tests" / "data" / "formatter";
   const std::string messy = readFile(folder / "messy.zos");
