@@ -103,10 +103,12 @@ void expectProven(const std::string& source, const Country& country, const Forma
   EXPECT_EQ(again.text, result.text);
 }
 
-TEST(FormatterProof, HoldsOnEveryCaseFileAndExample) {
+TEST(FormatterProof, HoldsOnEveryCaseFileExampleAndTestScript) {
   std::vector<fs::path> sources = filesIn(fs::path(ZOLC_SOURCE_DIR) / "tests" / "cases", ".zos");
-  const std::vector<fs::path> examples = filesIn(fs::path(ZOLC_SOURCE_DIR) / "examples", ".zos");
-  sources.insert(sources.end(), examples.begin(), examples.end());
+  for (const char* folder : {"examples", "tests/data"}) {
+    const std::vector<fs::path> more = filesIn(fs::path(ZOLC_SOURCE_DIR) / folder, ".zos");
+    sources.insert(sources.end(), more.begin(), more.end());
+  }
   ASSERT_GT(sources.size(), 4u);
   for (const Country& country : countries()) {
     for (const fs::path& path : sources) {
@@ -255,9 +257,9 @@ TEST(Formatter, OnlyTheSelectedLinesChange) {
 }
 
 TEST(Formatter, TheMessyScriptBecomesItsExpectedForm) {
-  const fs::path folder = fs::path(ZOLC_SOURCE_DIR) / "tests" / "data" / "formatter";
-  const std::string messy = readFile(folder / "messy.zos");
-  const std::string expected = readFile(folder / "messy.formatted.zos");
+  const fs::path folder = fs::path(ZOLC_SOURCE_DIR) / "tests" / "data";
+  const std::string messy = readFile(folder / "formatter_messy.zos");
+  const std::string expected = readFile(folder / "formatter_messy.formatted.zos");
   ASSERT_FALSE(messy.empty());
   const FormatResult result = formatScript(messy, {});
   EXPECT_EQ(result.text, expected);
