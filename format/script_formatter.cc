@@ -42,14 +42,16 @@ class Proof {
         original_(original), compareLines_(compareLines) {}
 
   // Why the text with these lines formatted fails the proof, or nothing.
-  std::optional<std::string> check(const std::vector<bool>& formatted) const {
-    const std::string text = assembleText(source_, model_, layout_, options_, formatted);
-    return difference(original_, compileBuffer("", text, country_, false), compareLines_);
+  std::optional<std::string> check(const std::vector<bool>& formatted) {
+    std::string text = assembleText(source_, model_, layout_, options_, formatted);
+    std::optional<std::string> failure = difference(original_, compileBuffer("", text, country_, false), compareLines_);
+    if (!failure) proven_ = std::move(text);
+    return failure;
   }
 
-  std::string text(const std::vector<bool>& formatted) const {
-    return assembleText(source_, model_, layout_, options_, formatted);
-  }
+  // The text of the latest proof that held (each holds with every line
+  // accepted before it), or nothing.
+  std::optional<std::string>& proven() { return proven_; }
 
  private:
   std::string_view source_;
@@ -59,13 +61,14 @@ class Proof {
   const Country& country_;
   const BufferCompileResult& original_;
   bool compareLines_;
+  std::optional<std::string> proven_;
 };
 
 // Accepts the changed lines [first, last) when the proof holds with them
 // beside those accepted so far; otherwise halves them, down to single lines,
 // which are kept as written. Every acceptance is proven with all earlier
 // ones, so the last proof that held proves the final text.
-void acceptProvenLines(const Proof& proof, const std::vector<std::uint32_t>& changed, std::size_t first,
+void acceptProvenLines(Proof& proof, const std::vector<std::uint32_t>& changed, std::size_t first,
                        std::size_t last, std::vector<bool>& formatted, std::vector<KeptLine>& kept) {
   if (first >= last) return;
   for (std::size_t index = first; index < last; ++index) formatted[changed[index]] = true;
@@ -121,9 +124,9 @@ FormatResult formatScript(std::string_view source, const FormatOptions& options,
   result.compiles = compiles;
   std::vector<bool> formatted(model.lines.size(), false);
   if (!changed.empty()) {
-    const Proof proof(source, model, layout, options, country, original, !compiles);
+    Proof proof(source, model, layout, options, country, original, !compiles);
     acceptProvenLines(proof, changed, 0, changed.size(), formatted, result.keptLines);
-    result.text = proof.text(formatted);
+    result.text = proof.proven() ? std::move(*proof.proven()) : std::string(source);
   } else {
     result.text = std::string(source);
   }

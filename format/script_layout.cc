@@ -1,6 +1,8 @@
 #include "format/script_layout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 
 #include "statements/statement_table.h"
@@ -16,38 +18,40 @@ char lowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<cha
 
 // Only ASCII letters change: a byte above 127 is upper-cased by the country's
 // table, which a formatter must not second-guess.
-std::string inCase(std::string_view text, KeywordCase keywordCase) {
-  std::string result(text);
-  if (keywordCase == KeywordCase::Upper) std::transform(result.begin(), result.end(), result.begin(), upperAscii);
-  if (keywordCase == KeywordCase::Lower) std::transform(result.begin(), result.end(), result.begin(), lowerAscii);
-  return result;
+void appendInCase(std::string& out, std::string_view text, KeywordCase keywordCase) {
+  const std::size_t start = out.size();
+  out += text;
+  if (keywordCase == KeywordCase::Upper) std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), out.begin() + static_cast<std::ptrdiff_t>(start), upperAscii);
+  if (keywordCase == KeywordCase::Lower) std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), out.begin() + static_cast<std::ptrdiff_t>(start), lowerAscii);
 }
 
 // A run of blanks inside a keyword of two words becomes one blank.
-std::string keywordText(std::string_view written, KeywordCase keywordCase) {
-  std::string single;
-  for (std::size_t index = 0; index < written.size(); ++index) {
-    if (isBlank(written[index])) {
-      if (!single.empty() && single.back() != ' ') single += ' ';
-    } else {
-      single += written[index];
+void appendKeyword(std::string& out, std::string_view written, KeywordCase keywordCase) {
+  bool blank = false;
+  for (char byte : written) {
+    if (isBlank(byte)) {
+      blank = true;
+      continue;
     }
+    if (blank) out += ' ';
+    blank = false;
+    appendInCase(out, std::string_view(&byte, 1), keywordCase);
   }
-  return inCase(single, keywordCase);
 }
 
-// The name as its declaration spells it, when the two differ only in the
-// case of ASCII letters and in blanks (the compiler reads both the same);
-// otherwise as written.
-std::string respelled(std::string_view written, std::string_view declared) {
-  const auto folded = [](std::string_view text) {
-    std::string result;
-    for (char byte : text) {
-      if (!isBlank(byte)) result += upperAscii(byte);
-    }
-    return result;
-  };
-  return folded(written) == folded(declared) ? std::string(declared) : std::string(written);
+// Whether two spellings of a name differ only in the case of ASCII letters
+// and in blanks, which the compiler reads alike.
+bool sameName(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  for (;;) {
+    while (i < a.size() && isBlank(a[i])) ++i;
+    while (j < b.size() && isBlank(b[j])) ++j;
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (upperAscii(a[i]) != upperAscii(b[j])) return false;
+    ++i;
+    ++j;
+  }
 }
 
 // What a stretch of a statement is to the spacing rules.
@@ -60,19 +64,37 @@ enum class TokenKind : std::uint8_t {
   Comma,
 };
 
-struct Token {
-  TokenKind kind = TokenKind::Operand;
-  std::string text;
-  bool blankBefore = false;  // as written
-  bool unary = false;        // an operator with one operand
+// How an atom is written.
+enum class Spelling : std::uint8_t {
+  AsWritten,
+  Keyword,  // a statement keyword: blanks folded, in the keywords' case
+  Name,     // a name of the model (its index in atom.name)
 };
 
 // A stretch of the statement that the model names, written as one token.
 struct Atom {
   SourceSpan span;
   TokenKind kind = TokenKind::Operand;
-  std::string text;
+  Spelling spelling = Spelling::AsWritten;
+  std::uint32_t name = NoModelIndex;
 };
+
+// What a byte is to the tokenizer of a statement.
+enum class ByteClass : std::uint8_t { Word, Blank, Quote, Open, Close, Comma, Operator };
+
+constexpr std::array<ByteClass, 256> byteClasses() {
+  std::array<ByteClass, 256> classes{};
+  classes[' '] = classes['\t'] = ByteClass::Blank;
+  classes['"'] = ByteClass::Quote;
+  classes['('] = classes['['] = classes['{'] = ByteClass::Open;
+  classes[')'] = classes[']'] = classes['}'] = ByteClass::Close;
+  classes[','] = ByteClass::Comma;
+  for (char byte : std::string_view("+-*/%^=!<>&|")) classes[static_cast<unsigned char>(byte)] = ByteClass::Operator;
+  return classes;
+}
+constexpr std::array<ByteClass, 256> ByteClasses = byteClasses();
+
+ByteClass classOf(char byte) { return ByteClasses[static_cast<unsigned char>(byte)]; }
 
 bool isOperatorByte(char byte) {
   switch (byte) {
@@ -87,20 +109,33 @@ bool isOperatorByte(char byte) {
 bool isOpenByte(char byte) { return byte == '(' || byte == '[' || byte == '{'; }
 bool isCloseByte(char byte) { return byte == ')' || byte == ']' || byte == '}'; }
 
+// The length of the operator at text[at]: == != <> >< <= =< >= => && || take two bytes.
 std::size_t operatorLength(std::string_view text, std::size_t at) {
-  static constexpr std::string_view TwoByteOperators[] = {"==", "!=", "<>", "><", "<=", "=<", ">=", "=>", "&&", "||"};
-  for (std::string_view two : TwoByteOperators) {
-    if (text.substr(at, 2) == two) return 2;
+  if (at + 1 >= text.size()) return 1;
+  const char first = text[at];
+  const char second = text[at + 1];
+  switch (first) {
+    case '=': return second == '=' || second == '<' || second == '>' ? 2 : 1;
+    case '!': return second == '=' ? 2 : 1;
+    case '<': return second == '>' || second == '=' ? 2 : 1;
+    case '>': return second == '<' || second == '=' ? 2 : 1;
+    case '&': return second == '&' ? 2 : 1;
+    case '|': return second == '|' ? 2 : 1;
+    default: return 1;
   }
-  return 1;
 }
 
 // The words that join a statement's pieces: after THEN, DO or ELSE a
 // statement follows, after TO and STEP a value.
 bool isJoiningWord(std::string_view word) {
   static constexpr std::string_view JoiningWords[] = {"THEN", "DO", "TO", "STEP"};
-  const std::string upper = inCase(word, KeywordCase::Upper);
-  return std::find(std::begin(JoiningWords), std::end(JoiningWords), upper) != std::end(JoiningWords);
+  for (std::string_view joining : JoiningWords) {
+    if (word.size() == joining.size() &&
+        std::equal(word.begin(), word.end(), joining.begin(), [](char a, char b) { return upperAscii(a) == b; })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool isDeclaration(const ModelStatement& statement) {
@@ -109,177 +144,190 @@ bool isDeclaration(const ModelStatement& statement) {
          statementTable[static_cast<std::size_t>(statement.row)].routine == StatementRoutine::Declaration;
 }
 
-// The tokens of the code of a line, [begin, end) of the source. The atoms
-// are sorted and lie inside it.
-std::vector<Token> tokenize(std::string_view source, std::uint32_t begin, std::uint32_t end,
-                            const std::vector<Atom>& atoms, const std::vector<SourceSpan>& pieces,
-                            KeywordCase keywordCase) {
-  std::vector<Token> tokens;
-  const auto insidePiece = [&pieces](std::uint32_t offset) {
-    return std::any_of(pieces.begin(), pieces.end(), [offset](const SourceSpan& piece) { return piece.contains(offset); });
-  };
-  auto nextAtom = atoms.begin();
-  bool blankBefore = false;
-  std::uint32_t at = begin;
-  while (at < end) {
-    while (nextAtom != atoms.end() && nextAtom->span.begin < at) ++nextAtom;
-    const char byte = source[at];
-    Token token;
-    token.blankBefore = blankBefore;
-    blankBefore = false;
-    if (nextAtom != atoms.end() && nextAtom->span.begin == at && nextAtom->span.end <= end) {
-      token.kind = nextAtom->kind;
-      token.text = nextAtom->text;
-      at = std::max(nextAtom->span.end, at + 1);
-    } else if (isBlank(byte)) {
-      blankBefore = true;
-      ++at;
-      continue;
-    } else if (byte == '"') {
-      // A quoted text runs to its closing quote, or to the end of the code.
-      std::uint32_t close = at + 1;
-      while (close < end && source[close] != '"') ++close;
-      const std::uint32_t stop = close < end ? close + 1 : end;
-      token.kind = TokenKind::Operand;
-      token.text = std::string(source.substr(at, stop - at));
-      at = stop;
-    } else if (isOpenByte(byte) || isCloseByte(byte) || byte == ',') {
-      token.kind = byte == ',' ? TokenKind::Comma : isOpenByte(byte) ? TokenKind::Open : TokenKind::Close;
-      token.text = std::string(1, byte);
-      ++at;
-    } else if (isOperatorByte(byte)) {
-      const std::size_t length = operatorLength(source.substr(0, end), at);
-      token.kind = TokenKind::Operator;
-      token.text = std::string(source.substr(at, length));
-      at += static_cast<std::uint32_t>(length);
-    } else {
-      // A word: a number, a literal, a name the model does not list.
-      std::uint32_t stop = at;
-      while (stop < end) {
-        const char next = source[stop];
-        const bool signOfMoney = (next == '+' || next == '-') && stop == at + 1 && source[at] == '$';
-        if (!signOfMoney && (isBlank(next) || next == '"' || isOpenByte(next) || isCloseByte(next) || next == ',' ||
-                             isOperatorByte(next))) {
-          break;
-        }
-        if (nextAtom != atoms.end() && nextAtom->span.begin == stop) break;
-        ++stop;
-      }
-      token.text = std::string(source.substr(at, stop - at));
-      token.kind = !insidePiece(at) && isJoiningWord(token.text) ? TokenKind::Keyword : TokenKind::Operand;
-      if (token.kind == TokenKind::Keyword) token.text = inCase(token.text, keywordCase);
-      at = stop;
-    }
-    tokens.push_back(std::move(token));
-  }
-  for (std::size_t index = 0; index < tokens.size(); ++index) {
-    Token& token = tokens[index];
-    if (token.kind != TokenKind::Operator) continue;
-    if (token.text == "!") {
-      token.unary = true;
-    } else if (token.text == "+" || token.text == "-") {
-      const TokenKind before = index == 0 ? TokenKind::Open : tokens[index - 1].kind;
-      token.unary = before == TokenKind::Operator || before == TokenKind::Open || before == TokenKind::Comma ||
-                    before == TokenKind::Keyword;
-    }
-  }
-  return tokens;
-}
+// The token last written, for the spacing of the next.
+struct Previous {
+  bool exists = false;
+  TokenKind kind = TokenKind::Operand;
+  bool unary = false;
+};
 
 // One blank around a binary operator and after a comma, none inside
 // parentheses or after a sign; between words, as written.
-bool blankBetween(const Token& previous, const Token& next) {
-  if (next.kind == TokenKind::Comma || next.kind == TokenKind::Close) return false;
+bool blankBetween(const Previous& previous, TokenKind next, bool writtenBlank) {
+  if (!previous.exists) return false;
+  if (next == TokenKind::Comma || next == TokenKind::Close) return false;
   if (previous.kind == TokenKind::Open) return false;
   if (previous.kind == TokenKind::Comma) return true;
   if (previous.kind == TokenKind::Operator) return !previous.unary;
-  if (next.kind == TokenKind::Operator) return true;
-  if (next.kind == TokenKind::Open) return next.blankBefore;
+  if (next == TokenKind::Operator) return true;
+  if (next == TokenKind::Open) return writtenBlank;
   if (previous.kind == TokenKind::Close) return true;
-  return next.blankBefore;
+  return writtenBlank;
 }
 
-std::string spacedCode(const std::vector<Token>& tokens) {
-  std::string code;
-  for (std::size_t index = 0; index < tokens.size(); ++index) {
-    if (index > 0 && blankBetween(tokens[index - 1], tokens[index])) code += ' ';
-    code += tokens[index].text;
-  }
-  return code;
-}
-
+// Formats the code of one line at a time; its lists are kept between lines
+// so that a line costs no allocation of its own.
 class LineFormatter {
  public:
   LineFormatter(std::string_view source, const ScriptModel& model, const FormatOptions& options)
       : source_(source), model_(model), options_(options) {}
 
-  // The code of line (between its indentation and its comment), formatted.
-  std::string code(std::uint32_t line, std::uint32_t begin, std::uint32_t end) const {
+  // Appends the code of line, [begin, end) of the source, formatted.
+  void appendCode(std::string& out, std::uint32_t line, std::uint32_t begin, std::uint32_t end) {
     const auto [first, last] = model_.statementsOfLine(line);
-    if (first == last) return std::string(source_.substr(begin, end - begin));
-    if (model_.statements[first].form == StatementForm::Label) return labelLine(first, begin, end);
-    std::vector<Atom> atoms;
-    std::vector<SourceSpan> pieces;
-    for (std::uint32_t index = first; index < last; ++index) {
-      const ModelStatement& statement = model_.statements[index];
-      // A declaration whose names the model does not list stays as written
-      // after its keyword: its bounds take no blanks.
-      if (isDeclaration(statement) && statement.pieceCount == 0 && !statement.keyword.empty() &&
-          statement.keyword.end <= end) {
-        atoms.push_back(Atom{statement.keyword, TokenKind::Keyword,
-                             keywordText(text(statement.keyword), options_.keywordCase)});
-        std::uint32_t restBegin = statement.keyword.end;
-        while (restBegin < end && isBlank(source_[restBegin])) ++restBegin;
-        atoms.push_back(Atom{SourceSpan{restBegin, end}, TokenKind::Operand, std::string(text(SourceSpan{restBegin, end}))});
-        continue;
-      }
-      if (!statement.keyword.empty()) {
-        atoms.push_back(Atom{statement.keyword, TokenKind::Keyword,
-                             keywordText(text(statement.keyword), options_.keywordCase)});
-      }
-      for (std::uint32_t piece = statement.firstPiece; piece < statement.firstPiece + statement.pieceCount; ++piece) {
-        if (piece >= model_.pieces.size()) break;
-        const ModelPiece& modelPiece = model_.pieces[piece];
-        pieces.push_back(modelPiece.span);
-        // The bounds of a declaration take no blanks.
-        if (modelPiece.kind == PieceKind::Declared) {
-          atoms.push_back(Atom{modelPiece.span, TokenKind::Operand, std::string(text(modelPiece.span))});
-        }
-      }
+    if (first == last) {
+      out += source_.substr(begin, end - begin);
+      return;
     }
-    addNames(begin, end, atoms);
-    // Stable: of two atoms that start together, the declared piece (listed first) wins.
-    std::stable_sort(atoms.begin(), atoms.end(),
-                     [](const Atom& a, const Atom& b) { return a.span.begin < b.span.begin; });
-    // Atoms that overlap an earlier one (a name inside a declared piece) give way to it.
-    std::vector<Atom> disjoint;
-    for (Atom& atom : atoms) {
-      if (atom.span.begin < begin || atom.span.end > end || atom.span.empty()) continue;
-      if (!disjoint.empty() && atom.span.begin < disjoint.back().span.end) continue;
-      disjoint.push_back(std::move(atom));
+    if (model_.statements[first].form == StatementForm::Label) {
+      appendLabelLine(out, first, begin, end);
+      return;
     }
-    return spacedCode(tokenize(source_, begin, end, disjoint, pieces, options_.keywordCase));
+    collectAtoms(first, last, begin, end);
+    appendTokens(out, begin, end);
   }
 
  private:
   std::string_view text(SourceSpan span) const { return source_.substr(span.begin, span.size()); }
 
-  // A label line is its name: kept as written, blanks and all, but for the
-  // spelling of its definition.
-  std::string labelLine(std::uint32_t statement, std::uint32_t begin, std::uint32_t end) const {
-    std::string line(source_.substr(begin, end - begin));
-    if (options_.names != NameSpelling::AsDeclared) return line;
+  void collectAtoms(std::uint32_t first, std::uint32_t last, std::uint32_t begin, std::uint32_t end) {
+    atoms_.clear();
+    pieces_.clear();
+    for (std::uint32_t index = first; index < last; ++index) {
+      const ModelStatement& statement = model_.statements[index];
+      if (!statement.keyword.empty()) atoms_.push_back(Atom{statement.keyword, TokenKind::Keyword, Spelling::Keyword});
+      // A declaration whose names the model does not list stays as written
+      // after its keyword: its bounds take no blanks.
+      if (isDeclaration(statement) && statement.pieceCount == 0 && !statement.keyword.empty() &&
+          statement.keyword.end <= end) {
+        std::uint32_t restBegin = statement.keyword.end;
+        while (restBegin < end && isBlank(source_[restBegin])) ++restBegin;
+        atoms_.push_back(Atom{SourceSpan{restBegin, end}});
+        continue;
+      }
+      const std::uint32_t piecesEnd = std::min<std::uint32_t>(statement.firstPiece + statement.pieceCount,
+                                                              static_cast<std::uint32_t>(model_.pieces.size()));
+      for (std::uint32_t piece = statement.firstPiece; piece < piecesEnd; ++piece) {
+        const ModelPiece& modelPiece = model_.pieces[piece];
+        pieces_.push_back(modelPiece.span);
+        // The bounds of a declaration take no blanks.
+        if (modelPiece.kind == PieceKind::Declared) atoms_.push_back(Atom{modelPiece.span});
+      }
+    }
     for (std::uint32_t index = firstNameFrom(begin); index < model_.names.size(); ++index) {
       const ModelName& name = model_.names[index];
       if (name.span.begin >= end) break;
-      if (name.statement != statement || name.role != NameRole::LabelDefinition) continue;
-      const std::string spelled = spelling(name);
-      if (name.span.begin >= begin && name.span.end <= end) {
-        line.replace(name.span.begin - begin, name.span.size(), spelled);
-      }
-      break;
+      atoms_.push_back(Atom{name.span, TokenKind::Operand, Spelling::Name, index});
     }
-    return line;
+    // Stable: of two atoms that start together, the one listed first (a
+    // declared piece before its name) wins; an atom that overlaps an earlier
+    // one gives way to it.
+    // (An insertion sort: a line has a few atoms, and it allocates nothing.)
+    for (std::size_t index = 1; index < atoms_.size(); ++index) {
+      for (std::size_t at = index; at > 0 && atoms_[at].span.begin < atoms_[at - 1].span.begin; --at) {
+        std::swap(atoms_[at], atoms_[at - 1]);
+      }
+    }
+    std::size_t kept = 0;
+    for (const Atom& atom : atoms_) {
+      if (atom.span.begin < begin || atom.span.end > end || atom.span.empty()) continue;
+      if (kept > 0 && atom.span.begin < atoms_[kept - 1].span.end) continue;
+      atoms_[kept++] = atom;
+    }
+    atoms_.resize(kept);
+  }
+
+  bool insidePiece(std::uint32_t offset) const {
+    return std::any_of(pieces_.begin(), pieces_.end(), [offset](const SourceSpan& piece) { return piece.contains(offset); });
+  }
+
+  void appendAtom(std::string& out, const Atom& atom) const {
+    switch (atom.spelling) {
+      case Spelling::AsWritten: out += text(atom.span); return;
+      case Spelling::Keyword: appendKeyword(out, text(atom.span), options_.keywordCase); return;
+      case Spelling::Name: appendName(out, model_.names[atom.name]); return;
+    }
+  }
+
+  // Writes the tokens of [begin, end) with the spacing rules, deciding the
+  // blank before each token from the one before it.
+  void appendTokens(std::string& out, std::uint32_t begin, std::uint32_t end) {
+    Previous previous;
+    bool writtenBlank = false;
+    auto nextAtom = atoms_.begin();
+    const auto write = [&](TokenKind kind, bool unary) {
+      if (blankBetween(previous, kind, writtenBlank)) out += ' ';
+      previous = Previous{true, kind, unary};
+      writtenBlank = false;
+    };
+    std::uint32_t at = begin;
+    while (at < end) {
+      const char byte = source_[at];
+      if (nextAtom != atoms_.end() && nextAtom->span.begin == at) {
+        write(nextAtom->kind, false);
+        appendAtom(out, *nextAtom);
+        at = nextAtom->span.end;
+        ++nextAtom;
+      } else if (isBlank(byte)) {
+        writtenBlank = true;
+        ++at;
+      } else if (byte == '"') {
+        // A quoted text runs to its closing quote, or to the end of the code.
+        std::uint32_t close = at + 1;
+        while (close < end && source_[close] != '"') ++close;
+        const std::uint32_t stop = close < end ? close + 1 : end;
+        write(TokenKind::Operand, false);
+        out += source_.substr(at, stop - at);
+        at = stop;
+      } else if (isOpenByte(byte) || isCloseByte(byte) || byte == ',') {
+        write(byte == ',' ? TokenKind::Comma : isOpenByte(byte) ? TokenKind::Open : TokenKind::Close, false);
+        out += byte;
+        ++at;
+      } else if (isOperatorByte(byte)) {
+        const std::size_t length = operatorLength(source_.substr(0, end), at);
+        const bool sign = length == 1 && (byte == '+' || byte == '-');
+        const bool unary = byte == '!' || (sign && (!previous.exists || previous.kind == TokenKind::Operator ||
+                                                    previous.kind == TokenKind::Open || previous.kind == TokenKind::Comma ||
+                                                    previous.kind == TokenKind::Keyword));
+        write(TokenKind::Operator, unary);
+        out += source_.substr(at, length);
+        at += static_cast<std::uint32_t>(length);
+      } else {
+        // A word: a number, a literal, a name the model does not list.
+        const std::uint32_t limit = nextAtom != atoms_.end() ? std::min(nextAtom->span.begin, end) : end;
+        std::uint32_t stop = at + 1;
+        // The sign of a money amount ($-5.00) belongs to it.
+        if (byte == '$' && stop < limit && (source_[stop] == '+' || source_[stop] == '-')) ++stop;
+        while (stop < limit && classOf(source_[stop]) == ByteClass::Word) ++stop;
+        const std::string_view word = source_.substr(at, stop - at);
+        const bool joining = !insidePiece(at) && isJoiningWord(word);
+        write(joining ? TokenKind::Keyword : TokenKind::Operand, false);
+        if (joining) {
+          appendInCase(out, word, options_.keywordCase);
+        } else {
+          out += word;
+        }
+        at = stop;
+      }
+      while (nextAtom != atoms_.end() && nextAtom->span.begin < at) ++nextAtom;
+    }
+  }
+
+  // A label line is its name: kept as written, blanks and all, but for the
+  // spelling of its definition.
+  void appendLabelLine(std::string& out, std::uint32_t statement, std::uint32_t begin, std::uint32_t end) const {
+    if (options_.names == NameSpelling::AsDeclared) {
+      for (std::uint32_t index = firstNameFrom(begin); index < model_.names.size(); ++index) {
+        const ModelName& name = model_.names[index];
+        if (name.span.begin >= end) break;
+        if (name.statement != statement || name.role != NameRole::LabelDefinition || name.span.end > end) continue;
+        out += source_.substr(begin, name.span.begin - begin);
+        appendName(out, name);
+        out += source_.substr(name.span.end, end - name.span.end);
+        return;
+      }
+    }
+    out += source_.substr(begin, end - begin);
   }
 
   std::uint32_t firstNameFrom(std::uint32_t offset) const {
@@ -288,25 +336,22 @@ class LineFormatter {
     return static_cast<std::uint32_t>(found - model_.names.begin());
   }
 
-  void addNames(std::uint32_t begin, std::uint32_t end, std::vector<Atom>& atoms) const {
-    for (std::uint32_t index = firstNameFrom(begin); index < model_.names.size(); ++index) {
-      const ModelName& name = model_.names[index];
-      if (name.span.begin >= end) break;
-      atoms.push_back(Atom{name.span, TokenKind::Operand, spelling(name)});
-    }
-  }
-
   // How a name is written: functions and constants in the keywords' case,
   // variables and labels as written or as declared.
-  std::string spelling(const ModelName& name) const {
+  void appendName(std::string& out, const ModelName& name) const {
     const std::string_view written = text(name.span);
     if (name.role == NameRole::Function || name.role == NameRole::Constant) {
-      return inCase(written, options_.keywordCase);
+      appendInCase(out, written, options_.keywordCase);
+      return;
     }
-    if (options_.names != NameSpelling::AsDeclared) return std::string(written);
-    const std::optional<SourceSpan> declaration = declarationOf(name);
-    if (!declaration) return std::string(written);
-    return respelled(written, text(*declaration));
+    if (options_.names == NameSpelling::AsDeclared) {
+      const std::optional<SourceSpan> declaration = declarationOf(name);
+      if (declaration && sameName(written, text(*declaration))) {
+        out += text(*declaration);
+        return;
+      }
+    }
+    out += written;
   }
 
   std::optional<SourceSpan> declarationOf(const ModelName& name) const {
@@ -329,6 +374,8 @@ class LineFormatter {
   std::string_view source_;
   const ScriptModel& model_;
   const FormatOptions& options_;
+  std::vector<Atom> atoms_;
+  std::vector<SourceSpan> pieces_;
 };
 
 bool opensMultiLineBlock(const ScriptModel& model, const ModelStatement& statement) {
@@ -376,9 +423,12 @@ std::vector<int> indentDepths(const ScriptModel& model) {
   return depths;
 }
 
-std::string indentation(int depth, const FormatOptions& options) {
-  if (options.indentStyle == IndentStyle::Tabs) return std::string(static_cast<std::size_t>(depth), '\t');
-  return std::string(static_cast<std::size_t>(depth) * static_cast<std::size_t>(options.indentWidth), ' ');
+void appendIndentation(std::string& out, int depth, const FormatOptions& options) {
+  if (options.indentStyle == IndentStyle::Tabs) {
+    out.append(static_cast<std::size_t>(depth), '\t');
+  } else {
+    out.append(static_cast<std::size_t>(depth) * static_cast<std::size_t>(options.indentWidth), ' ');
+  }
 }
 
 std::string_view lineEndText(std::string_view source, const ModelLine& line, LineEnds lineEnds) {
@@ -409,11 +459,14 @@ ScriptLayout layoutScript(std::string_view source, const ScriptModel& model, con
                           bool keepLineCount) {
   ScriptLayout layout;
   layout.lines.resize(model.lines.size());
+  layout.text.reserve(source.size() + source.size() / 2);
   const std::vector<int> depths = indentDepths(model);
-  const LineFormatter formatter(source, model, options);
+  LineFormatter formatter(source, model, options);
+  std::string& text = layout.text;
   for (std::uint32_t line = 0; line < model.lines.size(); ++line) {
     const ModelLine& modelLine = model.lines[line];
     LineLayout& laidOut = layout.lines[line];
+    laidOut.begin = static_cast<std::uint32_t>(text.size());
     std::uint32_t begin = modelLine.text.begin;
     while (begin < modelLine.text.end && isBlank(source[begin])) ++begin;
     const std::uint32_t commentBegin = modelLine.comment.empty() ? modelLine.text.end : modelLine.comment.begin;
@@ -424,11 +477,12 @@ ScriptLayout layoutScript(std::string_view source, const ScriptModel& model, con
     }
     if (begin >= modelLine.text.end) {
       // Nothing but blanks.
-      if (!options.trimTrailingBlanks) laidOut.text = std::string(source.substr(modelLine.text.begin, modelLine.text.size()));
+      if (!options.trimTrailingBlanks) text += source.substr(modelLine.text.begin, modelLine.text.size());
+      laidOut.end = static_cast<std::uint32_t>(text.size());
       continue;
     }
-    std::string text = indentation(depths[line], options);
-    if (begin < codeEnd) text += formatter.code(line, begin, codeEnd);
+    appendIndentation(text, depths[line], options);
+    if (begin < codeEnd) formatter.appendCode(text, line, begin, codeEnd);
     if (!modelLine.comment.empty()) {
       // The comment keeps the blanks before it, unless it stands alone.
       if (begin < codeEnd) text += source.substr(codeEnd, commentBegin - codeEnd);
@@ -440,7 +494,7 @@ ScriptLayout layoutScript(std::string_view source, const ScriptModel& model, con
     } else if (!options.trimTrailingBlanks) {
       text += source.substr(codeEnd, modelLine.text.end - codeEnd);
     }
-    laidOut.text = std::move(text);
+    laidOut.end = static_cast<std::uint32_t>(text.size());
   }
   if (keepLineCount) return layout;
   // Runs of empty lines, shortened; never between a comment and what follows it.
@@ -463,7 +517,7 @@ bool lineChanges(std::string_view source, const ScriptModel& model, const Script
   const ModelLine& modelLine = model.lines[line];
   const LineLayout& laidOut = layout.lines[line];
   if (laidOut.dropped) return true;
-  if (laidOut.text != source.substr(modelLine.text.begin, modelLine.text.size())) return true;
+  if (layout.lineText(line) != source.substr(modelLine.text.begin, modelLine.text.size())) return true;
   return lineEndText(source, modelLine, options.lineEnds) != source.substr(modelLine.text.end, modelLine.lineEnd);
 }
 
@@ -481,7 +535,7 @@ std::string assembleText(std::string_view source, const ScriptModel& model, cons
       continue;
     }
     if (layout.lines[line].dropped) continue;
-    text += layout.lines[line].text;
+    text += layout.lineText(line);
     text += lineEndText(source, modelLine, options.lineEnds);
   }
   if (end < source.size()) text += source.substr(end);

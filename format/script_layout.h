@@ -17,13 +17,20 @@
 namespace zolc::format {
 
 struct LineLayout {
-  std::string text;      // the line's new text, without its line end
+  // The line's new text, without its line end: [begin, end) of ScriptLayout::text.
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
   bool dropped = false;  // a blank line left out to shorten its run
 };
 
-// One entry per line of the model.
+// One entry per line of the model; their texts one after another in text.
 struct ScriptLayout {
+  std::string text;
   std::vector<LineLayout> lines;
+
+  std::string_view lineText(std::uint32_t line) const {
+    return std::string_view(text).substr(lines[line].begin, lines[line].end - lines[line].begin);
+  }
 };
 
 // keepLineCount: no line is left out (for a source that does not compile,
