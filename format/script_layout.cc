@@ -14,29 +14,31 @@ namespace {
 bool isBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
 char upperAscii(char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte; }
-char lowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
 
 // Only ASCII letters change: a byte above 127 is upper-cased by the country's
 // table, which a formatter must not second-guess.
 void appendInCase(std::string& out, std::string_view text, KeywordCase keywordCase) {
   const std::size_t start = out.size();
   out += text;
-  if (keywordCase == KeywordCase::Upper) std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), out.begin() + static_cast<std::ptrdiff_t>(start), upperAscii);
-  if (keywordCase == KeywordCase::Lower) std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), out.begin() + static_cast<std::ptrdiff_t>(start), lowerAscii);
+  if (keywordCase == KeywordCase::AsWritten) return;
+  const char from = keywordCase == KeywordCase::Upper ? 'a' : 'A';
+  for (std::size_t at = start; at < out.size(); ++at) {
+    // 'a' - 'A' is the same distance both ways; ASCII letters only.
+    if (static_cast<unsigned char>(out[at] - from) < 26) out[at] = static_cast<char>(out[at] ^ 0x20);
+  }
 }
 
 // A run of blanks inside a keyword of two words becomes one blank.
 void appendKeyword(std::string& out, std::string_view written, KeywordCase keywordCase) {
-  bool blank = false;
-  for (char byte : written) {
-    if (isBlank(byte)) {
-      blank = true;
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    appendInCase(out, std::string_view(&byte, 1), keywordCase);
+  const std::size_t blank = written.find_first_of(" \t");
+  if (blank == std::string_view::npos) {
+    appendInCase(out, written, keywordCase);
+    return;
   }
+  appendInCase(out, written.substr(0, blank), keywordCase);
+  out += ' ';
+  const std::size_t second = written.find_first_not_of(" \t", blank);
+  if (second != std::string_view::npos) appendInCase(out, written.substr(second), keywordCase);
 }
 
 // Whether two spellings of a name differ only in the case of ASCII letters
@@ -214,7 +216,9 @@ class LineFormatter {
         if (modelPiece.kind == PieceKind::Declared) atoms_.push_back(Atom{modelPiece.span});
       }
     }
-    for (std::uint32_t index = firstNameFrom(begin); index < model_.names.size(); ++index) {
+    // Lines come in source order, and so do names: a cursor finds a line's first one.
+    while (nameCursor_ < model_.names.size() && model_.names[nameCursor_].span.begin < begin) ++nameCursor_;
+    for (std::uint32_t index = nameCursor_; index < model_.names.size(); ++index) {
       const ModelName& name = model_.names[index];
       if (name.span.begin >= end) break;
       atoms_.push_back(Atom{name.span, TokenKind::Operand, Spelling::Name, index});
@@ -376,6 +380,7 @@ class LineFormatter {
   const FormatOptions& options_;
   std::vector<Atom> atoms_;
   std::vector<SourceSpan> pieces_;
+  std::uint32_t nameCursor_ = 0;
 };
 
 bool opensMultiLineBlock(const ScriptModel& model, const ModelStatement& statement) {
@@ -472,7 +477,7 @@ ScriptLayout layoutScript(std::string_view source, const ScriptModel& model, con
     const std::uint32_t commentBegin = modelLine.comment.empty() ? modelLine.text.end : modelLine.comment.begin;
     std::uint32_t codeEnd = std::max(begin, commentBegin);
     // The blanks at the end of a quoted text left open are the text's own.
-    if (!endsInsideQuotes(source.substr(begin, codeEnd - begin))) {
+    if (codeEnd > begin && isBlank(source[codeEnd - 1]) && !endsInsideQuotes(source.substr(begin, codeEnd - begin))) {
       while (codeEnd > begin && isBlank(source[codeEnd - 1])) --codeEnd;
     }
     if (begin >= modelLine.text.end) {
