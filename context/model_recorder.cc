@@ -42,6 +42,21 @@ bool ModelRecorder::isBlank(unsigned char byte) const {
 void ModelRecorder::splitLines() {
   const char* const bytes = source_.data();
   const auto size = static_cast<std::uint32_t>(source_.size());
+  // The lines and pieces are counted first, so that their vectors are made once.
+  std::size_t lineCount = 0;
+  std::size_t pieceCount = 0;
+  for (std::uint32_t at = 0; at < size;) {
+    std::uint32_t textEnd = at;
+    while (textEnd < size && bytes[textEnd] != '\r' && bytes[textEnd] != '\n') ++textEnd;
+    std::uint32_t lineEnd = 0;
+    if (textEnd < size) lineEnd = bytes[textEnd] == '\r' && textEnd + 1 < size && bytes[textEnd + 1] == '\n' ? 2 : 1;
+    const std::uint32_t length = textEnd - at;
+    pieceCount += lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
+    ++lineCount;
+    at = textEnd + lineEnd;
+  }
+  model_.lines.reserve(lineCount);
+  model_.compilerLines.reserve(pieceCount);
   std::uint32_t position = 0;
   std::uint32_t compilerLine = 1;
   while (position < size) {
@@ -224,79 +239,63 @@ std::size_t ModelRecorder::offsetOfByte(const char* position) const {
   return std::string_view::npos;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
-  recorder_->liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, {}, false});
+bool ModelRecorder::registerPlain(std::string_view text, std::size_t normalisedOffset) {
+  liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, {}, false, {}});
+  return true;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
+bool ModelRecorder::registerCompacted(const char* start, std::size_t kept) {
   // The kept characters are those of the text that began at start, blanks
   // outside quotes left out; the text is found in the entry that held start
   // as it was registered (a plain entry: the normalised line itself).
   const LiveText* base = nullptr;
-  for (auto live = recorder_->liveTexts_.rbegin(); live != recorder_->liveTexts_.rend(); ++live) {
+  for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
     if (start >= live->data && start <= live->data + live->size) {
       base = &*live;
       break;
     }
   }
+  if (base == nullptr) return false;
   std::vector<std::uint32_t> offsets;
-  if (base != nullptr) {
-    const auto delta = static_cast<std::size_t>(start - base->data);
-    const std::string& line = recorder_->normalised_;
-    const std::size_t limit = base->offsets.empty() ? line.size() - std::min(line.size(), base->normalisedOffset)
-                                                    : base->offsets.size();
-    offsets.reserve(kept);
-    bool quoted = false;
-    for (std::size_t index = delta; index < limit && offsets.size() < kept; ++index) {
-      const std::size_t offset = base->offsets.empty() ? base->normalisedOffset + index : base->offsets[index];
-      const char character = base->generated ? base->content[index] : line[offset];
-      if (!quoted && character == ' ') continue;
-      if (character == '"') quoted = !quoted;
-      offsets.push_back(static_cast<std::uint32_t>(offset));
-    }
+  const auto delta = static_cast<std::size_t>(start - base->data);
+  const std::size_t limit = base->offsets.empty() ? normalised_.size() - std::min(normalised_.size(), base->normalisedOffset)
+                                                  : base->offsets.size();
+  offsets.reserve(kept);
+  bool quoted = false;
+  for (std::size_t index = delta; index < limit && offsets.size() < kept; ++index) {
+    const std::size_t offset = base->offsets.empty() ? base->normalisedOffset + index : base->offsets[index];
+    const char character = base->generated ? base->content[index] : normalised_[offset];
+    if (!quoted && character == ' ') continue;
+    if (character == '"') quoted = !quoted;
+    offsets.push_back(static_cast<std::uint32_t>(offset));
   }
-  if (offsets.size() != kept) {
-    recorder_ = nullptr;  // not found: views into it map to nothing
-    return;
-  }
-  recorder_->liveTexts_.push_back(LiveText{start, kept, 0, std::move(offsets), base->generated,
-                                           base->generated ? std::string(start, kept) : std::string()});
+  if (offsets.size() != kept || kept == 0) return false;
+  const bool generated = base->generated;
+  liveTexts_.push_back(LiveText{start, kept, 0, std::move(offsets), generated,
+                                generated ? std::string(start, kept) : std::string()});
+  return true;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
-  std::vector<std::uint32_t> offsets = recorder_->offsetsOf(original);
-  if (offsets.empty() || copy.size() != original.size()) {
-    recorder_ = nullptr;
-    return;
-  }
+bool ModelRecorder::registerCopy(std::string_view copy, std::string_view original) {
+  std::vector<std::uint32_t> offsets = offsetsOf(original);
+  if (offsets.empty() || copy.size() != original.size()) return false;
   bool generated = false;
-  for (const LiveText& live : recorder_->liveTexts_) {
+  for (const LiveText& live : liveTexts_) {
     if (original.data() >= live.data && original.data() < live.data + live.size) generated = live.generated;
   }
-  recorder_->liveTexts_.push_back(
+  liveTexts_.push_back(
       LiveText{copy.data(), copy.size(), 0, std::move(offsets), generated, generated ? std::string(copy) : std::string()});
+  return true;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, std::string_view generated,
-                                    std::vector<std::uint32_t>&& offsets)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
-  if (offsets.size() != generated.size() || generated.empty()) {
-    recorder_ = nullptr;
-    return;
-  }
-  recorder_->liveTexts_.push_back(
-      LiveText{generated.data(), generated.size(), 0, std::move(offsets), true, std::string(generated)});
+bool ModelRecorder::registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets) {
+  if (offsets.size() != generated.size() || generated.empty()) return false;
+  liveTexts_.push_back(LiveText{generated.data(), generated.size(), 0, std::move(offsets), true, std::string(generated)});
+  return true;
 }
 
-ModelRecorder::TextGuard::~TextGuard() {
-  if (recorder_ != nullptr && !recorder_->liveTexts_.empty()) recorder_->liveTexts_.pop_back();
+void ModelRecorder::unregisterLast() {
+  if (!liveTexts_.empty()) liveTexts_.pop_back();
 }
 
 std::uint32_t ModelRecorder::innermostStatement() const {
@@ -320,9 +319,7 @@ SourceSpan ModelRecorder::spanOf(std::string_view text) const {
   return rawSpan(*lowest, *highest + 1);
 }
 
-ModelRecorder::PieceScope::PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
+void ModelRecorder::PieceScope::begin(std::string_view text, PieceKind kind, int index) {
   NameRole role = NameRole::Read;
   if (kind == PieceKind::Variable) role = NameRole::ReadWrite;
   if (kind == PieceKind::AssignedVariable || kind == PieceKind::LoopVariable) role = NameRole::Write;
@@ -339,8 +336,7 @@ ModelRecorder::PieceScope::PieceScope(ModelRecorder* recorder, std::string_view 
   focused_ = true;
 }
 
-ModelRecorder::PieceScope::~PieceScope() {
-  if (recorder_ == nullptr) return;
+void ModelRecorder::PieceScope::end() {
   recorder_->role_ = role_;
   if (focused_ && !recorder_->focus_.empty()) recorder_->focus_.pop_back();
 }
@@ -647,16 +643,20 @@ void ModelRecorder::finish(bool compileOutOfMemory) {
     while (statement < statementCount && model_.statements[statement].line < line) ++statement;
     model_.lines[line].firstStatement = statement;
   }
-  model_.lines.shrink_to_fit();
-  model_.compilerLines.shrink_to_fit();
-  model_.statements.shrink_to_fit();
-  model_.pieces.shrink_to_fit();
-  model_.names.shrink_to_fit();
-  model_.diagnostics.shrink_to_fit();
-  model_.related.shrink_to_fit();
-  model_.variables.shrink_to_fit();
-  model_.labels.shrink_to_fit();
-  model_.jumps.shrink_to_fit();
+  // Room that growth left over goes back where it is a good part of a vector
+  // (giving it back copies the vector).
+  const auto fit = [](auto& vector) {
+    if (vector.capacity() - vector.size() > vector.size() / 4) vector.shrink_to_fit();
+  };
+  fit(model_.statements);
+  fit(model_.pieces);
+  fit(model_.names);
+  fit(model_.diagnostics);
+  fit(model_.related);
+  fit(model_.variables);
+  fit(model_.labels);
+  fit(model_.blocks);
+  fit(model_.jumps);
   model_.complete = !failed_ && !compileOutOfMemory;
 }
 

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <array>
+#include <type_traits>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,16 @@
 #include "context/script_model.h"
 
 namespace zolc {
+
+// In code made twice, with and without a model (a template on a bool): the
+// guard or scope G where the model is recorded, and nothing at all where it
+// is not, so that the code without one holds not even the test of a null pointer.
+struct NoModelScope {
+  template <typename... Arguments>
+  explicit NoModelScope(Arguments&&...) {}
+};
+template <bool Recording, typename G>
+using ModelScopeIf = std::conditional_t<Recording, G, NoModelScope>;
 
 class ModelRecorder {
  public:
@@ -90,13 +101,25 @@ class ModelRecorder {
   // made of (each character's normalised offset given).
   struct Compacted {};
   struct Copied {};
+  // Without a recorder a guard is a test of a null pointer where it begins and ends.
   class TextGuard {
    public:
-    TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset);
-    TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept);
-    TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original);
-    TextGuard(ModelRecorder* recorder, std::string_view generated, std::vector<std::uint32_t>&& offsets);
-    ~TextGuard();
+    TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset) : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerPlain(text, normalisedOffset)) recorder_ = nullptr;
+    }
+    TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept) : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerCompacted(start, kept)) recorder_ = nullptr;
+    }
+    TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original) : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerCopy(copy, original)) recorder_ = nullptr;
+    }
+    TextGuard(ModelRecorder* recorder, std::string_view generated, std::vector<std::uint32_t>&& offsets)
+        : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerGenerated(generated, std::move(offsets))) recorder_ = nullptr;
+    }
+    ~TextGuard() {
+      if (recorder_ != nullptr) recorder_->unregisterLast();
+    }
     TextGuard(const TextGuard&) = delete;
     TextGuard& operator=(const TextGuard&) = delete;
 
@@ -120,12 +143,18 @@ class ModelRecorder {
   // diagnostics reported while it lives; its names take role.
   class PieceScope {
    public:
-    PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index);
-    ~PieceScope();
+    PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index) : recorder_(recorder) {
+      if (recorder_ != nullptr) begin(text, kind, index);
+    }
+    ~PieceScope() {
+      if (recorder_ != nullptr) end();
+    }
     PieceScope(const PieceScope&) = delete;
     PieceScope& operator=(const PieceScope&) = delete;
 
    private:
+    void begin(std::string_view text, PieceKind kind, int index);
+    void end();
     ModelRecorder* recorder_;
     NameRole role_ = NameRole::Read;
     bool focused_ = false;
@@ -200,6 +229,12 @@ class ModelRecorder {
     bool generated = false;              // characters need not match the line's
     std::string content;                 // a generated text's characters as registered
   };
+  // The TextGuards' work: false when nothing was registered.
+  bool registerPlain(std::string_view text, std::size_t normalisedOffset);
+  bool registerCompacted(const char* start, std::size_t kept);
+  bool registerCopy(std::string_view copy, std::string_view original);
+  bool registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets);
+  void unregisterLast();
   // Where the byte at position of a registered text stands in the normalised line, or npos.
   std::size_t offsetOfByte(const char* position) const;
   std::uint32_t innermostStatement() const;
