@@ -30,15 +30,14 @@ void appendInCase(std::string& out, std::string_view text, KeywordCase keywordCa
 
 // A run of blanks inside a keyword of two words becomes one blank.
 void appendKeyword(std::string& out, std::string_view written, KeywordCase keywordCase) {
-  const std::size_t blank = written.find_first_of(" \t");
-  if (blank == std::string_view::npos) {
-    appendInCase(out, written, keywordCase);
-    return;
-  }
+  std::size_t blank = 0;
+  while (blank < written.size() && !isBlank(written[blank])) ++blank;
   appendInCase(out, written.substr(0, blank), keywordCase);
+  if (blank == written.size()) return;
+  std::size_t second = blank;
+  while (second < written.size() && isBlank(written[second])) ++second;
   out += ' ';
-  const std::size_t second = written.find_first_not_of(" \t", blank);
-  if (second != std::string_view::npos) appendInCase(out, written.substr(second), keywordCase);
+  appendInCase(out, written.substr(second), keywordCase);
 }
 
 // Whether two spellings of a name differ only in the case of ASCII letters
