@@ -153,6 +153,12 @@ TEST_F(ZolcFmtBinary, ExitStatuses) {
   EXPECT_EQ(run("$FMT --help").out.substr(0, 38), "Usage: zolc-fmt [OPTION]... [FILE]...\n");
 }
 
+TEST_F(ZolcFmtBinary, TheShippedExamplesAreFormatted) {
+  const ShellRun result = run("$FMT --check '" ZOLC_SOURCE_DIR "'/examples/*.zos");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out, "");
+}
+
 TEST_F(ZolcFmtBinary, VerboseNamesTheLinesKeptAsWritten) {
   std::string line = "PRINTLN 1";
   while (line.size() < 2040) line += ",1";
