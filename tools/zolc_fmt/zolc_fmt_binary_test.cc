@@ -154,7 +154,7 @@ TEST_F(ZolcFmtBinary, ExitStatuses) {
 }
 
 TEST_F(ZolcFmtBinary, TheShippedExamplesAreFormatted) {
-  const ShellRun result = run("$FMT --check '" ZOLC_SOURCE_DIR "'/examples/*.zos");
+  const ShellRun result = run("$FMT --check " ZOLC_SOURCE_DIR "/examples/*.zos");
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out, "");
 }
