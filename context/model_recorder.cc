@@ -325,8 +325,13 @@ void ModelRecorder::PieceScope::begin(std::string_view text, PieceKind kind, int
   if (kind == PieceKind::AssignedVariable || kind == PieceKind::LoopVariable) role = NameRole::Write;
   role_ = std::exchange(recorder_->role_, role);
   if (!recorder_->recordsNames() || recorder_->generatedDepth_ > 0) return;
-  const SourceSpan span = recorder_->spanOf(text);
+  SourceSpan span = recorder_->spanOf(text);
   ModelStatement& statement = recorder_->model_.statements[recorder_->innermostStatement()];
+  // A piece of nothing but blanks stands where its blanks end, within the statement.
+  if (span.empty() || span.begin < statement.span.begin || span.end > statement.span.end) {
+    const std::uint32_t at = std::clamp(span.begin, statement.span.begin, statement.span.end);
+    if (span.empty() || !(statement.span.begin <= span.begin && span.end <= statement.span.end)) span = SourceSpan{at, at};
+  }
   // A statement's pieces come one after the other, before any it carries.
   if (statement.firstPiece + statement.pieceCount == recorder_->model_.pieces.size()) {
     recorder_->model_.pieces.push_back(ModelPiece{span, kind, static_cast<std::uint8_t>(std::min(index, 255))});
