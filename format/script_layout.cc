@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 
 #include "statements/statement_table.h"
@@ -96,19 +95,6 @@ constexpr std::array<ByteClass, 256> byteClasses() {
 constexpr std::array<ByteClass, 256> ByteClasses = byteClasses();
 
 ByteClass classOf(char byte) { return ByteClasses[static_cast<unsigned char>(byte)]; }
-
-bool isOperatorByte(char byte) {
-  switch (byte) {
-    case '+': case '-': case '*': case '/': case '%': case '^':
-    case '=': case '!': case '<': case '>': case '&': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool isOpenByte(char byte) { return byte == '(' || byte == '[' || byte == '{'; }
-bool isCloseByte(char byte) { return byte == ')' || byte == ']' || byte == '}'; }
 
 // The length of the operator at text[at]: == != <> >< <= =< >= => && || take two bytes.
 std::size_t operatorLength(std::string_view text, std::size_t at) {
@@ -271,46 +257,60 @@ class LineFormatter {
         appendAtom(out, *nextAtom);
         at = nextAtom->span.end;
         ++nextAtom;
-      } else if (isBlank(byte)) {
-        writtenBlank = true;
-        ++at;
-      } else if (byte == '"') {
-        // A quoted text runs to its closing quote, or to the end of the code.
-        std::uint32_t close = at + 1;
-        while (close < end && source_[close] != '"') ++close;
-        const std::uint32_t stop = close < end ? close + 1 : end;
-        write(TokenKind::Operand, false);
-        out += source_.substr(at, stop - at);
-        at = stop;
-      } else if (isOpenByte(byte) || isCloseByte(byte) || byte == ',') {
-        write(byte == ',' ? TokenKind::Comma : isOpenByte(byte) ? TokenKind::Open : TokenKind::Close, false);
-        out += byte;
-        ++at;
-      } else if (isOperatorByte(byte)) {
-        const std::size_t length = operatorLength(source_.substr(0, end), at);
-        const bool sign = length == 1 && (byte == '+' || byte == '-');
-        const bool unary = byte == '!' || (sign && (!previous.exists || previous.kind == TokenKind::Operator ||
-                                                    previous.kind == TokenKind::Open || previous.kind == TokenKind::Comma ||
-                                                    previous.kind == TokenKind::Keyword));
-        write(TokenKind::Operator, unary);
-        out += source_.substr(at, length);
-        at += static_cast<std::uint32_t>(length);
-      } else {
-        // A word: a number, a literal, a name the model does not list.
-        const std::uint32_t limit = nextAtom != atoms_.end() ? std::min(nextAtom->span.begin, end) : end;
-        std::uint32_t stop = at + 1;
-        // The sign of a money amount ($-5.00) belongs to it.
-        if (byte == '$' && stop < limit && (source_[stop] == '+' || source_[stop] == '-')) ++stop;
-        while (stop < limit && classOf(source_[stop]) == ByteClass::Word) ++stop;
-        const std::string_view word = source_.substr(at, stop - at);
-        const bool joining = !insidePiece(at) && isJoiningWord(word);
-        write(joining ? TokenKind::Keyword : TokenKind::Operand, false);
-        if (joining) {
-          appendInCase(out, word, options_.keywordCase);
-        } else {
-          out += word;
+        continue;
+      }
+      switch (classOf(byte)) {
+        case ByteClass::Blank:
+          writtenBlank = true;
+          ++at;
+          break;
+        case ByteClass::Quote: {
+          // A quoted text runs to its closing quote, or to the end of the code.
+          std::uint32_t close = at + 1;
+          while (close < end && source_[close] != '"') ++close;
+          const std::uint32_t stop = close < end ? close + 1 : end;
+          write(TokenKind::Operand, false);
+          out += source_.substr(at, stop - at);
+          at = stop;
+          break;
         }
-        at = stop;
+        case ByteClass::Open:
+        case ByteClass::Close:
+        case ByteClass::Comma:
+          write(classOf(byte) == ByteClass::Comma  ? TokenKind::Comma
+                : classOf(byte) == ByteClass::Open ? TokenKind::Open
+                                                   : TokenKind::Close,
+                false);
+          out += byte;
+          ++at;
+          break;
+        case ByteClass::Operator: {
+          const std::size_t length = operatorLength(source_.substr(0, end), at);
+          const bool sign = length == 1 && (byte == '+' || byte == '-');
+          const bool afterOperand = previous.exists && (previous.kind == TokenKind::Operand || previous.kind == TokenKind::Close);
+          write(TokenKind::Operator, byte == '!' || (sign && !afterOperand));
+          out += source_.substr(at, length);
+          at += static_cast<std::uint32_t>(length);
+          break;
+        }
+        case ByteClass::Word: {
+          // A number, a literal, a name the model does not list.
+          const std::uint32_t limit = nextAtom != atoms_.end() ? std::min(nextAtom->span.begin, end) : end;
+          std::uint32_t stop = at + 1;
+          // The sign of a money amount ($-5.00) belongs to it.
+          if (byte == '$' && stop < limit && (source_[stop] == '+' || source_[stop] == '-')) ++stop;
+          while (stop < limit && classOf(source_[stop]) == ByteClass::Word) ++stop;
+          const std::string_view word = source_.substr(at, stop - at);
+          const bool joining = !insidePiece(at) && isJoiningWord(word);
+          write(joining ? TokenKind::Keyword : TokenKind::Operand, false);
+          if (joining) {
+            appendInCase(out, word, options_.keywordCase);
+          } else {
+            out += word;
+          }
+          at = stop;
+          break;
+        }
       }
       while (nextAtom != atoms_.end() && nextAtom->span.begin < at) ++nextAtom;
     }
