@@ -1,5 +1,6 @@
 #include "format/script_formatter.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "context/script_model.h"
@@ -34,6 +35,13 @@ std::optional<std::string> difference(const BufferCompileResult& original, const
   return std::nullopt;
 }
 
+// The proof compiles at most this many bytes in all, and never fewer than
+// the minimum number of compiles (enough for a few failing lines in a
+// source of any size) or more than the maximum.
+constexpr std::size_t ProofBytesBudget = std::size_t{256} << 20;
+constexpr std::size_t MinimumProofCompiles = 24;
+constexpr std::size_t MaximumProofCompiles = 2048;
+
 class Proof {
  public:
   Proof(std::string_view source, const ScriptModel& model, const ScriptLayout& layout, const FormatOptions& options,
@@ -41,8 +49,12 @@ class Proof {
       : source_(source), model_(model), layout_(layout), options_(options), country_(country),
         original_(original), compareLines_(compareLines) {}
 
+  // Whether another compile is within the budget.
+  bool canCheck() const { return compiles_ < budget_; }
+
   // Why the text with these lines formatted fails the proof, or nothing.
   std::optional<std::string> check(const std::vector<bool>& formatted) {
+    ++compiles_;
     std::string text = assembleText(source_, model_, layout_, options_, formatted);
     std::optional<std::string> failure = difference(original_, compileBuffer("", text, country_, false), compareLines_);
     if (!failure) proven_ = std::move(text);
@@ -62,6 +74,11 @@ class Proof {
   const BufferCompileResult& original_;
   bool compareLines_;
   std::optional<std::string> proven_;
+  // Each line that fails costs about two compiles per halving; the budget
+  // keeps a source with thousands of such lines from compiling for hours.
+  std::size_t budget_ = std::clamp<std::size_t>(ProofBytesBudget / (source_.size() + 1), MinimumProofCompiles,
+                                                MaximumProofCompiles);
+  std::size_t compiles_ = 0;
 };
 
 // Accepts the changed lines [first, last) when the proof holds with them
@@ -71,6 +88,12 @@ class Proof {
 void acceptProvenLines(Proof& proof, const std::vector<std::uint32_t>& changed, std::size_t first,
                        std::size_t last, std::vector<bool>& formatted, std::vector<KeptLine>& kept) {
   if (first >= last) return;
+  if (!proof.canCheck()) {
+    for (std::size_t index = first; index < last; ++index) {
+      kept.push_back(KeptLine{changed[index] + 1, "not proven: the proof compiled as often as it may for a source of this size"});
+    }
+    return;
+  }
   for (std::size_t index = first; index < last; ++index) formatted[changed[index]] = true;
   const std::optional<std::string> failure = proof.check(formatted);
   if (!failure) return;
