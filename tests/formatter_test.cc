@@ -259,7 +259,7 @@ TEST(Formatter, OnlyTheSelectedLinesChange) {
 TEST(Formatter, TheMessyScriptBecomesItsExpectedForm) {
   const fs::path folder = fs::path(ZOLC_SOURCE_DIR) / "tests" / "data";
   const std::string messy = readFile(folder / "formatter_messy.zos");
-  const std::string expected = readFile(folder / "formatter_messy.formatted.zos");
+  const std::string expected = readFile(folder / "formatter_tidy.zos");
   ASSERT_FALSE(messy.empty());
   const FormatResult result = formatScript(messy, {});
   EXPECT_EQ(result.text, expected);
