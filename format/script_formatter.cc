@@ -15,7 +15,7 @@ namespace {
 // nothing when the host would see no difference.
 std::optional<std::string> difference(const BufferCompileResult& original, const BufferCompileResult& candidate,
                                       bool compareLines) {
-  if (candidate.outOfMemory) return "its compile ran out of memory";
+  if (candidate.outOfMemory) return "the compile of the formatted text ran out of memory";
   if (candidate.program != original.program) {
     return candidate.program && original.program ? std::string("the program bytes would differ")
                                                  : std::string("whether the source compiles would change");
@@ -133,10 +133,7 @@ FormatResult formatScript(std::string_view source, const FormatOptions& options,
   if (original.outOfMemory) return unchanged(source, "its compile ran out of memory");
   if (!model.complete) return unchanged(source, "the compiler recorded no model of it");
   const bool compiles = original.program.has_value();
-  if (!compiles && options.strict) {
-    FormatResult result = unchanged(source, "it does not compile");
-    return result;
-  }
+  if (!compiles && options.strict) return unchanged(source, "it does not compile");
   const ScriptLayout layout = layoutScript(source, model, options, !compiles);
   std::vector<std::uint32_t> changed;
   for (std::uint32_t line = 0; line < model.lines.size(); ++line) {
