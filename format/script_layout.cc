@@ -179,7 +179,8 @@ class LineFormatter {
 
   void collectAtoms(std::uint32_t first, std::uint32_t last, std::uint32_t begin, std::uint32_t end) {
     atoms_.clear();
-    pieces_.clear();
+    firstStatement_ = first;
+    lastStatement_ = last;
     for (std::uint32_t index = first; index < last; ++index) {
       const ModelStatement& statement = model_.statements[index];
       if (!statement.keyword.empty()) atoms_.push_back(Atom{statement.keyword, TokenKind::Keyword, Spelling::Keyword});
@@ -192,13 +193,10 @@ class LineFormatter {
         atoms_.push_back(Atom{SourceSpan{restBegin, end}});
         continue;
       }
-      const std::uint32_t piecesEnd = std::min<std::uint32_t>(statement.firstPiece + statement.pieceCount,
-                                                              static_cast<std::uint32_t>(model_.pieces.size()));
-      for (std::uint32_t piece = statement.firstPiece; piece < piecesEnd; ++piece) {
-        const ModelPiece& modelPiece = model_.pieces[piece];
-        pieces_.push_back(modelPiece.span);
-        // The bounds of a declaration take no blanks.
-        if (modelPiece.kind == PieceKind::Declared) atoms_.push_back(Atom{modelPiece.span});
+      if (!isDeclaration(statement)) continue;
+      // The bounds of a declaration take no blanks.
+      for (std::uint32_t piece = statement.firstPiece; piece < piecesEnd(statement); ++piece) {
+        if (model_.pieces[piece].kind == PieceKind::Declared) atoms_.push_back(Atom{model_.pieces[piece].span});
       }
     }
     // Lines come in source order, and so do names: a cursor finds a line's first one.
@@ -226,8 +224,20 @@ class LineFormatter {
     atoms_.resize(kept);
   }
 
+  std::uint32_t piecesEnd(const ModelStatement& statement) const {
+    return std::min<std::uint32_t>(statement.firstPiece + statement.pieceCount,
+                                   static_cast<std::uint32_t>(model_.pieces.size()));
+  }
+
+  // Whether the offset lies in an argument piece of the line's statements.
   bool insidePiece(std::uint32_t offset) const {
-    return std::any_of(pieces_.begin(), pieces_.end(), [offset](const SourceSpan& piece) { return piece.contains(offset); });
+    for (std::uint32_t index = firstStatement_; index < lastStatement_; ++index) {
+      const ModelStatement& statement = model_.statements[index];
+      for (std::uint32_t piece = statement.firstPiece; piece < piecesEnd(statement); ++piece) {
+        if (model_.pieces[piece].span.contains(offset)) return true;
+      }
+    }
+    return false;
   }
 
   void appendAtom(std::string& out, const Atom& atom) const {
@@ -301,7 +311,7 @@ class LineFormatter {
           if (byte == '$' && stop < limit && (source_[stop] == '+' || source_[stop] == '-')) ++stop;
           while (stop < limit && classOf(source_[stop]) == ByteClass::Word) ++stop;
           const std::string_view word = source_.substr(at, stop - at);
-          const bool joining = !insidePiece(at) && isJoiningWord(word);
+          const bool joining = isJoiningWord(word) && !insidePiece(at);
           write(joining ? TokenKind::Keyword : TokenKind::Operand, false);
           if (joining) {
             appendInCase(out, word, options_.keywordCase);
@@ -378,7 +388,8 @@ class LineFormatter {
   const ScriptModel& model_;
   const FormatOptions& options_;
   std::vector<Atom> atoms_;
-  std::vector<SourceSpan> pieces_;
+  std::uint32_t firstStatement_ = 0;  // the statements of the line being formatted
+  std::uint32_t lastStatement_ = 0;
   std::uint32_t nameCursor_ = 0;
 };
 

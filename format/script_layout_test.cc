@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
+
+#include "statements/statement_table.h"
 
 namespace zolc::format {
 namespace {
@@ -38,7 +41,14 @@ class ModelBuilder {
     statement.line = static_cast<std::uint32_t>(model_.lines.size() - 1);
     statement.span = span(text);
     statement.form = form;
-    if (!keyword.empty()) statement.keyword = span(keyword, statement.span.begin);
+    if (!keyword.empty()) {
+      statement.keyword = span(keyword, statement.span.begin);
+      std::string upper(keyword);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (const StatementEntry* entry = findStatement(upper + " ")) {
+        statement.row = static_cast<std::int16_t>(entry - statementTable.data());
+      }
+    }
     statement.firstPiece = static_cast<std::uint32_t>(model_.pieces.size());
     statement.blockRole = role;
     if (role == BlockRole::Opens) {
