@@ -95,7 +95,9 @@ void expectProven(const std::string& source, const Country& country, const Forma
     EXPECT_EQ(before.diagnostics[index].code, after.diagnostics[index].code);
     EXPECT_EQ(before.diagnostics[index].substitution, after.diagnostics[index].substitution);
     // A source that does not compile keeps its lines, so its messages keep their numbers.
-    if (!before.program) EXPECT_EQ(before.diagnostics[index].line, after.diagnostics[index].line);
+    if (!before.program) {
+      EXPECT_EQ(before.diagnostics[index].line, after.diagnostics[index].line);
+    }
   }
   EXPECT_EQ(untouchable(source, country), untouchable(result.text, country));
   const FormatResult again = formatScript(result.text, options, country);
