@@ -11,7 +11,7 @@
 
 #include "tests/support/compile_harness.h"
 
-#if defined(ZOLC_FMT_BINARY)
+#if defined(ZOLC_FMT_BINARY) && defined(ZOLC_GNU_BINARY)
 
 namespace zolc::fmt {
 namespace {
@@ -32,10 +32,11 @@ struct ShellRun {
 };
 
 // Runs `sh -c command` in directory with $FMT naming the binary; the
-// outputs land beside the directory.
+// outputs land beside the directory. $GNU names zolc-gnu.
 ShellRun runIn(const fs::path& directory, const std::string& command) {
   const std::string log = directory.string() + ".log";
-  const std::string line = "cd '" + directory.string() + "' && FMT='" ZOLC_FMT_BINARY "' LC_ALL=C sh -c '" +
+  const std::string line = "cd '" + directory.string() + "' && FMT='" ZOLC_FMT_BINARY "' GNU='" ZOLC_GNU_BINARY
+                           "' LC_ALL=C sh -c '" +
                            command + "' >'" + log + ".out' 2>'" + log + ".err'; echo $? >'" + log + ".rc'";
   EXPECT_EQ(std::system(line.c_str()), 0);
   return ShellRun{std::atoi(readFile(log + ".rc").c_str()), readFile(log + ".out"), readFile(log + ".err")};
@@ -151,6 +152,20 @@ TEST_F(ZolcFmtBinary, ExitStatuses) {
   }
   EXPECT_EQ(run("$FMT --strict broken.zos").out, "beep\nx = (1\n");
   EXPECT_EQ(run("$FMT --help").out.substr(0, 38), "Usage: zolc-fmt [OPTION]... [FILE]...\n");
+}
+
+// The proof compiles with the country of the locale, as zolc and zolc-gnu do:
+// the formatted text gives their program in each.
+TEST_F(ZolcFmtBinary, TheProofHoldsInTheLocaleItRunsIn) {
+  writeFile(folder() / "country.zos",
+            "date  d\r\nd=\"31.12.1999\"\r\nstring  n\r\nn=\"\xE4\"+\"b\"\r\nprintln  d,n,\"\xE4x\"\r\n");
+  for (const std::string locale : {"de_DE.UTF-8", "en_US.ISO-8859-1", "C"}) {
+    const std::string in = "LC_ALL=" + locale + " ";
+    const ShellRun result = run(in + "$FMT country.zos > tidy-" + locale + ".zos && " + in + "$GNU -o a.zox country.zos; " +
+                                in + "$GNU -o b.zox tidy-" + locale + ".zos; cmp a.zox b.zox");
+    EXPECT_EQ(result.status, 0) << locale << result.err;
+    EXPECT_EQ(readFile(folder() / ("tidy-" + locale + ".zos")).substr(0, 10), "DATE d\r\nd ") << locale;
+  }
 }
 
 TEST_F(ZolcFmtBinary, TheShippedExamplesAreFormatted) {
