@@ -184,17 +184,16 @@ class LineFormatter {
     for (std::uint32_t index = first; index < last; ++index) {
       const ModelStatement& statement = model_.statements[index];
       if (!statement.keyword.empty()) atoms_.push_back(Atom{statement.keyword, TokenKind::Keyword, Spelling::Keyword});
-      // A declaration whose names the model does not list stays as written
-      // after its keyword: its bounds take no blanks.
-      if (isDeclaration(statement) && statement.pieceCount == 0 && !statement.keyword.empty() &&
-          statement.keyword.end <= end) {
+      if (!isDeclaration(statement)) continue;
+      // The bounds of a declaration take no blanks: each declared name with
+      // its bounds is one atom, and a declaration whose names the model does
+      // not list stays as written after its keyword.
+      if (statement.pieceCount == 0 && !statement.keyword.empty() && statement.keyword.end <= end) {
         std::uint32_t restBegin = statement.keyword.end;
         while (restBegin < end && isBlank(source_[restBegin])) ++restBegin;
         atoms_.push_back(Atom{SourceSpan{restBegin, end}});
         continue;
       }
-      if (!isDeclaration(statement)) continue;
-      // The bounds of a declaration take no blanks.
       for (std::uint32_t piece = statement.firstPiece; piece < piecesEnd(statement); ++piece) {
         if (model_.pieces[piece].kind == PieceKind::Declared) atoms_.push_back(Atom{model_.pieces[piece].span});
       }
@@ -206,10 +205,10 @@ class LineFormatter {
       if (name.span.begin >= end) break;
       atoms_.push_back(Atom{name.span, TokenKind::Operand, Spelling::Name, index});
     }
-    // Stable: of two atoms that start together, the one listed first (a
-    // declared piece before its name) wins; an atom that overlaps an earlier
-    // one gives way to it.
-    // (An insertion sort: a line has a few atoms, and it allocates nothing.)
+    // Sorted stably (an insertion sort: a line has a few atoms, nearly in
+    // order, and it allocates nothing): of two atoms that start together the
+    // one listed first (a declared piece before its name) wins, and an atom
+    // that overlaps an earlier one gives way to it.
     for (std::size_t index = 1; index < atoms_.size(); ++index) {
       for (std::size_t at = index; at > 0 && atoms_[at].span.begin < atoms_[at - 1].span.begin; --at) {
         std::swap(atoms_[at], atoms_[at - 1]);
