@@ -70,7 +70,10 @@ bool matchAlternatives(std::string_view glob, std::size_t open, std::string_view
       return false;
     }
     // {word}: the braces themselves.
-    return matchGlob("\\{" + std::string(inside) + "\\}" + std::string(rest), path, depth + 1);
+    // Appended piece by piece: GCC 12 warns falsely (restrict) on "..." + string.
+    std::string braces("\\{");
+    braces.append(inside).append("\\}").append(rest);
+    return matchGlob(braces, path, depth + 1);
   }
   std::size_t start = open + 1;
   commas.push_back(close);
@@ -148,8 +151,11 @@ bool sectionMatches(std::string_view glob, std::string_view relativePath) {
   // is anchored at the .editorconfig's folder.
   std::string pattern(glob);
   if (pattern.find('/') == std::string::npos) {
-    pattern = "**/" + pattern;
-    return matchGlob(pattern, "/" + std::string(relativePath));
+    std::string anywhere("**/");
+    anywhere += pattern;
+    std::string rooted("/");
+    rooted += relativePath;
+    return matchGlob(anywhere, rooted);
   }
   if (pattern[0] == '/') pattern.erase(0, 1);
   return matchGlob(pattern, relativePath);

@@ -85,7 +85,8 @@ std::string unifiedDiff(std::string_view before, std::string_view after, std::st
   const std::vector<Line> oldLines = splitLines(before);
   const std::vector<Line> newLines = splitLines(after);
   const std::vector<Step> steps = editScript(oldLines, newLines);
-  std::string diff = "--- " + std::string(name) + "\toriginal\n+++ " + std::string(name) + "\tformatted\n";
+  std::string diff("--- ");
+  diff.append(name).append("\toriginal\n+++ ").append(name).append("\tformatted\n");
   std::size_t index = 0;
   while (index < steps.size()) {
     while (index < steps.size() && steps[index].edit == Edit::Keep) ++index;
