@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/diagnostics.h"
+#include "context/name_hash.h"
 
 namespace zolc {
 
@@ -409,19 +410,25 @@ std::string labelKey(std::string_view name) {
 
 }  // namespace
 
+std::uint32_t ModelRecorder::labelNamed(std::string_view name) const {
+  const auto [first, last] = labelOfName_.equal_range(hashText(name));
+  for (auto entry = first; entry != last; ++entry) {
+    if (model_.labels[entry->second].name == name) return entry->second;
+  }
+  return NoModelIndex;
+}
+
 void ModelRecorder::labelDefinition(std::string_view text, std::string_view name, int codePosition) {
   lastLabelDefinition_ = NoModelIndex;
   if (!recordsNames() || generatedDepth_ > 0) return;
   std::string key = labelKey(name);
-  const auto found = labelOfName_.find(key);
   const auto nameIndex = static_cast<std::uint32_t>(model_.names.size());
-  std::uint32_t label = 0;
-  if (found != labelOfName_.end()) {
-    label = found->second;
-  } else {
+  std::uint32_t label = labelNamed(key);
+  if (label == NoModelIndex) {
     label = static_cast<std::uint32_t>(model_.labels.size());
-    model_.labels.push_back(ModelLabel{key, nameIndex, static_cast<std::uint32_t>(codePosition)});
-    labelOfName_.emplace(std::move(key), label);
+    const std::uint64_t hash = hashText(key);
+    model_.labels.push_back(ModelLabel{std::move(key), nameIndex, static_cast<std::uint32_t>(codePosition)});
+    labelOfName_.emplace(hash, label);
   }
   lastLabelDefinition_ = addName(spanOf(text), NameRole::LabelDefinition, label);
 }
@@ -598,7 +605,7 @@ void ModelRecorder::diagnosticReported(int compilerLine, int code) {
     // The jumps of pass 1 whose label is missing, in the order pass 2 reports them.
     for (std::size_t jump = nextMissingJump_; jump < model_.jumps.size(); ++jump) {
       if (jumpLines_[jump] > compilerLine) break;
-      if (jumpLines_[jump] == compilerLine && labelOfName_.find(jumpLabelNames_[jump]) == labelOfName_.end()) {
+      if (jumpLines_[jump] == compilerLine && labelNamed(jumpLabelNames_[jump]) == NoModelIndex) {
         diagnostic.span = model_.names[model_.jumps[jump].name].span;
         nextMissingJump_ = jump + 1;
         break;
@@ -615,10 +622,10 @@ void ModelRecorder::diagnosticReported(int compilerLine, int code) {
 
 void ModelRecorder::finish(bool compileOutOfMemory) {
   for (std::size_t jump = 0; jump < model_.jumps.size(); ++jump) {
-    const auto found = labelOfName_.find(jumpLabelNames_[jump]);
-    if (found == labelOfName_.end()) continue;
-    model_.jumps[jump].label = found->second;
-    model_.names[model_.jumps[jump].name].target = found->second;
+    const std::uint32_t label = labelNamed(jumpLabelNames_[jump]);
+    if (label == NoModelIndex) continue;
+    model_.jumps[jump].label = label;
+    model_.names[model_.jumps[jump].name].target = label;
   }
   // Names in source order (a FOR's names come as its generated text has them).
   const auto bySpan = [](const ModelName& left, const ModelName& right) { return left.span.begin < right.span.begin; };

@@ -3,7 +3,11 @@
 // Whoever wants a model (compileBuffer) owns one for the compile and hands it
 // to the CompileContext; every hook in the compiler is
 //   if (auto* recorder = context.modelRecorder()) recorder->...(...);
-// so a compile without a model pays one test of a null pointer at each.
+// so a compile without a model pays one test of a null pointer at each. Where
+// that was too much (bench/results/script-model.md), the code is made twice
+// (a template on Recording, with ModelScopeIf for its guards) or the dispatch
+// calls a recording variant of a routine (RecordedJumpToLabel,
+// RecordedAssignment, compileRecordedSourceLine).
 //
 // The recorder knows the caller's source bytes. It splits them into physical
 // lines and compiler lines (2048-byte pieces) as the reader does, and for the
@@ -18,15 +22,15 @@
 // which every remainder is) and so in the source.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
-#include <type_traits>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <string_view>
 #include <vector>
 
 #include "base/country.h"
@@ -272,7 +276,9 @@ class ModelRecorder {
   std::vector<SourceSpan> focus_;  // statement spans and pieces, innermost last
   // Variables by number (index into variables), labels by name.
   std::vector<std::uint32_t> variableOfNumber_;
-  std::unordered_map<std::string, std::uint32_t> labelOfName_;
+  // (by the name's hash: a label's name is held once, in the model)
+  std::unordered_multimap<std::uint64_t, std::uint32_t> labelOfName_;
+  std::uint32_t labelNamed(std::string_view name) const;
   // The jumps' label names, resolved at the end; per jump its compiler line.
   std::vector<std::string> jumpLabelNames_;
   std::vector<int> jumpLines_;

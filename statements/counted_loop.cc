@@ -15,6 +15,7 @@
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "expressions/text_routines.h"
 #include "statements/conditional.h"
 #include "statements/statement_dispatch.h"
 
@@ -121,7 +122,14 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)
 StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   if (auto* recorder = context.modelRecorder(); recorder != nullptr && rest.find_first_not_of(' ') != std::string::npos) {
+    // NEXT's variable, when written, is the script's name of the loop's
+    // variable, which the compile never looks up: the model does.
     const ModelRecorder::PieceScope variable(recorder, rest, PieceKind::LoopVariable, 0);
+    std::string name = rest;
+    removeBlanks(name);
+    const VariableRecord* record = context.variableNamed(name);
+    recorder->variableUsed(std::string_view(rest).substr(0, rest.find_last_not_of(' ') + 1),
+                           record != nullptr ? record->number : -1);
   }
   if (!context.blocks().anyOpen()) {
     context.report(BlockEndBeforeStart);

@@ -544,6 +544,10 @@ TEST(ScriptModel, Blocks) {
   EXPECT_EQ(model.blocks[2].kind, BlockKind::For);
   EXPECT_EQ(model.blocks[2].parent, 1u);
   EXPECT_EQ(bytesOf(source, model.statements[model.blocks[2].closing].span), "NEXT I");
+  const std::uint32_t next = model.nameAt(static_cast<std::uint32_t>(source.find("NEXT I") + 5));
+  ASSERT_NE(next, NoModelIndex);
+  EXPECT_EQ(model.names[next].role, NameRole::Write);
+  EXPECT_EQ(model.variables[model.names[next].target].name, "I");
   EXPECT_EQ(model.blocks[3].kind, BlockKind::SingleLineIf);
   EXPECT_EQ(model.blocks[3].parent, 0u);
   EXPECT_EQ(model.blocks[4].kind, BlockKind::SingleLineWhile);
@@ -603,13 +607,13 @@ std::string soup(std::uint32_t seed) {
       "IF ", "THEN ", "ELSE ", "ELSEIF ", "ENDIF", "END IF", "WHILE ", "DO ", "ENDWHILE", "FOR ", " TO ", " STEP ",
       "NEXT", "GOTO ", "GOSUB ", "PRINT ", "PRINTLN ", "INTEGER ", "STRING ", "LET ", ":", "A", "B", "MY VAR", "I",
       "(", ")", "[", "]", "{", "}", "\"", ",", "=", "+", "-", "*", "<", ">", "&", "|", "!", "1", "12", "$3.50",
-      " ", "  ", "\t", ";", "'", "\r", "\n", "\r\n", std::string("\0", 1).c_str(), "LEN(", "TRUE", "U_SEC", "\xe9",
+      " ", "  ", "\t", ";", "'", "\r", "\n", "\r\n", "@NUL@", "LEN(", "TRUE", "U_SEC", "\xe9",
   };
   std::string source;
   const std::uint32_t count = next(200);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t which = next(sizeof pieces / sizeof pieces[0]);
-    if (which == 58) {
+    if (std::string_view(pieces[which]) == "@NUL@") {
       source.push_back('\0');
     } else {
       source += pieces[which];
