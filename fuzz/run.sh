@@ -64,6 +64,8 @@ bodies = [
     {"jsonrpc": "2.0", "id": 1, "method": "textDocument/documentSymbol", "params": {"textDocument": {"uri": uri}}},
     {"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover",
      "params": {"textDocument": {"uri": uri}, "position": {"line": 1, "character": 2}}},
+    {"jsonrpc": "2.0", "id": 3, "method": "textDocument/formatting",
+     "params": {"textDocument": {"uri": uri}, "options": {"tabSize": 2, "insertSpaces": True}}},
 ]
 open(sys.argv[2], "wb").write(b"\x01" + b"\n\n".join(json.dumps(b).encode() for b in bodies))
 PYTHON
