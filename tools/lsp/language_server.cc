@@ -9,6 +9,7 @@
 
 #include "tools/lsp/completion.h"
 #include "tools/lsp/document_diagnostics.h"
+#include "tools/lsp/formatting.h"
 #include "tools/lsp/hover.h"
 #include "tools/lsp/protocol.h"
 #include "tools/lsp/rename.h"
@@ -69,10 +70,10 @@ json location(const std::string& uri, const Document& document, std::uint32_t na
   return {{"uri", uri}, {"range", toJson(document.rangeOf(document.compiled().model.names[name].span))}};
 }
 
-constexpr std::array<std::string_view, 7> DocumentRequests = {
+constexpr std::array<std::string_view, 9> DocumentRequests = {
     "textDocument/hover",        "textDocument/completion",     "textDocument/definition",
     "textDocument/references",   "textDocument/documentSymbol", "textDocument/rename",
-    "textDocument/prepareRename"};
+    "textDocument/prepareRename", "textDocument/formatting",    "textDocument/rangeFormatting"};
 
 bool isDocumentRequest(std::string_view method) {
   return std::find(DocumentRequests.begin(), DocumentRequests.end(), method) != DocumentRequests.end();
@@ -293,6 +294,8 @@ json LanguageServer::initialize(const json& params) {
            {"referencesProvider", true},
            {"documentSymbolProvider", true},
            {"renameProvider", {{"prepareProvider", true}}},
+           {"documentFormattingProvider", true},
+           {"documentRangeFormattingProvider", true},
        }},
       {"serverInfo", {{"name", "zolc-lsp"}, {"version", ZOLC_VERSION}}},
   };
@@ -467,6 +470,13 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     return nullptr;
   }
   const Document& document = *found->second.document;
+  if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting") {
+    try {
+      return formattingEdits(document, params, encoding_, method == "textDocument/rangeFormatting");
+    } catch (const std::invalid_argument& error) {
+      throw InvalidParamsError(error.what());
+    }
+  }
   const ScriptIndex& index = document.index();
   const ScriptModel& model = document.compiled().model;
 
