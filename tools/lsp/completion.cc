@@ -139,7 +139,7 @@ nlohmann::json completionsAt(const Document& document, std::uint32_t offset, boo
     for (const Symbol& symbol : index.symbols()) {
       if (symbol.kind == SymbolKind::Label && symbol.definitionLine > 0) {
         items.push_back(
-            item(symbol.name, ReferenceItem, "label, line " + std::to_string(symbol.definitionLine)));
+            item(std::string(symbol.name), ReferenceItem, "label, line " + std::to_string(symbol.definitionLine)));
       }
     }
     return items;
@@ -169,7 +169,7 @@ nlohmann::json completionsAt(const Document& document, std::uint32_t offset, boo
   // Variables: assignment targets at a statement's start, operands elsewhere.
   for (const Symbol& symbol : index.symbols()) {
     if (symbol.kind == SymbolKind::Variable)
-      items.push_back(item(symbol.name, VariableItem, variableSummary(symbol)));
+      items.push_back(item(std::string(symbol.name), VariableItem, variableSummary(symbol)));
   }
   return items;
 }

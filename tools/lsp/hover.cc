@@ -97,9 +97,9 @@ std::optional<HoverText> hoverAt(const Document& document, std::uint32_t offset)
       if (symbol->kind == SymbolKind::Variable) {
         hover.markdown = variableSummary(*symbol);
       } else if (symbol->definitionLine > 0) {
-        hover.markdown = "label `" + symbol->name + "` — line " + std::to_string(symbol->definitionLine);
+        hover.markdown = "label `" + std::string(symbol->name) + "` — line " + std::to_string(symbol->definitionLine);
       } else {
-        hover.markdown = "label `" + symbol->name + "` — defined on no line";
+        hover.markdown = "label `" + std::string(symbol->name) + "` — defined on no line";
       }
       return hover;
     }

@@ -473,7 +473,7 @@ std::string LanguageServer::documentSymbols(const Document& document) const {
     const bool label = symbol->kind == SymbolKind::Label;
     const json range = toJson(document.rangeOf(model.names[symbol->definition].span));
     const json entry = {
-        {"name", symbol->name},
+        {"name", std::string(symbol->name)},
         {"detail", label ? std::string("label") : variableSummary(*symbol)},
         {"kind", label                        ? LabelSymbol
                  : symbol->dimensionCount > 0 ? ArraySymbol
@@ -534,7 +534,7 @@ json LanguageServer::answer(const std::string& method, const json& params) {
       includeDeclaration = context->value("includeDeclaration", true);
     }
     json locations = json::array();
-    for (const std::uint32_t name : symbol->names) {
+    for (const std::uint32_t name : index.namesOf(*symbol)) {
       if (name == symbol->definition && !includeDeclaration) continue;
       locations.push_back(location(uri, document, name));
     }
@@ -544,12 +544,12 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   if (method == "textDocument/prepareRename") {
     if (const auto reason = notRenamable(*symbol)) throw RequestFailedError(*reason);
     return {{"range", toJson(document.rangeOf(model.names[model.nameAt(*offset)].span))},
-            {"placeholder", symbol->name}};
+            {"placeholder", std::string(symbol->name)}};
   }
   const std::string newName = stringMember(params, "newName");
   if (const auto reason = renameRefusal(document, *symbol, newName)) throw RequestFailedError(*reason);
   json edits = json::array();
-  for (const std::uint32_t name : symbol->names) {
+  for (const std::uint32_t name : index.namesOf(*symbol)) {
     edits.push_back({{"range", toJson(document.rangeOf(model.names[name].span))}, {"newText", newName}});
   }
   return {{"changes", {{uri, std::move(edits)}}}};

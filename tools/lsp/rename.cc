@@ -59,7 +59,7 @@ std::optional<std::string> changedMeaning(const Document& document, const Script
 }  // namespace
 
 std::optional<std::string> notRenamable(const Symbol& symbol) {
-  if (symbol.predeclared) return symbol.name + " is a predeclared user variable; its name is fixed";
+  if (symbol.predeclared) return std::string(symbol.name) + " is a predeclared user variable; its name is fixed";
   return std::nullopt;
 }
 
@@ -85,16 +85,17 @@ std::optional<std::string> renameRefusal(const Document& document, const Symbol&
     }
   }
   const ScriptModel& model = document.compiled().model;
+  const std::span<const std::uint32_t> names = document.index().namesOf(symbol);
   // An array is written with its subscripts: renamed to a function's name it reads as a call.
-  if (symbol.kind == SymbolKind::Variable && symbol.dimensionCount > 0 && !symbol.names.empty()) {
+  if (symbol.kind == SymbolKind::Variable && symbol.dimensionCount > 0 && !names.empty()) {
     const std::string call = name + "(";
     if (isFunctionRow(findRow(call, false))) {
-      return "on line " + std::to_string(tools::physicalLineOf(model, model.names[symbol.names.front()].span.begin)) +
+      return "on line " + std::to_string(tools::physicalLineOf(model, model.names[names.front()].span.begin)) +
              " " + call + " would read as the function " + call;
     }
   }
   std::string renamed(document.compiledBytes());
-  for (auto name = symbol.names.rbegin(); name != symbol.names.rend(); ++name) {  // from the end: offsets stay valid
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {  // from the end: offsets stay valid
     const SourceSpan span = model.names[*name].span;
     renamed.replace(span.begin, span.size(), written);
   }

@@ -47,7 +47,7 @@ ScriptIndex::ScriptIndex(const ScriptModel& model, std::string_view source, cons
     symbol.definition = label.definition;
   }
   // Jumps to labels no line defines, by name.
-  std::unordered_map<std::string, std::uint32_t> undefinedLabels;
+  std::unordered_map<std::string_view, std::uint32_t> undefinedLabels;
   nameSymbols_.assign(model.names.size(), NoModelIndex);
   for (std::uint32_t index = 0; index < model.names.size(); ++index) {
     const ModelName& name = model.names[index];
@@ -57,19 +57,35 @@ ScriptIndex::ScriptIndex(const ScriptModel& model, std::string_view source, cons
     } else if (isLabelRole(name.role) && name.target < labelSymbols_.size()) {
       symbol = labelSymbols_[name.target];
     } else if (name.role == NameRole::JumpTarget && name.span.end <= source.size()) {
-      const std::string written(significant(tools::compilerName(source.substr(name.span.begin, name.span.size()), country)));
+      std::string written(significant(tools::compilerName(source.substr(name.span.begin, name.span.size()), country)));
       if (written.empty()) continue;
-      const auto [entry, added] = undefinedLabels.try_emplace(written, static_cast<std::uint32_t>(symbols_.size()));
-      if (added) {
+      const auto found = undefinedLabels.find(written);
+      if (found != undefinedLabels.end()) {
+        symbol = found->second;
+      } else {
+        symbol = static_cast<std::uint32_t>(symbols_.size());
         Symbol& undefined = symbols_.emplace_back();
         undefined.kind = SymbolKind::Label;
-        undefined.name = written;
+        undefined.name = undefinedLabelNames_.emplace_back(std::move(written));
+        undefinedLabels.emplace(undefined.name, symbol);
       }
-      symbol = entry->second;
     }
     if (symbol == NoModelIndex) continue;
     nameSymbols_[index] = symbol;
-    symbols_[symbol].names.push_back(index);
+    ++symbols_[symbol].nameCount;
+  }
+  // Each symbol's names in one list: counted above, placed in document order here.
+  std::uint32_t next = 0;
+  for (Symbol& symbol : symbols_) {
+    symbol.firstName = next;
+    next += symbol.nameCount;
+    symbol.nameCount = 0;
+  }
+  namesBySymbol_.resize(next);
+  for (std::uint32_t index = 0; index < nameSymbols_.size(); ++index) {
+    if (nameSymbols_[index] == NoModelIndex) continue;
+    Symbol& symbol = symbols_[nameSymbols_[index]];
+    namesBySymbol_[symbol.firstName + symbol.nameCount++] = index;
   }
   for (Symbol& symbol : symbols_) {
     if (symbol.definition < model.names.size()) {

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +23,10 @@ enum class SymbolKind { Label, Variable };
 
 struct Symbol {
   SymbolKind kind = SymbolKind::Variable;
-  std::string name;  // as the compiler keeps it: upper case, no blanks
-  std::vector<std::uint32_t> names;  // the model's names of it, in document order
+  std::string_view name;  // as the compiler keeps it: upper case, no blanks (held by the model or the index)
+  // Its names are ScriptIndex::namesOf: [firstName, firstName + nameCount) of the index's list.
+  std::uint32_t firstName = 0;
+  std::uint32_t nameCount = 0;
   std::uint32_t definition = NoModelIndex;  // the name that defines it: its label line, its declaration
   // The physical line (1-based) of the definition; 0 for a predeclared
   // variable or a label no line defines.
@@ -44,6 +48,10 @@ class ScriptIndex {
   ScriptIndex(const ScriptModel& model, std::string_view source, const Country& country);
 
   const std::vector<Symbol>& symbols() const { return symbols_; }
+  // The model's names of a symbol (indexes into its names), in document order.
+  std::span<const std::uint32_t> namesOf(const Symbol& symbol) const {
+    return std::span<const std::uint32_t>(namesBySymbol_).subspan(symbol.firstName, symbol.nameCount);
+  }
   // The symbol named at source offset (a name's end included), or null.
   const Symbol* symbolAt(std::uint32_t offset) const;
   // The symbol of kind named name; names agree in their first 32 characters.
@@ -59,6 +67,11 @@ class ScriptIndex {
   std::vector<std::uint32_t> variableSymbols_;
   std::vector<std::uint32_t> labelSymbols_;
   std::vector<std::uint32_t> nameSymbols_;
+  // Every symbol's names, one symbol after another.
+  std::vector<std::uint32_t> namesBySymbol_;
+  // The names of labels no line defines (the model keeps the others'); a
+  // deque, so that the symbols' views stay put as it grows.
+  std::deque<std::string> undefinedLabelNames_;
 };
 
 }  // namespace zolc::lsp
