@@ -183,6 +183,7 @@ async function main() {
   // Symbols.
   const symbols = await connection.sendRequest(DocumentSymbolRequest.type, { textDocument: { uri } });
   assert.deepEqual(symbols.map((s) => [s.name, s.kind]), [['CHOICE', 13], ['TRIES', 13], ['SCORES', 18], ['MENU', 12], ['QUIT', 12]]);
+  assert.equal(symbols[2].detail, 'INTEGER SCORES(5) \u2014 array of 6 elements \u2014 declared on line 2');  // plain text
 
   // Rename, and its refusals.
   const prepared = await connection.sendRequest(PrepareRenameRequest.type, at(2, 2));

@@ -9,6 +9,7 @@
 #include "statements/statement_table.h"
 #include "tools/common/statement_forms.h"
 #include "tools/lsp/hover.h"
+#include "tools/lsp/plain_text.h"
 
 namespace zolc::lsp {
 
@@ -50,10 +51,7 @@ constexpr int SnippetFormat = 2;
 
 // The detail as plain text (clients show it unformatted); the Markdown as the documentation.
 nlohmann::json item(std::string label, int kind, std::string detail) {
-  std::string plain;
-  for (const char c : detail) {
-    if (c != '`' && c != '*') plain += c;
-  }
+  std::string plain = plainText(detail);
   nlohmann::json entry = {{"label", std::move(label)}, {"kind", kind}, {"detail", plain}};
   if (plain != detail) entry["documentation"] = {{"kind", "markdown"}, {"value", std::move(detail)}};
   return entry;

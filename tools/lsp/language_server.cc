@@ -13,6 +13,7 @@
 #include "tools/lsp/hover.h"
 #include "tools/lsp/literal_hover.h"
 #include "tools/lsp/model_requests.h"
+#include "tools/lsp/plain_text.h"
 #include "tools/lsp/protocol.h"
 #include "tools/lsp/rename.h"
 #include "tools/lsp/semantic_tokens.h"
@@ -474,7 +475,7 @@ std::string LanguageServer::documentSymbols(const Document& document) const {
     const json range = toJson(document.rangeOf(model.names[symbol->definition].span));
     const json entry = {
         {"name", std::string(symbol->name)},
-        {"detail", label ? std::string("label") : variableSummary(*symbol)},
+        {"detail", label ? std::string("label") : plainText(variableSummary(*symbol))},
         {"kind", label                        ? LabelSymbol
                  : symbol->dimensionCount > 0 ? ArraySymbol
                                               : VariableSymbol},
