@@ -355,8 +355,9 @@ TEST(OutOfMemory, ZolcLspAnswersWithAnErrorAndKeepsServing) {
   writeFile(directory.file("input"), input);
   int failedRequests = 0;
   int ranOut = 0;
-  // From a limit at which the messages can still be read in whole.
-  for (rlim_t limit = 24 * 1024 * KiB; limit <= 136 * 1024 * KiB; limit += 8 * 1024 * KiB) {
+  // From a limit at which the messages can still be read in whole (opening a
+  // document holds its text and its lines; it is compiled when first asked about).
+  for (rlim_t limit = 16 * 1024 * KiB; limit <= 136 * 1024 * KiB; limit += 8 * 1024 * KiB) {
     SCOPED_TRACE(limit / KiB);
     const ChildRun run = runProgram(ZOLC_LSP_BINARY, directory.path(), {},
                                     limitedWithFiles(limit, directory.file("input"), directory.file("errors")));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lsp/document_diagnostics.h"
 #include "tools/lsp/message_framing.h"
 #include "tools/lsp/protocol.h"
 
@@ -244,6 +245,25 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   EXPECT_EQ(summary[0]["message"], "Error(s) encountered, compile aborted...");
 }
 
+// A duplicated label points at its first definition; past 999 diagnostics
+// one more says how many are left out (editors show about a thousand).
+TEST(LanguageServerDiagnostics, RelateTheFirstDefinitionAndStopAtAThousand) {
+  std::string text;
+  for (int i = 0; i < 1200; ++i) text += ":A\r\n";
+  Connection connection;
+  connection.open(text);
+  const json diagnostics = connection.diagnostics();
+  ASSERT_EQ(diagnostics.size(), MaxPublishedDiagnostics);
+  EXPECT_EQ(diagnostics[0]["range"], json::parse(R"({"start":{"line":1,"character":1},"end":{"line":1,"character":2}})"));
+  EXPECT_EQ(diagnostics[0]["relatedInformation"],
+            json::parse(R"([{"location":{"uri":"file:///script.zos","range":{"start":{"line":0,"character":1},)"
+                        R"("end":{"line":0,"character":2}}},"message":"first defined here"}])"));
+  const json& last = diagnostics.back();
+  EXPECT_EQ(last["message"], "200 more diagnostics not shown (zolc-gnu lists them all)");
+  EXPECT_EQ(last["range"]["start"]["line"], 1000);
+  EXPECT_EQ(last["severity"], 3);
+}
+
 TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
   // "ü" is 0x81 in code page 437 and 0xFC in Latin-1; both upper-case it to "Ü".
   for (const char* page : {"cp437", "latin1"}) {
@@ -312,13 +332,16 @@ TEST(LanguageServerPositions, FollowTheNegotiatedEncoding) {
 
 TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   // NUL bytes (the compiler reads a line up to its first), a line of 5000
-  // characters, 30000 lines, a Ctrl-Z before the end.
+  // characters, 30000 lines (whose code still fits: the server knows what
+  // the compiler read, and it reads no further than the code buffer holds),
+  // a Ctrl-Z before the end.
   std::string text =
       std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
   for (int i = 0; i < 30000; ++i) {
     text += i % 1000 == 0 ? "C = C + 1\r\n"
             : i % 2 == 1  ? ":L" + std::to_string(i) + "\r\n"
-                          : "GOTO L" + std::to_string(i - 1) + "\r\n";
+            : i % 6 == 2  ? "GOTO L" + std::to_string(i - 1) + "\r\n"
+                          : "' L" + std::to_string(i - 1) + "\r\n";
   }
   text +=
       "\x1a"
@@ -346,6 +369,37 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   EXPECT_EQ(
       connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
       2u + 15000u);
+}
+
+// Hover names a statement from either word of a two-word keyword; document
+// symbols span the name.
+TEST(LanguageServerDocuments, HoverAndSymbolsReadTheModel) {
+  Connection connection;
+  connection.open("INTEGER A\nIF (A) THEN\nEND  IF\nGO SUB HERE\n:HERE\nRETURN\n");
+  struct Case {
+    std::size_t line;
+    std::size_t character;
+    std::string starts;  // of the hover text; empty: no hover
+  };
+  const std::vector<Case> cases = {
+      {2, 1, "**END IF**"}, {2, 6, "**END IF**"}, {3, 0, "**GO SUB**"}, {3, 4, "**GO SUB**"},
+      {3, 8, "label `HERE`"}, {1, 4, "`INTEGER A`"}, {1, 7, ""},
+  };
+  for (const Case& c : cases) {
+    const json hover = connection.at("textDocument/hover", c.line, c.character)["result"];
+    if (c.starts.empty()) {
+      EXPECT_TRUE(hover.is_null()) << c.line << ":" << c.character << " " << hover.dump();
+      continue;
+    }
+    ASSERT_TRUE(hover.is_object()) << c.line << ":" << c.character;
+    EXPECT_EQ(hover["contents"]["value"].get<std::string>().rfind(c.starts, 0), 0u) << hover.dump();
+  }
+  EXPECT_EQ(connection.at("textDocument/hover", 2, 6)["result"]["range"],
+            json::parse(R"({"start":{"line":2,"character":0},"end":{"line":2,"character":7}})"));
+  const json symbols = connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"];
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_EQ(symbols[1]["name"], "HERE");
+  EXPECT_EQ(symbols[1]["range"], json::parse(R"({"start":{"line":4,"character":1},"end":{"line":4,"character":5}})"));
 }
 
 const std::string Script =

@@ -176,13 +176,18 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   report.bytes = std::move(input.bytes);
 
   // The console is kept only when it is shown: it can be many times the source's size.
-  BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country, console != nullptr);
+  BufferCompileResult compiled;
+  {
+    // The model places the diagnostics and goes: only their compact records are kept.
+    ScriptModel model;
+    compiled = compileBuffer(report.file, report.bytes, country, console != nullptr, &model);
+    report.compiled = compiledDiagnostics(std::move(compiled.diagnostics), model, report.bytes, options.warnings, country);
+  }
   if (console != nullptr) *console = std::move(compiled.console);
-  report.compiled =
-      compiledDiagnostics(report.file, report.bytes, std::move(compiled.diagnostics), options.warnings, country);
   const bool programMade = compiled.program.has_value();
-  if (!programMade && !hasError(report)) {
-    // Only memory running out fails a compile without even the summary.
+  if (compiled.outOfMemory || (!programMade && !hasError(report))) {
+    // Only memory running out fails a compile without even the summary; and
+    // when it ran out, what was reported may not say so.
     report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
   }
   if (!programMade || hasError(report)) return report;

@@ -161,7 +161,7 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
 // gcc's warning flags over a source with one warning of each kind.
 TEST(ZolcGnuBinary, TakesTheWarningFlagsAsGccDoes) {
   const std::string arguments = "two.zos:1:1: %s: Too many arguments passed (BEEP:0:1) [Z26]\n";
-  const std::string subscripts = "two.zos:2: %s: Too many arguments passed (ARRAY:3:4) [Z26]\n";
+  const std::string subscripts = "two.zos:2:9: %s: Too many arguments passed (ARRAY:3:4) [Z26]\n";
   const auto as = [](std::string line, std::string_view severity) { return line.replace(line.find("%s"), 2, severity); };
   const std::string warnArguments = as(arguments, "warning");
   const std::string failArguments = as(arguments, "error");
