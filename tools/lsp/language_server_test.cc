@@ -409,6 +409,18 @@ TEST(LanguageServerDocuments, ModelRequestsAreAdvertisedAndCheckTheirParams) {
   EXPECT_EQ(errorCode(connection.request("textDocument/codeAction", {{"textDocument", open}, {"range", place}})),
             InvalidParams);
   EXPECT_EQ(errorCode(connection.request("textDocument/semanticTokens/full", json::object())), InvalidParams);
+  // Quick fixes only for a request that takes them.
+  connection.open("PRINTLN X\r\n");
+  const json range = {{"start", place}, {"end", place}};
+  for (const auto& [only, fixes] : std::vector<std::pair<json, bool>>{
+           {nullptr, true}, {json::array({"quickfix"}), true}, {json::array({""}), true},
+           {json::array({"source.organizeImports"}), false}, {json::array({"refactor"}), false}}) {
+    json context = {{"diagnostics", json::array()}};
+    if (!only.is_null()) context["only"] = only;
+    const json actions = connection.request("textDocument/codeAction",
+                                            {{"textDocument", open}, {"range", range}, {"context", context}});
+    EXPECT_EQ(!actions["result"].empty(), fixes) << only.dump();
+  }
 }
 
 // Hover names a statement from either word of a two-word keyword; document

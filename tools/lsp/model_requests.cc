@@ -36,6 +36,18 @@ std::uint32_t offsetOf(const Document& document, const Position& position) {
   return document.compiledOffset(position).value_or(static_cast<std::uint32_t>(document.compiledBytes().size()));
 }
 
+// Whether a code action request takes quick fixes: its context names no
+// kinds, or names quickfix or a kind that quickfix refines ("" takes all).
+bool asksForQuickFixes(const json& params) {
+  const auto context = params.find("context");
+  if (context == params.end() || !context->is_object()) return true;
+  const auto only = context->find("only");
+  if (only == context->end() || !only->is_array()) return true;
+  return std::any_of(only->begin(), only->end(), [](const json& kind) {
+    return kind.is_string() && (kind == "" || kind == "quickfix");
+  });
+}
+
 }  // namespace
 
 bool isModelRequest(std::string_view method) {
@@ -53,6 +65,7 @@ json answerModelRequest(std::string_view method, const json& params, const Docum
     const std::uint32_t end = offsetOf(document, positionMember(range, "end"));
     const std::uint32_t begin = std::min(start, end);
     if (method == "textDocument/semanticTokens/range") return semanticTokens(document, compiled, begin, std::max(start, end));
+    if (!asksForQuickFixes(params)) return json::array();
     return codeActions(document, compiled, uri, begin, std::max(start, end));
   }
   const std::uint32_t offset = offsetOf(document, positionMember(params, "position"));
