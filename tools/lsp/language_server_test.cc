@@ -264,6 +264,28 @@ TEST(LanguageServerDiagnostics, RelateTheFirstDefinitionAndStopAtAThousand) {
   EXPECT_EQ(last["severity"], 3);
 }
 
+// A document whose model would pass the server's memory bound (a line a few
+// bytes long holds more in the model than the bound allows) is served
+// without one: its diagnostics at their lines, every request answered.
+TEST(LanguageServerDocuments, AModelTooLargeToKeepLeavesDiagnosticsAtTheirLines) {
+  std::string text;
+  for (int i = 0; i < 262144; ++i) text += ":A\r\n";
+  Connection connection;
+  connection.open(text);
+  const json diagnostics = connection.diagnostics();
+  ASSERT_EQ(diagnostics.size(), MaxPublishedDiagnostics);
+  EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 1);
+  EXPECT_FALSE(diagnostics[0].contains("relatedInformation"));
+  for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
+                             "textDocument/references", "textDocument/documentHighlight"}) {
+    const json reply = connection.at(method, 5, 1);
+    EXPECT_TRUE(reply.contains("result") || errorCode(reply) == MethodNotFound) << method << " " << reply.dump();
+  }
+  const json rename = connection.at("textDocument/rename", 5, 1, {{"newName", "Z"}});
+  EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
+  EXPECT_TRUE(connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}}).contains("result"));
+}
+
 TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
   // "ü" is 0x81 in code page 437 and 0xFC in Latin-1; both upper-case it to "Ü".
   for (const char* page : {"cp437", "latin1"}) {

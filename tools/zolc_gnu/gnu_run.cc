@@ -178,9 +178,12 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   // The console is kept only when it is shown: it can be many times the source's size.
   BufferCompileResult compiled;
   {
-    // The model places the diagnostics and goes: only their compact records are kept.
+    // The model places the diagnostics and goes: only their compact records
+    // are kept. A source whose model would not fit the tool's memory bound
+    // gets its diagnostics at their lines, without columns or notes.
     ScriptModel model;
-    compiled = compileBuffer(report.file, report.bytes, country, console != nullptr, &model);
+    compiled = compileBuffer(report.file, report.bytes, country, console != nullptr, &model,
+                             modelByteLimitFor(report.bytes));
     report.compiled = compiledDiagnostics(std::move(compiled.diagnostics), model, report.bytes, options.warnings, country);
   }
   if (console != nullptr) *console = std::move(compiled.console);
