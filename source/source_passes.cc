@@ -284,6 +284,7 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
     context.moveToLine(line);
 
     normaliser.finishLine();
+    if (auto* recorder = context.modelRecorder()) recorder->sourceLine(line, normaliser.text());
     bool firstText = true;
     do {
       if (labelPending) {
@@ -291,6 +292,9 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
         if (defineAutoLabel(context) != 0) return 1;  // the pass ends at once, without its closing checks
       }
       if (firstText && normaliser.holdsNoStatement()) break;  // nothing to compile, nothing left
+      if (!firstText) {
+        if (auto* recorder = context.modelRecorder()) recorder->beforeRemainder();
+      }
       StatementResult compiled =
           firstText ? compileSourceLine(context, normaliser, rest) : compileLine(context, lineBuffer);
       firstText = false;

@@ -65,8 +65,12 @@ StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
       joined({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=", b, "))) DO "});
   // What the generated texts leave (the WHILE's remainder and label) is left
   // by the FOR, whatever fails after them.
-  StatementResult result = compileLine(context, assignment);
-  if (!result.failed) result.add(compileLine(context, loopTest));
+  StatementResult result;
+  {
+    const ModelRecorder::GeneratedTextScope generated(context.modelRecorder());
+    result = compileLine(context, assignment);
+    if (!result.failed) result.add(compileLine(context, loopTest));
+  }
 
   // Normally the loop test's 'W' entry; after a failed assignment the entry
   // of an enclosing block (the pass has failed already).
@@ -100,6 +104,7 @@ StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& 
   // The step taken off is this routine's own now: compileLine may rewrite it.
   std::optional<std::string> increment = context.blocks().takeStep();
   if (!increment) return StatementResult::failure();
+  const ModelRecorder::GeneratedTextScope generated(context.modelRecorder());
   StatementResult result = compileLine(context, *increment);
   if (!result.failed) {
     std::string loopEnd = "ENDWHILE ";

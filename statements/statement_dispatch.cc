@@ -116,11 +116,41 @@ StatementResult compileText(CompileContext& context, const TextKind& kind, std::
   return compileStatement(context, *kind.entry, rest);
 }
 
+// The model's statement of a text of that kind (its whole text before the
+// rest is cut from it) begins; where text begins in the normalised line.
+std::size_t beginRecordedStatement(CompileContext& context, ModelRecorder& recorder, const TextKind& kind,
+                                   std::string_view text) {
+  if (kind.entry == nullptr) return recorder.beginStatement(text, StatementForm::Label, 0, -1, context.code().position());
+  const bool implicit = kind.entry == &implicitAssignmentEntry;
+  const StatementEntry* const row = implicit ? findStatement("LET ") : kind.entry;
+  return recorder.beginStatement(text, implicit ? StatementForm::ImplicitAssignment : StatementForm::Keyword,
+                                 implicit ? 0 : kind.restStart, static_cast<int>(row - statementTable.data()),
+                                 context.code().position());
+}
+
+// compileText while a model is recorded: the statement and its rest.
+StatementResult compileRecordedText(CompileContext& context, ModelRecorder& recorder, const TextKind& kind,
+                                    std::size_t textOffset, std::string& rest) {
+  StatementResult result;
+  {
+    const ModelRecorder::TextGuard restText(
+        textOffset == std::string_view::npos ? nullptr : &recorder, rest, textOffset + kind.restStart);
+    result = compileText(context, kind, rest);
+  }
+  recorder.endStatement(result.remainder.has_value(), context.code().position());
+  return result;
+}
+
 }  // namespace
 
 StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
   const TextKind kind = kindOf(context, text);
   if (!kind.compiles) return StatementResult::succeeded();
+  if (auto* recorder = context.modelRecorder()) {
+    const std::size_t offset = beginRecordedStatement(context, *recorder, kind, text);
+    text.erase(0, kind.restStart);
+    return compileRecordedText(context, *recorder, kind, offset, text);
+  }
   // The caller does not use text afterwards: it becomes the rest.
   text.erase(0, kind.restStart);
   return compileText(context, kind, text);
@@ -132,6 +162,10 @@ StatementResult compileSourceLine(CompileContext& context, const SourceLineNorma
   const TextKind kind = kindOf(context, text);
   if (!kind.compiles) return StatementResult::succeeded();
   rest.assign(text.substr(kind.restStart));
+  if (auto* recorder = context.modelRecorder()) {
+    const std::size_t offset = beginRecordedStatement(context, *recorder, kind, text);
+    return compileRecordedText(context, *recorder, kind, offset, rest);
+  }
   return compileText(context, kind, rest);
 }
 

@@ -1,0 +1,139 @@
+// ModelRecorder: records a ScriptModel while pass 1 compiles.
+//
+// Whoever wants a model (compileBuffer) owns one for the compile and hands it
+// to the CompileContext; every hook in the compiler is
+//   if (auto* recorder = context.modelRecorder()) recorder->...(...);
+// so a compile without a model pays one test of a null pointer at each.
+//
+// The recorder knows the caller's source bytes. It splits them into physical
+// lines and compiler lines (2048-byte pieces) as the reader does, and for the
+// compiler line being compiled it keeps the map from the normalised text's
+// offsets to the raw bytes' offsets, built by aligning the two: the
+// normaliser only upper-cases, maps brackets to parentheses, turns TAB into
+// blank, folds runs of blanks outside quotes, drops leading and trailing
+// blanks and cuts the comment, so the characters other than blanks match one
+// for one. A hook hands it a std::string_view into a text the compiler holds
+// (the normalised line, its rest, a remainder); the recorder finds where that
+// text lies in the normalised line (a registered buffer, or the line's tail,
+// which every remainder is) and so in the source.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/country.h"
+#include "context/script_model.h"
+
+namespace zolc {
+
+class ModelRecorder {
+ public:
+  // Records into model (cleared) what a compile of source learns; source
+  // stays alive for the compile. The country's table tells blanks, quotes and
+  // comments, as the normaliser reads them.
+  ModelRecorder(ScriptModel& model, std::string_view source, const Country& country);
+  ModelRecorder(const ModelRecorder&) = delete;
+  ModelRecorder& operator=(const ModelRecorder&) = delete;
+
+  // The context starts a pass (1 records; 2 only places diagnostics).
+  void startPass(int pass) { pass_ = pass; }
+
+  // The pass loop has normalised compiler line number compilerLine (from 1)
+  // into normalised (its one trailing blank included).
+  void sourceLine(int compilerLine, std::string_view normalised);
+  // The pass loop compiles a remainder that the last statement left.
+  void beforeRemainder() { carrierOfNext_ = remainderOwner_; }
+
+  // A statement text begins: text is its whole normalised text (keyword or
+  // ':' first, one trailing blank), keywordSize the characters of its keyword
+  // (the keyword's blank included; 0 for the other forms), row its row in
+  // the statement table (-1 for a label line), codePosition the code's byte
+  // position before it.
+  // Returns where text begins in the normalised line, or npos when it is not
+  // recorded.
+  std::size_t beginStatement(std::string_view text, StatementForm form, std::size_t keywordSize, int row,
+                             int codePosition);
+  // The statement begun last ends; leftRemainder: its result holds a remainder.
+  void endStatement(bool leftRemainder, int codePosition);
+
+  // Statements compiled from generated text (FOR's and NEXT's) are not the
+  // script's: while a scope lives no statement is recorded.
+  class GeneratedTextScope {
+   public:
+    explicit GeneratedTextScope(ModelRecorder* recorder) : recorder_(recorder) {
+      if (recorder_ != nullptr) ++recorder_->generatedDepth_;
+    }
+    ~GeneratedTextScope() {
+      if (recorder_ != nullptr) --recorder_->generatedDepth_;
+    }
+    GeneratedTextScope(const GeneratedTextScope&) = delete;
+    GeneratedTextScope& operator=(const GeneratedTextScope&) = delete;
+
+   private:
+    ModelRecorder* recorder_;
+  };
+
+  // A buffer whose first byte is the normalised line's character at
+  // normalisedOffset (a copy of part of the line), for as long as a guard lives.
+  class TextGuard {
+   public:
+    TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset);
+    ~TextGuard();
+    TextGuard(const TextGuard&) = delete;
+    TextGuard& operator=(const TextGuard&) = delete;
+
+   private:
+    ModelRecorder* recorder_;
+  };
+
+  // Diagnostic reported at compiler line (NoLineNumber or 0 for none) with
+  // message number code: where it stands, appended to the model.
+  void diagnosticReported(int compilerLine, int code);
+
+  // The compile ended: the model is filled in and complete when nothing was lost.
+  void finish(bool compileOutOfMemory);
+
+  // The raw source span of the normalised characters [begin, end) of the
+  // current line (blanks at the ends left out); empty at the raw position of
+  // begin when there are none.
+  SourceSpan rawSpan(std::size_t begin, std::size_t end) const;
+  // The normalised offset of a text that lies in the current line, or npos.
+  std::size_t locate(std::string_view text) const;
+
+ private:
+  struct LiveText {
+    const char* data;
+    std::size_t size;
+    std::size_t normalisedOffset;
+  };
+
+  void splitLines();
+  bool isBlank(unsigned char byte) const;
+  SourceSpan lineStartSpan(int compilerLine) const;
+
+  ScriptModel& model_;
+  std::string_view source_;  // up to the first Ctrl-Z
+  const SourceByteTable& table_;
+  bool failed_ = false;  // too large to record
+  int pass_ = 1;
+  // The current compiler line: its number, its raw piece, its normalised
+  // text and where each normalised character stands in the source (one
+  // more entry: the end).
+  int compilerLine_ = 0;
+  std::uint32_t pieceBegin_ = 0;
+  std::uint32_t pieceEnd_ = 0;
+  std::uint32_t physicalLine_ = 0;
+  std::string normalised_;
+  std::vector<std::uint32_t> rawOffsets_;
+  std::vector<LiveText> liveTexts_;
+  // The statements begun and not yet ended, innermost last (NoModelIndex: not recorded).
+  std::vector<std::uint32_t> openStatements_;
+  std::uint32_t remainderOwner_ = NoModelIndex;  // the statement whose remainder the loop holds
+  std::uint32_t carrierOfNext_ = NoModelIndex;   // the carrier of the next statement begun at the top
+  int generatedDepth_ = 0;
+};
+
+}  // namespace zolc

@@ -1,0 +1,326 @@
+// The script model that compileBuffer records, against the compile itself:
+// the lines and compiler lines as the reader ends them, statements whose
+// spans hold the text the compile read for them, one place per diagnostic,
+// and a compile that writes, prints and reports the same with a model as
+// without one.
+#include "context/script_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/buffer_compile.h"
+#include "files/buffered_file.h"
+#include "source/source_passes.h"
+#include "statements/statement_dispatch.h"
+#include "statements/statement_table.h"
+#include "tests/support/feature_program.h"
+#include "tests/support/random_program.h"
+
+namespace zolc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string normalised(std::string_view raw) {
+  std::string text(raw);
+  bool quoteOpen = false;
+  int balance = 0;
+  normaliseLine(text, Country(), quoteOpen, balance);
+  return text;
+}
+
+std::string_view bytesOf(std::string_view source, SourceSpan span) { return source.substr(span.begin, span.size()); }
+
+// The source as the reader sees it: up to the first Ctrl-Z.
+std::string_view readable(std::string_view source) { return source.substr(0, source.find('\x1a')); }
+
+// The compiler lines as the reader hands them out, each up to its NUL.
+std::vector<std::string> readerLines(std::string_view source) {
+  BufferedFile file;
+  file.openSource(std::make_unique<MemoryByteSource>(source));
+  std::vector<std::string> lines;
+  std::string line;
+  for (;;) {
+    const LineResult result = file.readLine(line, LineBufferSize + 1);
+    if (result == LineResult::EndOfFile || result == LineResult::ReadError) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The end of compiler line n's piece (n from 1).
+std::uint32_t pieceEnd(const ScriptModel& model, std::size_t n) {
+  const CompilerLinePiece& piece = model.compilerLines[n - 1];
+  const std::uint32_t lineEnd = model.lines[piece.physicalLine].text.end;
+  if (n < model.compilerLines.size() && model.compilerLines[n].physicalLine == piece.physicalLine) {
+    return model.compilerLines[n].begin;
+  }
+  return lineEnd;
+}
+
+// Everything the model says of the source's lines and statements holds of the bytes.
+void checkModel(std::string_view source, const ScriptModel& model, const BufferCompileResult& result) {
+  const std::string context(source.substr(0, 80));
+  ASSERT_TRUE(model.complete) << context;
+  const std::string_view bytes = readable(source);
+
+  // Lines: one after the other over the whole source, each ended as the reader ends lines.
+  std::uint32_t position = 0;
+  std::uint32_t compilerLine = 1;
+  for (std::size_t index = 0; index < model.lines.size(); ++index) {
+    const ModelLine& line = model.lines[index];
+    ASSERT_EQ(line.text.begin, position) << context;
+    const std::string_view text = bytesOf(bytes, line.text);
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string_view::npos) << context;
+    const std::string_view end = bytes.substr(line.text.end, line.lineEnd);
+    EXPECT_TRUE(end == "\r\n" || end == "\r" || end == "\n" || (end.empty() && index + 1 == model.lines.size()))
+        << context;
+    if (end == "\r") EXPECT_FALSE(line.text.end + 1 < bytes.size() && bytes[line.text.end + 1] == '\n');
+    EXPECT_EQ(line.blank, text.find_first_not_of(" \t") == std::string_view::npos) << context;
+    EXPECT_EQ(line.firstCompilerLine, compilerLine) << context;
+    if (!line.comment.empty()) {
+      EXPECT_TRUE(bytes[line.comment.begin] == ';' || bytes[line.comment.begin] == '\'') << context;
+      EXPECT_TRUE(line.text.begin <= line.comment.begin && line.comment.end <= line.text.end) << context;
+    }
+    while (compilerLine <= model.compilerLines.size() && model.compilerLines[compilerLine - 1].physicalLine == index) {
+      ++compilerLine;
+    }
+    position = line.text.end + line.lineEnd;
+  }
+  EXPECT_EQ(position, bytes.size()) << context;
+
+  // Compiler lines: the reader's pieces, byte for byte up to a NUL.
+  const std::vector<std::string> pieces = readerLines(source);
+  ASSERT_EQ(model.compilerLines.size(), pieces.size()) << context;
+  for (std::size_t n = 1; n <= pieces.size(); ++n) {
+    std::string_view piece = bytes.substr(model.compilerLines[n - 1].begin, pieceEnd(model, n) - model.compilerLines[n - 1].begin);
+    piece = piece.substr(0, piece.find('\0'));
+    EXPECT_EQ(piece, pieces[n - 1]) << context << " compiler line " << n;
+  }
+
+  // Statements: inside their line, in order, each span's bytes normalising
+  // to a tail of its piece's normalised text that begins with its keyword.
+  for (std::size_t index = 0; index < model.statements.size(); ++index) {
+    const ModelStatement& statement = model.statements[index];
+    ASSERT_LT(statement.line, model.lines.size());
+    ASSERT_GE(statement.compilerLine, 1u);
+    ASSERT_LE(statement.compilerLine, model.compilerLines.size());
+    EXPECT_EQ(model.compilerLines[statement.compilerLine - 1].physicalLine, statement.line);
+    const std::uint32_t begin = model.compilerLines[statement.compilerLine - 1].begin;
+    const std::uint32_t end = pieceEnd(model, statement.compilerLine);
+    ASSERT_TRUE(begin <= statement.span.begin && statement.span.end <= end) << context << " statement " << index;
+    ASSERT_FALSE(statement.span.empty()) << context << " statement " << index;
+    std::string_view pieceBytes = bytes.substr(begin, end - begin);
+    pieceBytes = pieceBytes.substr(0, pieceBytes.find('\0'));
+    const std::string line = normalised(pieceBytes);
+    const std::string text = normalised(bytesOf(bytes, statement.span));
+    ASSERT_GE(line.size(), text.size()) << context;
+    // The piece's comment is cut from both.
+    EXPECT_EQ(line.substr(line.size() - text.size()), text) << context << " statement " << index;
+    if (index > 0) {
+      EXPECT_GE(statement.span.begin, model.statements[index - 1].span.begin);
+      EXPECT_GE(statement.codeBegin, model.statements[index - 1].codeBegin);
+    }
+    EXPECT_LE(statement.codeBegin, statement.codeEnd);
+    if (statement.carrier != NoModelIndex) {
+      ASSERT_LT(statement.carrier, index);
+      const ModelStatement& carrier = model.statements[statement.carrier];
+      EXPECT_EQ(carrier.line, statement.line);
+      EXPECT_TRUE(carrier.span.begin < statement.span.begin && statement.span.end <= carrier.span.end)
+          << context << " statement " << index;
+    }
+    switch (statement.form) {
+      case StatementForm::Keyword: {
+        ASSERT_GE(statement.row, 0);
+        ASSERT_FALSE(statement.keyword.empty());
+        EXPECT_EQ(statement.keyword.begin, statement.span.begin);
+        std::string keyword(statementTable[static_cast<std::size_t>(statement.row)].keyword);
+        EXPECT_EQ(normalised(bytesOf(bytes, statement.keyword)), keyword) << context;
+        EXPECT_EQ(text.substr(0, keyword.size()), keyword) << context;
+        break;
+      }
+      case StatementForm::ImplicitAssignment:
+        EXPECT_EQ(statementTable[static_cast<std::size_t>(statement.row)].keyword, "LET ");
+        EXPECT_TRUE(statement.keyword.empty());
+        break;
+      case StatementForm::Label:
+        EXPECT_EQ(statement.row, -1);
+        EXPECT_EQ(text.front(), ':');
+        break;
+    }
+  }
+  for (std::size_t index = 0; index < model.lines.size(); ++index) {
+    const auto [first, last] = model.statementsOfLine(static_cast<std::uint32_t>(index));
+    for (std::uint32_t statement = first; statement < last; ++statement) EXPECT_EQ(model.statements[statement].line, index);
+  }
+
+  // Diagnostics: one place for each, within the source and its line.
+  ASSERT_EQ(model.diagnostics.size(), result.diagnostics.size()) << context;
+  for (std::size_t index = 0; index < model.diagnostics.size(); ++index) {
+    const ModelDiagnostic& diagnostic = model.diagnostics[index];
+    EXPECT_LE(diagnostic.span.begin, diagnostic.span.end);
+    EXPECT_LE(diagnostic.span.end, bytes.size());
+    if (!model.lines.empty()) {
+      ASSERT_LT(diagnostic.line, model.lines.size());
+      const ModelLine& line = model.lines[diagnostic.line];
+      EXPECT_TRUE(line.text.begin <= diagnostic.span.begin && diagnostic.span.end <= line.text.end + line.lineEnd)
+          << context << " diagnostic " << index;
+    }
+    EXPECT_LE(diagnostic.firstRelated + diagnostic.relatedCount, model.related.size());
+  }
+}
+
+// The compile with a model: the same as without, the model as checkModel
+// wants it, and the same model a second time.
+ScriptModel compileAndCheck(std::string_view source) {
+  ScriptModel model;
+  const BufferCompileResult with = compileBuffer("TEST.ZOS", source, Country(), true, &model);
+  const BufferCompileResult without = compileBuffer("TEST.ZOS", source);
+  const std::string context(source.substr(0, 80));
+  EXPECT_EQ(with.exitCode, without.exitCode) << context;
+  EXPECT_EQ(with.program, without.program) << context;
+  EXPECT_EQ(with.console, without.console) << context;
+  EXPECT_EQ(with.diagnostics.size(), without.diagnostics.size()) << context;
+  for (std::size_t i = 0; i < std::min(with.diagnostics.size(), without.diagnostics.size()); ++i) {
+    EXPECT_EQ(with.diagnostics[i].line, without.diagnostics[i].line);
+    EXPECT_EQ(with.diagnostics[i].code, without.diagnostics[i].code);
+    EXPECT_EQ(with.diagnostics[i].substitution, without.diagnostics[i].substitution);
+  }
+  checkModel(source, model, with);
+  ScriptModel again;
+  compileBuffer("TEST.ZOS", source, Country(), false, &again);
+  EXPECT_TRUE(model == again) << context;
+  return model;
+}
+
+std::vector<std::string> caseSources() {
+  std::vector<fs::path> paths;
+  for (const char* folder : {"examples", "tests/cases", "tests/data"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(ZOLC_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() == ".zos") paths.push_back(entry.path());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> sources;
+  for (const fs::path& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    sources.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return sources;
+}
+
+TEST(ScriptModel, CaseFilesAndExamples) {
+  for (const std::string& source : caseSources()) compileAndCheck(source);
+}
+
+TEST(ScriptModel, RandomPrograms) {
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) compileAndCheck(testing::randomProgram(seed));
+}
+
+TEST(ScriptModel, FeaturePrograms) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) compileAndCheck(testing::featureProgram(seed, seed % 3 == 0).source);
+}
+
+TEST(ScriptModel, LineEndsOfEveryKind) {
+  const std::string source = "INTEGER A\r\nA = 1\rPRINT A\n\n  \t \r\n' a comment\r\n\rPRINT A ; done";
+  const ScriptModel model = compileAndCheck(source);
+  ASSERT_EQ(model.lines.size(), 8u);
+  EXPECT_EQ(model.lines[0].lineEnd, 2u);
+  EXPECT_EQ(model.lines[1].lineEnd, 1u);
+  EXPECT_EQ(model.lines[2].lineEnd, 1u);
+  EXPECT_TRUE(model.lines[3].blank);
+  EXPECT_TRUE(model.lines[4].blank);
+  EXPECT_FALSE(model.lines[5].blank);
+  EXPECT_EQ(bytesOf(source, model.lines[5].comment), "' a comment");
+  EXPECT_TRUE(model.lines[6].blank);
+  EXPECT_EQ(model.lines[7].lineEnd, 0u);
+  EXPECT_EQ(bytesOf(source, model.lines[7].comment), "; done");
+  ASSERT_EQ(model.statements.size(), 4u);
+  EXPECT_EQ(bytesOf(source, model.statements[3].span), "PRINT A");
+  EXPECT_EQ(bytesOf(source, model.statements[3].keyword), "PRINT");
+  EXPECT_EQ(bytesOf(source, model.statements[1].span), "A = 1");
+  EXPECT_EQ(model.statements[1].form, StatementForm::ImplicitAssignment);
+}
+
+TEST(ScriptModel, LongLinesCountOncePerPiece) {
+  const std::string longLine = "PRINT \"" + std::string(2100, 'x') + "\"";
+  const std::string exact(2048, ' ');
+  const std::string source = "INTEGER A\n" + longLine + "\n" + exact + "\nPRINT A\n" + std::string(4096, 'A');
+  const ScriptModel model = compileAndCheck(source);
+  ASSERT_EQ(model.lines.size(), 5u);
+  EXPECT_EQ(model.lines[1].firstCompilerLine, 2u);
+  EXPECT_EQ(model.lines[2].firstCompilerLine, 4u);
+  EXPECT_EQ(model.lines[3].firstCompilerLine, 6u);
+  EXPECT_EQ(model.compilerLines.size(), 8u);
+  EXPECT_EQ(model.compilerLines[2].begin, model.lines[1].text.begin + 2048);
+}
+
+TEST(ScriptModel, NothingAfterControlZ) {
+  const std::string source = std::string("PRINT 1\r\nPRINT 2\x1a\r\nPRINT 3\r\n", 28);
+  const ScriptModel model = compileAndCheck(source);
+  ASSERT_EQ(model.lines.size(), 2u);
+  EXPECT_EQ(model.lines[1].lineEnd, 0u);
+  EXPECT_EQ(model.statements.size(), 2u);
+}
+
+TEST(ScriptModel, NulEndsTheLinesText) {
+  const std::string source = std::string("PRINT 1\0 GARBAGE\nPRINT 2\n", 25);
+  const ScriptModel model = compileAndCheck(source);
+  ASSERT_EQ(model.statements.size(), 2u);
+  EXPECT_EQ(bytesOf(source, model.statements[0].span), "PRINT 1");
+}
+
+TEST(ScriptModel, CarriedStatements) {
+  const std::string source =
+      "INTEGER A\n"
+      "IF (A) GOTO X\n"
+      "  if [a]  then   print  a ; c\n"
+      "ELSE  PRINT \"a  b\"\n"
+      "ENDIF\n"
+      ":X\n"
+      "FOR A = 1 TO 3\n"
+      "NEXT\n";
+  const ScriptModel model = compileAndCheck(source);
+  ASSERT_EQ(model.statements.size(), 11u);
+  EXPECT_EQ(bytesOf(source, model.statements[1].span), "IF (A) GOTO X");
+  EXPECT_EQ(bytesOf(source, model.statements[2].span), "GOTO X");
+  EXPECT_EQ(model.statements[2].carrier, 1u);
+  EXPECT_EQ(bytesOf(source, model.statements[3].span), "if [a]  then   print  a");
+  EXPECT_EQ(bytesOf(source, model.statements[4].span), "print  a");
+  EXPECT_EQ(model.statements[4].carrier, 3u);
+  EXPECT_EQ(bytesOf(source, model.statements[6].span), "PRINT \"a  b\"");
+  EXPECT_EQ(model.statements[6].carrier, 5u);
+  EXPECT_EQ(bytesOf(source, model.statements[7].keyword), "ENDIF");
+  EXPECT_EQ(model.statements[8].form, StatementForm::Label);
+  EXPECT_EQ(bytesOf(source, model.statements[9].span), "FOR A = 1 TO 3");
+  EXPECT_EQ(model.statements[9].carrier, NoModelIndex);
+  EXPECT_GT(model.statements[9].codeEnd, model.statements[9].codeBegin);
+}
+
+TEST(ScriptModel, DiagnosticsTakeTheirStatement) {
+  const std::string source = "PRINT 1\n  PRINT B  ; x\nGOTO NOWHERE\n";
+  ScriptModel model;
+  const BufferCompileResult result = compileBuffer("TEST.ZOS", source, Country(), true, &model);
+  checkModel(source, model, result);
+  ASSERT_FALSE(result.diagnostics.empty());
+  EXPECT_EQ(result.diagnostics[0].line, 2);
+  EXPECT_EQ(bytesOf(source, model.diagnostics[0].span), "PRINT B");
+  EXPECT_EQ(model.diagnostics[0].line, 1u);
+}
+
+TEST(ScriptModel, EmptySource) {
+  const ScriptModel model = compileAndCheck("");
+  EXPECT_TRUE(model.lines.empty());
+  EXPECT_TRUE(model.statements.empty());
+}
+
+}  // namespace
+}  // namespace zolc
