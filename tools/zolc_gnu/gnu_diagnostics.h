@@ -2,6 +2,7 @@
 //
 //   FILE:LINE:COLUMN: error: MESSAGE [Z16]
 //   FILE:LINE:COLUMN: note: first defined here
+//   FILE:LINE:COLUMN: warning: label 'START' is never jumped to [L105] [-Wunused-label]
 //
 // LINE is the line an editor shows (the compiler counts a line longer than
 // 2048 characters once per piece), COLUMN the 1-based byte column of the text
@@ -17,6 +18,7 @@
 
 #include "base/country.h"
 #include "driver/buffer_compile.h"
+#include "lint/lint_catalog.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/warning_flags.h"
 
@@ -42,6 +44,8 @@ struct GnuDiagnostic {
   std::string message;
   std::vector<GnuNote> notes;  // in the same file
   int endColumn = 0;  // 1-based byte column just past the text the message is about; 0 when not known
+  // For a lint's finding: the lint (code is then empty); shown with its code and flag.
+  std::optional<lint::LintId> lint = std::nullopt;
 };
 
 // What a shown note of a compiled diagnostic says; its text is made when it is shown.

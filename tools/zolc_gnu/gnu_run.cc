@@ -20,6 +20,7 @@
 #include "program/program_checker.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
+#include "tools/zolc_gnu/lint_diagnostics.h"
 #include "tools/zolc_gnu/log_files.h"
 #include "tools/zolc_gnu/program_target.h"
 #include "tools/zolc_gnu/source_input.h"
@@ -176,11 +177,20 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   report.bytes = std::move(input.bytes);
 
   // The console is kept only when it is shown: it can be many times the source's size.
-  BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country, console != nullptr);
+  // The model is recorded only for the lints, when one is on.
+  const bool linting = !options.warnings.shownLints().empty();
+  ScriptModel model;
+  BufferCompileResult compiled =
+      compileBuffer(report.file, report.bytes, country, console != nullptr, linting ? &model : nullptr);
   if (console != nullptr) *console = std::move(compiled.console);
   report.compiled =
       compiledDiagnostics(report.file, report.bytes, std::move(compiled.diagnostics), options.warnings, country);
   const bool programMade = compiled.program.has_value();
+  if (linting && programMade && !hasError(report)) {
+    for (GnuDiagnostic& finding : lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings)) {
+      report.diagnostics.push_back(std::move(finding));
+    }
+  }
   if (!programMade && !hasError(report)) {
     // Only memory running out fails a compile without even the summary.
     report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
