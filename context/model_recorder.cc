@@ -140,6 +140,7 @@ SourceSpan ModelRecorder::rawSpan(std::size_t begin, std::size_t end) const {
 std::size_t ModelRecorder::locate(std::string_view text) const {
   // A registered copy of part of the line, the latest first.
   for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
+    if (!live->offsets.empty()) continue;
     if (text.data() >= live->data && text.data() + text.size() <= live->data + live->size) {
       // A buffer edited in place since (erase shifts its bytes) no longer matches.
       const std::size_t offset = live->normalisedOffset + static_cast<std::size_t>(text.data() - live->data);
@@ -154,13 +155,282 @@ std::size_t ModelRecorder::locate(std::string_view text) const {
   return std::string_view::npos;
 }
 
+std::vector<std::uint32_t> ModelRecorder::offsetsOf(std::string_view text) const {
+  std::vector<std::uint32_t> offsets;
+  if (text.empty() || failed_) return offsets;
+  for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
+    if (text.data() < live->data || text.data() + text.size() > live->data + live->size) continue;
+    const auto delta = static_cast<std::size_t>(text.data() - live->data);
+    offsets.resize(text.size());
+    bool matches = true;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+      const std::size_t offset = live->offsets.empty() ? live->normalisedOffset + delta + index : live->offsets[delta + index];
+      offsets[index] = static_cast<std::uint32_t>(offset);
+      if (!live->generated && (offset >= normalised_.size() || normalised_[offset] != text[index])) {
+        matches = false;
+        break;
+      }
+    }
+    if (matches) return offsets;
+    offsets.clear();
+  }
+  const std::size_t tail = locate(text);
+  if (tail != std::string_view::npos) {
+    offsets.resize(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) offsets[index] = static_cast<std::uint32_t>(tail + index);
+  }
+  return offsets;
+}
+
+void ModelRecorder::erasedFront(const char* data, std::size_t count) {
+  for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
+    if (live->data != data) continue;
+    count = std::min(count, live->size);
+    live->size -= count;
+    if (live->offsets.empty()) {
+      live->normalisedOffset += count;
+    } else {
+      live->offsets.erase(live->offsets.begin(), live->offsets.begin() + static_cast<std::ptrdiff_t>(std::min(count, live->offsets.size())));
+      if (!live->content.empty()) live->content.erase(0, count);
+    }
+    return;
+  }
+}
+
+std::vector<std::uint32_t> ModelRecorder::generatedOffsets(std::initializer_list<std::string_view> pieces,
+                                                           std::string_view source) const {
+  std::vector<std::uint32_t> offsets;
+  const std::vector<std::uint32_t> first = offsetsOf(source.substr(0, 1));
+  if (first.empty()) return offsets;
+  for (const std::string_view piece : pieces) {
+    std::vector<std::uint32_t> own;
+    if (piece.data() >= source.data() && piece.data() + piece.size() <= source.data() + source.size()) own = offsetsOf(piece);
+    if (own.size() == piece.size()) {
+      offsets.insert(offsets.end(), own.begin(), own.end());
+    } else {
+      offsets.insert(offsets.end(), piece.size(), first.front());
+    }
+  }
+  return offsets;
+}
+
+std::size_t ModelRecorder::offsetOfByte(const char* position) const {
+  for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
+    if (position < live->data || position > live->data + live->size) continue;
+    const auto delta = static_cast<std::size_t>(position - live->data);
+    if (live->offsets.empty()) return live->normalisedOffset + delta;
+    if (delta < live->offsets.size()) return live->offsets[delta];
+  }
+  return std::string_view::npos;
+}
+
 ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset)
     : recorder_(recorder) {
-  if (recorder_ != nullptr) recorder_->liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset});
+  if (recorder_ == nullptr) return;
+  recorder_->liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, {}, false});
+}
+
+ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept)
+    : recorder_(recorder) {
+  if (recorder_ == nullptr) return;
+  // The kept characters are those of the text that began at start, blanks
+  // outside quotes left out; the text is found in the entry that held start
+  // as it was registered (a plain entry: the normalised line itself).
+  const LiveText* base = nullptr;
+  for (auto live = recorder_->liveTexts_.rbegin(); live != recorder_->liveTexts_.rend(); ++live) {
+    if (start >= live->data && start <= live->data + live->size) {
+      base = &*live;
+      break;
+    }
+  }
+  std::vector<std::uint32_t> offsets;
+  if (base != nullptr) {
+    const auto delta = static_cast<std::size_t>(start - base->data);
+    const std::string& line = recorder_->normalised_;
+    const std::size_t limit = base->offsets.empty() ? line.size() - std::min(line.size(), base->normalisedOffset)
+                                                    : base->offsets.size();
+    offsets.reserve(kept);
+    bool quoted = false;
+    for (std::size_t index = delta; index < limit && offsets.size() < kept; ++index) {
+      const std::size_t offset = base->offsets.empty() ? base->normalisedOffset + index : base->offsets[index];
+      const char character = base->generated ? base->content[index] : line[offset];
+      if (!quoted && character == ' ') continue;
+      if (character == '"') quoted = !quoted;
+      offsets.push_back(static_cast<std::uint32_t>(offset));
+    }
+  }
+  if (offsets.size() != kept) {
+    recorder_ = nullptr;  // not found: views into it map to nothing
+    return;
+  }
+  recorder_->liveTexts_.push_back(LiveText{start, kept, 0, std::move(offsets), base->generated,
+                                           base->generated ? std::string(start, kept) : std::string()});
+}
+
+ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original)
+    : recorder_(recorder) {
+  if (recorder_ == nullptr) return;
+  std::vector<std::uint32_t> offsets = recorder_->offsetsOf(original);
+  if (offsets.empty() || copy.size() != original.size()) {
+    recorder_ = nullptr;
+    return;
+  }
+  bool generated = false;
+  for (const LiveText& live : recorder_->liveTexts_) {
+    if (original.data() >= live.data && original.data() < live.data + live.size) generated = live.generated;
+  }
+  recorder_->liveTexts_.push_back(
+      LiveText{copy.data(), copy.size(), 0, std::move(offsets), generated, generated ? std::string(copy) : std::string()});
+}
+
+ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, std::string_view generated,
+                                    std::vector<std::uint32_t>&& offsets)
+    : recorder_(recorder) {
+  if (recorder_ == nullptr) return;
+  if (offsets.size() != generated.size() || generated.empty()) {
+    recorder_ = nullptr;
+    return;
+  }
+  recorder_->liveTexts_.push_back(
+      LiveText{generated.data(), generated.size(), 0, std::move(offsets), true, std::string(generated)});
 }
 
 ModelRecorder::TextGuard::~TextGuard() {
   if (recorder_ != nullptr && !recorder_->liveTexts_.empty()) recorder_->liveTexts_.pop_back();
+}
+
+std::uint32_t ModelRecorder::innermostStatement() const {
+  for (auto open = openStatements_.rbegin(); open != openStatements_.rend(); ++open) {
+    if (*open != NoModelIndex) return *open;
+  }
+  return NoModelIndex;
+}
+
+bool ModelRecorder::recordsNames() const { return !failed_ && pass_ == 1 && innermostStatement() != NoModelIndex; }
+
+SourceSpan ModelRecorder::focusSpan() const {
+  if (!focus_.empty()) return focus_.back();
+  return SourceSpan{pieceBegin_, pieceBegin_};
+}
+
+SourceSpan ModelRecorder::spanOf(std::string_view text) const {
+  const std::vector<std::uint32_t> offsets = offsetsOf(text);
+  if (offsets.empty()) return focusSpan();
+  const auto [lowest, highest] = std::minmax_element(offsets.begin(), offsets.end());
+  return rawSpan(*lowest, *highest + 1);
+}
+
+ModelRecorder::PieceScope::PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index)
+    : recorder_(recorder) {
+  if (recorder_ == nullptr) return;
+  NameRole role = NameRole::Read;
+  if (kind == PieceKind::Variable) role = NameRole::ReadWrite;
+  if (kind == PieceKind::AssignedVariable || kind == PieceKind::LoopVariable) role = NameRole::Write;
+  role_ = std::exchange(recorder_->role_, role);
+  if (!recorder_->recordsNames() || recorder_->generatedDepth_ > 0) return;
+  const SourceSpan span = recorder_->spanOf(text);
+  ModelStatement& statement = recorder_->model_.statements[recorder_->innermostStatement()];
+  // A statement's pieces come one after the other, before any it carries.
+  if (statement.firstPiece + statement.pieceCount == recorder_->model_.pieces.size()) {
+    recorder_->model_.pieces.push_back(ModelPiece{span, kind, static_cast<std::uint8_t>(std::min(index, 255))});
+    ++statement.pieceCount;
+  }
+  recorder_->focus_.push_back(span);
+  focused_ = true;
+}
+
+ModelRecorder::PieceScope::~PieceScope() {
+  if (recorder_ == nullptr) return;
+  recorder_->role_ = role_;
+  if (focused_ && !recorder_->focus_.empty()) recorder_->focus_.pop_back();
+}
+
+std::uint32_t ModelRecorder::addName(SourceSpan span, NameRole role, std::uint32_t target) {
+  const std::uint32_t statement = innermostStatement();
+  // The same name met again (a subscripted name is looked up twice, a FOR's
+  // generated text names its variable thrice: set first, then read).
+  for (auto name = model_.names.rbegin(); name != model_.names.rend() && name->statement == statement; ++name) {
+    if (name->span == span) return static_cast<std::uint32_t>(model_.names.rend() - name - 1);
+  }
+  model_.names.push_back(ModelName{span, role, statement, target});
+  return static_cast<std::uint32_t>(model_.names.size() - 1);
+}
+
+void ModelRecorder::variableUsed(std::string_view text, int number) {
+  if (!recordsNames()) return;
+  const std::vector<std::uint32_t> offsets = offsetsOf(text);
+  // Generated text that does not come from this line's pieces names nothing here.
+  if (offsets.empty() && generatedDepth_ > 0) return;
+  const SourceSpan span = offsets.empty() ? focusSpan() : spanOf(text);
+  std::uint32_t target = NoModelIndex;
+  if (number >= 0 && static_cast<std::size_t>(number) < variableOfNumber_.size()) target = variableOfNumber_[number];
+  const NameRole role = role_ == NameRole::Declaration ? NameRole::Read : role_;
+  addName(span, role, target);
+}
+
+void ModelRecorder::variableDeclared(std::string_view text, std::string_view name, int typeCode, int dimensionCount,
+                                     const std::array<std::int16_t, 3>& bounds, int number) {
+  if (failed_ || pass_ != 1 || number < 0) return;
+  ModelVariable variable;
+  variable.name.assign(name);
+  variable.type = static_cast<TypeCode>(typeCode);
+  variable.dimensionCount = static_cast<std::uint8_t>(dimensionCount);
+  variable.bounds = bounds;
+  variable.number = number;
+  variable.predeclared = compilerLine_ == 0;
+  const auto index = static_cast<std::uint32_t>(model_.variables.size());
+  if (static_cast<std::size_t>(number) >= variableOfNumber_.size()) variableOfNumber_.resize(static_cast<std::size_t>(number) + 1, NoModelIndex);
+  variableOfNumber_[static_cast<std::size_t>(number)] = index;
+  if (!variable.predeclared && recordsNames()) variable.declaration = addName(spanOf(text), NameRole::Declaration, index);
+  model_.variables.push_back(std::move(variable));
+}
+
+void ModelRecorder::constantUsed(std::string_view text, int constantIndex) {
+  if (!recordsNames()) return;
+  const std::vector<std::uint32_t> offsets = offsetsOf(text);
+  if (offsets.empty() && generatedDepth_ > 0) return;
+  addName(offsets.empty() ? focusSpan() : spanOf(text), NameRole::Constant, static_cast<std::uint32_t>(constantIndex));
+}
+
+void ModelRecorder::functionUsed(std::string_view text, int row) {
+  if (!recordsNames()) return;
+  const std::vector<std::uint32_t> offsets = offsetsOf(text);
+  if (offsets.empty() && generatedDepth_ > 0) return;
+  addName(offsets.empty() ? focusSpan() : spanOf(text), NameRole::Function, static_cast<std::uint32_t>(row));
+}
+
+namespace {
+
+std::string labelKey(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::string(name);
+}
+
+}  // namespace
+
+void ModelRecorder::labelDefinition(std::string_view text, std::string_view name, int codePosition) {
+  lastLabelDefinition_ = NoModelIndex;
+  if (!recordsNames() || generatedDepth_ > 0) return;
+  std::string key = labelKey(name);
+  const auto found = labelOfName_.find(key);
+  const auto nameIndex = static_cast<std::uint32_t>(model_.names.size());
+  std::uint32_t label = 0;
+  if (found != labelOfName_.end()) {
+    label = found->second;
+  } else {
+    label = static_cast<std::uint32_t>(model_.labels.size());
+    model_.labels.push_back(ModelLabel{key, nameIndex, static_cast<std::uint32_t>(codePosition)});
+    labelOfName_.emplace(std::move(key), label);
+  }
+  lastLabelDefinition_ = addName(spanOf(text), NameRole::LabelDefinition, label);
+}
+
+void ModelRecorder::jumpTarget(std::string_view text, std::string_view name, int targetWord) {
+  if (!recordsNames() || generatedDepth_ > 0) return;
+  const std::uint32_t nameIndex = addName(spanOf(text), NameRole::JumpTarget, NoModelIndex);
+  model_.jumps.push_back(ModelJump{static_cast<std::uint32_t>(targetWord), NoModelIndex, nameIndex});
+  jumpLabelNames_.push_back(labelKey(name));
+  jumpLines_.push_back(compilerLine_);
 }
 
 std::size_t ModelRecorder::beginStatement(std::string_view text, StatementForm form, std::size_t keywordSize,
@@ -195,6 +465,7 @@ std::size_t ModelRecorder::beginStatement(std::string_view text, StatementForm f
   statement.codeBegin = static_cast<std::uint32_t>(codePosition);
   statement.codeEnd = statement.codeBegin;
   openStatements_.push_back(static_cast<std::uint32_t>(model_.statements.size()));
+  focus_.push_back(statement.span);
   model_.statements.push_back(statement);
   return offset;
 }
@@ -204,9 +475,9 @@ void ModelRecorder::endStatement(bool leftRemainder, int codePosition) {
   const std::uint32_t index = openStatements_.back();
   openStatements_.pop_back();
   if (index == NoModelIndex) return;
+  if (!focus_.empty()) focus_.pop_back();
   ModelStatement& statement = model_.statements[index];
   statement.codeEnd = static_cast<std::uint32_t>(std::max(codePosition, static_cast<int>(statement.codeBegin)));
-  statement.pieceCount = static_cast<std::uint32_t>(model_.pieces.size()) - statement.firstPiece;
   // A remainder passed on from a statement it carries stays that one's.
   if (leftRemainder && (remainderOwner_ == NoModelIndex || remainderOwner_ < index)) remainderOwner_ = index;
 }
@@ -220,13 +491,28 @@ SourceSpan ModelRecorder::lineStartSpan(int compilerLine) const {
   return SourceSpan{end, end};
 }
 
-void ModelRecorder::diagnosticReported(int compilerLine, int /*code*/) {
+void ModelRecorder::diagnosticReported(int compilerLine, int code) {
   ModelDiagnostic diagnostic;
   diagnostic.span = lineStartSpan(compilerLine);
-  if (pass_ == 1 && compilerLine == compilerLine_ && !failed_) {
-    for (auto open = openStatements_.rbegin(); open != openStatements_.rend(); ++open) {
-      if (*open != NoModelIndex) {
-        diagnostic.span = model_.statements[*open].span;
+  diagnostic.firstRelated = static_cast<std::uint32_t>(model_.related.size());
+  if (pass_ == 1 && compilerLine == compilerLine_ && compilerLine > 0 && !failed_) {
+    diagnostic.span = focusSpan();
+    if (code == LabelAlreadyUsed && lastLabelDefinition_ != NoModelIndex) {
+      const ModelName& name = model_.names[lastLabelDefinition_];
+      const ModelLabel& label = model_.labels[name.target];
+      if (label.definition != lastLabelDefinition_) {
+        diagnostic.span = name.span;
+        model_.related.push_back(ModelRelated{model_.names[label.definition].span, RelatedReason::FirstDefinition});
+        ++diagnostic.relatedCount;
+      }
+    }
+  } else if (pass_ == 2 && code == LabelNotFound && !failed_) {
+    // The jumps of pass 1 whose label is missing, in the order pass 2 reports them.
+    for (std::size_t jump = nextMissingJump_; jump < model_.jumps.size(); ++jump) {
+      if (jumpLines_[jump] > compilerLine) break;
+      if (jumpLines_[jump] == compilerLine && labelOfName_.find(jumpLabelNames_[jump]) == labelOfName_.end()) {
+        diagnostic.span = model_.names[model_.jumps[jump].name].span;
+        nextMissingJump_ = jump + 1;
         break;
       }
     }
@@ -236,11 +522,38 @@ void ModelRecorder::diagnosticReported(int compilerLine, int /*code*/) {
   } else {
     diagnostic.line = model_.lines.empty() ? 0 : static_cast<std::uint32_t>(model_.lines.size() - 1);
   }
-  diagnostic.firstRelated = static_cast<std::uint32_t>(model_.related.size());
   model_.diagnostics.push_back(diagnostic);
 }
 
 void ModelRecorder::finish(bool compileOutOfMemory) {
+  for (std::size_t jump = 0; jump < model_.jumps.size(); ++jump) {
+    const auto found = labelOfName_.find(jumpLabelNames_[jump]);
+    if (found == labelOfName_.end()) continue;
+    model_.jumps[jump].label = found->second;
+    model_.names[model_.jumps[jump].name].target = found->second;
+  }
+  // Names in source order (a FOR's names come as its generated text has them).
+  const auto bySpan = [](const ModelName& left, const ModelName& right) { return left.span.begin < right.span.begin; };
+  if (!std::is_sorted(model_.names.begin(), model_.names.end(), bySpan)) {
+    std::vector<std::uint32_t> order(model_.names.size());
+    for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
+    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t left, std::uint32_t right) {
+      return model_.names[left].span.begin < model_.names[right].span.begin;
+    });
+    std::vector<std::uint32_t> newIndex(order.size());
+    std::vector<ModelName> sorted;
+    sorted.reserve(order.size());
+    for (std::uint32_t index = 0; index < order.size(); ++index) {
+      newIndex[order[index]] = index;
+      sorted.push_back(model_.names[order[index]]);
+    }
+    model_.names = std::move(sorted);
+    for (ModelVariable& variable : model_.variables) {
+      if (variable.declaration != NoModelIndex) variable.declaration = newIndex[variable.declaration];
+    }
+    for (ModelLabel& label : model_.labels) label.definition = newIndex[label.definition];
+    for (ModelJump& jump : model_.jumps) jump.name = newIndex[jump.name];
+  }
   std::uint32_t statement = 0;
   const auto statementCount = static_cast<std::uint32_t>(model_.statements.size());
   for (std::uint32_t line = 0; line < model_.lines.size(); ++line) {
@@ -254,6 +567,9 @@ void ModelRecorder::finish(bool compileOutOfMemory) {
   model_.names.shrink_to_fit();
   model_.diagnostics.shrink_to_fit();
   model_.related.shrink_to_fit();
+  model_.variables.shrink_to_fit();
+  model_.labels.shrink_to_fit();
+  model_.jumps.shrink_to_fit();
   model_.complete = !failed_ && !compileOutOfMemory;
 }
 

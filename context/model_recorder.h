@@ -20,7 +20,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
+#include <initializer_list>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -76,11 +80,22 @@ class ModelRecorder {
     ModelRecorder* recorder_;
   };
 
-  // A buffer whose first byte is the normalised line's character at
-  // normalisedOffset (a copy of part of the line), for as long as a guard lives.
+  // A buffer the compiler holds, registered for as long as a guard lives so
+  // that views into it map back to the source. Three kinds: a copy of part
+  // of the line whose first byte is the normalised character at an offset;
+  // the bytes at start as an in-place compaction (blanks outside quotes
+  // removed, what removeBlanks and splitListRemovingBlanks do) left kept
+  // characters of the text that began there; a copy of another registered
+  // text; and generated text whose characters stand for the pieces they were
+  // made of (each character's normalised offset given).
+  struct Compacted {};
+  struct Copied {};
   class TextGuard {
    public:
     TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset);
+    TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept);
+    TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original);
+    TextGuard(ModelRecorder* recorder, std::string_view generated, std::vector<std::uint32_t>&& offsets);
     ~TextGuard();
     TextGuard(const TextGuard&) = delete;
     TextGuard& operator=(const TextGuard&) = delete;
@@ -88,6 +103,66 @@ class ModelRecorder {
    private:
     ModelRecorder* recorder_;
   };
+
+  // The first count characters of a registered text at data were erased in place.
+  void erasedFront(const char* data, std::size_t count);
+  // The offsets of a generated text made of pieces one after the other: a
+  // piece that lies in source stands for itself, any other for source's
+  // first character.
+  std::vector<std::uint32_t> generatedOffsets(std::initializer_list<std::string_view> pieces,
+                                              std::string_view source) const;
+
+  // The normalised offsets of text's characters, when it lies in a
+  // registered text or the line's tail; empty when it does not.
+  std::vector<std::uint32_t> offsetsOf(std::string_view text) const;
+
+  // An argument piece of the statement begun last, as a focus for the
+  // diagnostics reported while it lives; its names take role.
+  class PieceScope {
+   public:
+    PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index);
+    ~PieceScope();
+    PieceScope(const PieceScope&) = delete;
+    PieceScope& operator=(const PieceScope&) = delete;
+
+   private:
+    ModelRecorder* recorder_;
+    NameRole role_ = NameRole::Read;
+    bool focused_ = false;
+  };
+  // The role of the names found while it lives (an expression's: Read).
+  class RoleScope {
+   public:
+    RoleScope(ModelRecorder* recorder, NameRole role) : recorder_(recorder) {
+      if (recorder_ != nullptr) role_ = std::exchange(recorder_->role_, role);
+    }
+    ~RoleScope() {
+      if (recorder_ != nullptr) recorder_->role_ = role_;
+    }
+    RoleScope(const RoleScope&) = delete;
+    RoleScope& operator=(const RoleScope&) = delete;
+
+   private:
+    ModelRecorder* recorder_;
+    NameRole role_ = NameRole::Read;
+  };
+
+  // Names, as the compiler resolves them. text is the name as the compiler
+  // holds it (no subscripts).
+  // A variable named where an expression or statement uses one; number is
+  // the variable's number, or -1 when none is declared. The role is the
+  // scope's.
+  void variableUsed(std::string_view text, int number);
+  // A declaration created variable number (name as the compiler keeps it);
+  // before the first line (the predeclared ones) it has no name in the source.
+  void variableDeclared(std::string_view text, std::string_view name, int typeCode, int dimensionCount,
+                        const std::array<std::int16_t, 3>& bounds, int number);
+  void constantUsed(std::string_view text, int constantIndex);
+  void functionUsed(std::string_view text, int row);
+  // A label line names a label (valid name) at the code position.
+  void labelDefinition(std::string_view text, std::string_view name, int codePosition);
+  // A jump's target is named; the word at targetWord (the code position) holds it.
+  void jumpTarget(std::string_view text, std::string_view name, int targetWord);
 
   // Diagnostic reported at compiler line (NoLineNumber or 0 for none) with
   // message number code: where it stands, appended to the model.
@@ -108,7 +183,18 @@ class ModelRecorder {
     const char* data;
     std::size_t size;
     std::size_t normalisedOffset;
+    std::vector<std::uint32_t> offsets;  // one per character when not contiguous
+    bool generated = false;              // characters need not match the line's
+    std::string content;                 // a generated text's characters as registered
   };
+  // Where the byte at position of a registered text stands in the normalised line, or npos.
+  std::size_t offsetOfByte(const char* position) const;
+  std::uint32_t innermostStatement() const;
+  SourceSpan spanOf(std::string_view text) const;
+  SourceSpan focusSpan() const;
+  // Appends a name of the innermost statement unless it has one at the same span.
+  std::uint32_t addName(SourceSpan span, NameRole role, std::uint32_t target);
+  bool recordsNames() const;
 
   void splitLines();
   bool isBlank(unsigned char byte) const;
@@ -134,6 +220,16 @@ class ModelRecorder {
   std::uint32_t remainderOwner_ = NoModelIndex;  // the statement whose remainder the loop holds
   std::uint32_t carrierOfNext_ = NoModelIndex;   // the carrier of the next statement begun at the top
   int generatedDepth_ = 0;
+  NameRole role_ = NameRole::Read;
+  std::vector<SourceSpan> focus_;  // statement spans and pieces, innermost last
+  // Variables by number (index into variables), labels by name.
+  std::vector<std::uint32_t> variableOfNumber_;
+  std::unordered_map<std::string, std::uint32_t> labelOfName_;
+  // The jumps' label names, resolved at the end; per jump its compiler line.
+  std::vector<std::string> jumpLabelNames_;
+  std::vector<int> jumpLines_;
+  std::size_t nextMissingJump_ = 0;  // pass 2's reports of missing labels, in jump order
+  std::uint32_t lastLabelDefinition_ = NoModelIndex;  // the name, while its line compiles
 };
 
 }  // namespace zolc

@@ -204,6 +204,9 @@ struct ModelDiagnostic {
 
 struct ScriptModel {
   bool complete = false;  // the compile recorded the whole model
+  // The bytes of the code the compile made, its END word included (the
+  // program file's last bytes, after its head); 0 when it made none.
+  std::uint32_t codeSize = 0;
   std::vector<ModelLine> lines;
   std::vector<CompilerLinePiece> compilerLines;
   std::vector<ModelStatement> statements;

@@ -41,7 +41,9 @@ BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_v
     auto context = std::make_unique<CompileContext>(environment);
     if (recorder) context->recordModelWith(&*recorder);
     context->source().openSource(std::make_unique<MemoryByteSource>(sourceBytes));
-    if (compileOpenSource(*context) == 0) {
+    const int compiled = compileOpenSource(*context);
+    if (model != nullptr) model->codeSize = static_cast<std::uint32_t>(context->code().bytes().size());
+    if (compiled == 0) {
       result.program = program::programFileImage(*context);
       result.exitCode = environment.diagnostics.warningsIssued() ? ExitSuccessWithWarnings : ExitSuccess;
     }

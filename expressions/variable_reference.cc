@@ -27,6 +27,7 @@ VariableRecord* findVariable(CompileContext& context, std::string_view text, boo
   while (nameLength < text.size() && text[nameLength] != '(') ++nameLength;
   const std::string_view name = text.substr(0, nameLength);
   VariableRecord* record = context.variableNamed(name);
+  if (auto* recorder = context.modelRecorder()) recorder->variableUsed(name, record != nullptr ? record->number : -1);
   if (record == nullptr && !quiet) reportVariableNotFound(context, text);
   return record;
 }
@@ -56,6 +57,9 @@ int compileVariableReference(CompileContext& context, std::string& item,
     context.reportf(IllegalVariableName, "%s", excerpt(item).c_str());
     return 1;
   }
+  // The name check took the blanks out of item where it stands.
+  const ModelRecorder::TextGuard compacted(context.modelRecorder(), ModelRecorder::Compacted{}, item.data(),
+                                           item.size());
   std::size_t open = item.find('(');
   VariableRecord* variable = findVariable(context, item, false);
   if (variable == nullptr) return 1;
@@ -90,6 +94,7 @@ int compileVariableReference(CompileContext& context, std::string_view item) {
   const std::optional<std::string_view> name = bareName(item);
   if (!name) {
     std::string copy(item);
+    const ModelRecorder::TextGuard copied(context.modelRecorder(), ModelRecorder::Copied{}, copy, item);
     return compileVariableReference(context, copy, /*nameValidated=*/false);
   }
   VariableRecord* variable = findVariable(context, *name, false);

@@ -86,8 +86,12 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
     for (int i = 0; i < count; ++i) {
       if (static_cast<std::size_t>(i) >= items.size()) return 1;  // fewer items than counted: no message of its own
       const std::string_view item = items[static_cast<std::size_t>(i)];
-      const int failed = isVariableReference(kind, i) ? compileVariableReference(context, item)
-                                                      : convertBlankFreeExpression(context, item);
+      const bool variable = isVariableReference(kind, i);
+      // The item lost its blanks where it stands.
+      ModelRecorder* const recorder = context.modelRecorder();
+      const ModelRecorder::TextGuard compacted(recorder, ModelRecorder::Compacted{}, item.data(), item.size());
+      const ModelRecorder::PieceScope piece(recorder, item, variable ? PieceKind::Variable : PieceKind::Expression, i);
+      const int failed = variable ? compileVariableReference(context, item) : convertBlankFreeExpression(context, item);
       if (failed != 0) return 1;
     }
     return 0;

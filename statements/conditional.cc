@@ -96,6 +96,9 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     return StatementResult::failure();
   }
   std::string condition(inside.substr(0, closing));
+  ModelRecorder* const recorder = context.modelRecorder();
+  const ModelRecorder::TextGuard copied(recorder, ModelRecorder::Copied{}, condition, inside.substr(0, closing));
+  const ModelRecorder::PieceScope conditionPiece(recorder, inside.substr(0, closing), PieceKind::Condition, 0);
   // The tail of a normalised, balanced line is normalised and balanced but
   // for a leading blank: dropping that blank is all that normaliseLine would
   // do, and a chain of single-line IFs costs no pass over the rest of the

@@ -65,11 +65,36 @@ StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
       joined({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=", b, "))) DO "});
   // What the generated texts leave (the WHILE's remainder and label) is left
   // by the FOR, whatever fails after them.
+  ModelRecorder* const recorder = context.modelRecorder();
+  if (recorder != nullptr) {
+    // Room for the blank that normalising adds, so that the registered texts stay where they are.
+    assignment.reserve(assignment.size() + 1);
+    loopTest.reserve(loopTest.size() + 1);
+    const PieceKind kinds[] = {PieceKind::LoopVariable, PieceKind::LoopStart, PieceKind::LoopLimit, PieceKind::LoopStep};
+    const std::string_view pieces[] = {v, a, b, s};
+    for (int index = 0; index < (step != std::string_view::npos ? 4 : 3); ++index) {
+      const ModelRecorder::PieceScope piece(recorder, pieces[index], kinds[index], index);
+    }
+  }
   StatementResult result;
   {
-    const ModelRecorder::GeneratedTextScope generated(context.modelRecorder());
-    result = compileLine(context, assignment);
-    if (!result.failed) result.add(compileLine(context, loopTest));
+    // The names in the generated texts are those of the FOR's pieces.
+    const ModelRecorder::GeneratedTextScope generated(recorder);
+    {
+      const ModelRecorder::TextGuard text(recorder, assignment,
+                                          recorder != nullptr ? recorder->generatedOffsets({"LET ", v, "=", a, " "}, rest)
+                                                              : std::vector<std::uint32_t>());
+      result = compileLine(context, assignment);
+    }
+    if (!result.failed) {
+      const ModelRecorder::TextGuard text(
+          recorder, loopTest,
+          recorder != nullptr ? recorder->generatedOffsets({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v,
+                                                            "<=", b, "))) DO "},
+                                                           rest)
+                              : std::vector<std::uint32_t>());
+      result.add(compileLine(context, loopTest));
+    }
   }
 
   // Normally the loop test's 'W' entry; after a failed assignment the entry

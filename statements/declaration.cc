@@ -23,7 +23,8 @@ namespace zolc {
 namespace {
 
 // Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
-int declareItem(CompileContext& context, int typeCode, std::string_view itemText) {
+int declareItem(CompileContext& context, int typeCode, std::string_view itemText, int index) {
+  const ModelRecorder::PieceScope piece(context.modelRecorder(), itemText, PieceKind::Declared, index);
   // A constant name is reserved only as written: "TRUE " (with a blank) is left
   // to the name check, which reports it as an illegal name.
   if (findConstant(itemText) != 0) {
@@ -76,6 +77,14 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
   }
 
   const std::uint64_t nameHash = hashed.hash;
+  if (auto* recorder = context.modelRecorder()) {
+    const std::string kept = name;
+    const int number = context.nextVariableNumber();
+    if (createVariable(context, std::move(name), nameHash, typeCode, dimensionCount, bounds, nullptr) != 0) return 1;
+    recorder->variableDeclared(itemText.substr(0, open == std::string::npos ? itemText.size() : open), kept, typeCode,
+                               dimensionCount, bounds, number);
+    return 0;
+  }
   return createVariable(context, std::move(name), nameHash, typeCode, dimensionCount, bounds, nullptr);
 }
 
@@ -89,8 +98,8 @@ int declareVariables(CompileContext& context, int typeCode, std::string& list) {
     context.report(MissingVariableNames);
     return 1;
   }
-  for (; item; item = cursor.nextListItem()) {
-    if (declareItem(context, typeCode, *item) != 0) return 1;
+  for (int index = 0; item; item = cursor.nextListItem(), ++index) {
+    if (declareItem(context, typeCode, *item, index) != 0) return 1;
   }
   return 0;
 }

@@ -47,11 +47,15 @@ void reportRefusedLabel(CompileContext& context, const std::string& name, bool v
 int defineLabel(CompileContext& context, std::string& name, bool generated) {
   // Generated names begin with '~', which no source label can, and skip the checks.
   if (generated) return defineUncheckedLabel(context, HashedName(name));
+  // The name as written, before the check takes its blanks out.
+  const std::string written = context.modelRecorder() != nullptr ? name : std::string();
+  const ModelRecorder::TextGuard writtenText(context.modelRecorder(), ModelRecorder::Copied{}, written, name);
   const bool valid = isValidName(name);
   if (!valid) {
     reportRefusedLabel(context, name, valid);
     return 1;
   }
+  if (auto* recorder = context.modelRecorder()) recorder->labelDefinition(written, name, context.code().position());
   const int added = addLabelIfAbsent(context, HashedName(name), /*generated=*/false);
   if (added == -1) {
     reportRefusedLabel(context, name, valid);
@@ -80,6 +84,10 @@ int findGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int 
 }
 
 StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  ModelRecorder* const recorder = context.modelRecorder();
+  const ModelRecorder::PieceScope piece(recorder, rest, PieceKind::Label, 0);
+  const std::string written = recorder != nullptr ? rest : std::string();
+  const ModelRecorder::TextGuard writtenText(recorder, ModelRecorder::Copied{}, written, rest);
   if (!context.code().append(entry.opcode)) return StatementResult::failure();
   if (!isValidName(rest)) {
     context.reportf(IllegalLabel, "%s", excerpt(rest).c_str());
@@ -89,6 +97,7 @@ StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry
   if (position == -1) return StatementResult::failure();
   if (context.pass() == 1) {
     context.recordJump(HashedName(rest), WhenMissing::StatementFails);
+    if (recorder != nullptr) recorder->jumpTarget(written, rest, context.code().position());
   }
   if (!context.code().append(static_cast<std::int16_t>(position))) return StatementResult::failure();
   return StatementResult::succeeded();

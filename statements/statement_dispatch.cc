@@ -112,7 +112,10 @@ TextKind kindOf(const CompileContext& context, std::string_view text) {
 
 // The label or statement of a text of that kind, with its rest.
 StatementResult compileText(CompileContext& context, const TextKind& kind, std::string& rest) {
-  if (kind.entry == nullptr) return StatementResult::fromStatus(defineLabel(context, rest, false));
+  if (kind.entry == nullptr) {
+    const ModelRecorder::PieceScope piece(context.modelRecorder(), rest, PieceKind::Label, 0);
+    return StatementResult::fromStatus(defineLabel(context, rest, false));
+  }
   return compileStatement(context, *kind.entry, rest);
 }
 
@@ -148,6 +151,7 @@ StatementResult compileNormalisedLine(CompileContext& context, std::string& text
   if (!kind.compiles) return StatementResult::succeeded();
   if (auto* recorder = context.modelRecorder()) {
     const std::size_t offset = beginRecordedStatement(context, *recorder, kind, text);
+    recorder->erasedFront(text.data(), kind.restStart);
     text.erase(0, kind.restStart);
     return compileRecordedText(context, *recorder, kind, offset, text);
   }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,8 @@
 #include "files/buffered_file.h"
 #include "source/source_passes.h"
 #include "statements/statement_dispatch.h"
+#include "expressions/expression_table.h"
+#include "expressions/literals.h"
 #include "statements/statement_table.h"
 #include "tests/support/feature_program.h"
 #include "tests/support/random_program.h"
@@ -162,6 +166,83 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
     for (std::uint32_t statement = first; statement < last; ++statement) EXPECT_EQ(model.statements[statement].line, index);
   }
 
+  // Pieces: inside their statement, each normalising to a piece of its text.
+  for (std::size_t index = 0; index < model.statements.size(); ++index) {
+    const ModelStatement& statement = model.statements[index];
+    ASSERT_LE(statement.firstPiece + statement.pieceCount, model.pieces.size());
+    for (std::uint32_t p = statement.firstPiece; p < statement.firstPiece + statement.pieceCount; ++p) {
+      const ModelPiece& piece = model.pieces[p];
+      EXPECT_TRUE(statement.span.begin <= piece.span.begin && piece.span.end <= statement.span.end)
+          << context << " statement " << index << " piece " << p;
+      const std::string text = normalised(bytesOf(bytes, statement.span));
+      const std::string pieceText = normalised(bytesOf(bytes, piece.span));
+      EXPECT_NE(text.find(pieceText.substr(0, pieceText.size() - 1)), std::string::npos) << context;
+    }
+  }
+
+  // Names: in source order, apart, inside their statement, spelling what they name.
+  for (std::size_t index = 0; index < model.names.size(); ++index) {
+    const ModelName& name = model.names[index];
+    ASSERT_LT(name.statement, model.statements.size());
+    const ModelStatement& statement = model.statements[name.statement];
+    EXPECT_TRUE(statement.span.begin <= name.span.begin && name.span.end <= statement.span.end)
+        << context << " name " << index;
+    ASSERT_FALSE(name.span.empty()) << context << " name " << index;
+    if (index > 0) EXPECT_LE(model.names[index - 1].span.end, name.span.begin) << context << " name " << index;
+    EXPECT_EQ(model.nameAt(name.span.begin), index);
+    std::string written = normalised(bytesOf(bytes, name.span));
+    written.erase(std::remove(written.begin(), written.end(), ' '), written.end());
+    switch (name.role) {
+      case NameRole::Declaration:
+        ASSERT_LT(name.target, model.variables.size());
+        EXPECT_EQ(model.variables[name.target].declaration, index);
+        EXPECT_EQ(written.substr(0, 32), model.variables[name.target].name) << context;
+        break;
+      case NameRole::Read:
+      case NameRole::Write:
+      case NameRole::ReadWrite:
+        if (name.target != NoModelIndex) {
+          ASSERT_LT(name.target, model.variables.size());
+          EXPECT_EQ(written.substr(0, 32), model.variables[name.target].name) << context << " name " << index;
+        }
+        break;
+      case NameRole::LabelDefinition:
+      case NameRole::JumpTarget:
+        if (name.target != NoModelIndex) {
+          ASSERT_LT(name.target, model.labels.size());
+          std::string label = model.labels[name.target].name;
+          label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
+          EXPECT_EQ(written, label) << context;
+        }
+        break;
+      case NameRole::Function:
+        EXPECT_EQ(written + "(", expressionTable[name.target].name) << context;
+        break;
+      case NameRole::Constant:
+        EXPECT_EQ(written, predefinedConstants[name.target].name) << context;
+        break;
+    }
+  }
+  for (const ModelLabel& label : model.labels) {
+    ASSERT_LT(label.definition, model.names.size());
+    EXPECT_EQ(model.names[label.definition].role, NameRole::LabelDefinition);
+  }
+
+  // Jumps: the target word holds the position of the label named.
+  if (result.program) {
+    const std::vector<std::uint8_t>& program = *result.program;
+    ASSERT_GE(program.size(), model.codeSize);
+    const std::size_t head = program.size() - model.codeSize;
+    for (const ModelJump& jump : model.jumps) {
+      ASSERT_LT(jump.name, model.names.size());
+      EXPECT_EQ(model.names[jump.name].role, NameRole::JumpTarget);
+      ASSERT_NE(jump.label, NoModelIndex) << context;
+      ASSERT_LT(head + jump.targetWord + 1, program.size());
+      const auto word = static_cast<std::uint16_t>(program[head + jump.targetWord] | program[head + jump.targetWord + 1] << 8);
+      EXPECT_EQ(word, model.labels[jump.label].codePosition) << context;
+    }
+  }
+
   // Diagnostics: one place for each, within the source and its line.
   ASSERT_EQ(model.diagnostics.size(), result.diagnostics.size()) << context;
   for (std::size_t index = 0; index < model.diagnostics.size(); ++index) {
@@ -222,11 +303,11 @@ TEST(ScriptModel, CaseFilesAndExamples) {
 }
 
 TEST(ScriptModel, RandomPrograms) {
-  for (std::uint32_t seed = 1; seed <= 60; ++seed) compileAndCheck(testing::randomProgram(seed));
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) compileAndCheck(testing::randomProgram(seed));
 }
 
 TEST(ScriptModel, FeaturePrograms) {
-  for (std::uint32_t seed = 1; seed <= 12; ++seed) compileAndCheck(testing::featureProgram(seed, seed % 3 == 0).source);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) compileAndCheck(testing::featureProgram(seed, seed % 3 == 0).source);
 }
 
 TEST(ScriptModel, LineEndsOfEveryKind) {
@@ -312,8 +393,75 @@ TEST(ScriptModel, DiagnosticsTakeTheirStatement) {
   checkModel(source, model, result);
   ASSERT_FALSE(result.diagnostics.empty());
   EXPECT_EQ(result.diagnostics[0].line, 2);
-  EXPECT_EQ(bytesOf(source, model.diagnostics[0].span), "PRINT B");
+  EXPECT_EQ(bytesOf(source, model.diagnostics[0].span), "B");
   EXPECT_EQ(model.diagnostics[0].line, 1u);
+}
+
+TEST(ScriptModel, NamesAsWritten) {
+  const std::string source =
+      "INTEGER MY VAR, B(3)\n"
+      "my  var = b( 1 ) + LEN(\"x\") + TRUE\n"
+      "IF (MY VAR) INTEGER LATE\n"
+      "LATE = U_SEC\n"
+      "PRINT NOBODY\n"
+      "INPUT \"?\", MY VAR\n";
+  const ScriptModel model = compileAndCheck(source);
+  std::vector<std::string> seen;
+  for (const ModelName& name : model.names) seen.push_back(std::string(bytesOf(source, name.span)));
+  const std::vector<std::string> expected = {"MY VAR", "B", "my  var", "b", "LEN", "TRUE", "MY VAR", "LATE",
+                                             "LATE", "U_SEC", "NOBODY", "MY VAR"};
+  EXPECT_EQ(seen, expected);
+  ASSERT_EQ(model.names.size(), expected.size());
+  EXPECT_EQ(model.names[0].role, NameRole::Declaration);
+  EXPECT_EQ(model.names[2].role, NameRole::Write);
+  EXPECT_EQ(model.names[2].target, model.names[0].target);
+  EXPECT_EQ(model.names[3].role, NameRole::Read);
+  EXPECT_EQ(model.names[4].role, NameRole::Function);
+  EXPECT_EQ(model.names[5].role, NameRole::Constant);
+  EXPECT_EQ(model.names[7].role, NameRole::Declaration);
+  EXPECT_EQ(model.statements[model.names[7].statement].carrier, 2u);
+  EXPECT_EQ(model.names[8].target, model.names[7].target);
+  EXPECT_TRUE(model.variables[model.names[9].target].predeclared);
+  EXPECT_EQ(model.names[10].target, NoModelIndex);
+  EXPECT_EQ(model.names[11].role, NameRole::ReadWrite);
+  std::size_t predeclared = 0;
+  for (const ModelVariable& variable : model.variables) predeclared += variable.predeclared ? 1 : 0;
+  EXPECT_EQ(predeclared, 23u);
+  EXPECT_EQ(model.variables.size(), 26u);
+}
+
+TEST(ScriptModel, LabelsAndJumps) {
+  const std::string source = ":START\nGOTO  my label\n: My Label\n:START\nGOSUB NOWHERE\nIF (1) GOTO START\n";
+  ScriptModel model;
+  const BufferCompileResult result = compileBuffer("TEST.ZOS", source, Country(), true, &model);
+  checkModel(source, model, result);
+  ASSERT_EQ(model.labels.size(), 2u);
+  EXPECT_EQ(model.labels[0].name, "START");
+  ASSERT_EQ(model.jumps.size(), 3u);
+  EXPECT_EQ(model.jumps[0].label, 1u);
+  EXPECT_EQ(bytesOf(source, model.names[model.jumps[0].name].span), "my label");
+  EXPECT_EQ(model.jumps[1].label, NoModelIndex);
+  EXPECT_EQ(model.jumps[2].label, 0u);
+  // The second START: message 7, with the first definition related.
+  ASSERT_GE(result.diagnostics.size(), 2u);
+  EXPECT_EQ(result.diagnostics[0].code, 7);
+  EXPECT_EQ(bytesOf(source, model.diagnostics[0].span), "START");
+  EXPECT_EQ(model.diagnostics[0].line, 3u);
+  ASSERT_EQ(model.diagnostics[0].relatedCount, 1u);
+  EXPECT_EQ(model.related[model.diagnostics[0].firstRelated].span, (SourceSpan{1, 6}));
+  EXPECT_EQ(model.related[model.diagnostics[0].firstRelated].reason, RelatedReason::FirstDefinition);
+}
+
+TEST(ScriptModel, MissingLabelTakesItsJumpsName) {
+  const std::string source = ":A\nGOTO A\nGOSUB  NOWHERE \nGOTO ELSEWHERE\n";
+  ScriptModel model;
+  const BufferCompileResult result = compileBuffer("TEST.ZOS", source, Country(), true, &model);
+  checkModel(source, model, result);
+  ASSERT_GE(result.diagnostics.size(), 2u);
+  EXPECT_EQ(result.diagnostics[0].code, 20);
+  EXPECT_EQ(bytesOf(source, model.diagnostics[0].span), "NOWHERE");
+  EXPECT_EQ(result.diagnostics[1].code, 20);
+  EXPECT_EQ(bytesOf(source, model.diagnostics[1].span), "ELSEWHERE");
 }
 
 TEST(ScriptModel, EmptySource) {
