@@ -482,6 +482,76 @@ void ModelRecorder::endStatement(bool leftRemainder, int codePosition) {
   if (leftRemainder && (remainderOwner_ == NoModelIndex || remainderOwner_ < index)) remainderOwner_ = index;
 }
 
+void ModelRecorder::markStatement(std::uint32_t block, BlockRole role) {
+  const std::uint32_t statement = innermostStatement();
+  if (statement == NoModelIndex) return;
+  model_.statements[statement].block = block;
+  model_.statements[statement].blockRole = role;
+}
+
+void ModelRecorder::blockOpened(BlockKind kind) {
+  if (failed_ || pass_ != 1) return;
+  // A FOR opens its loop through its generated WHILE.
+  if (generatedDepth_ > 0 && kind == BlockKind::While) kind = BlockKind::For;
+  const auto block = static_cast<std::uint32_t>(model_.blocks.size());
+  ModelBlock opened;
+  opened.kind = kind;
+  opened.opening = innermostStatement();
+  opened.parent = openBlocks_.empty() ? NoModelIndex : openBlocks_.back();
+  model_.blocks.push_back(opened);
+  openBlocks_.push_back(block);
+  markStatement(block, BlockRole::Opens);
+}
+
+void ModelRecorder::blockContinued() {
+  if (failed_ || pass_ != 1) return;
+  for (auto open = openBlocks_.rbegin(); open != openBlocks_.rend(); ++open) {
+    if (model_.blocks[*open].kind == BlockKind::If) {
+      markStatement(*open, BlockRole::Continues);
+      return;
+    }
+  }
+}
+
+void ModelRecorder::blockClosed(bool properly) {
+  if (failed_ || pass_ != 1 || openBlocks_.empty()) return;
+  const std::uint32_t block = openBlocks_.back();
+  openBlocks_.pop_back();
+  if (!properly) {
+    lastMismatchedBlock_ = block;
+    return;
+  }
+  model_.blocks[block].closing = innermostStatement();
+  markStatement(block, BlockRole::Closes);
+}
+
+void ModelRecorder::singleLineIf() {
+  if (failed_ || pass_ != 1) return;
+  const auto block = static_cast<std::uint32_t>(model_.blocks.size());
+  ModelBlock opened;
+  opened.kind = BlockKind::SingleLineIf;
+  opened.opening = innermostStatement();
+  opened.closing = opened.opening;
+  opened.parent = openBlocks_.empty() ? NoModelIndex : openBlocks_.back();
+  model_.blocks.push_back(opened);
+  markStatement(block, BlockRole::Opens);
+}
+
+void ModelRecorder::singleLineWhileClosed() {
+  if (failed_ || pass_ != 1 || openBlocks_.empty()) return;
+  const std::uint32_t block = openBlocks_.back();
+  openBlocks_.pop_back();
+  model_.blocks[block].kind = BlockKind::SingleLineWhile;
+  model_.blocks[block].closing = model_.blocks[block].opening;
+}
+
+void ModelRecorder::unclosedBlockReported() {
+  unclosedBlock_ = NoModelIndex;
+  if (failed_ || pass_ != 1 || openBlocks_.empty()) return;
+  unclosedBlock_ = openBlocks_.back();
+  openBlocks_.pop_back();
+}
+
 SourceSpan ModelRecorder::lineStartSpan(int compilerLine) const {
   if (compilerLine >= 1 && static_cast<std::size_t>(compilerLine) <= model_.compilerLines.size()) {
     const std::uint32_t begin = model_.compilerLines[static_cast<std::size_t>(compilerLine) - 1].begin;
@@ -495,8 +565,25 @@ void ModelRecorder::diagnosticReported(int compilerLine, int code) {
   ModelDiagnostic diagnostic;
   diagnostic.span = lineStartSpan(compilerLine);
   diagnostic.firstRelated = static_cast<std::uint32_t>(model_.related.size());
-  if (pass_ == 1 && compilerLine == compilerLine_ && compilerLine > 0 && !failed_) {
+  const auto openingOf = [this](std::uint32_t block) -> const ModelStatement* {
+    if (block >= model_.blocks.size() || model_.blocks[block].opening >= model_.statements.size()) return nullptr;
+    return &model_.statements[model_.blocks[block].opening];
+  };
+  if (pass_ == 1 && code == NoBlockEnd && !failed_) {
+    if (const ModelStatement* opening = openingOf(unclosedBlock_)) diagnostic.span = opening->span;
+    unclosedBlock_ = NoModelIndex;
+  } else if (pass_ == 1 && compilerLine == compilerLine_ && compilerLine > 0 && !failed_) {
     diagnostic.span = focusSpan();
+    // The block concerned: the one a wrong end closed, or the innermost open.
+    const std::uint32_t concerned = code == BadStructureEnd ? lastMismatchedBlock_
+                                    : code == BlockEndBeforeStart && !openBlocks_.empty() ? openBlocks_.back()
+                                                                                         : NoModelIndex;
+    if (code == BadStructureEnd || code == BlockEndBeforeStart) {
+      if (const ModelStatement* opening = openingOf(concerned)) {
+        model_.related.push_back(ModelRelated{opening->span, RelatedReason::BlockOpening});
+        ++diagnostic.relatedCount;
+      }
+    }
     if (code == LabelAlreadyUsed && lastLabelDefinition_ != NoModelIndex) {
       const ModelName& name = model_.names[lastLabelDefinition_];
       const ModelLabel& label = model_.labels[name.target];

@@ -164,6 +164,19 @@ class ModelRecorder {
   // A jump's target is named; the word at targetWord (the code position) holds it.
   void jumpTarget(std::string_view text, std::string_view name, int targetWord);
 
+  // Blocks, as the block statements keep BlockState: a block opens (a FOR's
+  // generated WHILE opens the FOR), the innermost IF block continues (ELSE,
+  // ELSEIF), the innermost block closes (properly: the statement closes it;
+  // else it stays unclosed, the block of a message 36), a single-line IF or
+  // WHILE opens and closes on its statement, and at the end of the pass each
+  // block left open is reported (message 34).
+  void blockOpened(BlockKind kind);
+  void blockContinued();
+  void blockClosed(bool properly);
+  void singleLineIf();
+  void singleLineWhileClosed();
+  void unclosedBlockReported();
+
   // Diagnostic reported at compiler line (NoLineNumber or 0 for none) with
   // message number code: where it stands, appended to the model.
   void diagnosticReported(int compilerLine, int code);
@@ -230,6 +243,10 @@ class ModelRecorder {
   std::vector<int> jumpLines_;
   std::size_t nextMissingJump_ = 0;  // pass 2's reports of missing labels, in jump order
   std::uint32_t lastLabelDefinition_ = NoModelIndex;  // the name, while its line compiles
+  std::vector<std::uint32_t> openBlocks_;              // as BlockState's, innermost last
+  std::uint32_t lastMismatchedBlock_ = NoModelIndex;   // closed by a wrong end (message 36)
+  std::uint32_t unclosedBlock_ = NoModelIndex;         // reported as never closed (message 34)
+  void markStatement(std::uint32_t block, BlockRole role);
 };
 
 }  // namespace zolc

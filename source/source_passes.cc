@@ -322,6 +322,7 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
     result = 1;
     while (context.blocks().anyOpen()) {
       const BlockEntry block = context.blocks().closeInnermost();
+      if (auto* recorder = context.modelRecorder()) recorder->unclosedBlockReported();
       context.diagnostics().report(block.line, NoBlockEnd);
     }
   }

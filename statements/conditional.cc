@@ -78,6 +78,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   if (kind == ConditionKind::While) {
     const int loop = context.blocks().openLoop();
     context.blocks().open(WhileBlock, context.line());
+    if (auto* recorder = context.modelRecorder()) recorder->blockOpened(BlockKind::While);
     if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
@@ -128,7 +129,10 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::If) {
       context.blocks().openIf();
       context.blocks().open(IfBlock, context.line());
+      if (recorder != nullptr) recorder->blockOpened(BlockKind::If);
     }
+  } else if (kind == ConditionKind::If && recorder != nullptr) {
+    recorder->singleLineIf();
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
@@ -152,6 +156,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::While) {
       const int loop = context.blocks().closeLoop();
       context.blocks().closeInnermost();
+      if (recorder != nullptr) recorder->singleLineWhileClosed();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
       if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails) != 0;
       if (loopStart < 0) result.failed = true;
@@ -232,6 +237,9 @@ StatementResult compileBlockEnd(CompileContext& context, const StatementEntry& e
     }
     const int dest = context.blocks().closeBranch();
     if (defineBlockLabel(context, "~DEST~", dest) != 0) return StatementResult::failure();
+    if (elseIf || elseBranch) {
+      if (auto* recorder = context.modelRecorder()) recorder->blockContinued();
+    }
   }
 
   if (endIf) {
@@ -242,6 +250,7 @@ StatementResult compileBlockEnd(CompileContext& context, const StatementEntry& e
       return StatementResult::failure();
     }
     const BlockEntry block = context.blocks().closeInnermost();
+    if (auto* recorder = context.modelRecorder()) recorder->blockClosed(block.kind == IfBlock);
     if (block.kind != IfBlock) {
       reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "WHILE", entry);
       return StatementResult::failure();
@@ -266,6 +275,7 @@ StatementResult compileBlockEnd(CompileContext& context, const StatementEntry& e
     return StatementResult::failure();
   }
   const BlockEntry block = context.blocks().closeInnermost();
+  if (auto* recorder = context.modelRecorder()) recorder->blockClosed(block.kind == WhileBlock);
   if (block.kind != WhileBlock) {
     reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "IF", entry);
     return StatementResult::failure();

@@ -113,14 +113,18 @@ StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*ent
 }
 
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)
-StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry,
-                                 std::string& /*rest*/) {
+StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  if (auto* recorder = context.modelRecorder(); recorder != nullptr && rest.find_first_not_of(' ') != std::string::npos) {
+    const ModelRecorder::PieceScope variable(recorder, rest, PieceKind::LoopVariable, 0);
+  }
   if (!context.blocks().anyOpen()) {
     context.report(BlockEndBeforeStart);
     return StatementResult::failure();
   }
   const BlockEntry block = context.blocks().closeInnermost();
+  // A FOR's block closes where its generated ENDWHILE closes the loop.
   if (block.kind != ForBlock) {
+    if (auto* recorder = context.modelRecorder()) recorder->blockClosed(false);
     reportBadStructureEnd(context, block.kind == IfBlock ? "IF" : "WHILE", entry);
     return StatementResult::failure();
   }

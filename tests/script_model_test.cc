@@ -243,6 +243,51 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
     }
   }
 
+  // Blocks: their statements name them, and the code's jumps agree.
+  for (std::uint32_t index = 0; index < model.blocks.size(); ++index) {
+    const ModelBlock& block = model.blocks[index];
+    ASSERT_LT(block.opening, model.statements.size()) << context;
+    const ModelStatement& opening = model.statements[block.opening];
+    EXPECT_EQ(opening.block, index) << context << " block " << index;
+    EXPECT_EQ(opening.blockRole, BlockRole::Opens) << context << " block " << index;
+    EXPECT_TRUE(block.parent == NoModelIndex || block.parent < index);
+    const bool singleLine = block.kind == BlockKind::SingleLineIf || block.kind == BlockKind::SingleLineWhile;
+    if (singleLine) EXPECT_EQ(block.closing, block.opening);
+    if (result.program && result.exitCode != 4) EXPECT_NE(block.closing, NoModelIndex) << context << " block " << index;
+    if (block.closing == NoModelIndex || singleLine) continue;
+    ASSERT_LT(block.closing, model.statements.size());
+    const ModelStatement& closing = model.statements[block.closing];
+    EXPECT_GT(block.closing, block.opening);
+    EXPECT_EQ(closing.block, index);
+    EXPECT_EQ(closing.blockRole, BlockRole::Closes);
+    if (!result.program) continue;
+    const std::vector<std::uint8_t>& program = *result.program;
+    const std::size_t head = program.size() - model.codeSize;
+    const auto lastWord = [&](const ModelStatement& statement) {
+      return static_cast<std::uint16_t>(program[head + statement.codeEnd - 2] | program[head + statement.codeEnd - 1] << 8);
+    };
+    switch (block.kind) {
+      case BlockKind::While:
+        EXPECT_EQ(lastWord(closing), opening.codeBegin) << context;
+        break;
+      case BlockKind::For:
+        EXPECT_GE(lastWord(closing), opening.codeBegin) << context;
+        EXPECT_LT(lastWord(closing), opening.codeEnd) << context;
+        break;
+      case BlockKind::If: {
+        std::uint32_t next = block.opening + 1;
+        while (next < model.statements.size() && model.statements[next].block != index) ++next;
+        ASSERT_LT(next, model.statements.size());
+        const std::uint16_t exit = lastWord(opening);
+        EXPECT_TRUE(exit == model.statements[next].codeBegin || exit == model.statements[next].codeBegin + 4)
+            << context << " block " << index;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
   // Diagnostics: one place for each, within the source and its line.
   ASSERT_EQ(model.diagnostics.size(), result.diagnostics.size()) << context;
   for (std::size_t index = 0; index < model.diagnostics.size(); ++index) {
@@ -462,6 +507,75 @@ TEST(ScriptModel, MissingLabelTakesItsJumpsName) {
   EXPECT_EQ(bytesOf(source, model.diagnostics[0].span), "NOWHERE");
   EXPECT_EQ(result.diagnostics[1].code, 20);
   EXPECT_EQ(bytesOf(source, model.diagnostics[1].span), "ELSEWHERE");
+}
+
+TEST(ScriptModel, Blocks) {
+  const std::string source =
+      "INTEGER I\n"
+      "IF (I) THEN\n"
+      "  WHILE (I) DO\n"
+      "    FOR I = 1 TO 3\n"
+      "    NEXT I\n"
+      "  ENDWHILE\n"
+      "ELSEIF (1)\n"
+      "ELSE\n"
+      "  IF (I) PRINT I\n"
+      "  WHILE (I) I = 0\n"
+      "END IF\n";
+  const ScriptModel model = compileAndCheck(source);
+  ASSERT_EQ(model.blocks.size(), 5u);
+  EXPECT_EQ(model.blocks[0].kind, BlockKind::If);
+  EXPECT_EQ(bytesOf(source, model.statements[model.blocks[0].closing].span), "END IF");
+  EXPECT_EQ(model.blocks[1].kind, BlockKind::While);
+  EXPECT_EQ(model.blocks[1].parent, 0u);
+  EXPECT_EQ(model.blocks[2].kind, BlockKind::For);
+  EXPECT_EQ(model.blocks[2].parent, 1u);
+  EXPECT_EQ(bytesOf(source, model.statements[model.blocks[2].closing].span), "NEXT I");
+  EXPECT_EQ(model.blocks[3].kind, BlockKind::SingleLineIf);
+  EXPECT_EQ(model.blocks[3].parent, 0u);
+  EXPECT_EQ(model.blocks[4].kind, BlockKind::SingleLineWhile);
+  std::size_t continuing = 0;
+  for (const ModelStatement& statement : model.statements) {
+    if (statement.blockRole == BlockRole::Continues) {
+      EXPECT_EQ(statement.block, 0u);
+      ++continuing;
+    }
+  }
+  EXPECT_EQ(continuing, 2u);
+}
+
+TEST(ScriptModel, BlockMessagesRelateTheOpening) {
+  const std::string source = "INTEGER I\nWHILE (I) DO\n  ELSE\nIF (I) THEN\nENDWHILE\nFOR I = 1 TO 2\n";
+  ScriptModel model;
+  const BufferCompileResult result = compileBuffer("TEST.ZOS", source, Country(), true, &model);
+  checkModel(source, model, result);
+  bool sawBadEnd = false;
+  bool sawEarlyEnd = false;
+  bool sawNoEnd = false;
+  for (std::size_t index = 0; index < result.diagnostics.size(); ++index) {
+    const ModelDiagnostic& diagnostic = model.diagnostics[index];
+    if (result.diagnostics[index].code == 36) {
+      sawBadEnd = true;
+      EXPECT_EQ(bytesOf(source, diagnostic.span), "ENDWHILE");
+      ASSERT_EQ(diagnostic.relatedCount, 1u);
+      EXPECT_EQ(bytesOf(source, model.related[diagnostic.firstRelated].span), "IF (I) THEN");
+      EXPECT_EQ(model.related[diagnostic.firstRelated].reason, RelatedReason::BlockOpening);
+    }
+    if (result.diagnostics[index].code == 35) {
+      sawEarlyEnd = true;
+      EXPECT_EQ(bytesOf(source, diagnostic.span), "ELSE");
+      ASSERT_EQ(diagnostic.relatedCount, 1u);
+      EXPECT_EQ(bytesOf(source, model.related[diagnostic.firstRelated].span), "WHILE (I) DO");
+    }
+    if (result.diagnostics[index].code == 34 && !sawNoEnd) {
+      sawNoEnd = true;
+      EXPECT_EQ(bytesOf(source, diagnostic.span), "FOR I = 1 TO 2");
+      EXPECT_EQ(diagnostic.line, 5u);
+    }
+  }
+  EXPECT_TRUE(sawBadEnd);
+  EXPECT_TRUE(sawEarlyEnd);
+  EXPECT_TRUE(sawNoEnd);
 }
 
 TEST(ScriptModel, EmptySource) {
