@@ -19,6 +19,16 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "zolc-docgen failed (${result})")
 endif()
 
+# Every lint page written, and no page left in the tree for a lint that is gone.
+file(GLOB written_pages RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/docs/lints/*.md")
+file(GLOB committed_pages RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/docs/lints/*.md")
+list(APPEND generated ${written_pages})
+foreach(page IN LISTS committed_pages)
+  if(NOT page IN_LIST written_pages)
+    message(FATAL_ERROR "${page} belongs to no lint; remove it")
+  endif()
+endforeach()
+
 set(stale)
 foreach(file IN LISTS generated)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/${file}" "${OUTPUT_DIR}/${file}"

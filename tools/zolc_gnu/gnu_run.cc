@@ -186,7 +186,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   report.compiled =
       compiledDiagnostics(report.file, report.bytes, std::move(compiled.diagnostics), options.warnings, country);
   const bool programMade = compiled.program.has_value();
-  if (linting && programMade && !hasError(report)) {
+  if (linting && programMade) {
     for (GnuDiagnostic& finding : lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings)) {
       report.diagnostics.push_back(std::move(finding));
     }
