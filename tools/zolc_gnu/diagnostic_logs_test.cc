@@ -74,7 +74,7 @@ TEST(DiagnosticLogs, CarryLintFindingsWithTheirRules) {
   report.bytes = "GOTO X\nPRINTLN 1\n:X\nEND\n";
   GnuDiagnostic finding{"t.zos", 2, 1, Severity::Warning, std::nullopt, "", "this statement is never reached", {}};
   finding.lint = lint::LintId::UnreachableCode;
-  report.diagnostics.push_back(finding);
+  report.lints.push_back(finding);
 
   const auto json = nlohmann::json::parse(jsonLog({report}));
   EXPECT_EQ(json["sources"][0]["diagnostics"][0]["code"], "L103");

@@ -40,6 +40,7 @@ GnuDiagnostic fileError(std::string file, std::string rule, std::string message)
 bool hasError(const SourceReport& report) {
   const auto isError = [](const auto& d) { return d.severity == Severity::Error; };
   return std::any_of(report.compiled.shown.begin(), report.compiled.shown.end(), isError) ||
+         std::any_of(report.lints.begin(), report.lints.end(), isError) ||
          std::any_of(report.diagnostics.begin(), report.diagnostics.end(), isError);
 }
 
@@ -187,9 +188,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
       compiledDiagnostics(report.file, report.bytes, std::move(compiled.diagnostics), options.warnings, country);
   const bool programMade = compiled.program.has_value();
   if (linting && programMade) {
-    for (GnuDiagnostic& finding : lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings)) {
-      report.diagnostics.push_back(std::move(finding));
-    }
+    report.lints = lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings);
   }
   if (!programMade && !hasError(report)) {
     // Only memory running out fails a compile without even the summary.
