@@ -71,11 +71,68 @@ SourceSpan declarationSpan(const LintContext& context, const ModelVariable& vari
                                                            : SourceSpan{};
 }
 
+// The routines that GOSUB calls, each with the nodes it reaches (its own
+// code, the routines it calls and the code after those calls): what it may
+// set. Beyond MaxTrackedRoutines routines a GOSUB counts as setting every
+// variable, which keeps the cost linear in the code for any script.
+class Routines {
+ public:
+  static constexpr std::size_t MaxTrackedRoutines = 64;
+
+  explicit Routines(const ControlFlow& flow) : indexOf_(flow.size(), Untracked) {
+    for (std::uint32_t node = 0; node < flow.size(); ++node) {
+      for (const FlowEdge& edge : flow.successors(node)) {
+        if (edge.kind != EdgeKind::Call || indexOf_[edge.to] != Untracked) continue;
+        if (reaches_.size() == MaxTrackedRoutines) continue;
+        indexOf_[edge.to] = static_cast<std::uint32_t>(reaches_.size());
+        reaches_.push_back(reachedFrom(flow, edge.to));
+      }
+    }
+  }
+
+  // Bit k: routine k reaches the node.
+  std::uint64_t reachingRoutines(std::uint32_t node) const {
+    std::uint64_t mask = 0;
+    for (std::size_t k = 0; k < reaches_.size(); ++k) {
+      if (reaches_[k][node]) mask |= std::uint64_t{1} << k;
+    }
+    return mask;
+  }
+  // Whether a call to the node may set a variable whose sets the routines of setters reach.
+  bool callMaySet(std::uint32_t target, std::uint64_t setters) const {
+    const std::uint32_t index = indexOf_[target];
+    if (index == Untracked) return true;
+    return (setters >> index & 1) != 0;
+  }
+
+ private:
+  static constexpr std::uint32_t Untracked = 0xFFFFFFFFu;
+
+  static std::vector<bool> reachedFrom(const ControlFlow& flow, std::uint32_t start) {
+    std::vector<bool> reached(flow.size(), false);
+    std::vector<std::uint32_t> pending{start};
+    reached[start] = true;
+    while (!pending.empty()) {
+      const std::uint32_t node = pending.back();
+      pending.pop_back();
+      for (const FlowEdge& edge : flow.successors(node)) {
+        if (reached[edge.to]) continue;
+        reached[edge.to] = true;
+        pending.push_back(edge.to);
+      }
+    }
+    return reached;
+  }
+
+  std::vector<std::uint32_t> indexOf_;
+  std::vector<std::vector<bool>> reaches_;
+};
+
 // For each variable, a search from the start of the code that stops where
-// the variable is set and ends at the first read it meets. A GOSUB counts as
-// setting every variable (its routine may), though the search goes on into
-// the routine. The reads and sets of a statement belong to its first node;
-// an assignment reads its expression before it sets its target.
+// the variable is set and ends at the first read it meets. A GOSUB goes on
+// into its routine, and past the call only when the routine cannot set the
+// variable. The reads and sets of a statement belong to its first node; an
+// assignment reads its expression before it sets its target.
 void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
   const ScriptModel& model = context.model;
   const ControlFlow& flow = context.flow;
@@ -96,6 +153,7 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     if (!node || statement.codeEnd <= statement.codeBegin) continue;
     events[name.target].push_back({*node, n, name.role != NameRole::Read});
   }
+  const Routines routines(flow);
   // Marks of the current variable, stamped with its index + 1 so that no array is cleared between variables.
   std::vector<std::uint32_t> setStamp(flow.size(), 0);
   std::vector<std::uint32_t> readStamp(flow.size(), 0);
@@ -105,9 +163,11 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
   for (std::uint32_t v = 0; v < events.size(); ++v) {
     if (events[v].empty()) continue;
     const std::uint32_t stamp = v + 1;
+    std::uint64_t setters = 0;  // the routines that may set the variable
     for (const Event& event : events[v]) {
       if (event.sets) {
         setStamp[event.node] = stamp;
+        setters |= routines.reachingRoutines(event.node);
       } else if (readStamp[event.node] != stamp) {
         // The first read of the statement (names come in source order).
         readStamp[event.node] = stamp;
@@ -125,7 +185,7 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     pending.assign(1, 0);
     visitStamp[0] = stamp;
     std::uint32_t found = NoModelIndex;
-    while (!pending.empty() && found == NoModelIndex) {
+    while (!pending.empty()) {
       const std::uint32_t node = pending.back();
       pending.pop_back();
       if (readStamp[node] == stamp) {
@@ -133,8 +193,12 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
         break;
       }
       if (setStamp[node] == stamp) continue;
+      bool callSets = false;
       for (const FlowEdge& edge : flow.successors(node)) {
-        if (edge.kind == EdgeKind::AfterCall || visitStamp[edge.to] == stamp) continue;
+        if (edge.kind == EdgeKind::Call && routines.callMaySet(edge.to, setters)) callSets = true;
+      }
+      for (const FlowEdge& edge : flow.successors(node)) {
+        if ((edge.kind == EdgeKind::AfterCall && callSets) || visitStamp[edge.to] == stamp) continue;
         visitStamp[edge.to] = stamp;
         pending.push_back(edge.to);
       }
