@@ -85,7 +85,7 @@ constexpr LintKind Catalog[] = {
      "INTEGER TOTAL\nIF (U_SEC > 50) TOTAL = 10\nPRINTLN TOTAL\nEND\n",
      "INTEGER TOTAL\nTOTAL = 0\nIF (U_SEC > 50) TOTAL = 10\nPRINTLN TOTAL\nEND\n",
      "Code that relies on the default on purpose, and paths that cannot be taken at run time (the lint "
-     "does not evaluate conditions). A `GOSUB` is taken to set every variable that its routine sets anywhere."},
+     "does not evaluate conditions). A `GOSUB` is taken to set every variable that some routine sets."},
     {LintId::NameSpelling, "L109", "name-spelling", LintGroup::All, LintSeverity::Warning,
      "Two spellings of a variable or label that the compiler takes for the same name, although they "
      "differ in more than letter case: blanks inside the name, or characters past the 32 that count.",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/statement_opcodes.h"
+#include "lint/dominators.h"
 #include "lint/lint_context.h"
 
 namespace zolc::lint {
@@ -71,68 +72,59 @@ SourceSpan declarationSpan(const LintContext& context, const ModelVariable& vari
                                                            : SourceSpan{};
 }
 
-// The routines that GOSUB calls, each with the nodes it reaches (its own
-// code, the routines it calls and the code after those calls): what it may
-// set. Beyond MaxTrackedRoutines routines a GOSUB counts as setting every
-// variable, which keeps the cost linear in the code for any script.
-class Routines {
- public:
-  static constexpr std::size_t MaxTrackedRoutines = 64;
-
-  explicit Routines(const ControlFlow& flow) : indexOf_(flow.size(), Untracked) {
-    for (std::uint32_t node = 0; node < flow.size(); ++node) {
-      for (const FlowEdge& edge : flow.successors(node)) {
-        if (edge.kind != EdgeKind::Call || indexOf_[edge.to] != Untracked) continue;
-        if (reaches_.size() == MaxTrackedRoutines) continue;
-        indexOf_[edge.to] = static_cast<std::uint32_t>(reaches_.size());
-        reaches_.push_back(reachedFrom(flow, edge.to));
-      }
-    }
-  }
-
-  // Bit k: routine k reaches the node.
-  std::uint64_t reachingRoutines(std::uint32_t node) const {
-    std::uint64_t mask = 0;
-    for (std::size_t k = 0; k < reaches_.size(); ++k) {
-      if (reaches_[k][node]) mask |= std::uint64_t{1} << k;
-    }
-    return mask;
-  }
-  // Whether a call to the node may set a variable whose sets the routines of setters reach.
-  bool callMaySet(std::uint32_t target, std::uint64_t setters) const {
-    const std::uint32_t index = indexOf_[target];
-    if (index == Untracked) return true;
-    return (setters >> index & 1) != 0;
-  }
-
- private:
-  static constexpr std::uint32_t Untracked = 0xFFFFFFFFu;
-
-  static std::vector<bool> reachedFrom(const ControlFlow& flow, std::uint32_t start) {
-    std::vector<bool> reached(flow.size(), false);
-    std::vector<std::uint32_t> pending{start};
-    reached[start] = true;
-    while (!pending.empty()) {
-      const std::uint32_t node = pending.back();
-      pending.pop_back();
-      for (const FlowEdge& edge : flow.successors(node)) {
-        if (reached[edge.to]) continue;
-        reached[edge.to] = true;
+// The code of the routines: every node reached from a node that GOSUB calls.
+std::vector<bool> routineCode(const ControlFlow& flow) {
+  std::vector<bool> inRoutine(flow.size(), false);
+  std::vector<std::uint32_t> pending;
+  for (std::uint32_t node = 0; node < flow.size(); ++node) {
+    for (const FlowEdge& edge : flow.successors(node)) {
+      if (edge.kind == EdgeKind::Call && !inRoutine[edge.to]) {
+        inRoutine[edge.to] = true;
         pending.push_back(edge.to);
       }
     }
-    return reached;
   }
+  while (!pending.empty()) {
+    const std::uint32_t node = pending.back();
+    pending.pop_back();
+    for (const FlowEdge& edge : flow.successors(node)) {
+      if (inRoutine[edge.to]) continue;
+      inRoutine[edge.to] = true;
+      pending.push_back(edge.to);
+    }
+  }
+  return inRoutine;
+}
 
-  std::vector<std::uint32_t> indexOf_;
-  std::vector<std::vector<bool>> reaches_;
+// The edges into each node, with their kinds.
+struct Predecessors {
+  explicit Predecessors(const ControlFlow& flow) : first(flow.size() + 1, 0) {
+    for (std::uint32_t node = 0; node < flow.size(); ++node) {
+      for (const FlowEdge& edge : flow.successors(node)) ++first[edge.to + 1];
+    }
+    for (std::size_t node = 0; node < flow.size(); ++node) first[node + 1] += first[node];
+    edges.resize(first[flow.size()]);
+    std::vector<std::uint32_t> placed(first.begin(), first.end() - 1);
+    for (std::uint32_t node = 0; node < flow.size(); ++node) {
+      for (const FlowEdge& edge : flow.successors(node)) edges[placed[edge.to]++] = {node, edge.kind, 0};
+    }
+  }
+  std::vector<std::uint32_t> first;
+  std::vector<FlowEdge> edges;  // `to` holds the predecessor
 };
 
-// For each variable, a search from the start of the code that stops where
-// the variable is set and ends at the first read it meets. A GOSUB goes on
-// into its routine, and past the call only when the routine cannot set the
-// variable. The reads and sets of a statement belong to its first node; an
-// assignment reads its expression before it sets its target.
+// A read of a variable is reported when some path from the start of the
+// code reaches it without setting the variable; each variable once, at the
+// first such read in code order. A read that a set of the variable
+// dominates is never on such a path; for the others a search runs backwards
+// from the read, stopping at sets, until it reaches the start. A GOSUB
+// counts as a set of every variable that the code of the routines sets
+// somewhere. The searches of one variable share their marks, and a variable
+// whose reads are all dominated costs no search at all.
+//
+// The reads and sets of a statement belong to its first node; an assignment
+// reads its expression before it sets its target, a FOR sets its variable
+// before its test reads it.
 void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
   const ScriptModel& model = context.model;
   const ControlFlow& flow = context.flow;
@@ -153,55 +145,74 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     if (!node || statement.codeEnd <= statement.codeBegin) continue;
     events[name.target].push_back({*node, n, name.role != NameRole::Read});
   }
-  const Routines routines(flow);
-  // Marks of the current variable, stamped with its index + 1 so that no array is cleared between variables.
+  const Dominators dominators(flow);
+  const Predecessors predecessors(flow);
+  const std::vector<bool> inRoutine = routineCode(flow);
+  // Marks stamped with the variable's index + 1, so that no array is cleared between variables.
   std::vector<std::uint32_t> setStamp(flow.size(), 0);
-  std::vector<std::uint32_t> readStamp(flow.size(), 0);
-  std::vector<std::uint32_t> readName(flow.size(), 0);
   std::vector<std::uint32_t> visitStamp(flow.size(), 0);
   std::vector<std::uint32_t> pending;
+  struct Open {
+    std::uint32_t enter;
+    std::uint32_t leave;
+  };
+  std::vector<Open> open;
   for (std::uint32_t v = 0; v < events.size(); ++v) {
-    if (events[v].empty()) continue;
+    std::vector<Event>& list = events[v];
+    if (list.empty()) continue;
     const std::uint32_t stamp = v + 1;
-    std::uint64_t setters = 0;  // the routines that may set the variable
-    for (const Event& event : events[v]) {
+    bool routineSets = false;
+    for (const Event& event : list) {
+      if (!event.sets) continue;
+      setStamp[event.node] = stamp;
+      routineSets = routineSets || inRoutine[event.node];
+    }
+    // The reads worth a search: reached, not in a FOR that sets first, not dominated by a set.
+    std::sort(list.begin(), list.end(), [&](const Event& a, const Event& b) {
+      const std::uint32_t ea = dominators.enter(a.node);
+      const std::uint32_t eb = dominators.enter(b.node);
+      if (ea != eb) return ea < eb;
+      return !a.sets && b.sets;  // at one node the read first: a node's own set does not dominate its read
+    });
+    std::vector<Event> searched;
+    open.clear();
+    for (const Event& event : list) {
+      if (!dominators.reached(event.node)) continue;
+      const std::uint32_t enter = dominators.enter(event.node);
+      while (!open.empty() && open.back().leave <= enter) open.pop_back();
       if (event.sets) {
-        setStamp[event.node] = stamp;
-        setters |= routines.reachingRoutines(event.node);
-      } else if (readStamp[event.node] != stamp) {
-        // The first read of the statement (names come in source order).
-        readStamp[event.node] = stamp;
-        readName[event.node] = event.name;
+        open.push_back({enter, dominators.leave(event.node)});
+        continue;
       }
+      if (!open.empty()) continue;
+      if (setStamp[event.node] == stamp && context.keyword(model.names[event.name].statement) == "FOR ") continue;
+      searched.push_back(event);
     }
-    // A statement that sets the variable and also reads it reads first only
-    // in an assignment (X = X + 1); a FOR sets its variable before its test reads it.
-    for (const Event& event : events[v]) {
-      if (readStamp[event.node] == stamp && setStamp[event.node] == stamp &&
-          context.keyword(model.names[event.name].statement) == "FOR ") {
-        readStamp[event.node] = 0;
-      }
-    }
-    pending.assign(1, 0);
-    visitStamp[0] = stamp;
+    std::sort(searched.begin(), searched.end(), [](const Event& a, const Event& b) {
+      return a.node != b.node ? a.node < b.node : a.name < b.name;
+    });
     std::uint32_t found = NoModelIndex;
-    while (!pending.empty()) {
-      const std::uint32_t node = pending.back();
-      pending.pop_back();
-      if (readStamp[node] == stamp) {
-        found = readName[node];
-        break;
+    for (const Event& read : searched) {
+      if (visitStamp[read.node] == stamp) continue;  // an earlier search found no way from the start through it
+      visitStamp[read.node] = stamp;
+      pending.assign(1, read.node);
+      while (!pending.empty() && found == NoModelIndex) {
+        const std::uint32_t node = pending.back();
+        pending.pop_back();
+        if (node == 0) {
+          found = read.name;
+          break;
+        }
+        for (std::uint32_t e = predecessors.first[node]; e < predecessors.first[node + 1]; ++e) {
+          const FlowEdge& edge = predecessors.edges[e];
+          const std::uint32_t from = edge.to;
+          if (visitStamp[from] == stamp || setStamp[from] == stamp) continue;
+          if (edge.kind == EdgeKind::AfterCall && routineSets) continue;
+          visitStamp[from] = stamp;
+          pending.push_back(from);
+        }
       }
-      if (setStamp[node] == stamp) continue;
-      bool callSets = false;
-      for (const FlowEdge& edge : flow.successors(node)) {
-        if (edge.kind == EdgeKind::Call && routines.callMaySet(edge.to, setters)) callSets = true;
-      }
-      for (const FlowEdge& edge : flow.successors(node)) {
-        if ((edge.kind == EdgeKind::AfterCall && callSets) || visitStamp[edge.to] == stamp) continue;
-        visitStamp[edge.to] = stamp;
-        pending.push_back(edge.to);
-      }
+      if (found != NoModelIndex) break;
     }
     if (found == NoModelIndex) continue;
     const ModelVariable& variable = model.variables[v];
