@@ -2,8 +2,11 @@
 //
 // The code is exact where the source is not: every block, FOR and single-line
 // IF has become conditional and plain jumps, so the graph is built from the
-// decoded statements of the program file, one node per statement of the
-// code, and mapped back to the script through the model's code positions.
+// statements of the program's code, one node per statement, and mapped back
+// to the script through the model's code positions. The code is walked here
+// word by word, as the program reader decodes it but without building its
+// expressions (a test holds the two to the same statements): on full-l the
+// reader's decoding took a third of the lints' instructions.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +40,8 @@ bool endsControl(std::int16_t opcode);
 
 class ControlFlow {
  public:
-  // The graph of the decoded code; empty when the program could not be decoded whole.
-  explicit ControlFlow(const program::ProgramImage& image);
+  // The graph of the code words; empty when they do not decode whole into statements.
+  explicit ControlFlow(std::span<const std::int16_t> code);
 
   std::size_t size() const { return positions_.size(); }
   // The code position of a node's first word.
@@ -77,10 +80,11 @@ class ControlFlow {
  private:
   std::vector<std::uint32_t> positions_;
   std::vector<std::int16_t> opcodes_;
-  std::vector<std::uint32_t> endWords_;  // one past each node's last word
   std::vector<std::uint32_t> firstEdge_;  // node's edges are [firstEdge_[node], firstEdge_[node + 1])
   std::vector<FlowEdge> edges_;
   std::vector<std::uint32_t> nodeOfWord_;  // code word -> 1 + the node starting there, or 0
+  std::vector<std::uint32_t> nodeFrom_;    // code word (and one past the last) -> the first node starting at or after it
+  std::vector<std::uint32_t> holding_;     // code word -> the node whose words hold it
 };
 
 }  // namespace zolc::lint

@@ -36,8 +36,8 @@ std::vector<bool> reachedWithout(const ControlFlow& flow, std::uint32_t removed)
 bool expectDominatorsByDefinition(const std::string& source) {
   const BufferCompileResult compiled = compileBuffer("DOM.ZOS", source);
   if (!compiled.program) return false;
-  const program::ProgramImage image = program::readProgram(*compiled.program);
-  const ControlFlow flow(image);
+  const program::ProgramImage image = program::readProgramCode(*compiled.program);
+  const ControlFlow flow(image.code);
   const Dominators dominators(flow);
   const std::vector<bool> reached = reachedWithout(flow, 0xFFFFFFFFu);
   for (std::uint32_t d = 0; d < flow.size(); ++d) {

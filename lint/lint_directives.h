@@ -26,6 +26,8 @@ class SilencingDirectives {
  public:
   // Whether a finding of the lint on the line (index into the model's lines) is silenced.
   bool silences(LintId lint, std::uint32_t line) const;
+  // Whether the script has no directive that silences anything.
+  bool empty() const { return byLine_.empty() && wholeFile_.none(); }
   // What is wrong with the directives: unknown names, misplaced or unknown forms.
   const std::vector<LintFinding>& problems() const { return problems_; }
 

@@ -98,9 +98,11 @@ std::optional<std::int32_t> constantValue(const LintContext& context, const Mode
     return predefinedConstants[name.target].value;
   }
   if (inside > 1) return std::nullopt;
+  // The literal forms of numbers do not depend on the country's settings.
+  static const Country defaults;
   Literal literal;
   const std::string upper = upperCased(context.text(piece.span));
-  if (!classifyLiteral(upper, Country(), literal) || literal.type != TypeCode::Integer) return std::nullopt;
+  if (!classifyLiteral(upper, defaults, literal) || literal.type != TypeCode::Integer) return std::nullopt;
   return literal.number;
 }
 

@@ -117,7 +117,8 @@ struct Predecessors {
 // code reaches it without setting the variable; each variable once, at the
 // first such read in code order. A read that a set of the variable
 // dominates is never on such a path; for the others a search runs backwards
-// from the read, stopping at sets, until it reaches the start. A GOSUB
+// from the read, stopping at sets, until it reaches a node that dominates
+// every set (the start at the latest), which the start reaches without one. A GOSUB
 // counts as a set of every variable that the code of the routines sets
 // somewhere. The searches of one variable share their marks, and a variable
 // whose reads are all dominated costs no search at all.
@@ -162,11 +163,23 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     if (list.empty()) continue;
     const std::uint32_t stamp = v + 1;
     bool routineSets = false;
+    // The first and last places of the reached sets in the walk of the dominator tree.
+    std::uint32_t firstSet = 0xFFFFFFFFu;
+    std::uint32_t lastSet = 0;
     for (const Event& event : list) {
       if (!event.sets) continue;
       setStamp[event.node] = stamp;
       routineSets = routineSets || inRoutine[event.node];
+      if (!dominators.reached(event.node)) continue;
+      firstSet = std::min(firstSet, dominators.enter(event.node));
+      lastSet = std::max(lastSet, dominators.enter(event.node));
     }
+    // A node that dominates every set is reached first on a path without
+    // one: the search can end there (the start dominates everything).
+    const auto dominatesEverySet = [&](std::uint32_t node) {
+      return firstSet == 0xFFFFFFFFu ||
+             (dominators.enter(node) <= firstSet && lastSet < dominators.leave(node));
+    };
     // The reads worth a search: reached, not in a FOR that sets first, not dominated by a set.
     std::sort(list.begin(), list.end(), [&](const Event& a, const Event& b) {
       const std::uint32_t ea = dominators.enter(a.node);
@@ -199,7 +212,7 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
       while (!pending.empty() && found == NoModelIndex) {
         const std::uint32_t node = pending.back();
         pending.pop_back();
-        if (node == 0) {
+        if (dominatesEverySet(node)) {
           found = read.name;
           break;
         }

@@ -160,10 +160,10 @@ class Decoder {
   Decoder(std::span<const std::uint8_t> bytes, ProgramImage& image)
       : bytes_(bytes), image_(image) {}
 
-  void run() {
+  void run(bool withStatements = true) {
     image_.fileSize = bytes_.size();
     if (!readHeader() || !readVariables() || !readCodeSize()) return;
-    readStatements();
+    if (withStatements) readStatements();
   }
 
  private:
@@ -546,6 +546,12 @@ int operandCount(int row) {
 ProgramImage readProgram(std::span<const std::uint8_t> bytes) {
   ProgramImage image;
   Decoder(bytes, image).run();
+  return image;
+}
+
+ProgramImage readProgramCode(std::span<const std::uint8_t> bytes) {
+  ProgramImage image;
+  Decoder(bytes, image).run(false);
   return image;
 }
 

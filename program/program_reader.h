@@ -128,6 +128,9 @@ struct ProgramImage {
 };
 
 ProgramImage readProgram(std::span<const std::uint8_t> bytes);
+// The same up to the code words, without decoding the statements (none in
+// statements): for readers that walk the code themselves.
+ProgramImage readProgramCode(std::span<const std::uint8_t> bytes);
 
 // The statement table row that decodes and names a statement opcode: the
 // first row with that opcode whose routine writes a statement of its own, with
