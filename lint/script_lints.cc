@@ -46,17 +46,27 @@ std::vector<LintFinding> lintScript(std::string_view source, const ScriptModel& 
       if (!directives.silences(LintId::Directive, model.lineAt(problem.span.begin))) findings.push_back(problem);
     }
   }
-  // Sorted by place through their indexes: a finding is costly to move.
-  std::vector<std::uint32_t> order(findings.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const LintFinding& x = findings[a];
-    const LintFinding& y = findings[b];
-    return std::tie(x.span.begin, x.span.end, x.lint, a) < std::tie(y.span.begin, y.span.end, y.lint, b);
-  });
+  // Sorted by place through their keys: a finding is costly to move, and
+  // the lints give theirs in source order, so often nothing moves at all.
+  struct Key {
+    std::uint32_t begin;
+    std::uint32_t end;
+    LintId lint;
+    std::uint32_t index;
+    bool operator<(const Key& other) const {
+      return std::tie(begin, end, lint, index) < std::tie(other.begin, other.end, other.lint, other.index);
+    }
+  };
+  std::vector<Key> keys;
+  keys.reserve(findings.size());
+  for (std::uint32_t i = 0; i < findings.size(); ++i) {
+    keys.push_back({findings[i].span.begin, findings[i].span.end, findings[i].lint, i});
+  }
+  if (std::is_sorted(keys.begin(), keys.end())) return findings;
+  std::sort(keys.begin(), keys.end());
   std::vector<LintFinding> sorted;
   sorted.reserve(findings.size());
-  for (const std::uint32_t i : order) sorted.push_back(std::move(findings[i]));
+  for (const Key& key : keys) sorted.push_back(std::move(findings[key.index]));
   return sorted;
 }
 

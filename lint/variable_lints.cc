@@ -146,6 +146,7 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     if (!node || statement.codeEnd <= statement.codeBegin) continue;
     events[name.target].push_back({*node, n, name.role != NameRole::Read});
   }
+  if (std::all_of(events.begin(), events.end(), [](const auto& list) { return list.empty(); })) return;
   const Dominators dominators(flow);
   const Predecessors predecessors(flow);
   const std::vector<bool> inRoutine = routineCode(flow);
