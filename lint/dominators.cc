@@ -47,7 +47,7 @@ std::vector<std::uint32_t> immediateDominators(const ControlFlow& flow) {
   for (std::uint32_t node = 0; node < count; ++node) firstPredecessor[node + 1] += firstPredecessor[node];
   std::vector<std::uint32_t> predecessors(firstPredecessor[count]);
   {
-    std::vector<std::uint32_t> placed(firstPredecessor.begin(), firstPredecessor.end() - 1);
+    std::vector<std::uint32_t> placed = firstPredecessor;  // the next free place of each node
     for (std::uint32_t node = 0; node < count; ++node) {
       if (number[node] == None) continue;
       for (const FlowEdge& edge : flow.successors(node)) predecessors[placed[edge.to]++] = node;

@@ -13,14 +13,8 @@ namespace {
 
 constexpr std::int16_t ReturnOpcode = 42;
 
-std::string quoted(std::string_view name) {
-  std::string text = "'";
-  text.append(name).append("'");
-  return text;
-}
-
-// The label's name where it is defined, for messages.
-std::string labelName(const LintContext& context, std::uint32_t label) { return quoted(context.model.labels[label].name); }
+// The label's name as the compiler keeps it, for messages.
+std::string_view labelName(const LintContext& context, std::uint32_t label) { return context.model.labels[label].name; }
 
 SourceSpan definitionSpan(const LintContext& context, std::uint32_t label) {
   const std::uint32_t definition = context.model.labels[label].definition;
@@ -67,8 +61,8 @@ void fallIntoSubroutine(LintContext& context) {
       related.push_back({statementSpanAtCode(context, flow.position(fallenFrom[*node] - 1)), "control comes from here"});
     }
     context.report(LintId::FallIntoSubroutine, definitionSpan(context, label),
-                   "control falls into the routine " + labelName(context, label) +
-                       (atStart ? " at the start of the script" : "") + ", which GOSUB calls",
+                   joined({"control falls into the routine '", labelName(context, label), "'",
+                           atStart ? " at the start of the script" : "", ", which GOSUB calls"}),
                    std::move(related));
   }
 }
@@ -98,7 +92,7 @@ void unreachableCode(LintContext& context) {
     }
     if (inRun || statement.blockRole == BlockRole::Continues || statement.blockRole == BlockRole::Closes) continue;
     // A closing END after a statement that already ends the script is a habit, not a mistake.
-    if (context.keyword(s) == "END ") continue;
+    if (context.statementClass(s) == StatementClass::End) continue;
     inRun = true;
     context.report(LintId::UnreachableCode, statement.span, "this statement is never reached");
   }
@@ -175,8 +169,8 @@ void jumpIntoBlock(LintContext& context) {
       related.push_back({model.statements[block.opening].span, "the block starts here"});
     }
     context.report(LintId::JumpIntoBlock, model.names[jump.name].span,
-                   "jump to " + labelName(context, jump.label) + " enters " + std::string(blockDescription(block.kind)) +
-                       " from outside it",
+                   joined({"jump to '", labelName(context, jump.label), "' enters ", blockDescription(block.kind),
+                           " from outside it"}),
                    std::move(related));
   }
 }
@@ -198,9 +192,9 @@ void unusedLabel(LintContext& context) {
   for (std::uint32_t label = 0; label < model.labels.size(); ++label) {
     if (uses[label] == Use::FromReached) continue;
     context.report(LintId::UnusedLabel, definitionSpan(context, label),
-                   uses[label] == Use::None ? "label " + labelName(context, label) + " is never jumped to"
-                                            : "label " + labelName(context, label) +
-                                                  " is jumped to only from code that is never reached");
+                   joined({"label '", labelName(context, label),
+                           uses[label] == Use::None ? "' is never jumped to"
+                                                    : "' is jumped to only from code that is never reached"}));
   }
 }
 

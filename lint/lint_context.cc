@@ -1,6 +1,7 @@
 #include "lint/lint_context.h"
 
 #include <algorithm>
+#include <array>
 
 #include "context/statement_opcodes.h"
 #include "statements/statement_table.h"
@@ -19,7 +20,7 @@ LintContext::LintContext(std::string_view sourceBytes, const ScriptModel& script
   }
   for (std::size_t s = 0; s < statementCount; ++s) firstName_[s + 1] += firstName_[s];
   nameOrder_.resize(firstName_[statementCount]);
-  std::vector<std::uint32_t> placed(firstName_.begin(), firstName_.end() - 1);
+  std::vector<std::uint32_t> placed = firstName_;  // the next free place of each statement
   for (std::uint32_t n = 0; n < model.names.size(); ++n) {
     const std::uint32_t statement = model.names[n].statement;
     if (statement < statementCount) nameOrder_[placed[statement]++] = n;
@@ -36,12 +37,44 @@ void LintContext::report(LintId lint, SourceSpan span, std::string message, std:
   findings_.push_back(LintFinding{lint, span, std::move(message), std::move(related)});
 }
 
-std::string_view LintContext::keyword(std::uint32_t statement) const {
-  const ModelStatement& s = model.statements[statement];
-  if (s.form != StatementForm::Keyword || s.row < 0 || static_cast<std::size_t>(s.row) >= statementTable.size()) {
-    return {};
+namespace {
+
+StatementClass classOf(std::string_view keyword) {
+  if (keyword == "FOR ") return StatementClass::For;
+  if (keyword == "WHILE ") return StatementClass::While;
+  if (keyword == "END ") return StatementClass::End;
+  for (const std::string_view ending : {"STOP ", "RETURN ", "GOODBYE ", "BYE ", "HANGUP "}) {
+    if (keyword == ending) return StatementClass::EndsRoutine;
   }
-  return statementTable[static_cast<std::size_t>(s.row)].keyword;
+  for (const std::string_view address : {"VARADDR ", "VARSEG ", "VAROFF ", "POKE ", "POKEB ", "POKEW ", "POKEDW ", "DOINTR "}) {
+    if (keyword == address) return StatementClass::ThroughAddress;
+  }
+  return StatementClass::Other;
+}
+
+}  // namespace
+
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+StatementClass LintContext::statementClass(std::uint32_t statement) const {
+  static const std::array<StatementClass, StatementCount> classes = [] {
+    std::array<StatementClass, StatementCount> table{};
+    for (std::size_t row = 0; row < StatementCount; ++row) table[row] = classOf(statementTable[row].keyword);
+    return table;
+  }();
+  if (statement >= model.statements.size()) return StatementClass::Other;
+  const ModelStatement& s = model.statements[statement];
+  if (s.form != StatementForm::Keyword || s.row < 0 || static_cast<std::size_t>(s.row) >= StatementCount) {
+    return StatementClass::Other;
+  }
+  return classes[static_cast<std::size_t>(s.row)];
 }
 
 std::span<const std::uint32_t> LintContext::namesOf(std::uint32_t statement) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,17 @@
 #include "program/program_reader.h"
 
 namespace zolc::lint {
+
+// What the lints need to know of a statement's keyword, worked out once per
+// row of the statement table rather than compared for every name.
+enum class StatementClass : std::uint8_t {
+  Other,
+  For,
+  While,
+  End,             // END
+  EndsRoutine,     // STOP, RETURN, GOODBYE, BYE, HANGUP: END's company in ending what runs
+  ThroughAddress,  // VARADDR, VARSEG, VAROFF, POKE and its widths, DOINTR
+};
 
 class LintContext {
  public:
@@ -30,9 +42,9 @@ class LintContext {
   std::string_view text(SourceSpan span) const;
   void report(LintId lint, SourceSpan span, std::string message, std::vector<RelatedPlace> related = {});
 
-  // The keyword of the statement-table row the statement compiled by, with
-  // its trailing blank ("FOR "); empty for assignments without LET and labels.
-  std::string_view keyword(std::uint32_t statement) const;
+  // The class of the statement-table row the statement compiled by (Other
+  // for assignments without LET and labels).
+  StatementClass statementClass(std::uint32_t statement) const;
   // The names that stand in the statement, as indexes into model.names.
   std::span<const std::uint32_t> namesOf(std::uint32_t statement) const;
   // The statement's pieces, as indexes into model.pieces.
@@ -54,6 +66,10 @@ class LintContext {
   std::vector<std::uint32_t> nameOrder_;
   std::vector<bool> reached_;
 };
+
+// The pieces one after another, made in one allocation: a script can give
+// tens of thousands of findings.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // The lints of each family; each reports only what enabled holds.
 void controlFlowLints(LintContext& context, const LintSet& enabled);

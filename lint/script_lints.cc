@@ -63,7 +63,24 @@ std::vector<LintFinding> lintScript(std::string_view source, const ScriptModel& 
     keys.push_back({findings[i].span.begin, findings[i].span.end, findings[i].lint, i});
   }
   if (std::is_sorted(keys.begin(), keys.end())) return findings;
-  std::sort(keys.begin(), keys.end());
+  // Each lint's findings are one ascending run or a few: the runs are merged
+  // pairwise, as many rounds as it takes to halve them down to one.
+  std::vector<std::size_t> runs{0};
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    if (keys[i] < keys[i - 1]) runs.push_back(i);
+  }
+  runs.push_back(keys.size());
+  while (runs.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    for (std::size_t r = 0; r + 2 < runs.size(); r += 2) {
+      std::inplace_merge(keys.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                         keys.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                         keys.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]));
+      merged.push_back(runs[r + 2]);
+    }
+    if (runs.size() % 2 == 0) merged.push_back(runs.back());
+    runs = std::move(merged);
+  }
   std::vector<LintFinding> sorted;
   sorted.reserve(findings.size());
   for (const Key& key : keys) sorted.push_back(std::move(findings[key.index]));

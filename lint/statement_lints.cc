@@ -14,12 +14,6 @@ namespace zolc::lint {
 
 namespace {
 
-std::string quoted(std::string_view name) {
-  std::string text = "'";
-  text.append(name).append("'");
-  return text;
-}
-
 // Letter case aside: the compiler upper-cases names before it compares them.
 std::string upperCased(std::string_view text) {
   std::string upper(text);
@@ -71,10 +65,9 @@ void nameSpelling(LintContext& context) {
     std::string upper = upperCased(spelling);
     if (std::find(done.begin(), done.end(), upper) != done.end()) continue;
     done.push_back(std::move(upper));
-    const std::string what = label ? "label" : "variable";
     context.report(LintId::NameSpelling, name.span,
-                   quoted(spelling) + " is the " + what + " " + quoted(firstSpelling) +
-                       ": the compiler drops blanks in names and keeps 32 characters",
+                   joined({"'", spelling, "' is the ", label ? "label" : "variable", " '", firstSpelling,
+                           "': the compiler drops blanks in names and keeps 32 characters"}),
                    {{model.names[first].span, "first written here"}});
   }
 }
@@ -126,7 +119,7 @@ std::optional<ModelPiece> pieceOfKind(const LintContext& context, std::uint32_t 
 
 void zeroForStep(LintContext& context) {
   for (std::uint32_t s = 0; s < context.model.statements.size(); ++s) {
-    if (context.keyword(s) != "FOR ") continue;
+    if (context.statementClass(s) != StatementClass::For) continue;
     const std::optional<ModelPiece> step = pieceOfKind(context, s, PieceKind::LoopStep);
     if (!step) continue;
     if (constantValue(context, *step, context.namesOf(s)) != 0) continue;
@@ -134,32 +127,43 @@ void zeroForStep(LintContext& context) {
   }
 }
 
+// One sweep over the statements with the FOR loops open at each: a set of
+// a variable that an open loop counts with is reported once, against the
+// innermost such loop (a nested FOR that reuses the variable included).
 void forVariableSet(LintContext& context) {
   const ScriptModel& model = context.model;
-  for (const ModelBlock& block : model.blocks) {
-    if (block.kind != BlockKind::For || block.closing >= model.statements.size() || block.opening >= block.closing) {
-      continue;
+  // For each variable, the open FOR loops that count with it, innermost last (statements of their FOR).
+  std::vector<std::vector<std::uint32_t>> openLoops(model.variables.size());
+  // The open FOR blocks, innermost last, with their variables.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> open;
+  const auto isFor = [&](const ModelStatement& statement) {
+    return statement.block < model.blocks.size() && model.blocks[statement.block].kind == BlockKind::For;
+  };
+  for (std::uint32_t s = 0; s < model.statements.size(); ++s) {
+    const ModelStatement& statement = model.statements[s];
+    if (statement.blockRole == BlockRole::Closes && isFor(statement) && !open.empty() && open.back().first == statement.block) {
+      if (open.back().second != NoModelIndex) openLoops[open.back().second].pop_back();
+      open.pop_back();
     }
-    std::uint32_t variable = NoModelIndex;
-    for (const std::uint32_t n : context.namesOf(block.opening)) {
-      if (model.names[n].role == NameRole::Write) variable = model.names[n].target;
-    }
-    if (variable == NoModelIndex) continue;
-    for (std::uint32_t s = block.opening + 1; s < block.closing; ++s) {
-      for (const std::uint32_t n : context.namesOf(s)) {
-        const ModelName& name = model.names[n];
-        if (name.target != variable || (name.role != NameRole::Write && name.role != NameRole::ReadWrite)) continue;
-        context.report(LintId::ForVariableSet, name.span,
-                       "the variable " + quoted(model.variables[variable].name) + " of the enclosing FOR is set here",
-                       {{model.statements[block.opening].span, "the loop starts here"}});
+    std::uint32_t loopVariable = NoModelIndex;
+    for (const std::uint32_t n : context.namesOf(s)) {
+      const ModelName& name = model.names[n];
+      if (name.target >= model.variables.size() || (name.role != NameRole::Write && name.role != NameRole::ReadWrite)) {
+        continue;
       }
+      if (statement.blockRole == BlockRole::Opens && isFor(statement) && name.role == NameRole::Write) {
+        loopVariable = name.target;
+      }
+      if (openLoops[name.target].empty()) continue;
+      context.report(LintId::ForVariableSet, name.span,
+                     joined({"the variable '", model.variables[name.target].name, "' of the enclosing FOR is set here"}),
+                     {{model.statements[openLoops[name.target].back()].span, "the loop starts here"}});
+    }
+    if (statement.blockRole == BlockRole::Opens && isFor(statement) && model.blocks[statement.block].closing != NoModelIndex) {
+      open.emplace_back(statement.block, loopVariable);
+      if (loopVariable != NoModelIndex) openLoops[loopVariable].push_back(s);
     }
   }
-}
-
-bool endsScriptOrRoutine(std::string_view keyword) {
-  return keyword == "END " || keyword == "STOP " || keyword == "RETURN " || keyword == "GOODBYE " ||
-         keyword == "BYE " || keyword == "HANGUP ";
 }
 
 // Whether a loop's body leaves it: a statement that ends the script or the
@@ -167,7 +171,8 @@ bool endsScriptOrRoutine(std::string_view keyword) {
 bool loopHasExit(const LintContext& context, const ModelBlock& block) {
   const ScriptModel& model = context.model;
   for (std::uint32_t s = block.opening + 1; s < block.closing; ++s) {
-    if (endsScriptOrRoutine(context.keyword(s))) return true;
+    const StatementClass kind = context.statementClass(s);
+    if (kind == StatementClass::End || kind == StatementClass::EndsRoutine) return true;
     for (const std::uint32_t n : context.namesOf(s)) {
       const ModelName& name = model.names[n];
       if (name.role != NameRole::JumpTarget || name.target >= model.labels.size()) continue;
@@ -186,7 +191,7 @@ void constantCondition(LintContext& context) {
     const std::span<const std::uint32_t> names = context.namesOf(s);
     if (!isConstant(context, *condition, names)) continue;
     const ModelStatement& statement = model.statements[s];
-    const bool blockWhile = context.keyword(s) == "WHILE " && statement.block < model.blocks.size() &&
+    const bool blockWhile = context.statementClass(s) == StatementClass::While && statement.block < model.blocks.size() &&
                             model.blocks[statement.block].kind == BlockKind::While &&
                             model.blocks[statement.block].closing < model.statements.size();
     if (blockWhile) {

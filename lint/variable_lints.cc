@@ -17,11 +17,6 @@ namespace zolc::lint {
 
 namespace {
 
-bool reachesThroughAddress(std::string_view keyword) {
-  return keyword == "VARADDR " || keyword == "VARSEG " || keyword == "VAROFF " || keyword == "POKE " ||
-         keyword == "POKEB " || keyword == "POKEW " || keyword == "POKEDW " || keyword == "DOINTR ";
-}
-
 struct VariableUse {
   std::uint32_t reads = 0;
   std::uint32_t sets = 0;
@@ -29,16 +24,10 @@ struct VariableUse {
   bool throughAddress = false;
 };
 
-std::string quoted(std::string_view name) {
-  std::string text = "'";
-  text.append(name).append("'");
-  return text;
-}
-
 // A FOR's variable is read by the loop test it compiles to.
 bool readsAsWellAsSets(const LintContext& context, const ModelName& name) {
   return name.role == NameRole::ReadWrite ||
-         (name.role == NameRole::Write && context.keyword(name.statement) == "FOR ");
+         (name.role == NameRole::Write && context.statementClass(name.statement) == StatementClass::For);
 }
 
 std::vector<VariableUse> variableUses(const LintContext& context) {
@@ -60,7 +49,7 @@ std::vector<VariableUse> variableUses(const LintContext& context) {
       if (use.reads++ == 0) use.firstRead = n;
     }
     if (name.role != NameRole::Read) ++use.sets;
-    if (name.statement < model.statements.size() && reachesThroughAddress(context.keyword(name.statement))) {
+    if (context.statementClass(name.statement) == StatementClass::ThroughAddress) {
       use.throughAddress = true;
     }
   }
@@ -104,7 +93,7 @@ struct Predecessors {
     }
     for (std::size_t node = 0; node < flow.size(); ++node) first[node + 1] += first[node];
     edges.resize(first[flow.size()]);
-    std::vector<std::uint32_t> placed(first.begin(), first.end() - 1);
+    std::vector<std::uint32_t> placed = first;  // the next free place of each node
     for (std::uint32_t node = 0; node < flow.size(); ++node) {
       for (const FlowEdge& edge : flow.successors(node)) edges[placed[edge.to]++] = {node, edge.kind, 0};
     }
@@ -151,8 +140,11 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
   const Predecessors predecessors(flow);
   const std::vector<bool> inRoutine = routineCode(flow);
   // Marks stamped with the variable's index + 1, so that no array is cleared between variables.
-  std::vector<std::uint32_t> setStamp(flow.size(), 0);
-  std::vector<std::uint32_t> visitStamp(flow.size(), 0);
+  struct Marks {
+    std::uint32_t set = 0;    // the node sets the variable
+    std::uint32_t visit = 0;  // a search came through the node
+  };
+  std::vector<Marks> marks(flow.size());
   std::vector<std::uint32_t> pending;
   struct Open {
     std::uint32_t enter;
@@ -169,7 +161,7 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     std::uint32_t lastSet = 0;
     for (const Event& event : list) {
       if (!event.sets) continue;
-      setStamp[event.node] = stamp;
+      marks[event.node].set = stamp;
       routineSets = routineSets || inRoutine[event.node];
       if (!dominators.reached(event.node)) continue;
       firstSet = std::min(firstSet, dominators.enter(event.node));
@@ -199,7 +191,10 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
         continue;
       }
       if (!open.empty()) continue;
-      if (setStamp[event.node] == stamp && context.keyword(model.names[event.name].statement) == "FOR ") continue;
+      if (marks[event.node].set == stamp &&
+          context.statementClass(model.names[event.name].statement) == StatementClass::For) {
+        continue;
+      }
       searched.push_back(event);
     }
     std::sort(searched.begin(), searched.end(), [](const Event& a, const Event& b) {
@@ -207,8 +202,8 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     });
     std::uint32_t found = NoModelIndex;
     for (const Event& read : searched) {
-      if (visitStamp[read.node] == stamp) continue;  // an earlier search found no way from the start through it
-      visitStamp[read.node] = stamp;
+      if (marks[read.node].visit == stamp) continue;  // an earlier search found no way from the start through it
+      marks[read.node].visit = stamp;
       pending.assign(1, read.node);
       while (!pending.empty() && found == NoModelIndex) {
         const std::uint32_t node = pending.back();
@@ -220,9 +215,9 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
         for (std::uint32_t e = predecessors.first[node]; e < predecessors.first[node + 1]; ++e) {
           const FlowEdge& edge = predecessors.edges[e];
           const std::uint32_t from = edge.to;
-          if (visitStamp[from] == stamp || setStamp[from] == stamp) continue;
+          if (marks[from].visit == stamp || marks[from].set == stamp) continue;
           if (edge.kind == EdgeKind::AfterCall && routineSets) continue;
-          visitStamp[from] = stamp;
+          marks[from].visit = stamp;
           pending.push_back(from);
         }
       }
@@ -231,7 +226,7 @@ void readBeforeSet(LintContext& context, const std::vector<VariableUse>& uses) {
     if (found == NoModelIndex) continue;
     const ModelVariable& variable = model.variables[v];
     context.report(LintId::ReadBeforeSet, model.names[found].span,
-                   "variable " + quoted(variable.name) + " may be read here before it is set",
+                   joined({"variable '", variable.name, "' may be read here before it is set"}),
                    {{declarationSpan(context, variable), "declared here"}});
   }
 }
@@ -248,11 +243,11 @@ void variableLints(LintContext& context, const LintSet& enabled) {
     const SourceSpan declared = declarationSpan(context, variable);
     if (use.reads == 0 && enabled.contains(LintId::UnreadVariable)) {
       context.report(LintId::UnreadVariable, declared,
-                     "variable " + quoted(variable.name) +
-                         (use.sets == 0 ? " is declared but never used" : " is set but never read"));
+                     joined({"variable '", variable.name,
+                             use.sets == 0 ? "' is declared but never used" : "' is set but never read"}));
     } else if (use.reads > 0 && use.sets == 0 && enabled.contains(LintId::UnsetVariable)) {
       context.report(LintId::UnsetVariable, declared,
-                     "variable " + quoted(variable.name) + " is read but never set; it always holds its default",
+                     joined({"variable '", variable.name, "' is read but never set; it always holds its default"}),
                      {{model.names[use.firstRead].span, "read here"}});
     }
   }

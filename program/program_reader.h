@@ -128,8 +128,9 @@ struct ProgramImage {
 };
 
 ProgramImage readProgram(std::span<const std::uint8_t> bytes);
-// The same up to the code words, without decoding the statements (none in
-// statements): for readers that walk the code themselves.
+// The header, the code size and the code words, the variable records only
+// measured (none in variables) and no statement decoded: for readers that
+// walk the code themselves.
 ProgramImage readProgramCode(std::span<const std::uint8_t> bytes);
 
 // The statement table row that decodes and names a statement opcode: the
