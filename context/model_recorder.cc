@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/diagnostics.h"
+#include "context/name_hash.h"
 
 namespace zolc {
 
@@ -42,6 +43,21 @@ bool ModelRecorder::isBlank(unsigned char byte) const {
 void ModelRecorder::splitLines() {
   const char* const bytes = source_.data();
   const auto size = static_cast<std::uint32_t>(source_.size());
+  // The lines and pieces are counted first, so that their vectors are made once.
+  std::size_t lineCount = 0;
+  std::size_t pieceCount = 0;
+  for (std::uint32_t at = 0; at < size;) {
+    std::uint32_t textEnd = at;
+    while (textEnd < size && bytes[textEnd] != '\r' && bytes[textEnd] != '\n') ++textEnd;
+    std::uint32_t lineEnd = 0;
+    if (textEnd < size) lineEnd = bytes[textEnd] == '\r' && textEnd + 1 < size && bytes[textEnd + 1] == '\n' ? 2 : 1;
+    const std::uint32_t length = textEnd - at;
+    pieceCount += lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
+    ++lineCount;
+    at = textEnd + lineEnd;
+  }
+  model_.lines.reserve(lineCount);
+  model_.compilerLines.reserve(pieceCount);
   std::uint32_t position = 0;
   std::uint32_t compilerLine = 1;
   while (position < size) {
@@ -224,79 +240,63 @@ std::size_t ModelRecorder::offsetOfByte(const char* position) const {
   return std::string_view::npos;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
-  recorder_->liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, {}, false});
+bool ModelRecorder::registerPlain(std::string_view text, std::size_t normalisedOffset) {
+  liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, {}, false, {}});
+  return true;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
+bool ModelRecorder::registerCompacted(const char* start, std::size_t kept) {
   // The kept characters are those of the text that began at start, blanks
   // outside quotes left out; the text is found in the entry that held start
   // as it was registered (a plain entry: the normalised line itself).
   const LiveText* base = nullptr;
-  for (auto live = recorder_->liveTexts_.rbegin(); live != recorder_->liveTexts_.rend(); ++live) {
+  for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
     if (start >= live->data && start <= live->data + live->size) {
       base = &*live;
       break;
     }
   }
+  if (base == nullptr) return false;
   std::vector<std::uint32_t> offsets;
-  if (base != nullptr) {
-    const auto delta = static_cast<std::size_t>(start - base->data);
-    const std::string& line = recorder_->normalised_;
-    const std::size_t limit = base->offsets.empty() ? line.size() - std::min(line.size(), base->normalisedOffset)
-                                                    : base->offsets.size();
-    offsets.reserve(kept);
-    bool quoted = false;
-    for (std::size_t index = delta; index < limit && offsets.size() < kept; ++index) {
-      const std::size_t offset = base->offsets.empty() ? base->normalisedOffset + index : base->offsets[index];
-      const char character = base->generated ? base->content[index] : line[offset];
-      if (!quoted && character == ' ') continue;
-      if (character == '"') quoted = !quoted;
-      offsets.push_back(static_cast<std::uint32_t>(offset));
-    }
+  const auto delta = static_cast<std::size_t>(start - base->data);
+  const std::size_t limit = base->offsets.empty() ? normalised_.size() - std::min(normalised_.size(), base->normalisedOffset)
+                                                  : base->offsets.size();
+  offsets.reserve(kept);
+  bool quoted = false;
+  for (std::size_t index = delta; index < limit && offsets.size() < kept; ++index) {
+    const std::size_t offset = base->offsets.empty() ? base->normalisedOffset + index : base->offsets[index];
+    const char character = base->generated ? base->content[index] : normalised_[offset];
+    if (!quoted && character == ' ') continue;
+    if (character == '"') quoted = !quoted;
+    offsets.push_back(static_cast<std::uint32_t>(offset));
   }
-  if (offsets.size() != kept) {
-    recorder_ = nullptr;  // not found: views into it map to nothing
-    return;
-  }
-  recorder_->liveTexts_.push_back(LiveText{start, kept, 0, std::move(offsets), base->generated,
-                                           base->generated ? std::string(start, kept) : std::string()});
+  if (offsets.size() != kept || kept == 0) return false;
+  const bool generated = base->generated;
+  liveTexts_.push_back(LiveText{start, kept, 0, std::move(offsets), generated,
+                                generated ? std::string(start, kept) : std::string()});
+  return true;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
-  std::vector<std::uint32_t> offsets = recorder_->offsetsOf(original);
-  if (offsets.empty() || copy.size() != original.size()) {
-    recorder_ = nullptr;
-    return;
-  }
+bool ModelRecorder::registerCopy(std::string_view copy, std::string_view original) {
+  std::vector<std::uint32_t> offsets = offsetsOf(original);
+  if (offsets.empty() || copy.size() != original.size()) return false;
   bool generated = false;
-  for (const LiveText& live : recorder_->liveTexts_) {
+  for (const LiveText& live : liveTexts_) {
     if (original.data() >= live.data && original.data() < live.data + live.size) generated = live.generated;
   }
-  recorder_->liveTexts_.push_back(
+  liveTexts_.push_back(
       LiveText{copy.data(), copy.size(), 0, std::move(offsets), generated, generated ? std::string(copy) : std::string()});
+  return true;
 }
 
-ModelRecorder::TextGuard::TextGuard(ModelRecorder* recorder, std::string_view generated,
-                                    std::vector<std::uint32_t>&& offsets)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
-  if (offsets.size() != generated.size() || generated.empty()) {
-    recorder_ = nullptr;
-    return;
-  }
-  recorder_->liveTexts_.push_back(
-      LiveText{generated.data(), generated.size(), 0, std::move(offsets), true, std::string(generated)});
+bool ModelRecorder::registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets) {
+  if (offsets.size() != generated.size() || generated.empty()) return false;
+  liveTexts_.push_back(LiveText{generated.data(), generated.size(), 0, std::move(offsets), true, std::string(generated)});
+  return true;
 }
 
-ModelRecorder::TextGuard::~TextGuard() {
-  if (recorder_ != nullptr && !recorder_->liveTexts_.empty()) recorder_->liveTexts_.pop_back();
+void ModelRecorder::unregisterLast() {
+  if (!liveTexts_.empty()) liveTexts_.pop_back();
 }
 
 std::uint32_t ModelRecorder::innermostStatement() const {
@@ -320,16 +320,19 @@ SourceSpan ModelRecorder::spanOf(std::string_view text) const {
   return rawSpan(*lowest, *highest + 1);
 }
 
-ModelRecorder::PieceScope::PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index)
-    : recorder_(recorder) {
-  if (recorder_ == nullptr) return;
+void ModelRecorder::PieceScope::begin(std::string_view text, PieceKind kind, int index) {
   NameRole role = NameRole::Read;
   if (kind == PieceKind::Variable) role = NameRole::ReadWrite;
   if (kind == PieceKind::AssignedVariable || kind == PieceKind::LoopVariable) role = NameRole::Write;
   role_ = std::exchange(recorder_->role_, role);
   if (!recorder_->recordsNames() || recorder_->generatedDepth_ > 0) return;
-  const SourceSpan span = recorder_->spanOf(text);
+  SourceSpan span = recorder_->spanOf(text);
   ModelStatement& statement = recorder_->model_.statements[recorder_->innermostStatement()];
+  // A piece of nothing but blanks stands where its blanks end, within the statement.
+  if (span.empty() || span.begin < statement.span.begin || span.end > statement.span.end) {
+    const std::uint32_t at = std::clamp(span.begin, statement.span.begin, statement.span.end);
+    if (span.empty() || !(statement.span.begin <= span.begin && span.end <= statement.span.end)) span = SourceSpan{at, at};
+  }
   // A statement's pieces come one after the other, before any it carries.
   if (statement.firstPiece + statement.pieceCount == recorder_->model_.pieces.size()) {
     recorder_->model_.pieces.push_back(ModelPiece{span, kind, static_cast<std::uint8_t>(std::min(index, 255))});
@@ -339,8 +342,7 @@ ModelRecorder::PieceScope::PieceScope(ModelRecorder* recorder, std::string_view 
   focused_ = true;
 }
 
-ModelRecorder::PieceScope::~PieceScope() {
-  if (recorder_ == nullptr) return;
+void ModelRecorder::PieceScope::end() {
   recorder_->role_ = role_;
   if (focused_ && !recorder_->focus_.empty()) recorder_->focus_.pop_back();
 }
@@ -408,19 +410,25 @@ std::string labelKey(std::string_view name) {
 
 }  // namespace
 
+std::uint32_t ModelRecorder::labelNamed(std::string_view name) const {
+  const auto [first, last] = labelOfName_.equal_range(hashText(name));
+  for (auto entry = first; entry != last; ++entry) {
+    if (model_.labels[entry->second].name == name) return entry->second;
+  }
+  return NoModelIndex;
+}
+
 void ModelRecorder::labelDefinition(std::string_view text, std::string_view name, int codePosition) {
   lastLabelDefinition_ = NoModelIndex;
   if (!recordsNames() || generatedDepth_ > 0) return;
   std::string key = labelKey(name);
-  const auto found = labelOfName_.find(key);
   const auto nameIndex = static_cast<std::uint32_t>(model_.names.size());
-  std::uint32_t label = 0;
-  if (found != labelOfName_.end()) {
-    label = found->second;
-  } else {
+  std::uint32_t label = labelNamed(key);
+  if (label == NoModelIndex) {
     label = static_cast<std::uint32_t>(model_.labels.size());
-    model_.labels.push_back(ModelLabel{key, nameIndex, static_cast<std::uint32_t>(codePosition)});
-    labelOfName_.emplace(std::move(key), label);
+    const std::uint64_t hash = hashText(key);
+    model_.labels.push_back(ModelLabel{std::move(key), nameIndex, static_cast<std::uint32_t>(codePosition)});
+    labelOfName_.emplace(hash, label);
   }
   lastLabelDefinition_ = addName(spanOf(text), NameRole::LabelDefinition, label);
 }
@@ -597,7 +605,7 @@ void ModelRecorder::diagnosticReported(int compilerLine, int code) {
     // The jumps of pass 1 whose label is missing, in the order pass 2 reports them.
     for (std::size_t jump = nextMissingJump_; jump < model_.jumps.size(); ++jump) {
       if (jumpLines_[jump] > compilerLine) break;
-      if (jumpLines_[jump] == compilerLine && labelOfName_.find(jumpLabelNames_[jump]) == labelOfName_.end()) {
+      if (jumpLines_[jump] == compilerLine && labelNamed(jumpLabelNames_[jump]) == NoModelIndex) {
         diagnostic.span = model_.names[model_.jumps[jump].name].span;
         nextMissingJump_ = jump + 1;
         break;
@@ -614,10 +622,10 @@ void ModelRecorder::diagnosticReported(int compilerLine, int code) {
 
 void ModelRecorder::finish(bool compileOutOfMemory) {
   for (std::size_t jump = 0; jump < model_.jumps.size(); ++jump) {
-    const auto found = labelOfName_.find(jumpLabelNames_[jump]);
-    if (found == labelOfName_.end()) continue;
-    model_.jumps[jump].label = found->second;
-    model_.names[model_.jumps[jump].name].target = found->second;
+    const std::uint32_t label = labelNamed(jumpLabelNames_[jump]);
+    if (label == NoModelIndex) continue;
+    model_.jumps[jump].label = label;
+    model_.names[model_.jumps[jump].name].target = label;
   }
   // Names in source order (a FOR's names come as its generated text has them).
   const auto bySpan = [](const ModelName& left, const ModelName& right) { return left.span.begin < right.span.begin; };
@@ -647,16 +655,20 @@ void ModelRecorder::finish(bool compileOutOfMemory) {
     while (statement < statementCount && model_.statements[statement].line < line) ++statement;
     model_.lines[line].firstStatement = statement;
   }
-  model_.lines.shrink_to_fit();
-  model_.compilerLines.shrink_to_fit();
-  model_.statements.shrink_to_fit();
-  model_.pieces.shrink_to_fit();
-  model_.names.shrink_to_fit();
-  model_.diagnostics.shrink_to_fit();
-  model_.related.shrink_to_fit();
-  model_.variables.shrink_to_fit();
-  model_.labels.shrink_to_fit();
-  model_.jumps.shrink_to_fit();
+  // Room that growth left over goes back where it is a good part of a vector
+  // (giving it back copies the vector).
+  const auto fit = [](auto& vector) {
+    if (vector.capacity() - vector.size() > vector.size() / 4) vector.shrink_to_fit();
+  };
+  fit(model_.statements);
+  fit(model_.pieces);
+  fit(model_.names);
+  fit(model_.diagnostics);
+  fit(model_.related);
+  fit(model_.variables);
+  fit(model_.labels);
+  fit(model_.blocks);
+  fit(model_.jumps);
   model_.complete = !failed_ && !compileOutOfMemory;
 }
 

@@ -3,7 +3,11 @@
 // Whoever wants a model (compileBuffer) owns one for the compile and hands it
 // to the CompileContext; every hook in the compiler is
 //   if (auto* recorder = context.modelRecorder()) recorder->...(...);
-// so a compile without a model pays one test of a null pointer at each.
+// so a compile without a model pays one test of a null pointer at each. Where
+// that was too much (bench/results/script-model.md), the code is made twice
+// (a template on Recording, with ModelScopeIf for its guards) or the dispatch
+// calls a recording variant of a routine (RecordedJumpToLabel,
+// RecordedAssignment, compileRecordedSourceLine).
 //
 // The recorder knows the caller's source bytes. It splits them into physical
 // lines and compiler lines (2048-byte pieces) as the reader does, and for the
@@ -18,20 +22,31 @@
 // which every remainder is) and so in the source.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <string_view>
 #include <vector>
 
 #include "base/country.h"
 #include "context/script_model.h"
 
 namespace zolc {
+
+// In code made twice, with and without a model (a template on a bool): the
+// guard or scope G where the model is recorded, and nothing at all where it
+// is not, so that the code without one holds not even the test of a null pointer.
+struct NoModelScope {
+  template <typename... Arguments>
+  explicit NoModelScope(Arguments&&...) {}
+};
+template <bool Recording, typename G>
+using ModelScopeIf = std::conditional_t<Recording, G, NoModelScope>;
 
 class ModelRecorder {
  public:
@@ -90,13 +105,25 @@ class ModelRecorder {
   // made of (each character's normalised offset given).
   struct Compacted {};
   struct Copied {};
+  // Without a recorder a guard is a test of a null pointer where it begins and ends.
   class TextGuard {
    public:
-    TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset);
-    TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept);
-    TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original);
-    TextGuard(ModelRecorder* recorder, std::string_view generated, std::vector<std::uint32_t>&& offsets);
-    ~TextGuard();
+    TextGuard(ModelRecorder* recorder, std::string_view text, std::size_t normalisedOffset) : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerPlain(text, normalisedOffset)) recorder_ = nullptr;
+    }
+    TextGuard(ModelRecorder* recorder, Compacted, const char* start, std::size_t kept) : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerCompacted(start, kept)) recorder_ = nullptr;
+    }
+    TextGuard(ModelRecorder* recorder, Copied, std::string_view copy, std::string_view original) : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerCopy(copy, original)) recorder_ = nullptr;
+    }
+    TextGuard(ModelRecorder* recorder, std::string_view generated, std::vector<std::uint32_t>&& offsets)
+        : recorder_(recorder) {
+      if (recorder_ != nullptr && !recorder_->registerGenerated(generated, std::move(offsets))) recorder_ = nullptr;
+    }
+    ~TextGuard() {
+      if (recorder_ != nullptr) recorder_->unregisterLast();
+    }
     TextGuard(const TextGuard&) = delete;
     TextGuard& operator=(const TextGuard&) = delete;
 
@@ -120,12 +147,18 @@ class ModelRecorder {
   // diagnostics reported while it lives; its names take role.
   class PieceScope {
    public:
-    PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index);
-    ~PieceScope();
+    PieceScope(ModelRecorder* recorder, std::string_view text, PieceKind kind, int index) : recorder_(recorder) {
+      if (recorder_ != nullptr) begin(text, kind, index);
+    }
+    ~PieceScope() {
+      if (recorder_ != nullptr) end();
+    }
     PieceScope(const PieceScope&) = delete;
     PieceScope& operator=(const PieceScope&) = delete;
 
    private:
+    void begin(std::string_view text, PieceKind kind, int index);
+    void end();
     ModelRecorder* recorder_;
     NameRole role_ = NameRole::Read;
     bool focused_ = false;
@@ -200,6 +233,12 @@ class ModelRecorder {
     bool generated = false;              // characters need not match the line's
     std::string content;                 // a generated text's characters as registered
   };
+  // The TextGuards' work: false when nothing was registered.
+  bool registerPlain(std::string_view text, std::size_t normalisedOffset);
+  bool registerCompacted(const char* start, std::size_t kept);
+  bool registerCopy(std::string_view copy, std::string_view original);
+  bool registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets);
+  void unregisterLast();
   // Where the byte at position of a registered text stands in the normalised line, or npos.
   std::size_t offsetOfByte(const char* position) const;
   std::uint32_t innermostStatement() const;
@@ -237,7 +276,9 @@ class ModelRecorder {
   std::vector<SourceSpan> focus_;  // statement spans and pieces, innermost last
   // Variables by number (index into variables), labels by name.
   std::vector<std::uint32_t> variableOfNumber_;
-  std::unordered_map<std::string, std::uint32_t> labelOfName_;
+  // (by the name's hash: a label's name is held once, in the model)
+  std::unordered_multimap<std::uint64_t, std::uint32_t> labelOfName_;
+  std::uint32_t labelNamed(std::string_view name) const;
   // The jumps' label names, resolved at the end; per jump its compiler line.
   std::vector<std::string> jumpLabelNames_;
   std::vector<int> jumpLines_;

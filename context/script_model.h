@@ -47,7 +47,9 @@ struct ModelLine {
   // The compiler's line number of the line's first 2048-character piece; a
   // longer line counts once more for each further piece (see compilerLines).
   std::uint32_t firstCompilerLine = 0;
-  // From the comment character to the end of the line; empty when the line has none.
+  // From the comment character to the end of the line; empty when the line
+  // has none. On a line longer than 2048 characters the comment ends with
+  // its 2048-character piece: the compiler reads the next piece as text.
   SourceSpan comment;
   // Nothing but blanks and TABs (an empty line is blank).
   bool blank = false;

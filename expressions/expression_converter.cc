@@ -573,20 +573,38 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
 
 }  // namespace
 
-int convertExpression(CompileContext& context, std::string& text) {
-  removeBlanks(text);
-  const ModelRecorder::TextGuard compacted(context.modelRecorder(), ModelRecorder::Compacted{}, text.data(),
-                                           text.size());
-  return convertBlankFreeExpression(context, text);
-}
+namespace {
 
-int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
-  // The names of an expression are read (a subscript's too).
-  const ModelRecorder::RoleScope reading(context.modelRecorder(), NameRole::Read);
+int convertWholeText(CompileContext& context, std::string_view text) {
   return context.environment().work.during("CONVERTING EXPRESSION", context.line(), [&] {
     Brackets brackets(text, context.bracketPartners());
     return convertPart(context, brackets, Part{0, text.size()});
   });
+}
+
+// While a model is recorded: the names of an expression are read (a subscript's too).
+[[gnu::noinline]] int convertRecordedText(CompileContext& context, ModelRecorder& recorder, std::string_view text) {
+  const ModelRecorder::RoleScope reading(&recorder, NameRole::Read);
+  return convertWholeText(context, text);
+}
+
+[[gnu::noinline]] int convertRecordedExpression(CompileContext& context, ModelRecorder& recorder, std::string& text) {
+  removeBlanks(text);
+  const ModelRecorder::TextGuard compacted(&recorder, ModelRecorder::Compacted{}, text.data(), text.size());
+  return convertRecordedText(context, recorder, text);
+}
+
+}  // namespace
+
+int convertExpression(CompileContext& context, std::string& text) {
+  if (auto* recorder = context.modelRecorder()) return convertRecordedExpression(context, *recorder, text);
+  removeBlanks(text);
+  return convertBlankFreeExpression(context, text);
+}
+
+int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
+  if (auto* recorder = context.modelRecorder()) return convertRecordedText(context, *recorder, text);
+  return convertWholeText(context, text);
 }
 
 }  // namespace zolc

@@ -58,8 +58,10 @@ int compileVariableReference(CompileContext& context, std::string& item,
     return 1;
   }
   // The name check took the blanks out of item where it stands.
-  const ModelRecorder::TextGuard compacted(context.modelRecorder(), ModelRecorder::Compacted{}, item.data(),
-                                           item.size());
+  if (auto* recorder = context.modelRecorder(); recorder != nullptr && !nameValidated) {
+    const ModelRecorder::TextGuard compacted(recorder, ModelRecorder::Compacted{}, item.data(), item.size());
+    return compileVariableReference(context, item, /*nameValidated=*/true);
+  }
   std::size_t open = item.find('(');
   VariableRecord* variable = findVariable(context, item, false);
   if (variable == nullptr) return 1;
@@ -94,7 +96,10 @@ int compileVariableReference(CompileContext& context, std::string_view item) {
   const std::optional<std::string_view> name = bareName(item);
   if (!name) {
     std::string copy(item);
-    const ModelRecorder::TextGuard copied(context.modelRecorder(), ModelRecorder::Copied{}, copy, item);
+    if (auto* recorder = context.modelRecorder()) {
+      const ModelRecorder::TextGuard copied(recorder, ModelRecorder::Copied{}, copy, item);
+      return compileVariableReference(context, copy, /*nameValidated=*/false);
+    }
     return compileVariableReference(context, copy, /*nameValidated=*/false);
   }
   VariableRecord* variable = findVariable(context, *name, false);

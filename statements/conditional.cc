@@ -71,14 +71,16 @@ ConditionKind conditionKindOf(const StatementEntry& entry) {
 }
 
 // The forms of Conditional (see there), compiled while Conditional counts
-// this condition in conditionDepth.
+// this condition in conditionDepth. Recording: a model is recorded.
+template <bool Recording>
 StatementResult compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  ModelRecorder* const recorder = Recording ? context.modelRecorder() : nullptr;
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
     const int loop = context.blocks().openLoop();
     context.blocks().open(WhileBlock, context.line());
-    if (auto* recorder = context.modelRecorder()) recorder->blockOpened(BlockKind::While);
+    if (Recording) recorder->blockOpened(BlockKind::While);
     if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
@@ -97,9 +99,10 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     return StatementResult::failure();
   }
   std::string condition(inside.substr(0, closing));
-  ModelRecorder* const recorder = context.modelRecorder();
-  const ModelRecorder::TextGuard copied(recorder, ModelRecorder::Copied{}, condition, inside.substr(0, closing));
-  const ModelRecorder::PieceScope conditionPiece(recorder, inside.substr(0, closing), PieceKind::Condition, 0);
+  const ModelScopeIf<Recording, ModelRecorder::TextGuard> copied(recorder, ModelRecorder::Copied{}, condition,
+                                                                 inside.substr(0, closing));
+  const ModelScopeIf<Recording, ModelRecorder::PieceScope> conditionPiece(recorder, inside.substr(0, closing),
+                                                                          PieceKind::Condition, 0);
   // The tail of a normalised, balanced line is normalised and balanced but
   // for a leading blank: dropping that blank is all that normaliseLine would
   // do, and a chain of single-line IFs costs no pass over the rest of the
@@ -129,9 +132,9 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::If) {
       context.blocks().openIf();
       context.blocks().open(IfBlock, context.line());
-      if (recorder != nullptr) recorder->blockOpened(BlockKind::If);
+      if (Recording) recorder->blockOpened(BlockKind::If);
     }
-  } else if (kind == ConditionKind::If && recorder != nullptr) {
+  } else if (Recording && kind == ConditionKind::If) {
     recorder->singleLineIf();
   }
 
@@ -156,7 +159,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::While) {
       const int loop = context.blocks().closeLoop();
       context.blocks().closeInnermost();
-      if (recorder != nullptr) recorder->singleLineWhileClosed();
+      if (Recording) recorder->singleLineWhileClosed();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
       if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails) != 0;
       if (loopStart < 0) result.failed = true;
@@ -195,7 +198,8 @@ void reportBadStructureEnd(CompileContext& context, const char* blockName, const
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   return context.environment().work.during("BLOCK CONTROL STATEMENT", context.line(), [&] {
     context.blocks().enterCondition();
-    StatementResult result = compileCondition(context, entry, rest);
+    StatementResult result = context.modelRecorder() != nullptr ? compileCondition<true>(context, entry, rest)
+                                                                : compileCondition<false>(context, entry, rest);
     context.blocks().leaveCondition();
     return result;
   });

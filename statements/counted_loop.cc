@@ -15,6 +15,7 @@
 
 #include "base/diagnostics.h"
 #include "context/compile_context.h"
+#include "expressions/text_routines.h"
 #include "statements/conditional.h"
 #include "statements/statement_dispatch.h"
 
@@ -33,6 +34,8 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 }
 
 // FOR v = a TO b [STEP s]  ->  LET v=a ; WHILE (((s<0)&(v>=b))|((s>=0)&(v<=b))) DO
+// Recording: a model is recorded.
+template <bool Recording>
 StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
   const std::string_view text = rest;
   const std::size_t equals = text.find('=');
@@ -65,8 +68,8 @@ StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
       joined({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=", b, "))) DO "});
   // What the generated texts leave (the WHILE's remainder and label) is left
   // by the FOR, whatever fails after them.
-  ModelRecorder* const recorder = context.modelRecorder();
-  if (recorder != nullptr) {
+  ModelRecorder* const recorder = Recording ? context.modelRecorder() : nullptr;
+  if constexpr (Recording) {
     // Room for the blank that normalising adds, so that the registered texts stay where they are.
     assignment.reserve(assignment.size() + 1);
     loopTest.reserve(loopTest.size() + 1);
@@ -79,20 +82,20 @@ StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
   StatementResult result;
   {
     // The names in the generated texts are those of the FOR's pieces.
-    const ModelRecorder::GeneratedTextScope generated(recorder);
+    const ModelScopeIf<Recording, ModelRecorder::GeneratedTextScope> generated(recorder);
     {
-      const ModelRecorder::TextGuard text(recorder, assignment,
-                                          recorder != nullptr ? recorder->generatedOffsets({"LET ", v, "=", a, " "}, rest)
-                                                              : std::vector<std::uint32_t>());
+      const ModelScopeIf<Recording, ModelRecorder::TextGuard> text(
+          recorder, assignment,
+          Recording ? recorder->generatedOffsets({"LET ", v, "=", a, " "}, rest) : std::vector<std::uint32_t>());
       result = compileLine(context, assignment);
     }
     if (!result.failed) {
-      const ModelRecorder::TextGuard text(
+      const ModelScopeIf<Recording, ModelRecorder::TextGuard> text(
           recorder, loopTest,
-          recorder != nullptr ? recorder->generatedOffsets({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v,
-                                                            "<=", b, "))) DO "},
-                                                           rest)
-                              : std::vector<std::uint32_t>());
+          Recording ? recorder->generatedOffsets({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=",
+                                                  b, "))) DO "},
+                                                 rest)
+                    : std::vector<std::uint32_t>());
       result.add(compileLine(context, loopTest));
     }
   }
@@ -109,13 +112,24 @@ StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
 
 StatementResult CountedLoop(CompileContext& context, const StatementEntry& /*entry*/, std::string& rest) {
   return context.environment().work.during("BLOCK CONTROL STATEMENT", context.line(),
-                                           [&] { return compileCountedLoop(context, rest); });
+                                           [&] {
+                                             return context.modelRecorder() != nullptr
+                                                        ? compileCountedLoop<true>(context, rest)
+                                                        : compileCountedLoop<false>(context, rest);
+                                           });
 }
 
 // NEXT, END FOR, ENDFOR  ->  LET v=v+s ; ENDWHILE   (any text after the keyword is ignored)
 StatementResult closeCountedLoop(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   if (auto* recorder = context.modelRecorder(); recorder != nullptr && rest.find_first_not_of(' ') != std::string::npos) {
+    // NEXT's variable, when written, is the script's name of the loop's
+    // variable, which the compile never looks up: the model does.
     const ModelRecorder::PieceScope variable(recorder, rest, PieceKind::LoopVariable, 0);
+    std::string name = rest;
+    removeBlanks(name);
+    const VariableRecord* record = context.variableNamed(name);
+    recorder->variableUsed(std::string_view(rest).substr(0, rest.find_last_not_of(' ') + 1),
+                           record != nullptr ? record->number : -1);
   }
   if (!context.blocks().anyOpen()) {
     context.report(BlockEndBeforeStart);

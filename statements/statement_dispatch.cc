@@ -110,12 +110,13 @@ TextKind kindOf(const CompileContext& context, std::string_view text) {
   return TextKind{true, entry, entry->keyword.size()};
 }
 
+
 // The label or statement of a text of that kind, with its rest.
-StatementResult compileText(CompileContext& context, const TextKind& kind, std::string& rest) {
-  if (kind.entry == nullptr) {
-    const ModelRecorder::PieceScope piece(context.modelRecorder(), rest, PieceKind::Label, 0);
-    return StatementResult::fromStatus(defineLabel(context, rest, false));
-  }
+// Inline in both callers, as it was in the one before the model's: 0.5 M
+// instructions on labels-l when it is called.
+[[gnu::always_inline]] inline StatementResult compileText(CompileContext& context, const TextKind& kind,
+                                                          std::string& rest) {
+  if (kind.entry == nullptr) return StatementResult::fromStatus(defineLabel(context, rest, false));
   return compileStatement(context, *kind.entry, rest);
 }
 
@@ -138,7 +139,17 @@ StatementResult compileRecordedText(CompileContext& context, ModelRecorder& reco
   {
     const ModelRecorder::TextGuard restText(
         textOffset == std::string_view::npos ? nullptr : &recorder, rest, textOffset + kind.restStart);
-    result = compileText(context, kind, rest);
+    if (kind.entry == nullptr) {
+      const ModelRecorder::PieceScope piece(&recorder, rest, PieceKind::Label, 0);
+      result = StatementResult::fromStatus(defineRecordedLabel(context, rest));
+    } else if (kind.entry->routine == StatementRoutine::JumpToLabel || kind.entry->routine == StatementRoutine::Assignment) {
+      // The routines that record what they compile, in place of those that do not.
+      result = kind.entry->routine == StatementRoutine::Assignment ? RecordedAssignment(context, *kind.entry, rest)
+                                                                   : RecordedJumpToLabel(context, *kind.entry, rest);
+      if (result.failed && context.code().firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);
+    } else {
+      result = compileText(context, kind, rest);
+    }
   }
   recorder.endStatement(result.remainder.has_value(), context.code().position());
   return result;
@@ -166,11 +177,18 @@ StatementResult compileSourceLine(CompileContext& context, const SourceLineNorma
   const TextKind kind = kindOf(context, text);
   if (!kind.compiles) return StatementResult::succeeded();
   rest.assign(text.substr(kind.restStart));
-  if (auto* recorder = context.modelRecorder()) {
-    const std::size_t offset = beginRecordedStatement(context, *recorder, kind, text);
-    return compileRecordedText(context, *recorder, kind, offset, rest);
-  }
   return compileText(context, kind, rest);
+}
+
+StatementResult compileRecordedSourceLine(CompileContext& context, const SourceLineNormaliser& line,
+                                          std::string& rest, ModelRecorder& recorder) {
+  const std::string_view text = line.text();
+  if (reportUnbalanced(context, text, line.quoteOpen(), line.parenBalance())) return StatementResult::failure();
+  const TextKind kind = kindOf(context, text);
+  if (!kind.compiles) return StatementResult::succeeded();
+  rest.assign(text.substr(kind.restStart));
+  const std::size_t offset = beginRecordedStatement(context, recorder, kind, text);
+  return compileRecordedText(context, recorder, kind, offset, rest);
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {

@@ -174,9 +174,16 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
       const ModelPiece& piece = model.pieces[p];
       EXPECT_TRUE(statement.span.begin <= piece.span.begin && piece.span.end <= statement.span.end)
           << context << " statement " << index << " piece " << p;
-      const std::string text = normalised(bytesOf(bytes, statement.span));
-      const std::string pieceText = normalised(bytesOf(bytes, piece.span));
-      EXPECT_NE(text.find(pieceText.substr(0, pieceText.size() - 1)), std::string::npos) << context;
+      // Without blanks, and outside quotes: a piece that FOR cuts inside
+      // quotes is normalised otherwise on its own.
+      if (bytesOf(bytes, statement.span).find('"') != std::string_view::npos) continue;
+      const auto squeezed = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }), text.end());
+        return text;
+      };
+      const std::string text = squeezed(normalised(bytesOf(bytes, statement.span)));
+      const std::string pieceText = squeezed(normalised(bytesOf(bytes, piece.span)));
+      EXPECT_NE(text.find(pieceText), std::string::npos) << context;
     }
   }
 
@@ -189,7 +196,12 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
         << context << " name " << index;
     ASSERT_FALSE(name.span.empty()) << context << " name " << index;
     if (index > 0) EXPECT_LE(model.names[index - 1].span.end, name.span.begin) << context << " name " << index;
-    EXPECT_EQ(model.nameAt(name.span.begin), index);
+    // A name that begins where the one before it ends is found at its second byte.
+    if (index == 0 || model.names[index - 1].span.end < name.span.begin) {
+      EXPECT_EQ(model.nameAt(name.span.begin), index);
+    } else if (name.span.size() > 1) {
+      EXPECT_EQ(model.nameAt(name.span.begin + 1), index);
+    }
     std::string written = normalised(bytesOf(bytes, name.span));
     written.erase(std::remove(written.begin(), written.end(), ' '), written.end());
     switch (name.role) {
@@ -212,7 +224,8 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
           ASSERT_LT(name.target, model.labels.size());
           std::string label = model.labels[name.target].name;
           label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
-          EXPECT_EQ(written, label) << context;
+          // The name check cuts a plain name to 32 characters.
+          EXPECT_TRUE(written == label || written.substr(0, 32) == label) << context << written << " " << label;
         }
         break;
       case NameRole::Function:
@@ -531,6 +544,10 @@ TEST(ScriptModel, Blocks) {
   EXPECT_EQ(model.blocks[2].kind, BlockKind::For);
   EXPECT_EQ(model.blocks[2].parent, 1u);
   EXPECT_EQ(bytesOf(source, model.statements[model.blocks[2].closing].span), "NEXT I");
+  const std::uint32_t next = model.nameAt(static_cast<std::uint32_t>(source.find("NEXT I") + 5));
+  ASSERT_NE(next, NoModelIndex);
+  EXPECT_EQ(model.names[next].role, NameRole::Write);
+  EXPECT_EQ(model.variables[model.names[next].target].name, "I");
   EXPECT_EQ(model.blocks[3].kind, BlockKind::SingleLineIf);
   EXPECT_EQ(model.blocks[3].parent, 0u);
   EXPECT_EQ(model.blocks[4].kind, BlockKind::SingleLineWhile);
@@ -576,6 +593,49 @@ TEST(ScriptModel, BlockMessagesRelateTheOpening) {
   EXPECT_TRUE(sawBadEnd);
   EXPECT_TRUE(sawEarlyEnd);
   EXPECT_TRUE(sawNoEnd);
+}
+
+// Sources of keywords, names and stray characters in any order: the model
+// holds of them what it holds of scripts that compile.
+std::string soup(std::uint32_t seed) {
+  std::uint32_t state = seed * 2654435761u + 1;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  static const char* const pieces[] = {
+      "IF ", "THEN ", "ELSE ", "ELSEIF ", "ENDIF", "END IF", "WHILE ", "DO ", "ENDWHILE", "FOR ", " TO ", " STEP ",
+      "NEXT", "GOTO ", "GOSUB ", "PRINT ", "PRINTLN ", "INTEGER ", "STRING ", "LET ", ":", "A", "B", "MY VAR", "I",
+      "(", ")", "[", "]", "{", "}", "\"", ",", "=", "+", "-", "*", "<", ">", "&", "|", "!", "1", "12", "$3.50",
+      " ", "  ", "\t", ";", "'", "\r", "\n", "\r\n", "@NUL@", "LEN(", "TRUE", "U_SEC", "\xe9",
+  };
+  std::string source;
+  const std::uint32_t count = next(200);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t which = next(sizeof pieces / sizeof pieces[0]);
+    if (std::string_view(pieces[which]) == "@NUL@") {
+      source.push_back('\0');
+    } else {
+      source += pieces[which];
+    }
+    if (next(40) == 0) source += "\r\n";
+    if (next(400) == 0) source += std::string(2040 + next(20), 'X');
+  }
+  if (next(50) == 0) source += "\x1a PRINT";
+  return source;
+}
+
+TEST(ScriptModel, SourcesOfAnyShape) {
+  for (std::uint32_t seed = 1; seed <= 10000; ++seed) {
+    const std::string source = soup(seed);
+    ScriptModel model;
+    const BufferCompileResult result = compileBuffer("TEST.ZOS", source, Country(), false, &model);
+    checkModel(source, model, result);
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      break;
+    }
+  }
 }
 
 TEST(ScriptModel, EmptySource) {
