@@ -40,6 +40,7 @@ class CodeWalker {
 
   std::optional<std::vector<CodeStatement>> statements() {
     std::vector<CodeStatement> statements;
+    statements.reserve(code_.size() / 2);
     while (next_ < code_.size()) {
       CodeStatement statement;
       statement.firstWord = static_cast<std::uint32_t>(next_);

@@ -8,6 +8,24 @@
 
 namespace zolc::lint {
 
+namespace {
+
+StatementClass classOf(std::string_view keyword) {
+  if (keyword == "FOR ") return StatementClass::For;
+  if (keyword == "WHILE ") return StatementClass::While;
+  if (keyword == "END ") return StatementClass::End;
+  if (keyword == "IF " || keyword == "ELSEIF " || keyword == "ELSE IF ") return StatementClass::IfOrElseIf;
+  for (const std::string_view ending : {"STOP ", "RETURN ", "GOODBYE ", "BYE ", "HANGUP "}) {
+    if (keyword == ending) return StatementClass::EndsRoutine;
+  }
+  for (const std::string_view address : {"VARADDR ", "VARSEG ", "VAROFF ", "POKE ", "POKEB ", "POKEW ", "POKEDW ", "DOINTR "}) {
+    if (keyword == address) return StatementClass::ThroughAddress;
+  }
+  return StatementClass::Other;
+}
+
+}  // namespace
+
 LintContext::LintContext(std::string_view sourceBytes, const ScriptModel& scriptModel,
                          const program::ProgramImage& programImage, const ControlFlow& controlFlow,
                          std::vector<LintFinding>& findings)
@@ -26,6 +44,7 @@ LintContext::LintContext(std::string_view sourceBytes, const ScriptModel& script
     if (statement < statementCount) nameOrder_[placed[statement]++] = n;
   }
   reached_ = flow.reachedFromStart([](const FlowEdge&) { return true; });
+  for (std::size_t row = 0; row < StatementCount; ++row) classOfRow_[row] = classOf(statementTable[row].keyword);
 }
 
 std::string_view LintContext::text(SourceSpan span) const {
@@ -37,22 +56,6 @@ void LintContext::report(LintId lint, SourceSpan span, std::string message, std:
   findings_.push_back(LintFinding{lint, span, std::move(message), std::move(related)});
 }
 
-namespace {
-
-StatementClass classOf(std::string_view keyword) {
-  if (keyword == "FOR ") return StatementClass::For;
-  if (keyword == "WHILE ") return StatementClass::While;
-  if (keyword == "END ") return StatementClass::End;
-  for (const std::string_view ending : {"STOP ", "RETURN ", "GOODBYE ", "BYE ", "HANGUP "}) {
-    if (keyword == ending) return StatementClass::EndsRoutine;
-  }
-  for (const std::string_view address : {"VARADDR ", "VARSEG ", "VAROFF ", "POKE ", "POKEB ", "POKEW ", "POKEDW ", "DOINTR "}) {
-    if (keyword == address) return StatementClass::ThroughAddress;
-  }
-  return StatementClass::Other;
-}
-
-}  // namespace
 
 std::string joined(std::initializer_list<std::string_view> pieces) {
   std::size_t size = 0;
@@ -61,20 +64,6 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
   text.reserve(size);
   for (const std::string_view piece : pieces) text.append(piece);
   return text;
-}
-
-StatementClass LintContext::statementClass(std::uint32_t statement) const {
-  static const std::array<StatementClass, StatementCount> classes = [] {
-    std::array<StatementClass, StatementCount> table{};
-    for (std::size_t row = 0; row < StatementCount; ++row) table[row] = classOf(statementTable[row].keyword);
-    return table;
-  }();
-  if (statement >= model.statements.size()) return StatementClass::Other;
-  const ModelStatement& s = model.statements[statement];
-  if (s.form != StatementForm::Keyword || s.row < 0 || static_cast<std::size_t>(s.row) >= StatementCount) {
-    return StatementClass::Other;
-  }
-  return classes[static_cast<std::size_t>(s.row)];
 }
 
 std::span<const std::uint32_t> LintContext::namesOf(std::uint32_t statement) const {

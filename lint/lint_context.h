@@ -3,6 +3,7 @@
 // that several lints share. Internal to the lint library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -14,6 +15,7 @@
 #include "lint/control_flow.h"
 #include "lint/script_lints.h"
 #include "program/program_reader.h"
+#include "statements/statement_table.h"
 
 namespace zolc::lint {
 
@@ -23,6 +25,7 @@ enum class StatementClass : std::uint8_t {
   Other,
   For,
   While,
+  IfOrElseIf,      // IF, ELSEIF, ELSE IF: with WHILE the statements that have a condition
   End,             // END
   EndsRoutine,     // STOP, RETURN, GOODBYE, BYE, HANGUP: END's company in ending what runs
   ThroughAddress,  // VARADDR, VARSEG, VAROFF, POKE and its widths, DOINTR
@@ -44,7 +47,14 @@ class LintContext {
 
   // The class of the statement-table row the statement compiled by (Other
   // for assignments without LET and labels).
-  StatementClass statementClass(std::uint32_t statement) const;
+  StatementClass statementClass(std::uint32_t statement) const {
+    if (statement >= model.statements.size()) return StatementClass::Other;
+    const ModelStatement& s = model.statements[statement];
+    if (s.form != StatementForm::Keyword || s.row < 0 || static_cast<std::size_t>(s.row) >= classOfRow_.size()) {
+      return StatementClass::Other;
+    }
+    return classOfRow_[static_cast<std::size_t>(s.row)];
+  }
   // The names that stand in the statement, as indexes into model.names.
   std::span<const std::uint32_t> namesOf(std::uint32_t statement) const;
   // The statement's pieces, as indexes into model.pieces.
@@ -62,6 +72,7 @@ class LintContext {
 
  private:
   std::vector<LintFinding>& findings_;
+  std::array<StatementClass, StatementCount> classOfRow_{};
   std::vector<std::uint32_t> firstName_;  // statement's names are [firstName_[s], firstName_[s + 1]) of nameOrder_
   std::vector<std::uint32_t> nameOrder_;
   std::vector<bool> reached_;

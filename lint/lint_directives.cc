@@ -46,11 +46,12 @@ SilencingDirectives readDirectives(std::string_view source, const ScriptModel& m
   };
   for (std::uint32_t line = 0; line < model.lines.size(); ++line) {
     const SourceSpan comment = model.lines[line].comment;
-    const bool statementHere = holdsStatement(model, line);
     if (comment.empty() || comment.end > source.size()) {
-      statementSeen = statementSeen || statementHere;
+      // Past the first statement only the comments need looking at.
+      statementSeen = statementSeen || holdsStatement(model, line);
       continue;
     }
+    const bool statementHere = holdsStatement(model, line);
     // After the comment character and the blanks that follow it.
     std::uint32_t at = comment.begin + 1;
     while (at < comment.end && isBlank(source[at])) ++at;

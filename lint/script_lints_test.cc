@@ -202,6 +202,9 @@ const LintCase Cases[] = {
     {"assigned_in_body", LintId::ForVariableSet, "INTEGER I\nFOR I = 1 TO 9\nI = I * 2\nNEXT\nEND\n", {3}},
     {"nested_for_reuses", LintId::ForVariableSet,
      "INTEGER I\nFOR I = 1 TO 3\nFOR I = 1 TO 2\nNEXT\nNEXT\nEND\n", {3}},
+    {"nested_for_reuses_with_next_variables", LintId::ForVariableSet,
+     "INTEGER I\nFOR I = 1 TO 3\nFOR I = 1 TO 2\nNEXT I\nNEXT I\nEND\n", {3}},
+    {"next_names_its_variable", LintId::ForVariableSet, "INTEGER I\nFOR I = 1 TO 3\nPRINTLN I\nNEXT I\nEND\n", {}},
     {"read_in_body", LintId::ForVariableSet, "INTEGER I, J\nFOR I = 1 TO 3\nJ = I\nNEXT\nPRINTLN J\nEND\n", {}},
     {"set_after_loop", LintId::ForVariableSet, "INTEGER I\nFOR I = 1 TO 3\nNEXT\nI = 0\nEND\n", {}},
 

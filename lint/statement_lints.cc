@@ -144,6 +144,8 @@ void forVariableSet(LintContext& context) {
     if (statement.blockRole == BlockRole::Closes && isFor(statement) && !open.empty() && open.back().first == statement.block) {
       if (open.back().second != NoModelIndex) openLoops[open.back().second].pop_back();
       open.pop_back();
+      // NEXT's variable, when written, is the loop's own.
+      continue;
     }
     std::uint32_t loopVariable = NoModelIndex;
     for (const std::uint32_t n : context.namesOf(s)) {
@@ -186,12 +188,14 @@ bool loopHasExit(const LintContext& context, const ModelBlock& block) {
 void constantCondition(LintContext& context) {
   const ScriptModel& model = context.model;
   for (std::uint32_t s = 0; s < model.statements.size(); ++s) {
+    const StatementClass kind = context.statementClass(s);
+    if (kind != StatementClass::IfOrElseIf && kind != StatementClass::While) continue;
     const std::optional<ModelPiece> condition = pieceOfKind(context, s, PieceKind::Condition);
     if (!condition) continue;
     const std::span<const std::uint32_t> names = context.namesOf(s);
     if (!isConstant(context, *condition, names)) continue;
     const ModelStatement& statement = model.statements[s];
-    const bool blockWhile = context.statementClass(s) == StatementClass::While && statement.block < model.blocks.size() &&
+    const bool blockWhile = kind == StatementClass::While && statement.block < model.blocks.size() &&
                             model.blocks[statement.block].kind == BlockKind::While &&
                             model.blocks[statement.block].closing < model.statements.size();
     if (blockWhile) {
