@@ -1,6 +1,7 @@
 # Fails when a committed generated file differs from what zolc-docgen writes
 # from the current tables and template.
 #   cmake -DDOCGEN=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -P check_generated.cmake
+cmake_minimum_required(VERSION 3.20)
 foreach(var DOCGEN SOURCE_DIR OUTPUT_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
