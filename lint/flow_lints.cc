@@ -33,10 +33,12 @@ void fallIntoSubroutine(LintContext& context) {
   const ControlFlow& flow = context.flow;
   const ScriptModel& model = context.model;
   std::vector<bool> writtenJumpWord(context.image.code.size(), false);
-  std::vector<bool> called(flow.size(), false);
+  std::vector<bool> called(flow.size(), false);           // by node
+  std::vector<bool> labelCalled(model.labels.size(), false);  // a label beside a called one may be GOTO's only
   for (const ModelJump& jump : model.jumps) {
     if (jump.targetWord / 2 < writtenJumpWord.size()) writtenJumpWord[jump.targetWord / 2] = true;
     if (jump.label >= model.labels.size() || !context.jumpIsCall(jump)) continue;
+    labelCalled[jump.label] = true;
     if (const auto node = flow.nodeAt(model.labels[jump.label].codePosition)) called[*node] = true;
   }
   // The node control falls into each called node from: 1 + its index, or 0.
@@ -53,7 +55,7 @@ void fallIntoSubroutine(LintContext& context) {
   }
   for (std::uint32_t label = 0; label < model.labels.size(); ++label) {
     const auto node = flow.nodeAt(model.labels[label].codePosition);
-    if (!node || !called[*node]) continue;
+    if (!labelCalled[label] || !node) continue;
     const bool atStart = *node == 0;
     if (!atStart && fallenFrom[*node] == 0) continue;
     std::vector<RelatedPlace> related;

@@ -106,6 +106,8 @@ const LintCase Cases[] = {
      "GOSUB R\nIF (U_SEC > 1) THEN\nEND\nENDIF\n:R\nRETURN\n", {5}},
     {"goto_label_is_not_a_routine", LintId::FallIntoSubroutine, "GOTO R\n:R\nPRINTLN 1\nEND\n", {}},
     {"after_unreached_code", LintId::FallIntoSubroutine, "GOSUB R\nEND\nPRINTLN 1\n:R\nRETURN\n", {}},
+    {"only_the_called_of_two_labels", LintId::FallIntoSubroutine,
+     "GOSUB R\nIF (U_SEC > 1) GOTO L\nPRINTLN 1\n:L\n:R\nPRINTLN 2\nRETURN\n", {5}},
 
     // RETURN without GOSUB.
     {"return_in_main", LintId::ReturnWithoutGosub, "PRINTLN 1\nRETURN\n", {2}},
