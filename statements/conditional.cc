@@ -80,7 +80,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
   if (kind == ConditionKind::While) {
     const int loop = context.blocks().openLoop();
     context.blocks().open(WhileBlock, context.line());
-    if (Recording) recorder->blockOpened(BlockKind::While);
+    if constexpr (Recording) recorder->blockOpened(BlockKind::While);
     if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
@@ -132,10 +132,10 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::If) {
       context.blocks().openIf();
       context.blocks().open(IfBlock, context.line());
-      if (Recording) recorder->blockOpened(BlockKind::If);
+      if constexpr (Recording) recorder->blockOpened(BlockKind::If);
     }
-  } else if (Recording && kind == ConditionKind::If) {
-    recorder->singleLineIf();
+  } else if (kind == ConditionKind::If) {
+    if constexpr (Recording) recorder->singleLineIf();
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
@@ -159,7 +159,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::While) {
       const int loop = context.blocks().closeLoop();
       context.blocks().closeInnermost();
-      if (Recording) recorder->singleLineWhileClosed();
+      if constexpr (Recording) recorder->singleLineWhileClosed();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
       if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails) != 0;
       if (loopStart < 0) result.failed = true;

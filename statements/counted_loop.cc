@@ -23,6 +23,17 @@ namespace zolc {
 
 namespace {
 
+// The recorder's offsets of a generated text, when a model is recorded.
+template <bool Recording>
+std::vector<std::uint32_t> generatedOffsetsIf(ModelRecorder* recorder, std::initializer_list<std::string_view> pieces,
+                                              std::string_view source) {
+  if constexpr (Recording) {
+    return recorder->generatedOffsets(pieces, source);
+  } else {
+    return {};
+  }
+}
+
 // The pieces one after the other, in one allocation.
 std::string joined(std::initializer_list<std::string_view> pieces) {
   std::size_t size = 0;
@@ -86,16 +97,15 @@ StatementResult compileCountedLoop(CompileContext& context, std::string& rest) {
     {
       const ModelScopeIf<Recording, ModelRecorder::TextGuard> text(
           recorder, assignment,
-          Recording ? recorder->generatedOffsets({"LET ", v, "=", a, " "}, rest) : std::vector<std::uint32_t>());
+          generatedOffsetsIf<Recording>(recorder, {"LET ", v, "=", a, " "}, rest));
       result = compileLine(context, assignment);
     }
     if (!result.failed) {
       const ModelScopeIf<Recording, ModelRecorder::TextGuard> text(
           recorder, loopTest,
-          Recording ? recorder->generatedOffsets({"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=",
+          generatedOffsetsIf<Recording>(recorder, {"WHILE (((", s, "<0)&(", v, ">=", b, "))|((", s, ">=0)&(", v, "<=",
                                                   b, "))) DO "},
-                                                 rest)
-                    : std::vector<std::uint32_t>());
+                                                 rest));
       result.add(compileLine(context, loopTest));
     }
   }

@@ -87,7 +87,9 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
     const std::string_view end = bytes.substr(line.text.end, line.lineEnd);
     EXPECT_TRUE(end == "\r\n" || end == "\r" || end == "\n" || (end.empty() && index + 1 == model.lines.size()))
         << context;
-    if (end == "\r") EXPECT_FALSE(line.text.end + 1 < bytes.size() && bytes[line.text.end + 1] == '\n');
+    if (end == "\r") {
+      EXPECT_FALSE(line.text.end + 1 < bytes.size() && bytes[line.text.end + 1] == '\n');
+    }
     EXPECT_EQ(line.blank, text.find_first_not_of(" \t") == std::string_view::npos) << context;
     EXPECT_EQ(line.firstCompilerLine, compilerLine) << context;
     if (!line.comment.empty()) {
@@ -195,7 +197,9 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
     EXPECT_TRUE(statement.span.begin <= name.span.begin && name.span.end <= statement.span.end)
         << context << " name " << index;
     ASSERT_FALSE(name.span.empty()) << context << " name " << index;
-    if (index > 0) EXPECT_LE(model.names[index - 1].span.end, name.span.begin) << context << " name " << index;
+    if (index > 0) {
+      EXPECT_LE(model.names[index - 1].span.end, name.span.begin) << context << " name " << index;
+    }
     // A name that begins where the one before it ends is found at its second byte.
     if (index == 0 || model.names[index - 1].span.end < name.span.begin) {
       EXPECT_EQ(model.nameAt(name.span.begin), index);
@@ -265,8 +269,12 @@ void checkModel(std::string_view source, const ScriptModel& model, const BufferC
     EXPECT_EQ(opening.blockRole, BlockRole::Opens) << context << " block " << index;
     EXPECT_TRUE(block.parent == NoModelIndex || block.parent < index);
     const bool singleLine = block.kind == BlockKind::SingleLineIf || block.kind == BlockKind::SingleLineWhile;
-    if (singleLine) EXPECT_EQ(block.closing, block.opening);
-    if (result.program && result.exitCode != 4) EXPECT_NE(block.closing, NoModelIndex) << context << " block " << index;
+    if (singleLine) {
+      EXPECT_EQ(block.closing, block.opening);
+    }
+    if (result.program && result.exitCode != 4) {
+      EXPECT_NE(block.closing, NoModelIndex) << context << " block " << index;
+    }
     if (block.closing == NoModelIndex || singleLine) continue;
     ASSERT_LT(block.closing, model.statements.size());
     const ModelStatement& closing = model.statements[block.closing];
