@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "context/statement_opcodes.h"
 #include "lint/lint_context.h"
 
 namespace zolc::lint {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "context/statement_opcodes.h"
 #include "lint/dominators.h"
 #include "lint/lint_context.h"
 
