@@ -28,8 +28,13 @@ StatementClass classOf(std::string_view keyword) {
 
 LintContext::LintContext(std::string_view sourceBytes, const ScriptModel& scriptModel,
                          const program::ProgramImage& programImage, const ControlFlow& controlFlow,
-                         std::vector<LintFinding>& findings)
-    : source(sourceBytes), model(scriptModel), image(programImage), flow(controlFlow), findings_(findings) {
+                         const Country& countrySettings, std::vector<LintFinding>& findings)
+    : source(sourceBytes),
+      model(scriptModel),
+      image(programImage),
+      flow(controlFlow),
+      country(countrySettings),
+      findings_(findings) {
   // The names of each statement, grouped by a counting sort: one pass to count, one to place.
   const std::size_t statementCount = model.statements.size();
   firstName_.assign(statementCount + 1, 0);

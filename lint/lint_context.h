@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
 #include "context/script_model.h"
 #include "lint/control_flow.h"
 #include "lint/script_lints.h"
@@ -34,12 +35,13 @@ enum class StatementClass : std::uint8_t {
 class LintContext {
  public:
   LintContext(std::string_view source, const ScriptModel& model, const program::ProgramImage& image,
-              const ControlFlow& flow, std::vector<LintFinding>& findings);
+              const ControlFlow& flow, const Country& country, std::vector<LintFinding>& findings);
 
   std::string_view source;
   const ScriptModel& model;
   const program::ProgramImage& image;
   const ControlFlow& flow;
+  const Country& country;  // as the script was compiled
 
   // The source bytes of a span (empty when the span lies outside the source).
   std::string_view text(SourceSpan span) const;

@@ -24,12 +24,13 @@ LintSet LintSet::group(LintGroup group) {
 }
 
 std::vector<LintFinding> lintScript(std::string_view source, const ScriptModel& model,
-                                    std::span<const std::uint8_t> program, const LintSet& enabled) {
+                                    std::span<const std::uint8_t> program, const LintSet& enabled,
+                                    const Country& country) {
   std::vector<LintFinding> findings;
   if (!model.complete || enabled.empty()) return findings;
   const program::ProgramImage image = program::readProgramCode(program);
   const ControlFlow flow(image.complete() ? std::span<const std::int16_t>(image.code) : std::span<const std::int16_t>());
-  LintContext context(source, model, image, flow, findings);
+  LintContext context(source, model, image, flow, country, findings);
   controlFlowLints(context, enabled);
   variableLints(context, enabled);
   statementLints(context, enabled);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/country.h"
 #include "context/script_model.h"
 #include "lint/lint_catalog.h"
 
@@ -51,8 +52,11 @@ class LintSet {
 
 // The findings of the lints in enabled, in source order, without those a
 // silencing comment names. Findings about the silencing comments themselves
-// (LintId::Directive) come with the others when enabled holds it.
+// (LintId::Directive) come with the others when enabled holds it. country:
+// the settings the script was compiled with (its upper-case table tells
+// letter case from spelling).
 std::vector<LintFinding> lintScript(std::string_view source, const ScriptModel& model,
-                                    std::span<const std::uint8_t> program, const LintSet& enabled = LintSet::all());
+                                    std::span<const std::uint8_t> program, const LintSet& enabled = LintSet::all(),
+                                    const Country& country = Country());
 
 }  // namespace zolc::lint

@@ -14,13 +14,20 @@ namespace zolc::lint {
 
 namespace {
 
-// Letter case aside: the compiler upper-cases names before it compares them.
-std::string upperCased(std::string_view text) {
+// Letter case aside, as the compiler's upper-case table of the country has it.
+std::string upperCased(const Country& country, std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return country.upperCase(upper);
+}
+
+bool equalIgnoringCase(const Country& country, std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (country.toUpper(static_cast<unsigned char>(a[i])) != country.toUpper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
   }
-  return upper;
+  return true;
 }
 
 bool namesVariable(NameRole role) {
@@ -29,10 +36,6 @@ bool namesVariable(NameRole role) {
 }
 
 bool namesLabel(NameRole role) { return role == NameRole::LabelDefinition || role == NameRole::JumpTarget; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upperCased(a) == upperCased(b);
-}
 
 // Each spelling of a variable or label that differs from the first one in
 // more than letter case, once, where it first stands.
@@ -58,11 +61,11 @@ void nameSpelling(LintContext& context) {
     const std::string_view spelling = context.text(name.span);
     const std::string_view firstSpelling = context.text(model.names[first].span);
     // Most names are spelt as the first one was, letter for letter.
-    if (spelling == firstSpelling || (spelling.size() == firstSpelling.size() && equalIgnoringCase(spelling, firstSpelling))) {
+    if (spelling == firstSpelling || equalIgnoringCase(context.country, spelling, firstSpelling)) {
       continue;
     }
     std::vector<std::string>& done = reported[{label, name.target}];
-    std::string upper = upperCased(spelling);
+    std::string upper = upperCased(context.country, spelling);
     if (std::find(done.begin(), done.end(), upper) != done.end()) continue;
     done.push_back(std::move(upper));
     context.report(LintId::NameSpelling, name.span,
@@ -91,11 +94,9 @@ std::optional<std::int32_t> constantValue(const LintContext& context, const Mode
     return predefinedConstants[name.target].value;
   }
   if (inside > 1) return std::nullopt;
-  // The literal forms of numbers do not depend on the country's settings.
-  static const Country defaults;
   Literal literal;
-  const std::string upper = upperCased(context.text(piece.span));
-  if (!classifyLiteral(upper, defaults, literal) || literal.type != TypeCode::Integer) return std::nullopt;
+  const std::string upper = upperCased(context.country, context.text(piece.span));
+  if (!classifyLiteral(upper, context.country, literal) || literal.type != TypeCode::Integer) return std::nullopt;
   return literal.number;
 }
 

@@ -79,7 +79,8 @@ json lintDiagnostics(const Document& document, const lint::LintSet& lints) {
   const BufferCompileResult compiled =
       compileBuffer("DOCUMENT.ZOS", document.compiledBytes(), document.country(), false, &model);
   if (!compiled.program) return diagnostics;
-  for (const lint::LintFinding& finding : lint::lintScript(document.compiledBytes(), model, *compiled.program, lints)) {
+  for (const lint::LintFinding& finding :
+       lint::lintScript(document.compiledBytes(), model, *compiled.program, lints, document.country())) {
     const lint::LintKind& kind = lint::lintKind(finding.lint);
     diagnostics.push_back({
         {"range", toJson(rangeOfSpan(document, model, finding.span))},

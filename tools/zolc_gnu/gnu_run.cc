@@ -188,7 +188,7 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
       compiledDiagnostics(report.file, report.bytes, std::move(compiled.diagnostics), options.warnings, country);
   const bool programMade = compiled.program.has_value();
   if (linting && programMade) {
-    report.lints = lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings);
+    report.lints = lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings, country);
   }
   if (!programMade && !hasError(report)) {
     // Only memory running out fails a compile without even the summary.

@@ -30,11 +30,11 @@ Place placeOf(const ScriptModel& model, SourceSpan span) {
 
 std::vector<GnuDiagnostic> lintDiagnostics(std::string_view fileName, std::string_view source,
                                            const ScriptModel& model, std::span<const std::uint8_t> program,
-                                           const WarningPolicy& warnings) {
+                                           const WarningPolicy& warnings, const Country& country) {
   std::vector<GnuDiagnostic> diagnostics;
   const lint::LintSet shown = warnings.shownLints();
   if (shown.empty()) return diagnostics;
-  for (lint::LintFinding& finding : lint::lintScript(source, model, program, shown)) {
+  for (lint::LintFinding& finding : lint::lintScript(source, model, program, shown, country)) {
     GnuDiagnostic diagnostic;
     diagnostic.file = std::string(fileName);
     const Place place = placeOf(model, finding.span);
