@@ -20,7 +20,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(compile_fuzzer zoxdump_fuzzer lsp_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(compile_fuzzer zoxdump_fuzzer lsp_fuzzer format_fuzzer)
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 workers=${FUZZ_WORKERS:-1}
@@ -44,6 +44,13 @@ prepareSeeds() {
   mkdir -p "$seeds"
   case "$target" in
     compile_fuzzer) cp "${sources[@]}" "$seeds/" ;;
+    format_fuzzer)
+      # The first byte chooses the options; 0 is the defaults.
+      local source
+      for source in "${sources[@]}"; do
+        { printf '\0'; cat "$source"; } >"$seeds/$(basename "$source" .zos)"
+      done
+      ;;
     lsp_fuzzer)
       local source
       for source in "${sources[@]}"; do
@@ -57,6 +64,8 @@ bodies = [
     {"jsonrpc": "2.0", "id": 1, "method": "textDocument/documentSymbol", "params": {"textDocument": {"uri": uri}}},
     {"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover",
      "params": {"textDocument": {"uri": uri}, "position": {"line": 1, "character": 2}}},
+    {"jsonrpc": "2.0", "id": 3, "method": "textDocument/formatting",
+     "params": {"textDocument": {"uri": uri}, "options": {"tabSize": 2, "insertSpaces": True}}},
 ]
 open(sys.argv[2], "wb").write(b"\x01" + b"\n\n".join(json.dumps(b).encode() for b in bodies))
 PYTHON
@@ -75,8 +84,9 @@ PYTHON
   esac
 }
 
-declare -A maxLength=([compile_fuzzer]=4096 [zoxdump_fuzzer]=8192 [lsp_fuzzer]=8192)
-declare -A extraOptions=([compile_fuzzer]=-dict=fuzz/zolc.dict [zoxdump_fuzzer]= [lsp_fuzzer]=-dict=fuzz/lsp.dict)
+declare -A maxLength=([compile_fuzzer]=4096 [zoxdump_fuzzer]=8192 [lsp_fuzzer]=8192 [format_fuzzer]=4096)
+declare -A extraOptions=([compile_fuzzer]=-dict=fuzz/zolc.dict [zoxdump_fuzzer]= [lsp_fuzzer]=-dict=fuzz/lsp.dict
+                        [format_fuzzer]=-dict=fuzz/zolc.dict)
 status=0
 mkdir -p "$build/logs"
 for target in "${targets[@]}"; do

@@ -40,7 +40,7 @@ as_user() {
 }
 export -f closed_out closed_err as_user
 
-# A new tool (zolc-fmt) brings its own rows for every case.
+# A new tool brings its own rows for every case.
 # tool ^ case ^ command ($T is the tool) ^ status ^ standard error ('\n' between lines) ^ standard output, when given
 table() {
   cat <<'END'
@@ -80,6 +80,24 @@ zoxdump^option with a stray argument^$T --json=1 GOOD.ZOX^2^zoxdump: option '--j
 zoxdump^--^$T --check -- -x.ZOX^3^zoxdump: cannot read -x.ZOX: No such file or directory
 zoxdump^help^$T --help | head -1^0^^Usage: zoxdump [--words] [--format=text|json] FILE
 zoxdump^version^$T --version | head -2^0^^zoxdump (zolc) @VERSION@\nCopyright (c) 2026 The zolc developers
+zolc-fmt^missing^$T missing.zos^3^zolc-fmt: cannot read missing.zos: No such file or directory
+zolc-fmt^unreadable^as_user $T --check locked.zos^3^zolc-fmt: cannot read locked.zos: Permission denied
+zolc-fmt^directory^$T folder^3^zolc-fmt: cannot read folder: Is a directory
+zolc-fmt^named pipe^$T fifo^3^zolc-fmt: cannot read fifo: not a regular file
+zolc-fmt^- from a pipe^cat good.zos | $T - | cmp - good.zos^0^
+zolc-fmt^- from a file^$T --check - <good.zos^0^
+zolc-fmt^/dev/full^$T good.zos >/dev/full^3^zolc-fmt: write error: No space left on device
+zolc-fmt^/dev/full, help^$T --help >/dev/full^3^zolc-fmt: write error: No space left on device
+zolc-fmt^/dev/full, standard error^$T missing.zos 2>/dev/full^3^
+zolc-fmt^closed pipe^closed_out $T good.zos^0^
+zolc-fmt^closed pipe, help^closed_out $T --help^0^
+zolc-fmt^closed pipe, standard error^closed_err $T missing.zos^3^
+zolc-fmt^unknown option^$T --frobnicate good.zos^2^zolc-fmt: unrecognized option '--frobnicate'\nTry 'zolc-fmt --help' for more information.
+zolc-fmt^ambiguous option^$T --in=1 good.zos^2^zolc-fmt: option '--in=1' is ambiguous; possibilities: '--in-place' '--indent'\nTry 'zolc-fmt --help' for more information.
+zolc-fmt^option with a stray argument^$T --check=1 good.zos^2^zolc-fmt: option '--check' doesn't allow an argument\nTry 'zolc-fmt --help' for more information.
+zolc-fmt^--^$T -- -x.zos^3^zolc-fmt: cannot read -x.zos: No such file or directory
+zolc-fmt^help^$T --help | head -1^0^^Usage: zolc-fmt [OPTION]... [FILE]...
+zolc-fmt^version^$T --version | head -2^0^^zolc-fmt (zolc) @VERSION@\nCopyright (c) 2026 The zolc developers
 zolc-lsp^missing^$T missing.zos^2^zolc-lsp: extra operand 'missing.zos'\nTry 'zolc-lsp --help' for more information.
 zolc-lsp^unreadable^$T locked.zos^2^zolc-lsp: extra operand 'locked.zos'\nTry 'zolc-lsp --help' for more information.
 zolc-lsp^directory^$T folder^2^zolc-lsp: extra operand 'folder'\nTry 'zolc-lsp --help' for more information.

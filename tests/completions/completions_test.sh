@@ -48,6 +48,9 @@ zoxdump --f|--format=
 zoxdump --format |json text
 zoxdump -c |HELLO.ZOX sub
 zolc-lsp --|--help --stdio --version
+zolc-fmt --line-ends |crlf lf
+zolc-fmt --ca|--case=
+zolc-fmt --in|--in-place --indent=
 zolc-lsp |
 zolc |MENU.ZOS hello.zos sub
 END

@@ -1,7 +1,7 @@
 // Drives the real zolc-lsp binary with the protocol's own client library, as
 // an editor would: diagnostics of a broken script and of its fix, hover,
 // completion, definition, references, symbols, rename, a lint's finding and its
-// quick fix, and the connection's end;
+// quick fix, formatting, and the connection's end;
 // then, in raw messages, the forms editors send that the library does not:
 // params absent, null or {}, changes that cannot be applied, code pages, line
 // ends and position encodings.
@@ -33,7 +33,8 @@ const {
   InitializedNotification, DidOpenTextDocumentNotification, DidChangeTextDocumentNotification,
   DidCloseTextDocumentNotification, PublishDiagnosticsNotification, HoverRequest, CompletionRequest,
   DefinitionRequest, ReferencesRequest, DocumentSymbolRequest, RenameRequest, PrepareRenameRequest,
-  ShutdownRequest, ExitNotification, LogMessageNotification, CodeActionRequest,
+  ShutdownRequest, ExitNotification, LogMessageNotification, DocumentFormattingRequest,
+  DocumentRangeFormattingRequest, CodeActionRequest,
 } = protocol;
 
 const server = process.argv[2];
@@ -97,6 +98,8 @@ async function main() {
   });
   assert.equal(init.capabilities.positionEncoding, 'utf-16');
   assert.equal(init.serverInfo.name, 'zolc-lsp');
+  assert.equal(init.capabilities.documentFormattingProvider, true);
+  assert.equal(init.capabilities.documentRangeFormattingProvider, true);
   connection.sendNotification(InitializedNotification.type, {});
   connection.sendNotification(DidOpenTextDocumentNotification.type, {
     textDocument: { uri, languageId: 'zolc', version: 1, text: broken },
@@ -219,6 +222,21 @@ async function main() {
   connection.sendNotification(DidCloseTextDocumentNotification.type, { textDocument: { uri: lintUri } });
   while (published.length === openCount) await new Promise((resolve) => { wake = resolve; });
   assert.deepEqual(published[published.length - 1], { uri: lintUri, diagnostics: [] });
+
+  // Formatting: the edits, applied, give a text that formatting leaves alone.
+  const untidy = 'integer  n\r\nif (n>1) then\r\nprintln  n,"a  b"\r\nendif\r\n';
+  connection.sendNotification(DidChangeTextDocumentNotification.type, {
+    textDocument: { uri, version: 4 }, contentChanges: [{ text: untidy }],
+  });
+  const options = { tabSize: 2, insertSpaces: true };
+  const edits = await connection.sendRequest(DocumentFormattingRequest.type, { textDocument: { uri }, options });
+  assert.deepEqual(edits, [{ range: { start: { line: 0, character: 0 }, end: { line: 4, character: 0 } },
+    newText: 'INTEGER n\r\nIF (n > 1) THEN\r\n  PRINTLN n, "a  b"\r\nENDIF\r\n' }]);
+  const selection = await connection.sendRequest(DocumentRangeFormattingRequest.type, {
+    textDocument: { uri }, options, range: { start: { line: 2, character: 0 }, end: { line: 2, character: 3 } },
+  });
+  assert.deepEqual(selection.map((e) => [e.range.start.line, e.range.end.line, e.newText]),
+    [[2, 3, '  PRINTLN n, "a  b"\r\n']]);
 
   // Closing clears the document's diagnostics; shutdown and exit end with status 0.
   const before = published.length;

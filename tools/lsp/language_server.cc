@@ -9,6 +9,7 @@
 
 #include "tools/lsp/completion.h"
 #include "tools/lsp/document_diagnostics.h"
+#include "tools/lsp/formatting.h"
 #include "tools/lsp/hover.h"
 #include "tools/lsp/lint_diagnostics.h"
 #include "tools/lsp/protocol.h"
@@ -71,10 +72,11 @@ json location(const std::string& uri, const Document& document, const Occurrence
           {"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))}};
 }
 
-constexpr std::array<std::string_view, 8> DocumentRequests = {
-    "textDocument/hover",        "textDocument/completion",     "textDocument/definition",
-    "textDocument/references",   "textDocument/documentSymbol", "textDocument/rename",
-    "textDocument/prepareRename", "textDocument/codeAction"};
+constexpr std::array<std::string_view, 10> DocumentRequests = {
+    "textDocument/hover",         "textDocument/completion",     "textDocument/definition",
+    "textDocument/references",    "textDocument/documentSymbol", "textDocument/rename",
+    "textDocument/prepareRename", "textDocument/formatting",     "textDocument/rangeFormatting",
+    "textDocument/codeAction"};
 
 bool isDocumentRequest(std::string_view method) {
   return std::find(DocumentRequests.begin(), DocumentRequests.end(), method) != DocumentRequests.end();
@@ -302,6 +304,8 @@ json LanguageServer::initialize(const json& params) {
            {"referencesProvider", true},
            {"documentSymbolProvider", true},
            {"renameProvider", {{"prepareProvider", true}}},
+           {"documentFormattingProvider", true},
+           {"documentRangeFormattingProvider", true},
            {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
        }},
       {"serverInfo", {{"name", "zolc-lsp"}, {"version", ZOLC_VERSION}}},
@@ -479,6 +483,13 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   }
   const Document& document = *found->second.document;
   if (method == "textDocument/codeAction") return lintCodeActions(uri, document, params);
+  if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting") {
+    try {
+      return formattingEdits(document, params, encoding_, method == "textDocument/rangeFormatting");
+    } catch (const std::invalid_argument& error) {
+      throw InvalidParamsError(error.what());
+    }
+  }
   const ScriptIndex& index = document.index();
 
   const Position position = requestPosition(params);

@@ -491,5 +491,39 @@ TEST(LanguageServerLints, CodeActionInsertsTheSilencingComment) {
   EXPECT_EQ(compilerOnly["result"], json::array());
 }
 
+TEST(LanguageServerFormatting, AdvertisedAndAnsweredWithTheLinesThatChange) {
+  LanguageServer server;
+  server.handleMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})",
+                       Clock::now());
+  FrameReader reader;
+  reader.feed(server.takeOutput());
+  const json initialized = json::parse(reader.next()->body);
+  EXPECT_EQ(initialized["result"]["capabilities"]["documentFormattingProvider"], true);
+  EXPECT_EQ(initialized["result"]["capabilities"]["documentRangeFormattingProvider"], true);
+
+  Connection connection;
+  connection.open("beep\r\nBEEP\r\nprintln  1,2\r\nbeep");
+  const json options = {{"tabSize", 4}, {"insertSpaces", true}};
+  const json whole =
+      connection.request("textDocument/formatting", {{"textDocument", {{"uri", Uri}}}, {"options", options}});
+  ASSERT_EQ(whole["result"].size(), 1u);
+  EXPECT_EQ(whole["result"][0]["range"], json::parse(R"({"start":{"line":0,"character":0},"end":{"line":3,"character":4}})"));
+  EXPECT_EQ(whole["result"][0]["newText"], "BEEP\r\nBEEP\r\nPRINTLN 1, 2\r\nBEEP");
+  // A selection of the third line only.
+  const json range = connection.request(
+      "textDocument/rangeFormatting",
+      {{"textDocument", {{"uri", Uri}}},
+       {"options", options},
+       {"range", json::parse(R"({"start":{"line":2,"character":0},"end":{"line":3,"character":0}})")}});
+  ASSERT_EQ(range["result"].size(), 1u);
+  EXPECT_EQ(range["result"][0]["range"], json::parse(R"({"start":{"line":2,"character":0},"end":{"line":3,"character":0}})"));
+  EXPECT_EQ(range["result"][0]["newText"], "PRINTLN 1, 2\r\n");
+  const json missing = connection.request("textDocument/rangeFormatting", {{"textDocument", {{"uri", Uri}}}});
+  EXPECT_EQ(errorCode(missing), InvalidParams);
+  connection.notify("textDocument/didChange", {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+                                               {"contentChanges", json::array({{{"text", "BEEP\n"}}})}});
+  EXPECT_EQ(connection.request("textDocument/formatting", {{"textDocument", {{"uri", Uri}}}})["result"], json::array());
+}
+
 }  // namespace
 }  // namespace zolc::lsp

@@ -15,6 +15,7 @@
 #include "tools/common/command_options.h"
 #include "tools/manual/shell_completions.h"
 #include "tools/lsp/command_line.h"
+#include "tools/zolc_fmt/command_line.h"
 #include "tools/zolc_gnu/command_line.h"
 #include "zoxdump/command_line.h"
 
@@ -30,12 +31,13 @@ struct Tool {
 constexpr zolc::tools::ToolCommand ZolcCommand{"zolc", {}, {}, {}, {}, {}, "zos"};
 const zolc::tools::ToolCommand& zolcCommand() { return ZolcCommand; }
 
-// Every tool, with its table (zolc-fmt joins them here).
+// Every tool, with its table.
 constexpr Tool Tools[] = {
     {"zolc", zolcCommand},
     {"zolc-gnu", zolc::gnu::commandDescription},
     {"zoxdump", zolc::zoxdump::commandDescription},
     {"zolc-lsp", zolc::lsp::commandDescription},
+    {"zolc-fmt", zolc::fmt::commandDescription},
 };
 
 constexpr std::string_view OptionsMarker = ".\\\" zolc-manual: options";
