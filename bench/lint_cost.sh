@@ -28,6 +28,7 @@ echo "|---|---:|---:|---:|---:|---:|"
 for workload in $workloads; do
   for size in s l; do
     source="$sources/$workload-$size.zos"
+    [ -f "$source" ] || { echo "lint_cost.sh: no $source (run bench/generate.py $sources)" >&2; exit 1; }
     compile=$(count 'zolc::compileBuffer*' "$gnu" --check "$source")
     model=$(count 'zolc::compileBuffer*' "$gnu" --check -Wall -Wextra "$source")
     lints=$(count 'zolc::lint::lintScript*' "$gnu" --check -Wall -Wextra "$source")
