@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <utility>
 #include <set>
 #include <vector>
 
 #include "driver/buffer_compile.h"
+#include "format/script_formatter.h"
 #include "program/program_checker.h"
 #include "zoxdump/source_structure.h"
 #include "zoxdump/source_writer.h"
@@ -277,7 +279,13 @@ DecompiledSource decompileProgram(const ProgramImage& image, std::span<const std
   if (!image.complete()) {
     return DecompiledSource{"", false, image.failure->offset, image.failure->message, 0};
   }
-  return Search(image, bytes).run();
+  DecompiledSource source = Search(image, bytes).run();
+  // Laid out as the formatter lays out any script, which proves the program unchanged.
+  if (source.reproduced) {
+    format::FormatResult formatted = format::formatScript(source.text, format::FormatOptions{});
+    if (formatted.changed && formatted.failure.empty()) source.text = std::move(formatted.text);
+  }
+  return source;
 }
 
 int printDecompiledSource(std::span<const std::uint8_t> bytes, const std::string& fileName,

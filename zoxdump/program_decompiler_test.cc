@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "driver/buffer_compile.h"
+#include "format/script_formatter.h"
 #include "tests/support/feature_program.h"
 #include "tests/support/random_program.h"
 
@@ -101,7 +102,7 @@ TEST(Decompiler, ExpressionsKeepOnlyTheParenthesesTheyNeed) {
       {"(A-B)-C", "A - B - C"},
       {"!(A=B)", "!A = B"},
       {"--A", "--A"},
-      {"A!B", "A!B"},                // several values
+      {"A!B", "A !B"},               // several values, spaced as the formatter spaces them
       {"(A)(B)", "(A)(B)"},
       {"DATE(1)", "DATE(1)"},        // a surplus argument
       {"LEN(A,B)+1", "LEN(A, B) + 1"},
@@ -353,6 +354,80 @@ TEST(Decompiler, ProgramsOfEveryTestSourceRoundTrip) {
     }
   }
   EXPECT_GT(written, 20);
+}
+
+// A source as the compiler reads it, without what a decompiler cannot know:
+// its comments and blank lines, and the names it chose (each variable and
+// label stands as its number). One line per line with statements.
+std::string shapeOf(std::string_view source) {
+  ScriptModel model;
+  const BufferCompileResult result = compileBuffer("SHAPE.ZOS", source, Country(), false, &model);
+  EXPECT_TRUE(model.complete);
+  std::string shape;
+  std::size_t name = 0;
+  for (const ModelLine& line : model.lines) {
+    if (line.blank || (!line.comment.empty() && line.comment.begin == line.text.begin)) continue;
+    std::uint32_t position = line.text.begin;
+    const std::uint32_t end = line.comment.empty() ? line.text.end : line.comment.begin;
+    std::string text;
+    for (; name < model.names.size() && model.names[name].span.begin < end; ++name) {
+      const ModelName& occurrence = model.names[name];
+      if (occurrence.span.begin < position) continue;
+      const bool variable = occurrence.role != NameRole::LabelDefinition && occurrence.role != NameRole::JumpTarget &&
+                            occurrence.role != NameRole::Function && occurrence.role != NameRole::Constant;
+      const bool label = occurrence.role == NameRole::LabelDefinition || occurrence.role == NameRole::JumpTarget;
+      if (!variable && !label) continue;
+      text.append(source.substr(position, occurrence.span.begin - position));
+      text += (label ? "#L" : "#V") + std::to_string(occurrence.target);
+      position = occurrence.span.end;
+    }
+    text.append(source.substr(position, end - position));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    shape += text + "\n";
+  }
+  return shape;
+}
+
+TEST(Decompiler, ExamplesComeBackAsTheirFormattedSourcesButForNamesAndComments) {
+  std::vector<std::pair<std::string, std::string>> scripts;
+  for (const char* example : {"countdown.zos", "hello.zos", "menu.zos", "questionnaire.zos"}) {
+    std::ifstream file(std::filesystem::path(ZOLC_SOURCE_DIR) / "examples" / example, std::ios::binary);
+    scripts.emplace_back(example, std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
+  }
+  scripts.emplace_back("structured",
+                       "' nested blocks of every kind\n"
+                       "INTEGER TOTAL, I, J\n"
+                       "BOOLEAN DONE\n\n"
+                       "WHILE (!DONE) DO\n"
+                       "FOR I = 1 TO 3\n"
+                       "if (i = 2) then\n"
+                       "GOSUB ADDUP   ' add the row\n"
+                       "elseif (i = 3) then\n"
+                       "  done = true\n"
+                       "else\n"
+                       "  println \"row \", i\n"
+                       "endif\n"
+                       "NEXT I\n"
+                       "ENDWHILE\n"
+                       "PRINTLN TOTAL\n"
+                       "END\n\n"
+                       ":ADDUP\n"
+                       "FOR J = 1 TO I\n"
+                       "  TOTAL = TOTAL + J\n"
+                       "NEXT J\n"
+                       "RETURN\n");
+  for (const auto& [example, source] : scripts) {
+    const format::FormatResult original = format::formatScript(source, format::FormatOptions{});
+    const DecompiledSource result = decompiled(compiled(source));
+    ASSERT_TRUE(result.reproduced) << example;
+    EXPECT_FALSE(format::formatScript(result.text, format::FormatOptions{}).changed) << example << "\n" << result.text;
+    std::string printed = result.text;
+    printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
+    // A colour code comes back as its number: no table says which arguments are colours.
+    std::string expected = shapeOf(original.text);
+    for (std::size_t at; (at = expected.find("@X0E")) != std::string::npos;) expected.replace(at, 4, "14");
+    EXPECT_EQ(shapeOf(printed), expected) << example;
+  }
 }
 
 TEST(Decompiler, ReportsWhatItCannotReproduce) {

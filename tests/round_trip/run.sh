@@ -2,7 +2,8 @@
 # The decompiler's long round trip, with the installed tools' own binaries:
 # each source of the generator of every feature is compiled by zolc, its
 # program decompiled by `zoxdump --source`, and the printed source compiled
-# by zolc again, which must give the very same bytes.
+# by zolc again, which must give the very same bytes; the printed source
+# must also be laid out as zolc-fmt lays it out (`zolc-fmt --check` passes).
 #
 #   tests/round_trip/run.sh [--build-dir DIR] [--count N] [--seed S] [--jobs J] [--keep DIR]
 #
@@ -34,7 +35,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
-for tool in zolc zoxdump zolc_feature_sources; do
+for tool in zolc zoxdump zolc-fmt zolc_feature_sources; do
   [ -x "$build_dir/$tool" ] || { echo "no $build_dir/$tool: build it first" >&2; exit 2; }
 done
 
@@ -62,7 +63,13 @@ one() {
   outcome=not-printed
   if [ "$decompiled" -eq 0 ]; then
     (cd "$dir" && "$build_dir/zolc" Q >/dev/null 2>&1) || true
-    if cmp -s "$dir/P.ZOX" "$dir/Q.ZOX"; then outcome=same; else outcome=differs; fi
+    if ! cmp -s "$dir/P.ZOX" "$dir/Q.ZOX"; then
+      outcome=differs
+    elif ! "$build_dir/zolc-fmt" --check "$dir/Q.ZOS" >/dev/null 2>&1; then
+      outcome=not-formatted
+    else
+      outcome=same
+    fi
   fi
   if [ "$outcome" != same ] && [ -n "$keep" ]; then
     mkdir -p "$keep" && cp "$dir/P.ZOS" "$keep/F$seed.ZOS"
@@ -87,7 +94,7 @@ awk '{ zolc[$2]++; if ($3 != "-") source[$3]++; outcome[$4]++ }
        for (o in outcome) printf "%s: %d\n", o, outcome[o]
      }' "$work/results" | sort
 sort -k5,5n "$work/results" | tail -1 | awk '{ printf "slowest --source: seed %s, %.3f s\n", $1, $5 / 1e6 }'
-failed=$(awk '$4 == "differs" || $4 == "not-printed"' "$work/results")
+failed=$(awk '$4 == "differs" || $4 == "not-printed" || $4 == "not-formatted"' "$work/results")
 if [ -n "$failed" ]; then
   echo "== failed (seed zolc-exit source-exit outcome microseconds)"
   echo "$failed"
