@@ -23,8 +23,9 @@ constexpr unsigned kindNumber(SourceByteKind kind) { return static_cast<unsigned
 
 }  // namespace
 
-ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const Country& country)
-    : model_(model), source_(source), table_(country.sourceByteTable()) {
+ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const Country& country,
+                             std::size_t byteLimit)
+    : model_(model), source_(source), table_(country.sourceByteTable()), byteLimit_(byteLimit) {
   model_ = ScriptModel{};
   // Nothing after a Ctrl-Z counts.
   const std::size_t controlZ = source_.find(ControlZ);
@@ -34,6 +35,17 @@ ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const 
     return;
   }
   splitLines();
+}
+
+std::size_t ModelRecorder::recordedBytes() const {
+  // A name's text beyond what a string holds in place is left out: a
+  // bound, not an account.
+  return model_.lines.capacity() * sizeof(ModelLine) + model_.compilerLines.capacity() * sizeof(CompilerLinePiece) +
+         model_.statements.size() * sizeof(ModelStatement) + model_.pieces.size() * sizeof(ModelPiece) +
+         model_.names.size() * sizeof(ModelName) + model_.variables.size() * sizeof(ModelVariable) +
+         model_.labels.size() * sizeof(ModelLabel) + model_.blocks.size() * sizeof(ModelBlock) +
+         model_.jumps.size() * sizeof(ModelJump) + model_.diagnostics.size() * sizeof(ModelDiagnostic) +
+         model_.related.size() * sizeof(ModelRelated);
 }
 
 bool ModelRecorder::isBlank(unsigned char byte) const {
@@ -55,6 +67,11 @@ void ModelRecorder::splitLines() {
     pieceCount += lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
     ++lineCount;
     at = textEnd + lineEnd;
+  }
+  if (lineCount * sizeof(ModelLine) + pieceCount * sizeof(CompilerLinePiece) > byteLimit_) {
+    failed_ = true;
+    overLimit_ = true;
+    return;
   }
   model_.lines.reserve(lineCount);
   model_.compilerLines.reserve(pieceCount);
@@ -103,6 +120,10 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   carrierOfNext_ = NoModelIndex;
   liveTexts_.clear();
   compilerLine_ = compilerLine;
+  if (!failed_ && recordedBytes() > byteLimit_) {
+    failed_ = true;
+    overLimit_ = true;
+  }
   if (failed_ || compilerLine < 1 || static_cast<std::size_t>(compilerLine) > model_.compilerLines.size()) {
     normalised_.clear();
     rawOffsets_.assign(1, static_cast<std::uint32_t>(source_.size()));
@@ -621,6 +642,10 @@ void ModelRecorder::diagnosticReported(int compilerLine, int code) {
 }
 
 void ModelRecorder::finish(bool compileOutOfMemory) {
+  if (overLimit_) {
+    model_ = ScriptModel{};
+    return;
+  }
   for (std::size_t jump = 0; jump < model_.jumps.size(); ++jump) {
     const std::uint32_t label = labelNamed(jumpLabelNames_[jump]);
     if (label == NoModelIndex) continue;

@@ -72,7 +72,8 @@ std::vector<Shown> lspShown(const std::string& source, int& withoutLine) {
   const auto send = [&](const json& message) { server.handleMessage(message.dump(), now); };
   send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
         {"params", {{"capabilities", {{"general", {{"positionEncodings", {"utf-8"}}}}}},
-                    {"initializationOptions", {{"diagnosticsDelay", 0}}}}}});
+                    // The compiler's own diagnostics: zolc-gnu shows no lint by default.
+                    {"initializationOptions", {{"diagnosticsDelay", 0}, {"lints", "none"}}}}}});
   send({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
         {"params", {{"textDocument", {{"uri", "file:///t.zos"}, {"languageId", "zolc"}, {"version", 1}, {"text", source}}}}}});
   server.publishDueDiagnostics(now);

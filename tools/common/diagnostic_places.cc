@@ -195,7 +195,12 @@ SourceSpan refined(const ScriptModel& model, std::string_view source, const Mode
 DiagnosticPlace diagnosticPlace(const ScriptModel& model, std::string_view source, std::size_t index,
                                 const Diagnostic& reported, const Country& country) {
   DiagnosticPlace place;
-  if (reported.line == NoLineNumber || index >= model.diagnostics.size() || model.lines.empty()) return place;
+  if (reported.line == NoLineNumber) return place;
+  if (index >= model.diagnostics.size() || model.lines.empty()) {
+    // No model to place it by (one too large to keep): the compiler's line, no column.
+    place.line = reported.line;
+    return place;
+  }
   const ModelDiagnostic& recorded = model.diagnostics[index];
   if (recorded.line >= model.lines.size()) return place;
   place.line = static_cast<int>(recorded.line) + 1;

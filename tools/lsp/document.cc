@@ -99,7 +99,10 @@ std::size_t Document::compiledOffsetOf(std::string_view clientLine, std::size_t 
 const DocumentCompile& Document::compiled() const {
   if (!compiled_) {
     auto made = std::make_unique<DocumentCompile>();
-    made->result = compileBuffer("DOCUMENT.ZOS", compiledBytes(), country_, /*keepConsole=*/false, &made->model);
+    // A document whose model would not fit the server's memory bound is
+    // served without one: its diagnostics at their lines, no symbols.
+    made->result = compileBuffer("DOCUMENT.ZOS", compiledBytes(), country_, /*keepConsole=*/false, &made->model,
+                                 modelByteLimitFor(compiledBytes()));
     // A compile that ran out of memory knows only part of the script: no answer is made of it.
     if (made->result.outOfMemory) throw std::bad_alloc();
     compiled_ = std::move(made);

@@ -11,6 +11,7 @@
 #include "tools/lsp/document_diagnostics.h"
 #include "tools/lsp/formatting.h"
 #include "tools/lsp/hover.h"
+#include "tools/lsp/lint_diagnostics.h"
 #include "tools/lsp/literal_hover.h"
 #include "tools/lsp/model_requests.h"
 #include "tools/lsp/plain_text.h"
@@ -76,10 +77,11 @@ json location(const std::string& uri, const Document& document, std::uint32_t na
   return {{"uri", uri}, {"range", toJson(document.rangeOf(document.compiled().model.names[name].span))}};
 }
 
-constexpr std::array<std::string_view, 9> DocumentRequests = {
-    "textDocument/hover",        "textDocument/completion",     "textDocument/definition",
-    "textDocument/references",   "textDocument/documentSymbol", "textDocument/rename",
-    "textDocument/prepareRename", "textDocument/formatting",    "textDocument/rangeFormatting"};
+constexpr std::array<std::string_view, 10> DocumentRequests = {
+    "textDocument/hover",         "textDocument/completion",     "textDocument/definition",
+    "textDocument/references",    "textDocument/documentSymbol", "textDocument/rename",
+    "textDocument/prepareRename", "textDocument/formatting",     "textDocument/rangeFormatting",
+    "textDocument/codeAction"};
 
 bool isDocumentRequest(std::string_view method) {
   return std::find(DocumentRequests.begin(), DocumentRequests.end(), method) != DocumentRequests.end();
@@ -242,7 +244,7 @@ void LanguageServer::handleRequest(const json& id, const std::string& method, co
         reply(id, nullptr);
       } else {
         try {
-          reply(id, answerModelRequest(method, params, *found->second.document, found->first));
+          reply(id, answerModelRequest(method, params, *found->second.document));
         } catch (const std::invalid_argument& error) {
           throw InvalidParamsError(error.what());
         }
@@ -277,6 +279,7 @@ json LanguageServer::initialize(const json& params) {
   PositionEncoding encoding = PositionEncoding::Utf16;
   CodePage codePage = CodePage::Utf8;
   std::chrono::milliseconds delay = DefaultDiagnosticsDelay;
+  lint::LintSet lints = lint::LintSet::group(lint::LintGroup::All);
   if (const json* capabilities = params.contains("capabilities") ? &params["capabilities"] : nullptr;
       capabilities != nullptr && capabilities->is_object() && capabilities->contains("general") &&
       (*capabilities)["general"].is_object() && (*capabilities)["general"].contains("positionEncodings")) {
@@ -302,7 +305,13 @@ json LanguageServer::initialize(const json& params) {
       if (!given->is_number()) throw InvalidParamsError("diagnosticsDelay must be a number of milliseconds");
       delay = diagnosticsDelayOf(given->get<double>());
     }
+    if (const auto given = options->find("lints"); given != options->end() && !given->is_null()) {
+      const std::optional<lint::LintSet> named = lintsOption(*given);
+      if (!named) throw InvalidParamsError("lints must be \"all\", \"extra\", \"none\" or an array of lint names");
+      lints = *named;
+    }
   }
+  lints_ = lints;
   encoding_ = encoding;
   codePage_ = codePage;
   diagnosticsDelay_ = delay;
@@ -319,12 +328,12 @@ json LanguageServer::initialize(const json& params) {
            {"documentSymbolProvider", true},
            {"renameProvider", {{"prepareProvider", true}}},
            {"signatureHelpProvider", {{"triggerCharacters", {" ", "(", ","}}, {"retriggerCharacters", {","}}}},
-           {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
            {"foldingRangeProvider", true},
            {"documentHighlightProvider", true},
            {"semanticTokensProvider", {{"legend", semanticTokensLegend()}, {"full", true}, {"range", true}}},
            {"documentFormattingProvider", true},
            {"documentRangeFormattingProvider", true},
+           {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
        }},
       {"serverInfo", {{"name", "zolc-lsp"}, {"version", ZOLC_VERSION}}},
   };
@@ -455,8 +464,10 @@ void LanguageServer::publishDueDiagnostics(Clock::time_point now) {
 }
 
 void LanguageServer::publishDiagnostics(const std::string& uri, const Document& document) {
+  json diagnostics = compileDiagnostics(document, uri);
+  for (json& finding : lintDiagnostics(document, lints_)) diagnostics.push_back(std::move(finding));
   notify("textDocument/publishDiagnostics",
-         {{"uri", uri}, {"version", document.version()}, {"diagnostics", compileDiagnostics(document, uri)}});
+         {{"uri", uri}, {"version", document.version()}, {"diagnostics", std::move(diagnostics)}});
 }
 
 std::string LanguageServer::documentSymbols(const Document& document) const {
@@ -496,9 +507,21 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     if (method == "textDocument/rename" || method == "textDocument/prepareRename") {
       throw RequestFailedError("the document is not open");
     }
+    if (method == "textDocument/codeAction") return json::array();
     return nullptr;
   }
   const Document& document = *found->second.document;
+  if (method == "textDocument/codeAction") {
+    // The compiler's messages' fixes, then the lints' silencing comments.
+    json actions;
+    try {
+      actions = messageQuickFixes(params, document, uri);
+    } catch (const std::invalid_argument& error) {
+      throw InvalidParamsError(error.what());
+    }
+    for (json& action : lintCodeActions(uri, document, params)) actions.push_back(std::move(action));
+    return actions;
+  }
   if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting") {
     try {
       return formattingEdits(document, params, encoding_, method == "textDocument/rangeFormatting");

@@ -18,9 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 6> ModelRequests = {
-    "textDocument/signatureHelp",     "textDocument/codeAction",        "textDocument/foldingRange",
-    "textDocument/documentHighlight", "textDocument/semanticTokens/full", "textDocument/semanticTokens/range"};
+constexpr std::array<std::string_view, 5> ModelRequests = {
+    "textDocument/signatureHelp", "textDocument/foldingRange", "textDocument/documentHighlight",
+    "textDocument/semanticTokens/full", "textDocument/semanticTokens/range"};
 
 Position positionMember(const json& object, const char* name) {
   if (!object.is_object() || !object.contains(name)) {
@@ -34,6 +34,15 @@ Position positionMember(const json& object, const char* name) {
 // A client position as a source offset; past the last line, the end.
 std::uint32_t offsetOf(const Document& document, const Position& position) {
   return document.compiledOffset(position).value_or(static_cast<std::uint32_t>(document.compiledBytes().size()));
+}
+
+// The bytes [begin, end] of a request's range.
+std::pair<std::uint32_t, std::uint32_t> rangeOffsets(const Document& document, const json& params) {
+  if (!params.contains("range")) throw std::invalid_argument("missing \"range\"");
+  const json& range = params["range"];
+  const std::uint32_t start = offsetOf(document, positionMember(range, "start"));
+  const std::uint32_t end = offsetOf(document, positionMember(range, "end"));
+  return {std::min(start, end), std::max(start, end)};
 }
 
 // Whether a code action request takes quick fixes: its context names no
@@ -54,23 +63,23 @@ bool isModelRequest(std::string_view method) {
   return std::find(ModelRequests.begin(), ModelRequests.end(), method) != ModelRequests.end();
 }
 
-json answerModelRequest(std::string_view method, const json& params, const Document& document, const std::string& uri) {
+json answerModelRequest(std::string_view method, const json& params, const Document& document) {
   const DocumentCompile& compiled = document.compiled();
   if (method == "textDocument/foldingRange") return foldingRanges(compiled);
   if (method == "textDocument/semanticTokens/full") return semanticTokens(document, compiled);
-  if (method == "textDocument/codeAction" || method == "textDocument/semanticTokens/range") {
-    if (!params.contains("range")) throw std::invalid_argument("missing \"range\"");
-    const json& range = params["range"];
-    const std::uint32_t start = offsetOf(document, positionMember(range, "start"));
-    const std::uint32_t end = offsetOf(document, positionMember(range, "end"));
-    const std::uint32_t begin = std::min(start, end);
-    if (method == "textDocument/semanticTokens/range") return semanticTokens(document, compiled, begin, std::max(start, end));
-    if (!asksForQuickFixes(params)) return json::array();
-    return codeActions(document, compiled, uri, begin, std::max(start, end));
+  if (method == "textDocument/semanticTokens/range") {
+    const auto [begin, end] = rangeOffsets(document, params);
+    return semanticTokens(document, compiled, begin, end);
   }
   const std::uint32_t offset = offsetOf(document, positionMember(params, "position"));
   if (method == "textDocument/signatureHelp") return signatureHelpAt(document, compiled, offset);
   return documentHighlights(document, compiled, offset);
+}
+
+json messageQuickFixes(const json& params, const Document& document, const std::string& uri) {
+  const auto [begin, end] = rangeOffsets(document, params);
+  if (!asksForQuickFixes(params)) return json::array();
+  return codeActions(document, document.compiled(), uri, begin, end);
 }
 
 }  // namespace zolc::lsp

@@ -13,9 +13,12 @@
 namespace zolc::lsp {
 
 bool isModelRequest(std::string_view method);
-// The result of a model request on the document at uri; throws
+// The result of a model request on the document; throws
 // std::invalid_argument for params that do not say what it needs.
-nlohmann::json answerModelRequest(std::string_view method, const nlohmann::json& params, const Document& document,
-                                  const std::string& uri);
+nlohmann::json answerModelRequest(std::string_view method, const nlohmann::json& params, const Document& document);
+// The quick fixes of a textDocument/codeAction request on the document at uri
+// (the compiler's messages on the lines of its range); throws
+// std::invalid_argument as above.
+nlohmann::json messageQuickFixes(const nlohmann::json& params, const Document& document, const std::string& uri);
 
 }  // namespace zolc::lsp

@@ -217,6 +217,13 @@ std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic, const TextSty
   line += ' ';
   line += escapedText(diagnostic.message);
   if (diagnostic.code) line += " [" + coloured(tools::codeName(*diagnostic.code), severityColour(diagnostic.severity), style) + "]";
+  if (diagnostic.lint) {
+    const lint::LintKind& kind = lint::lintKind(*diagnostic.lint);
+    std::string flag = diagnostic.severity == Severity::Error ? "-Werror=" : "-W";
+    flag += kind.name;
+    line += " [" + coloured(std::string(kind.code), severityColour(diagnostic.severity), style) + "] [" +
+            coloured(flag, severityColour(diagnostic.severity), style) + "]";
+  }
   lines.push_back(std::move(line));
   if (withSource && diagnostic.line > 0) {
     addSourceLines(lines, sourceLines->lineText(diagnostic.line), diagnostic.line, diagnostic.column,

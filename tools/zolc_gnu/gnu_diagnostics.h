@@ -2,6 +2,7 @@
 //
 //   FILE:LINE:COLUMN: error: MESSAGE [Z16]
 //   FILE:LINE:COLUMN: note: first defined here
+//   FILE:LINE:COLUMN: warning: label 'START' is never jumped to [L105] [-Wunused-label]
 //
 // LINE is the line an editor shows (the compiler counts a line longer than
 // 2048 characters once per piece), COLUMN the 1-based byte column of the text
@@ -18,6 +19,7 @@
 #include "base/country.h"
 #include "context/script_model.h"
 #include "driver/buffer_compile.h"
+#include "lint/lint_catalog.h"
 #include "tools/common/diagnostic_places.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/warning_flags.h"
@@ -44,6 +46,8 @@ struct GnuDiagnostic {
   std::string message;
   std::vector<GnuNote> notes;  // in the same file
   int endColumn = 0;  // 1-based byte column just past the text the message is about; 0 when not known
+  // For a lint's finding: the lint (code is then empty); shown with its code and flag.
+  std::optional<lint::LintId> lint = std::nullopt;
 };
 
 // A diagnostic of the compile as it is kept until it is shown: where it is
