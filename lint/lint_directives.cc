@@ -1,6 +1,8 @@
 #include "lint/lint_directives.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace zolc::lint {
 
