@@ -1,6 +1,8 @@
 #include "lint/lint_directives.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace zolc::lint {
 
@@ -41,8 +43,10 @@ bool SilencingDirectives::silences(LintId lint, std::uint32_t line) const {
 SilencingDirectives readDirectives(std::string_view source, const ScriptModel& model) {
   SilencingDirectives directives;
   bool statementSeen = false;
-  const auto problem = [&](std::uint32_t begin, std::uint32_t end, std::string message) {
-    directives.problems_.push_back({LintId::Directive, SourceSpan{begin, end}, std::move(message), {}});
+  // The message as a view: a literal made into a string at the call would
+  // be built from overlapping pieces that read as misspellings in the binary.
+  const auto problem = [&](std::uint32_t begin, std::uint32_t end, std::string_view message) {
+    directives.problems_.push_back({LintId::Directive, SourceSpan{begin, end}, std::string(message), {}});
   };
   for (std::uint32_t line = 0; line < model.lines.size(); ++line) {
     const SourceSpan comment = model.lines[line].comment;
