@@ -102,6 +102,8 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   remainderOwner_ = NoModelIndex;
   carrierOfNext_ = NoModelIndex;
   liveTexts_.clear();
+  offsetPool_.clear();
+  contentPool_.clear();
   compilerLine_ = compilerLine;
   if (failed_ || compilerLine < 1 || static_cast<std::size_t>(compilerLine) > model_.compilerLines.size()) {
     normalised_.clear();
@@ -156,7 +158,7 @@ SourceSpan ModelRecorder::rawSpan(std::size_t begin, std::size_t end) const {
 std::size_t ModelRecorder::locate(std::string_view text) const {
   // A registered copy of part of the line, the latest first.
   for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
-    if (!live->offsets.empty()) continue;
+    if (live->indexed) continue;
     if (text.data() >= live->data && text.data() + text.size() <= live->data + live->size) {
       // A buffer edited in place since (erase shifts its bytes) no longer matches.
       const std::size_t offset = live->normalisedOffset + static_cast<std::size_t>(text.data() - live->data);
@@ -171,30 +173,36 @@ std::size_t ModelRecorder::locate(std::string_view text) const {
   return std::string_view::npos;
 }
 
-std::vector<std::uint32_t> ModelRecorder::offsetsOf(std::string_view text) const {
-  std::vector<std::uint32_t> offsets;
+ModelRecorder::TextOffsets ModelRecorder::offsetsOf(std::string_view text) const {
+  TextOffsets offsets;
   if (text.empty() || failed_) return offsets;
   for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
     if (text.data() < live->data || text.data() + text.size() > live->data + live->size) continue;
     const auto delta = static_cast<std::size_t>(text.data() - live->data);
-    offsets.resize(text.size());
-    bool matches = true;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-      const std::size_t offset = live->offsets.empty() ? live->normalisedOffset + delta + index : live->offsets[delta + index];
-      offsets[index] = static_cast<std::uint32_t>(offset);
-      if (!live->generated && (offset >= normalised_.size() || normalised_[offset] != text[index])) {
-        matches = false;
-        break;
+    if (!live->indexed) {
+      const std::size_t first = live->normalisedOffset + delta;
+      if (first <= normalised_.size() && text.size() <= normalised_.size() - first &&
+          std::memcmp(normalised_.data() + first, text.data(), text.size()) == 0) {
+        return TextOffsets{true, false, first, text.size()};
       }
+      continue;
     }
-    if (matches) return offsets;
-    offsets.clear();
+    const std::size_t first = live->offsetsBegin + delta;
+    if (!live->generated) {
+      bool matches = true;
+      for (std::size_t index = 0; index < text.size(); ++index) {
+        const std::uint32_t offset = offsetPool_[first + index];
+        if (offset >= normalised_.size() || normalised_[offset] != text[index]) {
+          matches = false;
+          break;
+        }
+      }
+      if (!matches) continue;
+    }
+    return TextOffsets{true, true, first, text.size()};
   }
   const std::size_t tail = locate(text);
-  if (tail != std::string_view::npos) {
-    offsets.resize(text.size());
-    for (std::size_t index = 0; index < text.size(); ++index) offsets[index] = static_cast<std::uint32_t>(tail + index);
-  }
+  if (tail != std::string_view::npos) return TextOffsets{true, false, tail, text.size()};
   return offsets;
 }
 
@@ -203,11 +211,11 @@ void ModelRecorder::erasedFront(const char* data, std::size_t count) {
     if (live->data != data) continue;
     count = std::min(count, live->size);
     live->size -= count;
-    if (live->offsets.empty()) {
+    if (!live->indexed) {
       live->normalisedOffset += count;
     } else {
-      live->offsets.erase(live->offsets.begin(), live->offsets.begin() + static_cast<std::ptrdiff_t>(std::min(count, live->offsets.size())));
-      if (!live->content.empty()) live->content.erase(0, count);
+      live->offsetsBegin += count;
+      if (live->generated) live->contentBegin += count;
     }
     return;
   }
@@ -216,32 +224,30 @@ void ModelRecorder::erasedFront(const char* data, std::size_t count) {
 std::vector<std::uint32_t> ModelRecorder::generatedOffsets(std::initializer_list<std::string_view> pieces,
                                                            std::string_view source) const {
   std::vector<std::uint32_t> offsets;
-  const std::vector<std::uint32_t> first = offsetsOf(source.substr(0, 1));
-  if (first.empty()) return offsets;
+  const TextOffsets first = offsetsOf(source.substr(0, 1));
+  if (!first.found) return offsets;
+  const std::uint32_t firstOffset = offsetAt(first, 0);
   for (const std::string_view piece : pieces) {
-    std::vector<std::uint32_t> own;
+    TextOffsets own;
     if (piece.data() >= source.data() && piece.data() + piece.size() <= source.data() + source.size()) own = offsetsOf(piece);
-    if (own.size() == piece.size()) {
-      offsets.insert(offsets.end(), own.begin(), own.end());
+    if (own.found || piece.empty()) {
+      for (std::size_t index = 0; index < own.size; ++index) offsets.push_back(offsetAt(own, index));
     } else {
-      offsets.insert(offsets.end(), piece.size(), first.front());
+      offsets.insert(offsets.end(), piece.size(), firstOffset);
     }
   }
   return offsets;
 }
 
-std::size_t ModelRecorder::offsetOfByte(const char* position) const {
-  for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
-    if (position < live->data || position > live->data + live->size) continue;
-    const auto delta = static_cast<std::size_t>(position - live->data);
-    if (live->offsets.empty()) return live->normalisedOffset + delta;
-    if (delta < live->offsets.size()) return live->offsets[delta];
-  }
-  return std::string_view::npos;
+void ModelRecorder::pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated) {
+  const std::size_t contentMark = contentPool_.size();
+  if (generated) contentPool_.append(data, size);
+  liveTexts_.push_back(LiveText{data, size, 0, offsetsMark, contentMark, offsetsMark, contentMark, true, generated});
 }
 
 bool ModelRecorder::registerPlain(std::string_view text, std::size_t normalisedOffset) {
-  liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, {}, false, {}});
+  liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, 0, 0, offsetPool_.size(),
+                                contentPool_.size(), false, false});
   return true;
 }
 
@@ -249,54 +255,73 @@ bool ModelRecorder::registerCompacted(const char* start, std::size_t kept) {
   // The kept characters are those of the text that began at start, blanks
   // outside quotes left out; the text is found in the entry that held start
   // as it was registered (a plain entry: the normalised line itself).
-  const LiveText* base = nullptr;
+  const LiveText* found = nullptr;
   for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
     if (start >= live->data && start <= live->data + live->size) {
-      base = &*live;
+      found = &*live;
       break;
     }
   }
-  if (base == nullptr) return false;
-  std::vector<std::uint32_t> offsets;
-  const auto delta = static_cast<std::size_t>(start - base->data);
-  const std::size_t limit = base->offsets.empty() ? normalised_.size() - std::min(normalised_.size(), base->normalisedOffset)
-                                                  : base->offsets.size();
-  offsets.reserve(kept);
+  if (found == nullptr || kept == 0) return false;
+  const LiveText base = *found;
+  const auto delta = static_cast<std::size_t>(start - base.data);
+  const std::size_t mark = offsetPool_.size();
   bool quoted = false;
-  for (std::size_t index = delta; index < limit && offsets.size() < kept; ++index) {
-    const std::size_t offset = base->offsets.empty() ? base->normalisedOffset + index : base->offsets[index];
-    const char character = base->generated ? base->content[index] : normalised_[offset];
-    if (!quoted && character == ' ') continue;
-    if (character == '"') quoted = !quoted;
-    offsets.push_back(static_cast<std::uint32_t>(offset));
+  if (!base.indexed) {
+    const std::size_t limit = normalised_.size() - std::min(normalised_.size(), base.normalisedOffset);
+    for (std::size_t index = delta; index < limit && offsetPool_.size() - mark < kept; ++index) {
+      const std::size_t offset = base.normalisedOffset + index;
+      const char character = normalised_[offset];
+      if (!quoted && character == ' ') continue;
+      if (character == '"') quoted = !quoted;
+      offsetPool_.push_back(static_cast<std::uint32_t>(offset));
+    }
+  } else {
+    const std::size_t limit = base.size;
+    for (std::size_t index = delta; index < limit && offsetPool_.size() - mark < kept; ++index) {
+      const std::uint32_t offset = offsetPool_[base.offsetsBegin + index];
+      const char character = base.generated ? contentPool_[base.contentBegin + index] : normalised_[offset];
+      if (!quoted && character == ' ') continue;
+      if (character == '"') quoted = !quoted;
+      offsetPool_.push_back(offset);
+    }
   }
-  if (offsets.size() != kept || kept == 0) return false;
-  const bool generated = base->generated;
-  liveTexts_.push_back(LiveText{start, kept, 0, std::move(offsets), generated,
-                                generated ? std::string(start, kept) : std::string()});
+  if (offsetPool_.size() - mark != kept) {
+    offsetPool_.resize(mark);
+    return false;
+  }
+  pushIndexed(start, kept, mark, base.generated);
   return true;
 }
 
 bool ModelRecorder::registerCopy(std::string_view copy, std::string_view original) {
-  std::vector<std::uint32_t> offsets = offsetsOf(original);
-  if (offsets.empty() || copy.size() != original.size()) return false;
+  if (copy.size() != original.size()) return false;
+  const TextOffsets offsets = offsetsOf(original);
+  if (!offsets.found) return false;
   bool generated = false;
   for (const LiveText& live : liveTexts_) {
     if (original.data() >= live.data && original.data() < live.data + live.size) generated = live.generated;
   }
-  liveTexts_.push_back(
-      LiveText{copy.data(), copy.size(), 0, std::move(offsets), generated, generated ? std::string(copy) : std::string()});
+  const std::size_t mark = offsetPool_.size();
+  offsetPool_.resize(mark + offsets.size);
+  for (std::size_t index = 0; index < offsets.size; ++index) offsetPool_[mark + index] = offsetAt(offsets, index);
+  pushIndexed(copy.data(), copy.size(), mark, generated);
   return true;
 }
 
 bool ModelRecorder::registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets) {
   if (offsets.size() != generated.size() || generated.empty()) return false;
-  liveTexts_.push_back(LiveText{generated.data(), generated.size(), 0, std::move(offsets), true, std::string(generated)});
+  const std::size_t mark = offsetPool_.size();
+  offsetPool_.insert(offsetPool_.end(), offsets.begin(), offsets.end());
+  pushIndexed(generated.data(), generated.size(), mark, true);
   return true;
 }
 
 void ModelRecorder::unregisterLast() {
-  if (!liveTexts_.empty()) liveTexts_.pop_back();
+  if (liveTexts_.empty()) return;
+  offsetPool_.resize(liveTexts_.back().offsetsMark);
+  contentPool_.resize(liveTexts_.back().contentMark);
+  liveTexts_.pop_back();
 }
 
 std::uint32_t ModelRecorder::innermostStatement() const {
@@ -313,10 +338,13 @@ SourceSpan ModelRecorder::focusSpan() const {
   return SourceSpan{pieceBegin_, pieceBegin_};
 }
 
-SourceSpan ModelRecorder::spanOf(std::string_view text) const {
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
-  if (offsets.empty()) return focusSpan();
-  const auto [lowest, highest] = std::minmax_element(offsets.begin(), offsets.end());
+SourceSpan ModelRecorder::spanOf(std::string_view text) const { return spanOf(offsetsOf(text)); }
+
+SourceSpan ModelRecorder::spanOf(const TextOffsets& offsets) const {
+  if (!offsets.found) return focusSpan();
+  if (!offsets.pooled) return rawSpan(offsets.first, offsets.first + offsets.size);
+  const auto begin = offsetPool_.begin() + static_cast<std::ptrdiff_t>(offsets.first);
+  const auto [lowest, highest] = std::minmax_element(begin, begin + static_cast<std::ptrdiff_t>(offsets.size));
   return rawSpan(*lowest, *highest + 1);
 }
 
@@ -360,10 +388,10 @@ std::uint32_t ModelRecorder::addName(SourceSpan span, NameRole role, std::uint32
 
 void ModelRecorder::variableUsed(std::string_view text, int number) {
   if (!recordsNames()) return;
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
+  const TextOffsets offsets = offsetsOf(text);
   // Generated text that does not come from this line's pieces names nothing here.
-  if (offsets.empty() && generatedDepth_ > 0) return;
-  const SourceSpan span = offsets.empty() ? focusSpan() : spanOf(text);
+  if (!offsets.found && generatedDepth_ > 0) return;
+  const SourceSpan span = spanOf(offsets);
   std::uint32_t target = NoModelIndex;
   if (number >= 0 && static_cast<std::size_t>(number) < variableOfNumber_.size()) target = variableOfNumber_[number];
   const NameRole role = role_ == NameRole::Declaration ? NameRole::Read : role_;
@@ -389,16 +417,16 @@ void ModelRecorder::variableDeclared(std::string_view text, std::string_view nam
 
 void ModelRecorder::constantUsed(std::string_view text, int constantIndex) {
   if (!recordsNames()) return;
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
-  if (offsets.empty() && generatedDepth_ > 0) return;
-  addName(offsets.empty() ? focusSpan() : spanOf(text), NameRole::Constant, static_cast<std::uint32_t>(constantIndex));
+  const TextOffsets offsets = offsetsOf(text);
+  if (!offsets.found && generatedDepth_ > 0) return;
+  addName(spanOf(offsets), NameRole::Constant, static_cast<std::uint32_t>(constantIndex));
 }
 
 void ModelRecorder::functionUsed(std::string_view text, int row) {
   if (!recordsNames()) return;
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
-  if (offsets.empty() && generatedDepth_ > 0) return;
-  addName(offsets.empty() ? focusSpan() : spanOf(text), NameRole::Function, static_cast<std::uint32_t>(row));
+  const TextOffsets offsets = offsetsOf(text);
+  if (!offsets.found && generatedDepth_ > 0) return;
+  addName(spanOf(offsets), NameRole::Function, static_cast<std::uint32_t>(row));
 }
 
 namespace {
