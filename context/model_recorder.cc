@@ -40,38 +40,80 @@ bool ModelRecorder::isBlank(unsigned char byte) const {
   return (table_[byte] >> 8) == kindNumber(SourceByteKind::Blank);
 }
 
+namespace {
+
+// The ends of a source's lines, front to back: the next CR and the next LF
+// are each found with memchr and kept until passed, so a source with only
+// one kind of line end looks for the other once.
+class LineEnds {
+ public:
+  explicit LineEnds(std::string_view bytes)
+      : bytes_(bytes), nextCr_(find('\r', 0)), nextLf_(find('\n', 0)) {}
+
+  // The end of the text of the line that begins at position.
+  std::uint32_t textEnd(std::uint32_t position) {
+    if (nextCr_ < position) nextCr_ = find('\r', position);
+    if (nextLf_ < position) nextLf_ = find('\n', position);
+    return std::min(nextCr_, nextLf_);
+  }
+  // The bytes of the line end at textEnd: 0 (the end), 1 or 2 (CR LF).
+  std::uint32_t lineEnd(std::uint32_t textEnd) const {
+    if (textEnd >= bytes_.size()) return 0;
+    return bytes_[textEnd] == '\r' && textEnd + 1 < bytes_.size() && bytes_[textEnd + 1] == '\n' ? 2 : 1;
+  }
+
+ private:
+  std::uint32_t find(char byte, std::uint32_t from) const {
+    const void* found = std::memchr(bytes_.data() + from, byte, bytes_.size() - from);
+    return found == nullptr ? static_cast<std::uint32_t>(bytes_.size())
+                            : static_cast<std::uint32_t>(static_cast<const char*>(found) - bytes_.data());
+  }
+  std::string_view bytes_;
+  std::uint32_t nextCr_;
+  std::uint32_t nextLf_;
+};
+
+// The reader hands out pieces of at most PieceRoom bytes; a piece that
+// fills the room leaves the line end to the next (then empty) piece.
+std::uint32_t piecesOf(std::uint32_t length, std::uint32_t lineEnd) {
+  return lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
+}
+
+}  // namespace
+
 void ModelRecorder::splitLines() {
   const char* const bytes = source_.data();
   const auto size = static_cast<std::uint32_t>(source_.size());
   // The lines and pieces are counted first, so that their vectors are made once.
   std::size_t lineCount = 0;
   std::size_t pieceCount = 0;
-  for (std::uint32_t at = 0; at < size;) {
-    std::uint32_t textEnd = at;
-    while (textEnd < size && bytes[textEnd] != '\r' && bytes[textEnd] != '\n') ++textEnd;
-    std::uint32_t lineEnd = 0;
-    if (textEnd < size) lineEnd = bytes[textEnd] == '\r' && textEnd + 1 < size && bytes[textEnd + 1] == '\n' ? 2 : 1;
-    const std::uint32_t length = textEnd - at;
-    pieceCount += lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
-    ++lineCount;
-    at = textEnd + lineEnd;
+  {
+    LineEnds ends(source_);
+    for (std::uint32_t at = 0; at < size;) {
+      const std::uint32_t textEnd = ends.textEnd(at);
+      const std::uint32_t lineEnd = ends.lineEnd(textEnd);
+      pieceCount += piecesOf(textEnd - at, lineEnd);
+      ++lineCount;
+      at = textEnd + lineEnd;
+    }
   }
   model_.lines.reserve(lineCount);
   model_.compilerLines.reserve(pieceCount);
+  // The kinds from Comment on are those the comment's search stops at.
+  static_assert(SourceByteKind::Comment < SourceByteKind::Quote && SourceByteKind::Quote < SourceByteKind::LineEnd &&
+                SourceByteKind::LineEnd < SourceByteKind::TextEnd && SourceByteKind::TextEnd == SourceByteKind{7});
+  constexpr std::uint16_t FirstStopEntry = kindNumber(SourceByteKind::Comment) << 8;
+  LineEnds ends(source_);
   std::uint32_t position = 0;
   std::uint32_t compilerLine = 1;
   while (position < size) {
-    std::uint32_t textEnd = position;
-    while (textEnd < size && bytes[textEnd] != '\r' && bytes[textEnd] != '\n') ++textEnd;
+    const std::uint32_t textEnd = ends.textEnd(position);
     ModelLine line;
     line.text = SourceSpan{position, textEnd};
-    if (textEnd < size) line.lineEnd = bytes[textEnd] == '\r' && textEnd + 1 < size && bytes[textEnd + 1] == '\n' ? 2 : 1;
+    line.lineEnd = ends.lineEnd(textEnd);
     line.blank = std::all_of(bytes + position, bytes + textEnd, [](char c) { return c == ' ' || c == '\t'; });
     line.firstCompilerLine = compilerLine;
-    // The reader hands out pieces of at most PieceRoom bytes; a piece that
-    // fills the room leaves the line end to the next (then empty) piece.
-    const std::uint32_t length = textEnd - position;
-    const std::uint32_t pieces = line.lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
+    const std::uint32_t pieces = piecesOf(textEnd - position, line.lineEnd);
     const auto lineIndex = static_cast<std::uint32_t>(model_.lines.size());
     for (std::uint32_t piece = 0; piece < pieces; ++piece) {
       const std::uint32_t begin = position + piece * PieceRoom;
@@ -82,6 +124,8 @@ void ModelRecorder::splitLines() {
       const std::uint32_t end = std::min(begin + PieceRoom, textEnd);
       bool quoted = false;
       for (std::uint32_t at = begin; at < end; ++at) {
+        while (at < end && table_[static_cast<unsigned char>(bytes[at])] < FirstStopEntry) ++at;
+        if (at == end) break;
         const unsigned kind = kindOfByte(table_, bytes[at]);
         if (kind == kindNumber(SourceByteKind::TextEnd)) break;
         if (kind == kindNumber(SourceByteKind::Quote)) {
