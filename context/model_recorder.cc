@@ -26,6 +26,9 @@ constexpr unsigned kindNumber(SourceByteKind kind) { return static_cast<unsigned
 ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const Country& country)
     : model_(model), source_(source), table_(country.sourceByteTable()) {
   model_ = ScriptModel{};
+  for (unsigned byte = 0; byte < blank_.size(); ++byte) {
+    blank_[byte] = kindOfByte(table_, static_cast<char>(byte)) == kindNumber(SourceByteKind::Blank) ? 1 : 0;
+  }
   // Nothing after a Ctrl-Z counts.
   const std::size_t controlZ = source_.find(ControlZ);
   if (controlZ != std::string_view::npos) source_ = source_.substr(0, controlZ);
@@ -36,9 +39,6 @@ ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const 
   splitLines();
 }
 
-bool ModelRecorder::isBlank(unsigned char byte) const {
-  return (table_[byte] >> 8) == kindNumber(SourceByteKind::Blank);
-}
 
 namespace {
 
@@ -103,6 +103,7 @@ void ModelRecorder::splitLines() {
   static_assert(SourceByteKind::Comment < SourceByteKind::Quote && SourceByteKind::Quote < SourceByteKind::LineEnd &&
                 SourceByteKind::LineEnd < SourceByteKind::TextEnd && SourceByteKind::TextEnd == SourceByteKind{7});
   constexpr std::uint16_t FirstStopEntry = kindNumber(SourceByteKind::Comment) << 8;
+  static_assert((FirstStopEntry & (FirstStopEntry - 1)) == 0);
   LineEnds ends(source_);
   std::uint32_t position = 0;
   std::uint32_t compilerLine = 1;
@@ -123,8 +124,15 @@ void ModelRecorder::splitLines() {
       // before a NUL.
       const std::uint32_t end = std::min(begin + PieceRoom, textEnd);
       bool quoted = false;
+      const auto entry = [&](std::uint32_t at) { return table_[static_cast<unsigned char>(bytes[at])]; };
       for (std::uint32_t at = begin; at < end; ++at) {
-        while (at < end && table_[static_cast<unsigned char>(bytes[at])] < FirstStopEntry) ++at;
+        // Eight bytes at a time: entries below FirstStopEntry, a power of
+        // two, stay below it when or-ed.
+        while (at + 8 <= end && (entry(at) | entry(at + 1) | entry(at + 2) | entry(at + 3) | entry(at + 4) |
+                                 entry(at + 5) | entry(at + 6) | entry(at + 7)) < FirstStopEntry) {
+          at += 8;
+        }
+        while (at < end && entry(at) < FirstStopEntry) ++at;
         if (at == end) break;
         const unsigned kind = kindOfByte(table_, bytes[at]);
         if (kind == kindNumber(SourceByteKind::TextEnd)) break;
@@ -163,30 +171,37 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
 
   // The alignment: characters other than blanks match one raw byte each; a
   // blank outside quotes stands for the run of raw blanks it folds, or (the
-  // line's last) for the end.
-  rawOffsets_.resize(normalised_.size() + 1);
-  const char* const raw = source_.data();
+  // line's last) for the end. The vector only grows: each line fills it anew.
+  const std::size_t size = normalised_.size();
+  if (rawOffsets_.size() < size + 1) rawOffsets_.resize(size + 1);
+  const char* const text = normalised_.data();
+  const auto* const raw = reinterpret_cast<const unsigned char*>(source_.data());
+  std::uint32_t* const offsets = rawOffsets_.data();
+  const std::uint32_t end = pieceEnd_;
   std::uint32_t at = pieceBegin_;
+  const auto skipBlanks = [&] {
+    while (at < end && blank_[raw[at]]) ++at;
+  };
   bool quoted = false;
-  for (std::size_t index = 0; index < normalised_.size(); ++index) {
-    const char character = normalised_[index];
+  for (std::size_t index = 0; index < size; ++index) {
+    const char character = text[index];
     if (quoted) {
-      rawOffsets_[index] = at;
-      if (at < pieceEnd_) ++at;
-      if (character == '"') quoted = false;
+      offsets[index] = at;
+      if (at < end) ++at;
+      quoted = character != '"';
       continue;
     }
     if (character == ' ') {
-      rawOffsets_[index] = at;
-      while (at < pieceEnd_ && isBlank(static_cast<unsigned char>(raw[at]))) ++at;
+      offsets[index] = at;
+      skipBlanks();
       continue;
     }
-    while (at < pieceEnd_ && isBlank(static_cast<unsigned char>(raw[at]))) ++at;
-    rawOffsets_[index] = at;
-    if (at < pieceEnd_) ++at;
-    if (character == '"') quoted = true;
+    skipBlanks();
+    offsets[index] = at;
+    if (at < end) ++at;
+    quoted = character == '"';
   }
-  rawOffsets_[normalised_.size()] = at;
+  offsets[size] = at;
 }
 
 SourceSpan ModelRecorder::rawSpan(std::size_t begin, std::size_t end) const {

@@ -268,7 +268,6 @@ class ModelRecorder {
   bool recordsNames() const;
 
   void splitLines();
-  bool isBlank(unsigned char byte) const;
   SourceSpan lineStartSpan(int compilerLine) const;
 
   ScriptModel& model_;
@@ -284,7 +283,8 @@ class ModelRecorder {
   std::uint32_t pieceEnd_ = 0;
   std::uint32_t physicalLine_ = 0;
   std::string normalised_;
-  std::vector<std::uint32_t> rawOffsets_;
+  std::vector<std::uint32_t> rawOffsets_;  // may be longer than the line needs
+  std::array<std::uint8_t, 256> blank_{};  // 1 for a byte the normaliser folds as a blank
   std::vector<LiveText> liveTexts_;
   std::vector<std::uint32_t> offsetPool_;
   std::string contentPool_;
