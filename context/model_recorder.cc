@@ -242,26 +242,22 @@ ModelRecorder::TextOffsets ModelRecorder::offsetsOf(std::string_view text) const
       const std::size_t first = live->normalisedOffset + delta;
       if (first <= normalised_.size() && text.size() <= normalised_.size() - first &&
           std::memcmp(normalised_.data() + first, text.data(), text.size()) == 0) {
-        return TextOffsets{true, false, first, text.size()};
+        return TextOffsets{true, false, true, first, text.size()};
       }
       continue;
     }
     const std::size_t first = live->offsetsBegin + delta;
     if (!live->generated) {
-      bool matches = true;
-      for (std::size_t index = 0; index < text.size(); ++index) {
-        const std::uint32_t offset = offsetPool_[first + index];
-        if (offset >= normalised_.size() || normalised_[offset] != text[index]) {
-          matches = false;
-          break;
-        }
-      }
-      if (!matches) continue;
+      const std::uint32_t* const pooled = offsetPool_.data() + first;
+      const std::size_t lineSize = normalised_.size();
+      std::size_t index = 0;
+      while (index < text.size() && pooled[index] < lineSize && normalised_[pooled[index]] == text[index]) ++index;
+      if (index != text.size()) continue;
     }
-    return TextOffsets{true, true, first, text.size()};
+    return TextOffsets{true, true, live->ascending, first, text.size()};
   }
   const std::size_t tail = locate(text);
-  if (tail != std::string_view::npos) return TextOffsets{true, false, tail, text.size()};
+  if (tail != std::string_view::npos) return TextOffsets{true, false, true, tail, text.size()};
   return offsets;
 }
 
@@ -298,15 +294,17 @@ std::vector<std::uint32_t> ModelRecorder::generatedOffsets(std::initializer_list
   return offsets;
 }
 
-void ModelRecorder::pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated) {
+void ModelRecorder::pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated,
+                                bool ascending) {
   const std::size_t contentMark = contentPool_.size();
   if (generated) contentPool_.append(data, size);
-  liveTexts_.push_back(LiveText{data, size, 0, offsetsMark, contentMark, offsetsMark, contentMark, true, generated});
+  liveTexts_.push_back(
+      LiveText{data, size, 0, offsetsMark, contentMark, offsetsMark, contentMark, true, generated, ascending});
 }
 
 bool ModelRecorder::registerPlain(std::string_view text, std::size_t normalisedOffset) {
   liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, 0, 0, offsetPool_.size(),
-                                contentPool_.size(), false, false});
+                                contentPool_.size(), false, false, true});
   return true;
 }
 
@@ -325,31 +323,35 @@ bool ModelRecorder::registerCompacted(const char* start, std::size_t kept) {
   const LiveText base = *found;
   const auto delta = static_cast<std::size_t>(start - base.data);
   const std::size_t mark = offsetPool_.size();
+  offsetPool_.resize(mark + kept);
+  std::uint32_t* const out = offsetPool_.data() + mark;
+  std::size_t count = 0;
   bool quoted = false;
   if (!base.indexed) {
     const std::size_t limit = normalised_.size() - std::min(normalised_.size(), base.normalisedOffset);
-    for (std::size_t index = delta; index < limit && offsetPool_.size() - mark < kept; ++index) {
-      const std::size_t offset = base.normalisedOffset + index;
-      const char character = normalised_[offset];
+    const char* const text = normalised_.data();
+    for (std::size_t index = delta; index < limit && count < kept; ++index) {
+      const char character = text[base.normalisedOffset + index];
       if (!quoted && character == ' ') continue;
       if (character == '"') quoted = !quoted;
-      offsetPool_.push_back(static_cast<std::uint32_t>(offset));
+      out[count++] = static_cast<std::uint32_t>(base.normalisedOffset + index);
     }
   } else {
-    const std::size_t limit = base.size;
-    for (std::size_t index = delta; index < limit && offsetPool_.size() - mark < kept; ++index) {
-      const std::uint32_t offset = offsetPool_[base.offsetsBegin + index];
-      const char character = base.generated ? contentPool_[base.contentBegin + index] : normalised_[offset];
+    const std::uint32_t* const offsets = offsetPool_.data() + base.offsetsBegin;
+    const char* const content = contentPool_.data() + base.contentBegin;
+    for (std::size_t index = delta; index < base.size && count < kept; ++index) {
+      const std::uint32_t offset = offsets[index];
+      const char character = base.generated ? content[index] : normalised_[offset];
       if (!quoted && character == ' ') continue;
       if (character == '"') quoted = !quoted;
-      offsetPool_.push_back(offset);
+      out[count++] = offset;
     }
   }
-  if (offsetPool_.size() - mark != kept) {
+  if (count != kept) {
     offsetPool_.resize(mark);
     return false;
   }
-  pushIndexed(start, kept, mark, base.generated);
+  pushIndexed(start, kept, mark, base.generated, base.ascending);
   return true;
 }
 
@@ -364,7 +366,7 @@ bool ModelRecorder::registerCopy(std::string_view copy, std::string_view origina
   const std::size_t mark = offsetPool_.size();
   offsetPool_.resize(mark + offsets.size);
   for (std::size_t index = 0; index < offsets.size; ++index) offsetPool_[mark + index] = offsetAt(offsets, index);
-  pushIndexed(copy.data(), copy.size(), mark, generated);
+  pushIndexed(copy.data(), copy.size(), mark, generated, offsets.ascending);
   return true;
 }
 
@@ -372,7 +374,7 @@ bool ModelRecorder::registerGenerated(std::string_view generated, std::vector<st
   if (offsets.size() != generated.size() || generated.empty()) return false;
   const std::size_t mark = offsetPool_.size();
   offsetPool_.insert(offsetPool_.end(), offsets.begin(), offsets.end());
-  pushIndexed(generated.data(), generated.size(), mark, true);
+  pushIndexed(generated.data(), generated.size(), mark, true, false);
   return true;
 }
 
@@ -402,6 +404,7 @@ SourceSpan ModelRecorder::spanOf(std::string_view text) const { return spanOf(of
 SourceSpan ModelRecorder::spanOf(const TextOffsets& offsets) const {
   if (!offsets.found) return focusSpan();
   if (!offsets.pooled) return rawSpan(offsets.first, offsets.first + offsets.size);
+  if (offsets.ascending) return rawSpan(offsetPool_[offsets.first], offsetPool_[offsets.first + offsets.size - 1] + 1);
   const auto begin = offsetPool_.begin() + static_cast<std::ptrdiff_t>(offsets.first);
   const auto [lowest, highest] = std::minmax_element(begin, begin + static_cast<std::ptrdiff_t>(offsets.size));
   return rawSpan(*lowest, *highest + 1);

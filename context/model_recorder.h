@@ -236,12 +236,14 @@ class ModelRecorder {
     std::size_t contentMark;
     bool indexed;    // one offset per character, when not contiguous
     bool generated;  // characters need not match the line's
+    bool ascending;  // its offsets grow from character to character
   };
   // Where a text's characters stand in the normalised line: from first on,
   // or (pooled) offsetPool_'s entries from first.
   struct TextOffsets {
     bool found = false;
     bool pooled = false;
+    bool ascending = true;
     std::size_t first = 0;
     std::size_t size = 0;
   };
@@ -257,7 +259,7 @@ class ModelRecorder {
   bool registerCopy(std::string_view copy, std::string_view original);
   bool registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets);
   // Registers an indexed text whose offsets are the pool's from offsetsMark on.
-  void pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated);
+  void pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated, bool ascending);
   void unregisterLast();
   std::uint32_t innermostStatement() const;
   SourceSpan spanOf(std::string_view text) const;
