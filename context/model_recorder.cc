@@ -154,8 +154,8 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   remainderOwner_ = NoModelIndex;
   carrierOfNext_ = NoModelIndex;
   liveTexts_.clear();
-  offsetPool_.clear();
-  contentPool_.clear();
+  offsetsUsed_ = 0;
+  contentUsed_ = 0;
   compilerLine_ = compilerLine;
   if (failed_ || compilerLine < 1 || static_cast<std::size_t>(compilerLine) > model_.compilerLines.size()) {
     normalised_.clear();
@@ -294,17 +294,26 @@ std::vector<std::uint32_t> ModelRecorder::generatedOffsets(std::initializer_list
   return offsets;
 }
 
+std::uint32_t* ModelRecorder::offsetRoom(std::size_t count) {
+  if (offsetPool_.size() - offsetsUsed_ < count) offsetPool_.resize(std::max(offsetsUsed_ + count, 2 * offsetPool_.size()));
+  return offsetPool_.data() + offsetsUsed_;
+}
+
 void ModelRecorder::pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated,
                                 bool ascending) {
-  const std::size_t contentMark = contentPool_.size();
-  if (generated) contentPool_.append(data, size);
+  const std::size_t contentMark = contentUsed_;
+  if (generated) {
+    if (contentPool_.size() - contentUsed_ < size) contentPool_.resize(std::max(contentUsed_ + size, 2 * contentPool_.size()));
+    std::memcpy(contentPool_.data() + contentUsed_, data, size);
+    contentUsed_ += size;
+  }
   liveTexts_.push_back(
       LiveText{data, size, 0, offsetsMark, contentMark, offsetsMark, contentMark, true, generated, ascending});
 }
 
 bool ModelRecorder::registerPlain(std::string_view text, std::size_t normalisedOffset) {
-  liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, 0, 0, offsetPool_.size(),
-                                contentPool_.size(), false, false, true});
+  liveTexts_.push_back(
+      LiveText{text.data(), text.size(), normalisedOffset, 0, 0, offsetsUsed_, contentUsed_, false, false, true});
   return true;
 }
 
@@ -322,9 +331,8 @@ bool ModelRecorder::registerCompacted(const char* start, std::size_t kept) {
   if (found == nullptr || kept == 0) return false;
   const LiveText base = *found;
   const auto delta = static_cast<std::size_t>(start - base.data);
-  const std::size_t mark = offsetPool_.size();
-  offsetPool_.resize(mark + kept);
-  std::uint32_t* const out = offsetPool_.data() + mark;
+  const std::size_t mark = offsetsUsed_;
+  std::uint32_t* const out = offsetRoom(kept);
   std::size_t count = 0;
   bool quoted = false;
   if (!base.indexed) {
@@ -347,10 +355,8 @@ bool ModelRecorder::registerCompacted(const char* start, std::size_t kept) {
       out[count++] = offset;
     }
   }
-  if (count != kept) {
-    offsetPool_.resize(mark);
-    return false;
-  }
+  if (count != kept) return false;
+  offsetsUsed_ += kept;
   pushIndexed(start, kept, mark, base.generated, base.ascending);
   return true;
 }
@@ -363,25 +369,27 @@ bool ModelRecorder::registerCopy(std::string_view copy, std::string_view origina
   for (const LiveText& live : liveTexts_) {
     if (original.data() >= live.data && original.data() < live.data + live.size) generated = live.generated;
   }
-  const std::size_t mark = offsetPool_.size();
-  offsetPool_.resize(mark + offsets.size);
+  const std::size_t mark = offsetsUsed_;
+  offsetRoom(offsets.size);
   for (std::size_t index = 0; index < offsets.size; ++index) offsetPool_[mark + index] = offsetAt(offsets, index);
+  offsetsUsed_ += offsets.size;
   pushIndexed(copy.data(), copy.size(), mark, generated, offsets.ascending);
   return true;
 }
 
 bool ModelRecorder::registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets) {
   if (offsets.size() != generated.size() || generated.empty()) return false;
-  const std::size_t mark = offsetPool_.size();
-  offsetPool_.insert(offsetPool_.end(), offsets.begin(), offsets.end());
+  const std::size_t mark = offsetsUsed_;
+  std::copy(offsets.begin(), offsets.end(), offsetRoom(offsets.size()));
+  offsetsUsed_ += offsets.size();
   pushIndexed(generated.data(), generated.size(), mark, true, false);
   return true;
 }
 
 void ModelRecorder::unregisterLast() {
   if (liveTexts_.empty()) return;
-  offsetPool_.resize(liveTexts_.back().offsetsMark);
-  contentPool_.resize(liveTexts_.back().contentMark);
+  offsetsUsed_ = liveTexts_.back().offsetsMark;
+  contentUsed_ = liveTexts_.back().contentMark;
   liveTexts_.pop_back();
 }
 

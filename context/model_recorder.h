@@ -258,6 +258,8 @@ class ModelRecorder {
   bool registerCompacted(const char* start, std::size_t kept);
   bool registerCopy(std::string_view copy, std::string_view original);
   bool registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets);
+  // Room for count more offsets after those in use.
+  std::uint32_t* offsetRoom(std::size_t count);
   // Registers an indexed text whose offsets are the pool's from offsetsMark on.
   void pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated, bool ascending);
   void unregisterLast();
@@ -288,8 +290,12 @@ class ModelRecorder {
   std::vector<std::uint32_t> rawOffsets_;  // may be longer than the line needs
   std::array<std::uint8_t, 256> blank_{};  // 1 for a byte the normaliser folds as a blank
   std::vector<LiveText> liveTexts_;
+  // The pools' entries in use are their first offsetsUsed_ and contentUsed_;
+  // the vectors only grow.
   std::vector<std::uint32_t> offsetPool_;
-  std::string contentPool_;
+  std::vector<char> contentPool_;
+  std::size_t offsetsUsed_ = 0;
+  std::size_t contentUsed_ = 0;
   // The statements begun and not yet ended, innermost last (NoModelIndex: not recorded).
   std::vector<std::uint32_t> openStatements_;
   std::uint32_t remainderOwner_ = NoModelIndex;  // the statement whose remainder the loop holds
