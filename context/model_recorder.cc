@@ -158,7 +158,7 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   contentUsed_ = 0;
   compilerLine_ = compilerLine;
   if (failed_ || compilerLine < 1 || static_cast<std::size_t>(compilerLine) > model_.compilerLines.size()) {
-    normalised_.clear();
+    normalised_ = {};
     rawOffsets_.assign(1, static_cast<std::uint32_t>(source_.size()));
     return;
   }
@@ -167,7 +167,7 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   pieceBegin_ = piece.begin;
   const ModelLine& line = model_.lines[piece.physicalLine];
   pieceEnd_ = std::min(piece.begin + PieceRoom, line.text.end);
-  normalised_.assign(normalised);
+  normalised_ = normalised;
 
   // The alignment: characters other than blanks match one raw byte each; a
   // blank outside quotes stands for the run of raw blanks it folds, or (the
@@ -205,13 +205,15 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
 }
 
 SourceSpan ModelRecorder::rawSpan(std::size_t begin, std::size_t end) const {
+  const char* const text = normalised_.data();
+  const std::uint32_t* const raw = rawOffsets_.data();
   const std::size_t size = normalised_.size();
   begin = std::min(begin, size);
   end = std::min(std::max(end, begin), size);
-  while (begin < end && normalised_[begin] == ' ') ++begin;
-  while (end > begin && normalised_[end - 1] == ' ') --end;
-  if (begin == end) return SourceSpan{rawOffsets_[begin], rawOffsets_[begin]};
-  return SourceSpan{rawOffsets_[begin], rawOffsets_[end - 1] + 1};
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  if (begin == end) return SourceSpan{raw[begin], raw[begin]};
+  return SourceSpan{raw[begin], raw[end - 1] + 1};
 }
 
 std::size_t ModelRecorder::locate(std::string_view text) const {

@@ -61,7 +61,8 @@ class ModelRecorder {
   void startPass(int pass) { pass_ = pass; }
 
   // The pass loop has normalised compiler line number compilerLine (from 1)
-  // into normalised (its one trailing blank included).
+  // into normalised (its one trailing blank included), which stays as it is
+  // until the next line: the recorder keeps the view.
   void sourceLine(int compilerLine, std::string_view normalised);
   // The pass loop compiles a remainder that the last statement left.
   void beforeRemainder() { carrierOfNext_ = remainderOwner_; }
@@ -286,7 +287,7 @@ class ModelRecorder {
   std::uint32_t pieceBegin_ = 0;
   std::uint32_t pieceEnd_ = 0;
   std::uint32_t physicalLine_ = 0;
-  std::string normalised_;
+  std::string_view normalised_;
   std::vector<std::uint32_t> rawOffsets_;  // may be longer than the line needs
   std::array<std::uint8_t, 256> blank_{};  // 1 for a byte the normaliser folds as a blank
   std::vector<LiveText> liveTexts_;
