@@ -6,8 +6,11 @@ import subprocess
 
 
 class Server:
-    def __init__(self, binary):
-        self.process = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    def __init__(self, binary, command=None, cwd=None):
+        """Starts binary, or command (a list, which runs the server in its
+        turn: a wrapper that measures it)."""
+        self.process = subprocess.Popen(command or [binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, cwd=cwd)
         self.next_id = 0
 
     def send(self, message):

@@ -25,6 +25,8 @@ import os
 import subprocess
 import sys
 
+from lsp_client import Server
+
 
 def write_inputs(out):
     os.makedirs(out, exist_ok=True)
@@ -68,24 +70,31 @@ def measured(command, cwd, limit_bytes, stdin=None):
     return f"{kib:,}" if status in (0, 1, 3, 4) else f"failed ({status})"
 
 
-def lsp_messages(path):
+def measured_lsp(binary, path, cwd, limit_bytes):
+    """The peak resident KiB of zolc-lsp from its start to its exit, with the
+    document of path opened, its diagnostics read and its symbols asked for."""
     with open(path, newline="") as f:
         text = f.read()
-
-    def framed(message):
-        body = json.dumps(message).encode()
-        return b"Content-Length: %d\r\n\r\n" % len(body) + body
-
-    uri = "file:///" + os.path.basename(path)
-    return (framed({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {},
-                    "initializationOptions": {"diagnosticsDelay": 0}}})
-            + framed({"jsonrpc": "2.0", "method": "initialized", "params": {}})
-            + framed({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocument": {
-                "uri": uri, "languageId": "zolc", "version": 1, "text": text}}})
-            + framed({"jsonrpc": "2.0", "id": 2, "method": "textDocument/documentSymbol",
-                      "params": {"textDocument": {"uri": uri}}})
-            + framed({"jsonrpc": "2.0", "id": 3, "method": "shutdown"})
-            + framed({"jsonrpc": "2.0", "method": "exit"}))
+    report = os.path.join(cwd, "time.out")
+    shell = 'ulimit -v %d && exec /usr/bin/time -f %%M -o "%s" "$@"' % (limit_bytes // 1024, report)
+    server = Server(binary, ["bash", "-c", shell, "bash", binary], cwd)
+    try:
+        server.request("initialize", {"capabilities": {}, "initializationOptions": {"diagnosticsDelay": 0}})
+        server.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
+        uri = "file:///" + os.path.basename(path)
+        server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                     "params": {"textDocument": {"uri": uri, "languageId": "zolc", "version": 1, "text": text}}})
+        server.diagnostics_for(1)
+        server.request("textDocument/documentSymbol", {"textDocument": {"uri": uri}})
+        server.request("shutdown", None)
+        server.send({"jsonrpc": "2.0", "method": "exit"})
+    except (BrokenPipeError, TypeError, ValueError):
+        pass  # the server failed: its status says how
+    status = server.process.wait()
+    with open(report) as f:
+        lines = f.read().split()
+    kib = int(lines[-1]) if lines and lines[-1].isdigit() else 0
+    return f"{kib:,}" if status == 0 else f"failed ({status})"
 
 
 def main():
@@ -93,11 +102,11 @@ def main():
     parser.add_argument("bins", nargs="+")
     parser.add_argument("--out", default="build-bench/peak-memory")
     parser.add_argument("--limit-mib", type=int, default=4096)
+    parser.add_argument("--only", help="measure only the rows whose label holds this text")
     args = parser.parse_args()
     limit = args.limit_mib << 20
     inputs = write_inputs(args.out)
     cwd = os.path.abspath(args.out)
-    exchanges = {name: lsp_messages(inputs[name]) for name in ("dup.zos", "VARS.ZOS", "longline.zos", "labels.zos")}
 
     rows = []
     for name in ("dup.zos", "VARS.ZOS", "longline.zos", "labels.zos"):
@@ -107,7 +116,7 @@ def main():
                          lambda b, n=name, f=fmt: ([os.path.join(b, "zolc-gnu"), "--check", "--diagnostics-format=" + f, n], None)))
         rows.append((f"zolc-gnu text, 8 times {name}",
                      lambda b, n=name: ([os.path.join(b, "zolc-gnu"), "--check"] + [n] * 8, None)))
-        rows.append((f"zolc-lsp {name}", lambda b, n=name: ([os.path.join(b, "zolc-lsp")], exchanges[n])))
+        rows.append((f"zolc-lsp {name}", lambda b, n=name: ("lsp", os.path.join(b, "zolc-lsp"), inputs[n])))
     subprocess.run([os.path.join(os.path.abspath(args.bins[-1]), "zolc"), "VARS"], cwd=cwd, capture_output=True)
     for mode in ("", "--words", "--json", "--check", "--source"):
         rows.append((f"zoxdump {mode or '(listing)'} VARS.ZOX",
@@ -116,10 +125,15 @@ def main():
     print("| Peak resident memory, KiB | " + " | ".join(args.bins) + " |")
     print("|---|" + "---:|" * len(args.bins))
     for label, make in rows:
+        if args.only and args.only not in label:
+            continue
         figures = []
         for b in args.bins:
-            command, stdin = make(os.path.abspath(b))
-            figures.append(measured(command, cwd, limit, stdin))
+            made = make(os.path.abspath(b))
+            if made[0] == "lsp":
+                figures.append(measured_lsp(made[1], made[2], cwd, limit))
+            else:
+                figures.append(measured(made[0], cwd, limit, made[1]))
         print(f"| {label} | " + " | ".join(figures) + " |", flush=True)
 
 

@@ -23,8 +23,9 @@ constexpr unsigned kindNumber(SourceByteKind kind) { return static_cast<unsigned
 
 }  // namespace
 
-ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const Country& country)
-    : model_(model), source_(source), table_(country.sourceByteTable()) {
+ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const Country& country,
+                             std::size_t byteLimit)
+    : model_(model), source_(source), table_(country.sourceByteTable()), byteLimit_(byteLimit) {
   model_ = ScriptModel{};
   for (unsigned byte = 0; byte < blank_.size(); ++byte) {
     blank_[byte] = kindOfByte(table_, static_cast<char>(byte)) == kindNumber(SourceByteKind::Blank) ? 1 : 0;
@@ -39,6 +40,16 @@ ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const 
   splitLines();
 }
 
+std::size_t ModelRecorder::recordedBytes() const {
+  // A name's text beyond what a string holds in place is left out: a
+  // bound, not an account.
+  return model_.lines.capacity() * sizeof(ModelLine) + model_.compilerLines.capacity() * sizeof(CompilerLinePiece) +
+         model_.statements.size() * sizeof(ModelStatement) + model_.pieces.size() * sizeof(ModelPiece) +
+         model_.names.size() * sizeof(ModelName) + model_.variables.size() * sizeof(ModelVariable) +
+         model_.labels.size() * sizeof(ModelLabel) + model_.blocks.size() * sizeof(ModelBlock) +
+         model_.jumps.size() * sizeof(ModelJump) + model_.diagnostics.size() * sizeof(ModelDiagnostic) +
+         model_.related.size() * sizeof(ModelRelated);
+}
 
 namespace {
 
@@ -96,6 +107,11 @@ void ModelRecorder::splitLines() {
       ++lineCount;
       at = textEnd + lineEnd;
     }
+  }
+  if (lineCount * sizeof(ModelLine) + pieceCount * sizeof(CompilerLinePiece) > byteLimit_) {
+    failed_ = true;
+    overLimit_ = true;
+    return;
   }
   model_.lines.reserve(lineCount);
   model_.compilerLines.reserve(pieceCount);
@@ -157,6 +173,10 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   offsetsUsed_ = 0;
   contentUsed_ = 0;
   compilerLine_ = compilerLine;
+  if (!failed_ && recordedBytes() > byteLimit_) {
+    failed_ = true;
+    overLimit_ = true;
+  }
   if (failed_ || compilerLine < 1 || static_cast<std::size_t>(compilerLine) > model_.compilerLines.size()) {
     normalised_ = {};
     rawOffsets_.assign(1, static_cast<std::uint32_t>(source_.size()));
@@ -721,6 +741,10 @@ void ModelRecorder::diagnosticReported(int compilerLine, int code) {
 }
 
 void ModelRecorder::finish(bool compileOutOfMemory) {
+  if (overLimit_) {
+    model_ = ScriptModel{};
+    return;
+  }
   for (std::size_t jump = 0; jump < model_.jumps.size(); ++jump) {
     const std::uint32_t label = labelNamed(jumpLabelNames_[jump]);
     if (label == NoModelIndex) continue;

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,8 +53,11 @@ class ModelRecorder {
  public:
   // Records into model (cleared) what a compile of source learns; source
   // stays alive for the compile. The country's table tells blanks, quotes and
-  // comments, as the normaliser reads them.
-  ModelRecorder(ScriptModel& model, std::string_view source, const Country& country);
+  // comments, as the normaliser reads them. A model that would hold more than
+  // byteLimit bytes is not kept: recording stops there, and the model is left
+  // empty and incomplete.
+  ModelRecorder(ScriptModel& model, std::string_view source, const Country& country,
+                std::size_t byteLimit = std::numeric_limits<std::size_t>::max());
   ModelRecorder(const ModelRecorder&) = delete;
   ModelRecorder& operator=(const ModelRecorder&) = delete;
 
@@ -279,6 +283,11 @@ class ModelRecorder {
   std::string_view source_;  // up to the first Ctrl-Z
   const SourceByteTable& table_;
   bool failed_ = false;  // too large to record
+  std::size_t byteLimit_;
+  bool overLimit_ = false;  // the model grew past byteLimit_ and is dropped at the end
+  // What the model's records take so far (their vectors' room for lines, the
+  // records themselves for the rest).
+  std::size_t recordedBytes() const;
   int pass_ = 1;
   // The current compiler line: its number, its raw piece, its normalised
   // text and where each normalised character stands in the source (one

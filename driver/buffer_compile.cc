@@ -15,7 +15,8 @@
 namespace zolc {
 
 BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_view sourceBytes,
-                                  const Country& country, bool keepConsole, ScriptModel* model) {
+                                  const Country& country, bool keepConsole, ScriptModel* model,
+                                  std::size_t modelByteLimit) {
   if (model != nullptr) *model = ScriptModel{};
   BufferCompileResult result;
   std::optional<ModelRecorder> recorder;
@@ -37,7 +38,7 @@ BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_v
     }
   });
   try {
-    if (model != nullptr) recorder.emplace(*model, sourceBytes, environment.country);
+    if (model != nullptr) recorder.emplace(*model, sourceBytes, environment.country, modelByteLimit);
     auto context = std::make_unique<CompileContext>(environment);
     if (recorder) context->recordModelWith(&*recorder);
     context->source().openSource(std::make_unique<MemoryByteSource>(sourceBytes));

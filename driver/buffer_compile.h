@@ -7,7 +7,9 @@
 // the caller asks to go without it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,9 +51,17 @@ struct BufferCompileResult {
 // upper-cases the text and reads dates, as for a file. Without keepConsole
 // the console text is dropped as it is printed: it can be many times the
 // size of the source. With a model, the compile records into it what it
-// learns of the script (see ScriptModel); what it writes and reports stays the same.
+// learns of the script (see ScriptModel); what it writes and reports stays the
+// same. A model that would take more than modelByteLimit bytes is dropped as
+// soon as it grows past them: it is left empty and incomplete.
 BufferCompileResult compileBuffer(std::string_view sourceName, std::string_view sourceBytes,
                                   const Country& country = Country(), bool keepConsole = true,
-                                  ScriptModel* model = nullptr);
+                                  ScriptModel* model = nullptr,
+                                  std::size_t modelByteLimit = std::numeric_limits<std::size_t>::max());
+
+// The bound on the model that the tools keep to: four times the source and 4 MiB.
+inline std::size_t modelByteLimitFor(std::string_view sourceBytes) {
+  return 4 * sourceBytes.size() + (std::size_t{4} << 20);
+}
 
 }  // namespace zolc

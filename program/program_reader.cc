@@ -160,10 +160,11 @@ class Decoder {
   Decoder(std::span<const std::uint8_t> bytes, ProgramImage& image)
       : bytes_(bytes), image_(image) {}
 
-  void run() {
+  // Without the statements, the records are only measured, not kept.
+  void run(bool withStatements = true) {
     image_.fileSize = bytes_.size();
-    if (!readHeader() || !readVariables() || !readCodeSize()) return;
-    readStatements();
+    if (!readHeader() || !(withStatements ? readVariables() : skipVariables()) || !readCodeSize()) return;
+    if (withStatements) readStatements();
   }
 
  private:
@@ -204,6 +205,33 @@ class Decoder {
     for (int index = 1; index <= count; ++index) {
       if (!readRecord(offset, index, count)) return false;
       offset += image_.variables.back().size;
+    }
+    image_.codeSizeOffset = offset;
+    return true;
+  }
+
+  // The records' layout only, for readers of the code alone: a record that
+  // does not fit fails with one message for all.
+  bool skipVariables() {
+    if (!available(VariableCountOffset, 2) || static_cast<std::int16_t>(word(VariableCountOffset)) < 0) {
+      fail(VariableCountOffset, "no variable count");
+      return false;
+    }
+    const auto count = static_cast<std::int16_t>(word(VariableCountOffset));
+    image_.variableCount = count;
+    std::size_t offset = FirstRecordOffset;
+    for (int index = 1; index <= count; ++index) {
+      if (!available(offset, 13) || !isValidTypeCode(static_cast<std::int16_t>(word(offset + 9)))) {
+        fail(std::min(offset, bytes_.size()), "variable record " + std::to_string(index) + " does not fit");
+        return false;
+      }
+      const bool text = static_cast<std::int16_t>(word(offset + 9)) == static_cast<std::int16_t>(TypeCode::String);
+      const std::size_t size = text ? 13 + static_cast<std::size_t>(word(offset + 11)) : 19;
+      if (!available(offset, size)) {
+        fail(offset, "variable record " + std::to_string(index) + " does not fit");
+        return false;
+      }
+      offset += size;
     }
     image_.codeSizeOffset = offset;
     return true;
@@ -546,6 +574,12 @@ int operandCount(int row) {
 ProgramImage readProgram(std::span<const std::uint8_t> bytes) {
   ProgramImage image;
   Decoder(bytes, image).run();
+  return image;
+}
+
+ProgramImage readProgramCode(std::span<const std::uint8_t> bytes) {
+  ProgramImage image;
+  Decoder(bytes, image).run(false);
   return image;
 }
 

@@ -128,6 +128,10 @@ struct ProgramImage {
 };
 
 ProgramImage readProgram(std::span<const std::uint8_t> bytes);
+// The header, the code size and the code words, the variable records only
+// measured (none in variables) and no statement decoded: for readers that
+// walk the code themselves.
+ProgramImage readProgramCode(std::span<const std::uint8_t> bytes);
 
 // The statement table row that decodes and names a statement opcode: the
 // first row with that opcode whose routine writes a statement of its own, with

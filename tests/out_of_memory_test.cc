@@ -245,9 +245,15 @@ TEST(OutOfMemory, ZolcGnuReportsTheSourceAndGoesOn) {
       ASSERT_TRUE(run.exitedNormally) << "signal " << run.terminatingSignal;
       EXPECT_EQ(run.exitCode, 1);
       const std::string errors = contents(directory.file("errors"));
+      // Where the limit leaves enough, every duplicate is reported instead.
+      const auto everyDuplicate = [](const std::string& text) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = text.find("Label already used", at)) != std::string::npos; ++at) ++count;
+        return count == 262143;
+      };
       if (format == "text") {
         EXPECT_TRUE(errors.find("dup.zos: error: compile failed: out of memory") != std::string::npos ||
-                    errors.find("Unable to allocate memory") != std::string::npos)
+                    errors.find("Unable to allocate memory") != std::string::npos || everyDuplicate(errors))
             << errors.substr(errors.size() > 300 ? errors.size() - 300 : 0);
         EXPECT_EQ(errors.find("good.zos"), std::string::npos);
         continue;
@@ -255,7 +261,8 @@ TEST(OutOfMemory, ZolcGnuReportsTheSourceAndGoesOn) {
       const nlohmann::json log = nlohmann::json::parse(run.output, nullptr, false);
       ASSERT_FALSE(log.is_discarded()) << run.output.substr(run.output.size() > 300 ? run.output.size() - 300 : 0);
       const std::string text = log.dump();
-      EXPECT_TRUE(text.find("out of memory") != std::string::npos || text.find("Unable to allocate memory") != std::string::npos);
+      EXPECT_TRUE(text.find("out of memory") != std::string::npos || text.find("Unable to allocate memory") != std::string::npos ||
+                  everyDuplicate(text));
       if (format == "json") {
         ASSERT_EQ(log["sources"].size(), 2u);
         EXPECT_EQ(log["sources"][0]["outcome"], "failed");
@@ -302,11 +309,13 @@ TEST(OutOfMemory, ZolcGnuStaysWithinItsBound) {
     ASSERT_TRUE(run.exitedNormally) << "signal " << run.terminatingSignal;
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(run.peakResidentKiB, boundKiB);
-    // All 262,143 duplicates are reported, each with its note.
+    // All 262,143 duplicates are reported. Their model would pass the
+    // bound, so they stand at their lines without columns or notes.
     std::string shown = output;
     if (format == "text") shown = errors;
     if (format.ends_with("-file")) shown = directory.file("dup.zos." + format.substr(0, format.find('-')));
-    EXPECT_EQ(linesContaining(shown, "first defined here"), 262143u);
+    EXPECT_EQ(linesContaining(shown, "Label already used (A)"), 262143u);
+    EXPECT_EQ(linesContaining(shown, "first defined here"), 0u);
   }
 }
 
@@ -355,8 +364,9 @@ TEST(OutOfMemory, ZolcLspAnswersWithAnErrorAndKeepsServing) {
   writeFile(directory.file("input"), input);
   int failedRequests = 0;
   int ranOut = 0;
-  // From a limit at which the messages can still be read in whole.
-  for (rlim_t limit = 24 * 1024 * KiB; limit <= 136 * 1024 * KiB; limit += 8 * 1024 * KiB) {
+  // From a limit at which the messages can still be read in whole (opening a
+  // document holds its text and its lines; it is compiled when first asked about).
+  for (rlim_t limit = 16 * 1024 * KiB; limit <= 136 * 1024 * KiB; limit += 8 * 1024 * KiB) {
     SCOPED_TRACE(limit / KiB);
     const ChildRun run = runProgram(ZOLC_LSP_BINARY, directory.path(), {},
                                     limitedWithFiles(limit, directory.file("input"), directory.file("errors")));

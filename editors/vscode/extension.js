@@ -17,6 +17,7 @@ function activate(context) {
     initializationOptions: {
       codePage: settings.get('codePage', 'utf-8'),
       diagnosticsDelay: settings.get('diagnosticsDelay', 200),
+      lints: settings.get('lints', 'all'),
     },
   });
   // The client rejects with an Error or with a plain string (a program that

@@ -1,6 +1,7 @@
 // Drives the real zolc-lsp binary with the protocol's own client library, as
 // an editor would: diagnostics of a broken script and of its fix, hover,
-// completion, definition, references, symbols, rename, formatting, and the connection's end;
+// completion, definition, references, symbols, rename, a lint's finding and its
+// quick fix, formatting, and the connection's end;
 // then, in raw messages, the forms editors send that the library does not:
 // params absent, null or {}, changes that cannot be applied, code pages, line
 // ends and position encodings.
@@ -33,7 +34,7 @@ const {
   DidCloseTextDocumentNotification, PublishDiagnosticsNotification, HoverRequest, CompletionRequest,
   DefinitionRequest, ReferencesRequest, DocumentSymbolRequest, RenameRequest, PrepareRenameRequest,
   ShutdownRequest, ExitNotification, LogMessageNotification, DocumentFormattingRequest,
-  DocumentRangeFormattingRequest,
+  DocumentRangeFormattingRequest, CodeActionRequest,
 } = protocol;
 
 const server = process.argv[2];
@@ -60,7 +61,7 @@ const broken = [
   'IF (LEN(CHOICE) = 0) GOTO MENUE',                // 8
   'INC TRIES',                                      // 9
   'BEEP 1',                                         // 10
-  'SCORES(1) = TRIES * 2',                          // 11
+  'SCORES(1) = TRIES * SCORES(1)',                  // 11
   '; ' + 'x'.repeat(3000),                          // 12
   'GOTO MENU',                                      // 13
   ':QUIT',                                          // 14
@@ -196,6 +197,31 @@ async function main() {
   assert.match(await refusal(1, 9, 'CHOICE'), /already in use/);
   assert.match(await refusal(1, 9, 'NEWLINE'), /predefined constant/);
   assert.match(await refusal(2, 2, '2ND'), /not a valid name/);
+
+  // The lints: a statement nothing reaches, with its code, its page and a quick fix that silences it.
+  const lintUri = 'file:///scripts/dead.zos';
+  connection.sendNotification(DidOpenTextDocumentNotification.type, {
+    textDocument: { uri: lintUri, languageId: 'zolc', version: 1, text: 'GOTO X\r\n  PRINTLN 1\r\n:X\r\nEND\r\n' },
+  });
+  let lintFindings;
+  while (!(lintFindings = published.find((p) => p.uri === lintUri))) await new Promise((resolve) => { wake = resolve; });
+  assert.deepEqual(lintFindings.diagnostics.map((d) => [d.code, d.source, d.range.start.line, d.severity]),
+    [['L103', 'zolc-lint', 1, 2]]);
+  assert.match(lintFindings.diagnostics[0].codeDescription.href, /^file:\/\/\/.*\/lints\/L103\.md$/);
+  const actions = await connection.sendRequest(CodeActionRequest.type, {
+    textDocument: { uri: lintUri }, range: lintFindings.diagnostics[0].range,
+    context: { diagnostics: lintFindings.diagnostics },
+  });
+  assert.equal(actions.length, 1);
+  assert.equal(actions[0].kind, 'quickfix');
+  assert.deepEqual(actions[0].edit.changes[lintUri], [{
+    range: { start: { line: 1, character: 0 }, end: { line: 1, character: 0 } },
+    newText: "  ' zolc: disable=unreachable-code\n",
+  }]);
+  const openCount = published.length;
+  connection.sendNotification(DidCloseTextDocumentNotification.type, { textDocument: { uri: lintUri } });
+  while (published.length === openCount) await new Promise((resolve) => { wake = resolve; });
+  assert.deepEqual(published[published.length - 1], { uri: lintUri, diagnostics: [] });
 
   // Formatting: the edits, applied, give a text that formatting leaves alone.
   const untidy = 'integer  n\r\nif (n>1) then\r\nprintln  n,"a  b"\r\nendif\r\n';

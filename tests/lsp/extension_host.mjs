@@ -70,6 +70,19 @@ class Range {
 class Diagnostic {
   constructor(range, message, severity) { Object.assign(this, { range, message, severity }); }
 }
+// The client turns the server's code action kinds into these (the server offers quick fixes).
+class CodeActionKind {
+  constructor(value) { this.value = value; }
+  append(part) { return new CodeActionKind(this.value ? `${this.value}.${part}` : part); }
+  contains(other) { return this.value === '' || other.value === this.value || other.value.startsWith(`${this.value}.`); }
+  intersects(other) { return this.contains(other) || other.contains(this); }
+}
+CodeActionKind.Empty = new CodeActionKind('');
+for (const [name, value] of [['QuickFix', 'quickfix'], ['Refactor', 'refactor'], ['RefactorExtract', 'refactor.extract'],
+  ['RefactorInline', 'refactor.inline'], ['RefactorRewrite', 'refactor.rewrite'], ['Source', 'source'],
+  ['SourceOrganizeImports', 'source.organizeImports'], ['SourceFixAll', 'source.fixAll']]) {
+  CodeActionKind[name] = new CodeActionKind(value);
+}
 class CancellationError extends Error {}
 class CancellationTokenSource {
   constructor() { this.token = { isCancellationRequested: false, onCancellationRequested: () => new Disposable() }; }
@@ -93,7 +106,7 @@ function standIn(known) {
 const outputChannel = () => standIn({ name: 'zolc', append() {}, appendLine() {}, show() {}, dispose() {} });
 const vscode = standIn({
   version: '1.82.0',
-  Disposable, EventEmitter, Uri, Position, Range, Diagnostic, CancellationError, CancellationTokenSource,
+  Disposable, EventEmitter, Uri, Position, Range, Diagnostic, CancellationError, CancellationTokenSource, CodeActionKind,
   DiagnosticSeverity: { Error: 0, Warning: 1, Information: 2, Hint: 3 },
   env: standIn({ language: 'en', appName: 'stand-in host', machineId: 'test' }),
   workspace: standIn({

@@ -39,6 +39,18 @@ node "$here/validate.js" sarif "bad #1.zos.sarif"
 node "$here/validate.js" json latin.zos.json
 node "$here/validate.js" json nosuch.json
 node "$here/validate.js" sarif "$(printf 'PRINTLN 1\n' > ok.zos && "$gnu" -fdiagnostics-format=sarif-file ok.zos && echo ok.zos.sarif)"
+# A lint's findings, with their rules from the lints' pages.
+printf 'INTEGER A\r\nGOTO X\r\nPRINTLN A\r\n:X\r\n:Y\r\nEND\r\n' > lints.zos
+"$gnu" -Wall -Wextra --check --diagnostics-format=sarif lints.zos > lints.sarif
+node "$here/validate.js" sarif lints.sarif
+"$gnu" -Wall -Wextra --check --diagnostics-format=json lints.zos > lints.json
+node "$here/validate.js" json lints.json
+node -e '
+const run = JSON.parse(require("fs").readFileSync("lints.sarif", "utf8")).runs[0];
+const ids = run.tool.driver.rules.map((r) => r.id).join();
+if (ids !== "L107,L103,L105") { console.error("lint rules:", ids); process.exit(1); }
+if (run.results.some((r) => r.ruleId !== run.tool.driver.rules[r.ruleIndex].id)) { console.error("rule index"); process.exit(1); }
+'
 # The gcc spelling gives the same log.
 "$gnu" -fdiagnostics-format=sarif --check good.zos > check.sarif
 node "$here/validate.js" sarif check.sarif

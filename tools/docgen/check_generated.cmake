@@ -1,6 +1,7 @@
 # Fails when a committed generated file differs from what zolc-docgen writes
 # from the current tables and template.
 #   cmake -DDOCGEN=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -P check_generated.cmake
+cmake_minimum_required(VERSION 3.20)
 foreach(var DOCGEN SOURCE_DIR OUTPUT_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -18,6 +19,16 @@ execute_process(COMMAND "${DOCGEN}" "${SOURCE_DIR}" "${OUTPUT_DIR}" RESULT_VARIA
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "zolc-docgen failed (${result})")
 endif()
+
+# Every lint page written, and no page left in the tree for a lint that is gone.
+file(GLOB written_pages RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/docs/lints/*.md")
+file(GLOB committed_pages RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/docs/lints/*.md")
+list(APPEND generated ${written_pages})
+foreach(page IN LISTS committed_pages)
+  if(NOT page IN_LIST written_pages)
+    message(FATAL_ERROR "${page} belongs to no lint; remove it")
+  endif()
+endforeach()
 
 set(stale)
 foreach(file IN LISTS generated)

@@ -4,7 +4,7 @@
 //   zolc-docgen SOURCE_DIR OUTPUT_DIR
 //
 // reads SOURCE_DIR/docs/language.md.in and writes, under OUTPUT_DIR,
-// docs/language.md, editors/vim/syntax/zolc.vim,
+// docs/language.md, a page for each lint under docs/lints, editors/vim/syntax/zolc.vim,
 // editors/vscode/syntaxes/zolc.tmLanguage.json and
 // editors/sublime/zolc.sublime-syntax. With OUTPUT_DIR the source
 // tree it refreshes the committed files; the test suite writes elsewhere and
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tools/docgen/editor_grammars.h"
+#include "tools/docgen/lint_pages.h"
 #include "tools/docgen/reference_tables.h"
 
 namespace {
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
     writeFile(output / "editors/vim/syntax/zolc.vim", zolc::docgen::vimSyntax());
     writeFile(output / "editors/vscode/syntaxes/zolc.tmLanguage.json", zolc::docgen::textMateGrammar());
     writeFile(output / "editors/sublime/zolc.sublime-syntax", zolc::docgen::sublimeSyntax());
+    for (const zolc::lint::LintKind& kind : zolc::lint::lintCatalog()) {
+      writeFile(output / "docs/lints" / (std::string(kind.code) + ".md"), zolc::docgen::lintPage(kind));
+    }
   } catch (const std::exception& error) {
     std::cerr << "zolc-docgen: " << error.what() << "\n";
     return 1;

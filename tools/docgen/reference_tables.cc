@@ -14,6 +14,7 @@
 #include "source/source_passes.h"
 #include "statements/statement_table.h"
 #include "tools/common/message_uses.h"
+#include "tools/docgen/lint_pages.h"
 #include "tools/common/statement_forms.h"
 #include "values/value.h"
 
@@ -228,7 +229,7 @@ std::map<std::string, std::string> referenceTables() {
       {"STATEMENTS", statementsTable()}, {"STRUCTURE", structureTable()},
       {"OPERATORS", operatorsTable()},   {"FUNCTIONS", functionsTable()},
       {"CONSTANTS", constantsTable()},   {"MESSAGES", messagesTable()},
-      {"PREDECLARED", predeclaredTable()},
+      {"PREDECLARED", predeclaredTable()}, {"LINTS", lintsTable()},
   };
 }
 

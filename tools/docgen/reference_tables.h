@@ -9,7 +9,7 @@ namespace zolc::docgen {
 
 // The generated Markdown for each placeholder of the reference template
 // ("STATEMENTS", "STRUCTURE", "OPERATORS", "FUNCTIONS", "CONSTANTS", "MESSAGES",
-// "PREDECLARED").
+// "PREDECLARED", "LINTS").
 std::map<std::string, std::string> referenceTables();
 
 // The template with every line "@@NAME@@" replaced by the table NAME. Throws

@@ -1,13 +1,12 @@
 #include "tools/lsp/completion.h"
 
-#include <cctype>
+#include <algorithm>
 #include <vector>
 
 #include "expressions/expression_table.h"
 #include "expressions/literals.h"
+#include "statements/statement_dispatch.h"
 #include "statements/statement_table.h"
-#include "statements/conditional.h"
-#include "expressions/text_routines.h"
 #include "tools/common/statement_forms.h"
 #include "tools/lsp/hover.h"
 
@@ -22,49 +21,28 @@ constexpr int KeywordItem = 14;
 constexpr int ReferenceItem = 18;
 constexpr int ConstantItem = 21;
 
-std::string upperWords(std::string_view text) {
-  // Words upper-cased and separated by one blank, as the keywords are written.
-  std::string out;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-      continue;
-    }
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
+// Whether a quote is open at the end of text, as the compiler's normaliser counts them.
+bool quoteOpenAtEnd(std::string_view text, const Country& country) {
+  std::string normalised(text);
+  bool quoteOpen = false;
+  int parenBalance = 0;
+  normaliseLine(normalised, country, quoteOpen, parenBalance);
+  return quoteOpen;
 }
 
-bool isJumpKeyword(std::string_view keyword) {
-  for (const StatementEntry& entry : statementTable) {
-    if (entry.routine == StatementRoutine::JumpToLabel && entry.keyword == keyword) return true;
+const StatementEntry* entryOf(const ModelStatement& statement) {
+  if (statement.form != StatementForm::Keyword || statement.row < 0 ||
+      static_cast<std::size_t>(statement.row) >= statementTable.size()) {
+    return nullptr;
   }
-  return false;
+  return &statementTable[static_cast<std::size_t>(statement.row)];
 }
 
-// Whether text (upper case, single blanks, ending in a blank) leaves a
-// statement to be written: nothing yet, a finished IF/WHILE condition, THEN,
-// DO or ELSE.
-bool awaitsStatement(std::string_view text) {
-  if (text.empty()) return true;
-  const StatementEntry* entry = findStatement(text);
-  if (entry == nullptr) return false;
-  std::string_view rest = text.substr(entry->keyword.size());
-  if (entry->routine == StatementRoutine::BlockEnd && entry->keyword == "ELSE ") return awaitsStatement(rest);
-  if (entry->routine != StatementRoutine::Conditional &&
-      !(entry->routine == StatementRoutine::BlockEnd && entry->opcode != 0)) {
-    return false;
-  }
-  if (!rest.starts_with('(')) return false;
-  std::size_t closing = 0;
-  if (countBracketedItems(rest.substr(1), &closing) < 0) return false;
-  rest = rest.substr(1 + closing + 1);
-  if (rest.starts_with(' ')) rest.remove_prefix(1);
-  if (rest.starts_with(ThenWord))
-    rest.remove_prefix(ThenWord.size());
-  else if (rest.starts_with(DoWord))
-    rest.remove_prefix(DoWord.size());
-  return awaitsStatement(rest);
+// Whether a statement leaves a further one to be written after its own text:
+// IF, WHILE and ELSEIF after their condition, ELSE after its keyword.
+bool carriesStatement(const StatementEntry& entry) {
+  return entry.routine == StatementRoutine::Conditional ||
+         (entry.routine == StatementRoutine::BlockEnd && (entry.opcode != 0 || entry.keyword == "ELSE "));
 }
 
 nlohmann::json item(std::string label, int kind, std::string detail) {
@@ -73,47 +51,75 @@ nlohmann::json item(std::string label, int kind, std::string detail) {
 
 }  // namespace
 
-CompletionContext completionContextAt(std::string_view raw, std::size_t offset) {
-  offset = std::min(offset, raw.size());
-  const std::string_view before = raw.substr(0, offset);
-  bool inQuotes = false;
-  for (const char c : before) {
-    if (c == '"') inQuotes = !inQuotes;
-    if (!inQuotes && (c == '\'' || c == ';')) return CompletionContext::Nothing;
+CompletionContext completionContextAt(const ScriptModel& model, std::string_view source, std::uint32_t offset,
+                                      const Country& country) {
+  if (model.lines.empty()) return CompletionContext::StatementStart;
+  const std::uint32_t lineIndex = model.lineAt(offset);
+  const ModelLine& line = model.lines[lineIndex];
+  if (!line.comment.empty() && offset > line.comment.begin) return CompletionContext::Nothing;
+  offset = std::min(offset, line.text.end);
+  if (offset > source.size() || quoteOpenAtEnd(source.substr(line.text.begin, offset - line.text.begin), country)) {
+    return CompletionContext::Nothing;
   }
-  if (inQuotes) return CompletionContext::Nothing;
-  // The word being written, and what stands before it.
-  std::size_t start = offset;
-  while (start > 0 && (std::isalnum(static_cast<unsigned char>(raw[start - 1])) || raw[start - 1] == '_'))
-    --start;
-  const std::string text = upperWords(raw.substr(0, start));
-  if (text.starts_with(':')) return CompletionContext::Nothing;
-  const std::string asKeywords = text.empty() || text.back() == ' ' ? text : text + " ";
-  // The last one or two words before the cursor: GOTO, GO SUB.
-  std::vector<std::string_view> words;
-  for (std::size_t at = 0; at < asKeywords.size();) {
-    const std::size_t blank = asKeywords.find(' ', at);
-    words.push_back(std::string_view(asKeywords).substr(at, blank + 1 - at));
-    at = blank + 1;
+  // The word being written begins at the name or keyword under the cursor.
+  std::uint32_t start = offset;
+  if (const std::uint32_t name = model.nameAt(offset); name != NoModelIndex) start = model.names[name].span.begin;
+  const auto [first, last] = model.statementsOfLine(lineIndex);
+  // The innermost statement that begins before the word; a word that begins
+  // a statement or stands in its keyword is a statement's start.
+  const ModelStatement* statement = nullptr;
+  for (std::uint32_t index = first; index < last; ++index) {
+    const ModelStatement& candidate = model.statements[index];
+    if (candidate.span.begin > start) continue;
+    if (candidate.span.begin == start) return CompletionContext::StatementStart;
+    if (!candidate.keyword.empty() && start <= candidate.keyword.end) return CompletionContext::StatementStart;
+    statement = &candidate;
   }
-  if (!words.empty() && isJumpKeyword(words.back())) return CompletionContext::LabelName;
-  if (words.size() >= 2 && isJumpKeyword(std::string(words[words.size() - 2]) + std::string(words.back()))) {
-    return CompletionContext::LabelName;
+  if (statement == nullptr) {
+    // A line the compiler refused (a bracket left open) holds no statement:
+    // past its first word the cursor stands in what follows the keyword.
+    const std::string_view before = source.substr(line.text.begin, start - line.text.begin);
+    const bool onlyBlanks = before.find_first_not_of(" \t") == std::string_view::npos;
+    return onlyBlanks || first < last ? CompletionContext::StatementStart : CompletionContext::Expression;
   }
-  if (awaitsStatement(asKeywords)) return CompletionContext::StatementStart;
-  return CompletionContext::Expression;
+  if (statement->form == StatementForm::Label) return CompletionContext::Nothing;
+  const StatementEntry* entry = entryOf(*statement);
+  if (entry == nullptr) return CompletionContext::Expression;
+  switch (entry->routine) {
+    case StatementRoutine::Declaration:
+      return CompletionContext::Nothing;  // a new name is wanted
+    case StatementRoutine::JumpToLabel:
+      return CompletionContext::LabelName;
+    default:
+      break;
+  }
+  if (!carriesStatement(*entry)) return CompletionContext::Expression;
+  // After the condition (and THEN or DO), or after ELSE: the statement it carries.
+  std::uint32_t end = statement->keyword.end;
+  bool hasCondition = false;
+  for (std::uint32_t piece = 0; piece < statement->pieceCount; ++piece) {
+    const ModelPiece& argument = model.pieces[statement->firstPiece + piece];
+    if (argument.kind == PieceKind::Condition) {
+      end = argument.span.end;
+      hasCondition = true;
+    }
+  }
+  const bool isElse = entry->keyword == "ELSE ";
+  if (!hasCondition && !isElse) return CompletionContext::Expression;
+  return start > end ? CompletionContext::StatementStart : CompletionContext::Expression;
 }
 
-nlohmann::json completionsAt(const Document& document, int line, std::size_t offset) {
+nlohmann::json completionsAt(const Document& document, std::uint32_t offset) {
   nlohmann::json items = nlohmann::json::array();
-  const CompletionContext context = completionContextAt(document.compiledLines().lineText(line), offset);
+  const CompletionContext context =
+      completionContextAt(document.compiled().model, document.compiledBytes(), offset, document.country());
   if (context == CompletionContext::Nothing) return items;
   const ScriptIndex& index = document.index();
   if (context == CompletionContext::LabelName) {
     for (const Symbol& symbol : index.symbols()) {
       if (symbol.kind == SymbolKind::Label && symbol.definitionLine > 0) {
         items.push_back(
-            item(symbol.name, ReferenceItem, "label, line " + std::to_string(symbol.definitionLine)));
+            item(std::string(symbol.name), ReferenceItem, "label, line " + std::to_string(symbol.definitionLine)));
       }
     }
     return items;
@@ -138,7 +144,7 @@ nlohmann::json completionsAt(const Document& document, int line, std::size_t off
   // Variables: assignment targets at a statement's start, operands elsewhere.
   for (const Symbol& symbol : index.symbols()) {
     if (symbol.kind == SymbolKind::Variable)
-      items.push_back(item(symbol.name, VariableItem, variableSummary(symbol)));
+      items.push_back(item(std::string(symbol.name), VariableItem, variableSummary(symbol)));
   }
   return items;
 }

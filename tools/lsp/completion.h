@@ -1,6 +1,8 @@
 // Completion: statement keywords where a statement begins, labels after
 // GOTO/GOSUB (and GO TO/GO SUB), functions, constants and variables inside
-// expressions and arguments.
+// expressions and arguments; nothing in a comment, a string, a label line or
+// where a declaration wants a new name. The script model says where the
+// statements, their keywords and their conditions stand.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,11 +11,12 @@
 
 namespace zolc::lsp {
 
-// What may be written at byte offset of physical line.
+// What may be written at offset of source, the bytes that recorded model.
 enum class CompletionContext { Nothing, StatementStart, LabelName, Expression };
-CompletionContext completionContextAt(std::string_view raw, std::size_t offset);
+CompletionContext completionContextAt(const ScriptModel& model, std::string_view source, std::uint32_t offset,
+                                      const Country& country = Country());
 
-// The completion items (protocol CompletionItem objects) at byte offset of physical line.
-nlohmann::json completionsAt(const Document& document, int line, std::size_t offset);
+// The completion items (protocol CompletionItem objects) at offset of the compiled bytes.
+nlohmann::json completionsAt(const Document& document, std::uint32_t offset);
 
 }  // namespace zolc::lsp

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "driver/buffer_compile.h"
+
 namespace zolc::lsp {
 namespace {
 
 TEST(CompletionContext, FollowsWhereTheCursorStands) {
   using enum CompletionContext;
   struct Case {
-    std::string before;  // the line up to the cursor
+    std::string before;  // the text up to the cursor
     CompletionContext context;
   };
   const std::vector<Case> cases = {
@@ -21,21 +23,29 @@ TEST(CompletionContext, FollowsWhereTheCursorStands) {
       {"if (a > 1) then pr", StatementStart},
       {"WHILE (A) DO ", StatementStart},
       {"ELSE ", StatementStart},
-      {"ELSEIF (B) THEN ", StatementStart},
+      {"INTEGER A, B\nIF (A) THEN\nELSEIF (B) THEN ", StatementStart},
       {"GOTO ", LabelName},
       {"gosub ST", LabelName},
       {"GO TO ", LabelName},
       {"GO  SUB ", LabelName},
-      {"IF (A) GOTO ", LabelName},
+      {"INTEGER A\nIF (A) GOTO ", LabelName},
       {"PRINTLN ", Expression},
       {"X = LE", Expression},
       {"IF (LEN(", Expression},
       {"PRINT \"GOTO ", Nothing},
       {"PRINT A ' GOTO ", Nothing},
       {":LAB", Nothing},
+      // A declaration wants a new name, not one that exists.
+      {"INTEGER ", Nothing},
+      {"STRING NAME, AN", Nothing},
+      {"END IF", StatementStart},
+      {"GO SUB", StatementStart},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(completionContextAt(c.before, c.before.size()), c.context) << c.before;
+  for (const Case& c : cases) {
+    ScriptModel model;
+    compileBuffer("T.ZOS", c.before, Country(), false, &model);
+    EXPECT_EQ(completionContextAt(model, c.before, static_cast<std::uint32_t>(c.before.size())), c.context) << c.before;
+  }
 }
 
 }  // namespace

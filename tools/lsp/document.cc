@@ -1,6 +1,9 @@
 #include "tools/lsp/document.h"
 
 #include <algorithm>
+#include <new>
+
+#include "tools/common/diagnostic_places.h"
 
 namespace zolc::lsp {
 
@@ -12,8 +15,7 @@ Document::Document(std::string text, int version, CodePage page, PositionEncodin
       page_(page),
       encoding_(encoding),
       country_(countryFor(page, processCountry)),
-      clientLines_(text_),
-      compiledLines_(compiledBytes()) {}
+      clientLines_(text_) {}
 
 // Line ends are ASCII in every page, so both texts have the same lines; within
 // a line a code page has one byte per character.
@@ -59,7 +61,20 @@ Range Document::rangeOf(int physicalLine, std::size_t begin, std::size_t end) co
 }
 
 Range Document::lineRange(int physicalLine) const {
-  return rangeOf(physicalLine, 0, compiledLines_.lineText(physicalLine).size());
+  return rangeOf(physicalLine, 0, std::string_view::npos);
+}
+
+Range Document::rangeOf(SourceSpan span) const {
+  const tools::LineSpan place = tools::lineSpanOf(compiled().model, span);
+  return rangeOf(place.line, place.begin, place.end);
+}
+
+std::optional<std::uint32_t> Document::compiledOffset(const Position& position) const {
+  const auto place = compiledPlace(position);
+  const ScriptModel& model = compiled().model;
+  if (!place || static_cast<std::size_t>(place->first) > model.lines.size()) return std::nullopt;
+  const SourceSpan line = model.lines[static_cast<std::size_t>(place->first - 1)].text;
+  return static_cast<std::uint32_t>(std::min<std::size_t>(line.begin + place->second, line.end));
 }
 
 std::optional<std::pair<int, std::size_t>> Document::compiledPlace(const Position& position) const {
@@ -81,8 +96,22 @@ std::size_t Document::compiledOffsetOf(std::string_view clientLine, std::size_t 
   return page_ == CodePage::Utf8 ? byteInClientLine : characterIndexOfByte(clientLine, byteInClientLine);
 }
 
+const DocumentCompile& Document::compiled() const {
+  if (!compiled_) {
+    auto made = std::make_unique<DocumentCompile>();
+    // A document whose model would not fit the server's memory bound is
+    // served without one: its diagnostics at their lines, no symbols.
+    made->result = compileBuffer("DOCUMENT.ZOS", compiledBytes(), country_, /*keepConsole=*/false, &made->model,
+                                 modelByteLimitFor(compiledBytes()));
+    // A compile that ran out of memory knows only part of the script: no answer is made of it.
+    if (made->result.outOfMemory) throw std::bad_alloc();
+    compiled_ = std::move(made);
+  }
+  return *compiled_;
+}
+
 const ScriptIndex& Document::index() const {
-  if (!index_) index_ = std::make_unique<ScriptIndex>(compiledLines_, country_);
+  if (!index_) index_ = std::make_unique<ScriptIndex>(compiled().model, compiledBytes(), country_);
   return *index_;
 }
 

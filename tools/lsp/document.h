@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "context/script_model.h"
+#include "driver/buffer_compile.h"
 #include "tools/common/source_lines.h"
 #include "tools/lsp/code_page.h"
 #include "tools/lsp/script_index.h"
@@ -27,6 +29,13 @@ struct Position {
 struct Range {
   Position start;
   Position end;
+};
+
+// A compile of a document's bytes with its script model: made once for a
+// text, and what every answer about that text reads.
+struct DocumentCompile {
+  BufferCompileResult result;  // without the console
+  ScriptModel model;
 };
 
 class Document {
@@ -47,20 +56,26 @@ class Document {
   CodePage codePage() const { return page_; }
   // The country settings the document compiles with: the page's upper-case table.
   const Country& country() const { return country_; }
-  // The bytes the compiler sees and their lines.
+  // The bytes the compiler sees.
   std::string_view compiledBytes() const { return page_ == CodePage::Utf8 ? text_ : bytes_; }
-  const tools::SourceLineMap& compiledLines() const { return compiledLines_; }
 
   // The client position of byte offset in physical line (1-based) of the compiled bytes.
   Position positionOf(int physicalLine, std::size_t offset) const;
   Range rangeOf(int physicalLine, std::size_t begin, std::size_t end) const;
   // The whole of a physical line.
   Range lineRange(int physicalLine) const;
+  // The client range of a span of the compiled bytes (cut at the end of the line it begins on).
+  Range rangeOf(SourceSpan span) const;
   // The physical line (1-based) and byte offset in the compiled bytes of a
   // client position, when the line exists.
   std::optional<std::pair<int, std::size_t>> compiledPlace(const Position& position) const;
+  // The offset in the compiled bytes of a client position, when its line exists.
+  std::optional<std::uint32_t> compiledOffset(const Position& position) const;
 
-  // The labels and variables, built on first use.
+  // The compile of the text and its model, made on first use; throws
+  // std::bad_alloc when memory ran out for it.
+  const DocumentCompile& compiled() const;
+  // The labels and variables of that compile, gathered on first use.
   const ScriptIndex& index() const;
 
  private:
@@ -77,7 +92,7 @@ class Document {
   PositionEncoding encoding_;
   Country country_;
   tools::SourceLineMap clientLines_;
-  tools::SourceLineMap compiledLines_;
+  mutable std::unique_ptr<DocumentCompile> compiled_;
   mutable std::unique_ptr<ScriptIndex> index_;
   // Places every CheckpointBytes along the client lines longer than that,
   // made on first use: a position in a long line is counted from the

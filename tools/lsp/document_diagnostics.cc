@@ -1,10 +1,10 @@
 #include "tools/lsp/document_diagnostics.h"
 
-#include <algorithm>
+#include <string>
 
 #include "driver/buffer_compile.h"
-#include "source/source_passes.h"
 #include "tools/common/diagnostic_code.h"
+#include "tools/common/diagnostic_places.h"
 #include "tools/lsp/protocol.h"
 
 namespace zolc::lsp {
@@ -13,39 +13,13 @@ namespace {
 
 constexpr int ErrorSeverity = 1;
 constexpr int WarningSeverity = 2;
+constexpr int InformationSeverity = 3;
 
-bool overflows(std::string_view source, const Country& country) {
-  for (const Diagnostic& diagnostic : compileBuffer("DOCUMENT.ZOS", source, country).diagnostics) {
-    if (diagnostic.code == ZoxBufferOverflow) return true;
-  }
-  return false;
-}
-
-// The compiler line whose code overflowed the buffer: the compile stops there,
-// so a source cut after that line overflows too and one cut before it does
-// not. Found by bisection over the lines, a few compiles for the rare source
-// that overflows.
-int overflowingLine(const tools::SourceLineMap& lines, std::string_view source, const Country& country) {
-  const auto endOfLine = [&](int compilerLine) {
-    const int physical = lines.physicalLine(compilerLine);
-    const std::string_view text = lines.lineText(physical);
-    const std::size_t offset = lines.pieceOffset(compilerLine);
-    const std::size_t end = static_cast<std::size_t>(text.data() - source.data()) + offset +
-                            std::min(text.size() - offset, LineBufferSize);
-    return source.substr(0, std::min(source.size(), end + 1));  // the line end with it
-  };
-  int low = 1;
-  int high = lines.compilerLineCount();
-  if (high < 1 || !overflows(endOfLine(high), country)) return NoLineNumber;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (overflows(endOfLine(middle), country)) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return low;
+// The compile stops at the line whose code overflowed the buffer: the last
+// statement it recorded.
+int overflowingLine(const ScriptModel& model) {
+  if (model.statements.empty()) return 1;
+  return tools::physicalLineOf(model, model.statements.back().span.begin);
 }
 
 // The message as zolc words it, with its quoted source text in UTF-8: only
@@ -54,37 +28,52 @@ std::string messageOf(const Diagnostic& diagnostic, const Document& document) {
   return renderedMessage(diagnostic.code, utf8Text(diagnostic.substitution, document.codePage()));
 }
 
+nlohmann::json diagnosticOf(const Document& document, std::string_view uri, std::size_t index,
+                            const Diagnostic& diagnostic) {
+  const ScriptModel& model = document.compiled().model;
+  const tools::DiagnosticPlace place = tools::diagnosticPlace(model, document.compiledBytes(), index, diagnostic, document.country());
+  int line = place.line;
+  if (line == 0) line = diagnostic.code == ZoxBufferOverflow ? overflowingLine(model) : 1;
+  const Range range = place.located ? document.rangeOf(line, place.text.begin, place.text.end) : document.lineRange(line);
+  nlohmann::json result = {
+      {"range", toJson(range)},
+      {"severity", diagnostic.warning ? WarningSeverity : ErrorSeverity},
+      {"code", tools::codeName(diagnostic.code)},
+      {"source", "zolc"},
+      {"message", messageOf(diagnostic, document)},
+  };
+  if (place.note != tools::NoteKind::None) {
+    const tools::LineSpan& note = place.noteText;
+    result["relatedInformation"] = nlohmann::json::array(
+        {{{"location", {{"uri", uri}, {"range", toJson(document.rangeOf(note.line, note.begin, note.end))}}},
+          {"message", tools::noteMessage(place.note, diagnostic.substitution)}}});
+  }
+  return result;
+}
+
 }  // namespace
 
-nlohmann::json compileDiagnostics(const Document& document) {
-  const Country& country = document.country();
-  const BufferCompileResult result = compileBuffer("DOCUMENT.ZOS", document.compiledBytes(), country);
-  const tools::SourceLineMap& lines = document.compiledLines();
+nlohmann::json compileDiagnostics(const Document& document, std::string_view uri) {
+  const BufferCompileResult& result = document.compiled().result;
+  std::size_t total = 0;
+  for (const Diagnostic& diagnostic : result.diagnostics) total += diagnostic.isSummary() ? 0 : 1;
+  const std::size_t kept = total <= MaxPublishedDiagnostics ? total : MaxPublishedDiagnostics - 1;
   nlohmann::json diagnostics = nlohmann::json::array();
-  for (const Diagnostic& diagnostic : result.diagnostics) {
+  for (std::size_t index = 0; index < result.diagnostics.size(); ++index) {
+    const Diagnostic& diagnostic = result.diagnostics[index];
     if (diagnostic.isSummary()) continue;
-    const bool hasLine = diagnostic.line != NoLineNumber;
-    int physical = hasLine ? lines.physicalLine(diagnostic.line) : 1;
-    // A full code buffer is reported without a line: it goes on the line that filled it.
-    if (diagnostic.code == ZoxBufferOverflow && !hasLine) {
-      const int line = overflowingLine(lines, document.compiledBytes(), country);
-      if (line != NoLineNumber) physical = lines.physicalLine(line);
+    nlohmann::json shown = diagnosticOf(document, uri, index, diagnostic);
+    if (diagnostics.size() == kept) {
+      // In place of the rest: one on the first line left out that says how many there are.
+      diagnostics.push_back({
+          {"range", shown["range"]},
+          {"severity", InformationSeverity},
+          {"source", "zolc"},
+          {"message", std::to_string(total - kept) + " more diagnostics not shown (zolc-gnu lists them all)"},
+      });
+      break;
     }
-    Range range = document.lineRange(physical);
-    if (hasLine) {
-      const std::size_t offset = lines.pieceOffset(diagnostic.line);
-      const std::string_view piece = lines.lineText(physical).substr(offset, LineBufferSize);
-      if (const auto span = tools::locateDiagnosticSpan(piece, diagnostic.code, diagnostic.substitution, country)) {
-        range = document.rangeOf(physical, offset + span->begin, offset + span->end);
-      }
-    }
-    diagnostics.push_back({
-        {"range", toJson(range)},
-        {"severity", diagnostic.warning ? WarningSeverity : ErrorSeverity},
-        {"code", tools::codeName(diagnostic.code)},
-        {"source", "zolc"},
-        {"message", messageOf(diagnostic, document)},
-    });
+    diagnostics.push_back(std::move(shown));
   }
   // A compile can fail with the summary alone (code that fills the buffer to
   // the last byte leaves no room for the END word, which has no message of its

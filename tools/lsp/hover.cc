@@ -1,6 +1,5 @@
 #include "tools/lsp/hover.h"
 
-#include <cctype>
 
 #include "base/country.h"
 #include "expressions/expression_table.h"
@@ -37,24 +36,6 @@ std::string shapeOf(const Symbol& symbol) {
   }
   if (!shape.empty()) shape += ")";
   return shape;
-}
-
-const StatementEntry* keywordAt(std::string_view raw, const Word& word) {
-  // The keyword with its blank; two-word keywords are found from their first word.
-  std::string text;
-  for (std::size_t i = word.begin; i < raw.size() && text.size() < 16; ++i) {
-    const auto c = static_cast<unsigned char>(raw[i]);
-    if (c == '\t' || c == ' ') {
-      if (!text.empty() && text.back() != ' ') text += ' ';
-      continue;
-    }
-    text += static_cast<char>(std::toupper(c));
-  }
-  text += ' ';
-  const StatementEntry* entry = findStatement(text);
-  // Only a keyword that takes in the whole word counts ("END" in ENDIF is ENDIF).
-  if (entry == nullptr || entry->keyword.find(' ') < word.end - word.begin) return nullptr;
-  return entry;
 }
 
 }  // namespace
@@ -107,42 +88,38 @@ std::string variableSummary(const Symbol& symbol) {
   return text;
 }
 
-std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t offset) {
-  const tools::SourceLineMap& lines = document.compiledLines();
-  const std::string_view raw = lines.lineText(line);
-  const Country& country = document.country();
-  const LineWords words = wordsOf(raw, country);
-  const Word* word = nullptr;
-  for (const Word& candidate : words.words) {
-    if (offset >= candidate.begin && offset <= candidate.end) word = &candidate;
-  }
-  if (word == nullptr) return std::nullopt;
-  HoverText hover{"", line, word->begin, word->end};
-
-  if (const Symbol* symbol = document.index().symbolAt(line, offset)) {
-    if (symbol->kind == SymbolKind::Variable) {
-      hover.markdown = variableSummary(*symbol);
-    } else if (symbol->definitionLine > 0) {
-      hover.markdown = "label `" + symbol->name + "` — line " + std::to_string(symbol->definitionLine);
-    } else {
-      hover.markdown = "label `" + symbol->name + "` — defined on no line";
+std::optional<HoverText> hoverAt(const Document& document, std::uint32_t offset) {
+  const ScriptModel& model = document.compiled().model;
+  if (const std::uint32_t at = model.nameAt(offset); at != NoModelIndex) {
+    const ModelName& name = model.names[at];
+    HoverText hover{"", name.span};
+    if (const Symbol* symbol = document.index().symbolAt(offset)) {
+      if (symbol->kind == SymbolKind::Variable) {
+        hover.markdown = variableSummary(*symbol);
+      } else if (symbol->definitionLine > 0) {
+        hover.markdown = "label `" + std::string(symbol->name) + "` — line " + std::to_string(symbol->definitionLine);
+      } else {
+        hover.markdown = "label `" + std::string(symbol->name) + "` — defined on no line";
+      }
+      return hover;
     }
-    return hover;
+    if (name.role == NameRole::Function && name.target < expressionTable.size()) {
+      hover.markdown = functionSummary(expressionTable[name.target]);
+      return hover;
+    }
+    if (name.role == NameRole::Constant && name.target < predefinedConstants.size()) {
+      const PredefinedConstant& entry = predefinedConstants[name.target];
+      hover.markdown = "constant `" + std::string(entry.name) + "` = " + std::to_string(entry.value);
+      return hover;
+    }
   }
-  if (const auto row = functionCalledAt(raw, word->begin, country)) {
-    hover.markdown = functionSummary(expressionTable[static_cast<std::size_t>(*row)]);
-    return hover;
-  }
-  std::string upper(raw.substr(word->begin, word->end - word->begin));
-  country.upperCase(upper);
-  if (const int constant = findConstant(upper); constant != 0) {
-    const PredefinedConstant& entry = predefinedConstants[static_cast<std::size_t>(constant - 1)];
-    hover.markdown = "constant `" + std::string(entry.name) + "` = " + std::to_string(entry.value);
-    return hover;
-  }
-  if (const StatementEntry* entry = keywordAt(raw, *word)) {
-    hover.markdown = "**" + tools::keywordOf(*entry) + "** " + statementSummary(*entry);
-    return hover;
+  const auto [first, last] = model.statementsOfLine(model.lineAt(offset));
+  for (std::uint32_t index = first; index < last; ++index) {
+    const ModelStatement& statement = model.statements[index];
+    const bool onKeyword = !statement.keyword.empty() && statement.keyword.begin <= offset && offset <= statement.keyword.end;
+    if (!onKeyword || statement.row < 0 || static_cast<std::size_t>(statement.row) >= statementTable.size()) continue;
+    const StatementEntry& entry = statementTable[static_cast<std::size_t>(statement.row)];
+    return HoverText{"**" + tools::keywordOf(entry) + "** " + statementSummary(entry), statement.keyword};
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
-// What hovering over a word shows: a statement keyword's form and arguments,
-// a function's arity, a constant's value, a variable's type, shape and
-// declaring line, a label's line.
+// What hovering over a word shows: a statement keyword's form and arguments
+// (any word of a two-word keyword, END IF or GO SUB, names its statement), a
+// function's arity, a constant's value, a variable's type, shape and
+// declaring line, a label's line. The script model says which a word is.
 #pragma once
 
 #include <optional>
@@ -14,13 +15,11 @@ namespace zolc::lsp {
 
 struct HoverText {
   std::string markdown;
-  int line;  // physical, 1-based
-  std::size_t begin;
-  std::size_t end;
+  SourceSpan span;  // the name or the keyword, in the compiled bytes
 };
 
-// The hover at byte offset of physical line, or nullopt over anything else.
-std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t offset);
+// The hover at offset of the compiled bytes, or nullopt over anything else.
+std::optional<HoverText> hoverAt(const Document& document, std::uint32_t offset);
 
 // The words for a statement keyword, a function and a variable (shared with completion).
 std::string statementSummary(const StatementEntry& entry);

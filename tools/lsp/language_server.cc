@@ -11,6 +11,7 @@
 #include "tools/lsp/document_diagnostics.h"
 #include "tools/lsp/formatting.h"
 #include "tools/lsp/hover.h"
+#include "tools/lsp/lint_diagnostics.h"
 #include "tools/lsp/protocol.h"
 #include "tools/lsp/rename.h"
 
@@ -66,15 +67,15 @@ int versionOf(const json& textDocument) {
   return static_cast<int>(std::clamp<std::int64_t>(found->get<std::int64_t>(), INT32_MIN, INT32_MAX));
 }
 
-json location(const std::string& uri, const Document& document, const Occurrence& occurrence) {
-  return {{"uri", uri},
-          {"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))}};
+json location(const std::string& uri, const Document& document, std::uint32_t name) {
+  return {{"uri", uri}, {"range", toJson(document.rangeOf(document.compiled().model.names[name].span))}};
 }
 
-constexpr std::array<std::string_view, 9> DocumentRequests = {
-    "textDocument/hover",        "textDocument/completion",     "textDocument/definition",
-    "textDocument/references",   "textDocument/documentSymbol", "textDocument/rename",
-    "textDocument/prepareRename", "textDocument/formatting",    "textDocument/rangeFormatting"};
+constexpr std::array<std::string_view, 10> DocumentRequests = {
+    "textDocument/hover",         "textDocument/completion",     "textDocument/definition",
+    "textDocument/references",    "textDocument/documentSymbol", "textDocument/rename",
+    "textDocument/prepareRename", "textDocument/formatting",     "textDocument/rangeFormatting",
+    "textDocument/codeAction"};
 
 bool isDocumentRequest(std::string_view method) {
   return std::find(DocumentRequests.begin(), DocumentRequests.end(), method) != DocumentRequests.end();
@@ -261,6 +262,7 @@ json LanguageServer::initialize(const json& params) {
   PositionEncoding encoding = PositionEncoding::Utf16;
   CodePage codePage = CodePage::Utf8;
   std::chrono::milliseconds delay = DefaultDiagnosticsDelay;
+  lint::LintSet lints = lint::LintSet::group(lint::LintGroup::All);
   if (const json* capabilities = params.contains("capabilities") ? &params["capabilities"] : nullptr;
       capabilities != nullptr && capabilities->is_object() && capabilities->contains("general") &&
       (*capabilities)["general"].is_object() && (*capabilities)["general"].contains("positionEncodings")) {
@@ -280,7 +282,13 @@ json LanguageServer::initialize(const json& params) {
       if (!given->is_number()) throw InvalidParamsError("diagnosticsDelay must be a number of milliseconds");
       delay = diagnosticsDelayOf(given->get<double>());
     }
+    if (const auto given = options->find("lints"); given != options->end() && !given->is_null()) {
+      const std::optional<lint::LintSet> named = lintsOption(*given);
+      if (!named) throw InvalidParamsError("lints must be \"all\", \"extra\", \"none\" or an array of lint names");
+      lints = *named;
+    }
   }
+  lints_ = lints;
   encoding_ = encoding;
   codePage_ = codePage;
   diagnosticsDelay_ = delay;
@@ -297,6 +305,7 @@ json LanguageServer::initialize(const json& params) {
            {"renameProvider", {{"prepareProvider", true}}},
            {"documentFormattingProvider", true},
            {"documentRangeFormattingProvider", true},
+           {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
        }},
       {"serverInfo", {{"name", "zolc-lsp"}, {"version", ZOLC_VERSION}}},
   };
@@ -427,30 +436,34 @@ void LanguageServer::publishDueDiagnostics(Clock::time_point now) {
 }
 
 void LanguageServer::publishDiagnostics(const std::string& uri, const Document& document) {
+  json diagnostics = compileDiagnostics(document, uri);
+  for (json& finding : lintDiagnostics(document, lints_)) diagnostics.push_back(std::move(finding));
   notify("textDocument/publishDiagnostics",
-         {{"uri", uri}, {"version", document.version()}, {"diagnostics", compileDiagnostics(document)}});
+         {{"uri", uri}, {"version", document.version()}, {"diagnostics", std::move(diagnostics)}});
 }
 
 std::string LanguageServer::documentSymbols(const Document& document) const {
   const ScriptIndex& index = document.index();
-  std::vector<std::pair<const Symbol*, const Occurrence*>> defined;
+  const ScriptModel& model = document.compiled().model;
+  std::vector<const Symbol*> defined;
   for (const Symbol& symbol : index.symbols()) {
-    if (const Occurrence* definition = symbol.definition()) defined.emplace_back(&symbol, definition);
+    if (symbol.definition < model.names.size()) defined.push_back(&symbol);
   }
-  std::stable_sort(defined.begin(), defined.end(),
-                   [](const auto& a, const auto& b) { return a.second->line < b.second->line; });
+  std::stable_sort(defined.begin(), defined.end(), [&model](const Symbol* a, const Symbol* b) {
+    return model.names[a->definition].span.begin < model.names[b->definition].span.begin;
+  });
   std::string symbols = "[";
-  for (const auto& [symbol, definition] : defined) {
-    const Occurrence& name = *definition;
+  for (const Symbol* symbol : defined) {
     const bool label = symbol->kind == SymbolKind::Label;
+    const json range = toJson(document.rangeOf(model.names[symbol->definition].span));
     const json entry = {
-        {"name", symbol->name},
+        {"name", std::string(symbol->name)},
         {"detail", label ? std::string("label") : variableSummary(*symbol)},
         {"kind", label                        ? KeySymbol
                  : symbol->dimensionCount > 0 ? ArraySymbol
                                               : VariableSymbol},
-        {"range", toJson(document.lineRange(name.line))},
-        {"selectionRange", toJson(document.rangeOf(name.line, name.begin, name.end))},
+        {"range", range},
+        {"selectionRange", range},
     };
     if (symbols.size() > 1) symbols += ',';
     symbols += serialised(entry);
@@ -466,9 +479,11 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     if (method == "textDocument/rename" || method == "textDocument/prepareRename") {
       throw RequestFailedError("the document is not open");
     }
+    if (method == "textDocument/codeAction") return json::array();
     return nullptr;
   }
   const Document& document = *found->second.document;
+  if (method == "textDocument/codeAction") return lintCodeActions(uri, document, params);
   if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting") {
     try {
       return formattingEdits(document, params, encoding_, method == "textDocument/rangeFormatting");
@@ -477,24 +492,25 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     }
   }
   const ScriptIndex& index = document.index();
+  const ScriptModel& model = document.compiled().model;
 
   const Position position = requestPosition(params);
-  const auto place = document.compiledPlace(position);
+  const std::optional<std::uint32_t> offset = document.compiledOffset(position);
   if (method == "textDocument/completion") {
-    if (!place) return json::array();
-    return completionsAt(document, place->first, place->second);
+    if (!offset) return json::array();
+    return completionsAt(document, *offset);
   }
   if (method == "textDocument/hover") {
-    if (!place) return nullptr;
-    const auto hover = hoverAt(document, place->first, place->second);
+    if (!offset) return nullptr;
+    const auto hover = hoverAt(document, *offset);
     if (!hover) return nullptr;
     return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
-            {"range", toJson(document.rangeOf(hover->line, hover->begin, hover->end))}};
+            {"range", toJson(document.rangeOf(hover->span))}};
   }
-  const Symbol* symbol = place ? index.symbolAt(place->first, place->second) : nullptr;
+  const Symbol* symbol = offset ? index.symbolAt(*offset) : nullptr;
   if (method == "textDocument/definition") {
-    if (symbol == nullptr || symbol->definition() == nullptr) return nullptr;
-    return location(uri, document, *symbol->definition());
+    if (symbol == nullptr || symbol->definition == NoModelIndex) return nullptr;
+    return location(uri, document, symbol->definition);
   }
   if (method == "textDocument/references") {
     if (symbol == nullptr) return json::array();
@@ -503,30 +519,23 @@ json LanguageServer::answer(const std::string& method, const json& params) {
       includeDeclaration = context->value("includeDeclaration", true);
     }
     json locations = json::array();
-    for (const Occurrence& occurrence : symbol->occurrences) {
-      if (occurrence.definition && !includeDeclaration) continue;
-      locations.push_back(location(uri, document, occurrence));
+    for (const std::uint32_t name : index.namesOf(*symbol)) {
+      if (name == symbol->definition && !includeDeclaration) continue;
+      locations.push_back(location(uri, document, name));
     }
     return locations;
   }
   if (symbol == nullptr) throw RequestFailedError("only a label or a variable can be renamed");
   if (method == "textDocument/prepareRename") {
     if (const auto reason = notRenamable(*symbol)) throw RequestFailedError(*reason);
-    const Occurrence* at = nullptr;
-    for (const Occurrence& occurrence : symbol->occurrences) {
-      if (occurrence.line == place->first && place->second >= occurrence.begin &&
-          place->second <= occurrence.end) {
-        at = &occurrence;
-      }
-    }
-    return {{"range", toJson(document.rangeOf(at->line, at->begin, at->end))}, {"placeholder", symbol->name}};
+    return {{"range", toJson(document.rangeOf(model.names[model.nameAt(*offset)].span))},
+            {"placeholder", std::string(symbol->name)}};
   }
   const std::string newName = stringMember(params, "newName");
   if (const auto reason = renameRefusal(document, *symbol, newName)) throw RequestFailedError(*reason);
   json edits = json::array();
-  for (const Occurrence& occurrence : symbol->occurrences) {
-    edits.push_back({{"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))},
-                     {"newText", newName}});
+  for (const std::uint32_t name : index.namesOf(*symbol)) {
+    edits.push_back({{"range", toJson(document.rangeOf(model.names[name].span))}, {"newText", newName}});
   }
   return {{"changes", {{uri, std::move(edits)}}}};
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "lint/script_lints.h"
 #include "tools/lsp/code_page.h"
 #include "tools/lsp/document.h"
 #include "tools/lsp/message_framing.h"
@@ -100,6 +101,8 @@ class LanguageServer {
   PositionEncoding encoding_ = PositionEncoding::Utf16;
   CodePage codePage_ = CodePage::Utf8;
   std::chrono::milliseconds diagnosticsDelay_ = DefaultDiagnosticsDelay;
+  // The lints whose findings are published with the compiler's diagnostics.
+  lint::LintSet lints_ = lint::LintSet::group(lint::LintGroup::All);
   std::map<std::string, OpenDocument> documents_;
   std::string output_;
 };

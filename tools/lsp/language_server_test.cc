@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lsp/document_diagnostics.h"
 #include "tools/lsp/message_framing.h"
 #include "tools/lsp/protocol.h"
 
@@ -170,7 +171,7 @@ TEST(LanguageServerDiagnostics, NameThePhysicalLineAndTheQuotedText) {
 
   connection.notify("textDocument/didChange",
                     {{"textDocument", {{"uri", Uri}, {"version", 2}}},
-                     {"contentChanges", {{{"text", "INTEGER COUNT\nPRINT COUNT\n"}}}}});
+                     {"contentChanges", {{{"text", "INTEGER COUNT\nCOUNT = 1\nPRINT COUNT\n"}}}}});
   EXPECT_EQ(connection.diagnostics(), json::array());
   connection.notify("textDocument/didClose", {{"textDocument", {{"uri", Uri}}}});
   const std::vector<json> cleared = connection.read();
@@ -244,6 +245,47 @@ TEST(LanguageServerDiagnostics, AFullCodeBufferGoesOnTheLineThatFilledIt) {
   EXPECT_EQ(summary[0]["message"], "Error(s) encountered, compile aborted...");
 }
 
+// A duplicated label points at its first definition; past 999 diagnostics
+// one more says how many are left out (editors show about a thousand).
+TEST(LanguageServerDiagnostics, RelateTheFirstDefinitionAndStopAtAThousand) {
+  std::string text;
+  for (int i = 0; i < 1200; ++i) text += ":A\r\n";
+  Connection connection;
+  connection.open(text);
+  const json diagnostics = connection.diagnostics();
+  ASSERT_EQ(diagnostics.size(), MaxPublishedDiagnostics);
+  EXPECT_EQ(diagnostics[0]["range"], json::parse(R"({"start":{"line":1,"character":1},"end":{"line":1,"character":2}})"));
+  EXPECT_EQ(diagnostics[0]["relatedInformation"],
+            json::parse(R"([{"location":{"uri":"file:///script.zos","range":{"start":{"line":0,"character":1},)"
+                        R"("end":{"line":0,"character":2}}},"message":"first defined here"}])"));
+  const json& last = diagnostics.back();
+  EXPECT_EQ(last["message"], "200 more diagnostics not shown (zolc-gnu lists them all)");
+  EXPECT_EQ(last["range"]["start"]["line"], 1000);
+  EXPECT_EQ(last["severity"], 3);
+}
+
+// A document whose model would pass the server's memory bound (a line a few
+// bytes long holds more in the model than the bound allows) is served
+// without one: its diagnostics at their lines, every request answered.
+TEST(LanguageServerDocuments, AModelTooLargeToKeepLeavesDiagnosticsAtTheirLines) {
+  std::string text;
+  for (int i = 0; i < 262144; ++i) text += ":A\r\n";
+  Connection connection;
+  connection.open(text);
+  const json diagnostics = connection.diagnostics();
+  ASSERT_EQ(diagnostics.size(), MaxPublishedDiagnostics);
+  EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 1);
+  EXPECT_FALSE(diagnostics[0].contains("relatedInformation"));
+  for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
+                             "textDocument/references", "textDocument/documentHighlight"}) {
+    const json reply = connection.at(method, 5, 1);
+    EXPECT_TRUE(reply.contains("result") || errorCode(reply) == MethodNotFound) << method << " " << reply.dump();
+  }
+  const json rename = connection.at("textDocument/rename", 5, 1, {{"newName", "Z"}});
+  EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
+  EXPECT_TRUE(connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}}).contains("result"));
+}
+
 TEST(LanguageServerDiagnostics, CodePagesUpperCaseWithTheirOwnTable) {
   // "ü" is 0x81 in code page 437 and 0xFC in Latin-1; both upper-case it to "Ü".
   for (const char* page : {"cp437", "latin1"}) {
@@ -312,13 +354,16 @@ TEST(LanguageServerPositions, FollowTheNegotiatedEncoding) {
 
 TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   // NUL bytes (the compiler reads a line up to its first), a line of 5000
-  // characters, 30000 lines, a Ctrl-Z before the end.
+  // characters, 30000 lines (whose code still fits: the server knows what
+  // the compiler read, and it reads no further than the code buffer holds),
+  // a Ctrl-Z before the end.
   std::string text =
       std::string("INTEGER C, A\0B, D\n", 18) + "PRINTLN \"" + std::string(5000, 'q') + "\", C\n";
   for (int i = 0; i < 30000; ++i) {
     text += i % 1000 == 0 ? "C = C + 1\r\n"
             : i % 2 == 1  ? ":L" + std::to_string(i) + "\r\n"
-                          : "GOTO L" + std::to_string(i - 1) + "\r\n";
+            : i % 6 == 2  ? "GOTO L" + std::to_string(i - 1) + "\r\n"
+                          : "' L" + std::to_string(i - 1) + "\r\n";
   }
   text +=
       "\x1a"
@@ -346,6 +391,37 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   EXPECT_EQ(
       connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
       2u + 15000u);
+}
+
+// Hover names a statement from either word of a two-word keyword; document
+// symbols span the name.
+TEST(LanguageServerDocuments, HoverAndSymbolsReadTheModel) {
+  Connection connection;
+  connection.open("INTEGER A\nIF (A) THEN\nEND  IF\nGO SUB HERE\n:HERE\nRETURN\n");
+  struct Case {
+    std::size_t line;
+    std::size_t character;
+    std::string starts;  // of the hover text; empty: no hover
+  };
+  const std::vector<Case> cases = {
+      {2, 1, "**END IF**"}, {2, 6, "**END IF**"}, {3, 0, "**GO SUB**"}, {3, 4, "**GO SUB**"},
+      {3, 8, "label `HERE`"}, {1, 4, "`INTEGER A`"}, {1, 7, ""},
+  };
+  for (const Case& c : cases) {
+    const json hover = connection.at("textDocument/hover", c.line, c.character)["result"];
+    if (c.starts.empty()) {
+      EXPECT_TRUE(hover.is_null()) << c.line << ":" << c.character << " " << hover.dump();
+      continue;
+    }
+    ASSERT_TRUE(hover.is_object()) << c.line << ":" << c.character;
+    EXPECT_EQ(hover["contents"]["value"].get<std::string>().rfind(c.starts, 0), 0u) << hover.dump();
+  }
+  EXPECT_EQ(connection.at("textDocument/hover", 2, 6)["result"]["range"],
+            json::parse(R"({"start":{"line":2,"character":0},"end":{"line":2,"character":7}})"));
+  const json symbols = connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"];
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_EQ(symbols[1]["name"], "HERE");
+  EXPECT_EQ(symbols[1]["range"], json::parse(R"({"start":{"line":4,"character":1},"end":{"line":4,"character":5}})"));
 }
 
 const std::string Script =
@@ -413,6 +489,82 @@ TEST(LanguageServerRename, EditsEveryPlaceOfTheSymbol) {
     places.emplace_back(edit["range"]["start"]["line"], edit["range"]["start"]["character"]);
   const std::vector<std::pair<int, int>> expected = {{0, 8}, {3, 0}, {3, 8}, {4, 4}};
   EXPECT_EQ(places, expected);
+}
+
+// The lints: the -Wall set by default, each finding with its code and page,
+// and a quick fix that silences it.
+TEST(LanguageServerLints, ShowTheWallSetWithCodeAndPage) {
+  Connection connection;
+  connection.open("INTEGER A\nGOTO X\n  PRINTLN A\n:X\nEND\n");
+  const json diagnostics = connection.diagnostics();
+  std::vector<std::string> codes;
+  for (const json& d : diagnostics) codes.push_back(d["code"]);
+  // A is read but never set (L107); PRINTLN is never reached (L103); -Wextra's read-before-set is not shown.
+  EXPECT_EQ(codes, (std::vector<std::string>{"L107", "L103"})) << diagnostics.dump();
+  const json& unreachable = diagnostics[1];
+  EXPECT_EQ(unreachable["source"], "zolc-lint");
+  EXPECT_EQ(unreachable["severity"], 2);
+  EXPECT_EQ(unreachable["range"], json::parse(R"({"start":{"line":2,"character":2},"end":{"line":2,"character":11}})"));
+  const std::string page = unreachable["codeDescription"]["href"];
+  EXPECT_TRUE(page.starts_with("file:///") && page.ends_with("/lints/L103.md")) << page;
+}
+
+TEST(LanguageServerLints, InitializationOptionChoosesThem) {
+  const std::string script = "INTEGER A\nIF (U_SEC > 1) A = 1\nPRINTLN A\n";
+  const auto codesWith = [&](const json& lints) {
+    Connection connection(json{{"lints", lints}});
+    connection.open(script);
+    std::vector<std::string> codes;
+    for (const json& d : connection.diagnostics()) codes.push_back(d["code"]);
+    return codes;
+  };
+  EXPECT_EQ(codesWith(nullptr), std::vector<std::string>{});
+  EXPECT_EQ(codesWith("none"), std::vector<std::string>{});
+  EXPECT_EQ(codesWith("extra"), std::vector<std::string>{"L108"});
+  EXPECT_EQ(codesWith(json::array({"read-before-set", "L106"})), std::vector<std::string>{"L108"});
+  // Anything else is refused.
+  LanguageServer server;
+  server.handleMessage(json({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+                             {"params", {{"initializationOptions", {{"lints", json::array({"nonsense"})}}}}}})
+                           .dump(),
+                       Clock::time_point());
+  FrameReader reader;
+  reader.feed(server.takeOutput());
+  const auto answer = reader.next();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(json::parse(answer->body)["error"]["code"], InvalidParams);
+}
+
+TEST(LanguageServerLints, CodeActionInsertsTheSilencingComment) {
+  Connection connection;
+  const std::string script = "GOTO X\n  PRINTLN 1\n:X\nEND\n";
+  connection.open(script);
+  const json diagnostics = connection.diagnostics();
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
+  const json reply = connection.request(
+      "textDocument/codeAction",
+      {{"textDocument", {{"uri", Uri}}},
+       {"range", diagnostics[0]["range"]},
+       {"context", {{"diagnostics", diagnostics}}}});
+  const json& actions = reply["result"];
+  ASSERT_EQ(actions.size(), 1u) << reply.dump();
+  EXPECT_EQ(actions[0]["kind"], "quickfix");
+  EXPECT_EQ(actions[0]["title"], "Silence L103 (unreachable-code) on this line");
+  const json& edit = actions[0]["edit"]["changes"][std::string(Uri)][0];
+  EXPECT_EQ(edit["range"], json::parse(R"({"start":{"line":1,"character":0},"end":{"line":1,"character":0}})"));
+  EXPECT_EQ(edit["newText"], "  ' zolc: disable=unreachable-code\n");
+  // With the comment in place the finding is gone.
+  connection.notify("textDocument/didChange",
+                    {{"textDocument", {{"uri", Uri}, {"version", 2}}},
+                     {"contentChanges", {{{"text", "GOTO X\n  ' zolc: disable=unreachable-code\n  PRINTLN 1\n:X\nEND\n"}}}}});
+  EXPECT_EQ(connection.diagnostics(), json::array());
+  // The compiler's own diagnostics get no action.
+  const json compilerOnly = connection.request(
+      "textDocument/codeAction",
+      {{"textDocument", {{"uri", Uri}}},
+       {"range", diagnostics[0]["range"]},
+       {"context", {{"diagnostics", json::array({{{"source", "zolc"}, {"code", "Z16"}, {"range", diagnostics[0]["range"]}}})}}}});
+  EXPECT_EQ(compilerOnly["result"], json::array());
 }
 
 TEST(LanguageServerFormatting, AdvertisedAndAnsweredWithTheLinesThatChange) {

@@ -1,40 +1,35 @@
-// The labels and variables of a script and every place that names them.
-//
-// Built from the bytes the compiler sees, with the compiler's own routines:
-// each line is normalised and its keyword found as compileLine does;
-// declarations are compiled (pass 1, on a scratch context of their own), so
-// the types, shapes and names are the compiler's; names are checked and cut
-// to 32 characters by its name check. Places are physical lines (1-based) and
-// byte offsets in them.
+// The labels and variables of a script and every place that names them, as
+// the compile's script model records them: the variables the compile made
+// (the predeclared ones first), the labels the script defines, and the
+// names that refer to them. A jump to a label that no line defines makes a
+// label of its own without a definition.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/country.h"
-#include "tools/common/source_lines.h"
+#include "context/script_model.h"
 #include "values/value.h"
 
 namespace zolc::lsp {
 
 enum class SymbolKind { Label, Variable };
 
-struct Occurrence {
-  int line = 0;           // physical line, 1-based
-  std::size_t begin = 0;  // byte offsets in that line
-  std::size_t end = 0;
-  bool definition = false;  // the label line or the declaration
-};
-
 struct Symbol {
   SymbolKind kind = SymbolKind::Variable;
-  std::string name;  // as the compiler keeps it: upper case, no blanks, at most 32 characters
-  std::vector<Occurrence> occurrences;  // in document order
-  // The line of the label line or the declaration; 0 for a predeclared variable.
+  std::string_view name;  // as the compiler keeps it: upper case, no blanks (held by the model or the index)
+  // Its names are ScriptIndex::namesOf: [firstName, firstName + nameCount) of the index's list.
+  std::uint32_t firstName = 0;
+  std::uint32_t nameCount = 0;
+  std::uint32_t definition = NoModelIndex;  // the name that defines it: its label line, its declaration
+  // The physical line (1-based) of the definition; 0 for a predeclared
+  // variable or a label no line defines.
   int definitionLine = 0;
   bool predeclared = false;
   // Variables: the type and the shape as declared.
@@ -42,54 +37,41 @@ struct Symbol {
   int number = 0;  // variable number, in the order pass 1 creates them
   int dimensionCount = 0;
   std::int16_t bounds[3] = {0, 0, 0};
-  std::int32_t elementCount = 1;
-
-  const Occurrence* definition() const;
+  std::int64_t elementCount = 1;
 };
 
 class ScriptIndex {
  public:
-  // lines must map the bytes the compiler sees; country upper-cases them.
-  ScriptIndex(const tools::SourceLineMap& lines, const Country& country);
+  // model: what a compile of source (the bytes the compiler saw) recorded;
+  // country upper-cases the names of labels no line defines. The model must
+  // outlive the index.
+  ScriptIndex(const ScriptModel& model, std::string_view source, const Country& country);
 
   const std::vector<Symbol>& symbols() const { return symbols_; }
-  // The symbol with an occurrence that covers byte offset on line (its end included), or null.
-  const Symbol* symbolAt(int line, std::size_t offset) const;
+  // The model's names of a symbol (indexes into its names), in document order.
+  std::span<const std::uint32_t> namesOf(const Symbol& symbol) const {
+    return std::span<const std::uint32_t>(namesBySymbol_).subspan(symbol.firstName, symbol.nameCount);
+  }
+  // The symbol named at source offset (a name's end included), or null.
+  const Symbol* symbolAt(std::uint32_t offset) const;
+  // The symbol of kind named name; names agree in their first 32 characters.
   const Symbol* find(SymbolKind kind, std::string_view name) const;
+  const ScriptModel& model() const { return model_; }
 
  private:
+  const Symbol* symbolOfName(std::uint32_t name) const;
+
+  const ScriptModel& model_;
   std::vector<Symbol> symbols_;
+  // The symbol of each model variable and label; of each name, when it names one.
+  std::vector<std::uint32_t> variableSymbols_;
+  std::vector<std::uint32_t> labelSymbols_;
+  std::vector<std::uint32_t> nameSymbols_;
+  // Every symbol's names, one symbol after another.
+  std::vector<std::uint32_t> namesBySymbol_;
+  // The names of labels no line defines (the model keeps the others'); a
+  // deque, so that the symbols' views stay put as it grows.
+  std::deque<std::string> undefinedLabelNames_;
 };
-
-// The part of a piece of line that the compiler reads: up to its first NUL.
-std::string_view readPart(std::string_view piece);
-
-// The name the compiler makes of a written name (upper-cased, blanks removed,
-// cut to 32 characters), or empty when its name check refuses it.
-std::string compilerName(std::string_view written, const Country& country);
-
-// One word of a line outside quotes and comments: a run of characters that
-// upper-case to letters, digits or '_'.
-struct Word {
-  std::size_t begin;
-  std::size_t end;
-};
-// The words of raw line text, and where its statement text ends (a comment, or
-// the end of the line, trailing blanks left out). Words that begin with a
-// digit (numbers) or follow '@' (colour codes) are left out.
-struct LineWords {
-  std::vector<Word> words;
-  std::size_t contentEnd = 0;
-};
-LineWords wordsOf(std::string_view raw, const Country& country);
-
-// Whether raw text from offset on reads as a function call (the function's
-// name and its parenthesis, blanks left out), as the expression converter reads it.
-bool startsFunctionCall(std::string_view raw, std::size_t offset, const Country& country);
-// The expression table row of that function, if it is one.
-std::optional<int> functionCalledAt(std::string_view raw, std::size_t offset, const Country& country);
-
-// The raw text as compileLine sees it once normalised.
-std::string normalised(std::string_view raw, const Country& country);
 
 }  // namespace zolc::lsp

@@ -61,14 +61,15 @@ constexpr tools::OptionSpec Options[] = {
      "`-Wno-error=`*NAME* makes it a warning again, even with `-Werror`."},
     {NoWarningsAreErrorsOption, 0, {}, {}, "-Wno-error", "undo `-Werror` (not `-Werror=`*NAME*)"},
     {AllWarningsOption, 0, {}, {}, "-Wall",
-     "enable the warnings of the `-Wall` group (today every warning is on by default)"},
+     "enable the lints of the `-Wall` group: every lint but those of `-Wextra` (no lint is on by default)"},
     {ExtraWarningsOption, 0, {}, {}, "-Wextra",
-     "enable the warnings of the `-Wextra` group (today every warning is on by default)"},
+     "enable the lints of the `-Wextra` group, which give more false alarms: `read-before-set`"},
     {WarningOption, 0, {}, "NAME", "-W",
      "enable the warning *NAME*; `-Wno-`*NAME* disables it\n\n"
      "The warnings: `extra-arguments`, a statement or function given more arguments than it takes; "
      "`extra-subscripts`, an array declared with more than three dimensions or used with more subscripts "
-     "than it has (both message 26, both on by default). An unknown *NAME* is a usage error, except "
+     "than it has (both message 26, both on by default); and each lint by its name, such as `unreachable-code` "
+     "(the lints of the language reference, all off by default). An unknown *NAME* is a usage error, except "
      "after `no-`, as gcc takes it. Later options override earlier ones.",
      {}, true},
     {DiagnosticsColourOption, 0, {}, "WHEN", "-fdiagnostics-color",

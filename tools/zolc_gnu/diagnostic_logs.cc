@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/diagnostics.h"
+#include "lint/lint_catalog.h"
 #include "tools/common/diagnostic_code.h"
 #include "tools/common/indented_text.h"
 #include "tools/common/message_uses.h"
@@ -93,6 +94,35 @@ json ruleOf(int code) {
           {"defaultConfiguration", {{"level", code == TooManyArguments ? "warning" : "error"}}}};
 }
 
+#ifndef ZOLC_LINT_PAGES_PATH
+#define ZOLC_LINT_PAGES_PATH "/usr/share/zolc/lints"
+#endif
+
+// The rule of a lint, from its page: what it finds, why it is a bug, and the
+// example with its fix as help.
+json lintRuleOf(lint::LintId id) {
+  const lint::LintKind& kind = lint::lintKind(id);
+  std::string full(kind.summary);
+  full.append(" ").append(kind.why);
+  std::string helpMarkdown = full;
+  helpMarkdown.append("\n\nFound in:\n\n```\n").append(kind.example).append("```\n\nFixed:\n\n```\n");
+  helpMarkdown.append(kind.fixed).append("```\n\nFalse alarms: ").append(kind.falseAlarm);
+  std::string helpText = withoutMarks(full);
+  helpText.append(" Found in:\n").append(kind.example).append("Fixed:\n").append(kind.fixed);
+  helpText.append("False alarms: ").append(withoutMarks(kind.falseAlarm));
+  std::string pageUri = fileUri(ZOLC_LINT_PAGES_PATH);
+  pageUri.append("/").append(kind.code).append(".md");
+  return {{"id", kind.code},
+          {"name", kind.name},
+          {"shortDescription", {{"text", withoutMarks(kind.summary)}, {"markdown", kind.summary}}},
+          {"fullDescription", {{"text", withoutMarks(full)}, {"markdown", full}}},
+          {"help", {{"text", helpText}, {"markdown", helpMarkdown}}},
+          {"helpUri", pageUri},
+          {"defaultConfiguration",
+           {{"enabled", false}, {"level", kind.severity == lint::LintSeverity::Warning ? "warning" : "note"}}},
+          {"properties", {{"tags", json::array({kind.group == lint::LintGroup::Extra ? "-Wextra" : "-Wall"})}}}};
+}
+
 // value as the whole log's dump shows it where it stands depth levels deep:
 // its own dump with every line after the first indented to that depth.
 // Source bytes that are not UTF-8 become U+FFFD: every log is valid JSON text.
@@ -125,8 +155,11 @@ json jsonDiagnostic(const GnuDiagnostic& d) {
     notes.push_back(
         {{"line", optionalNumber(note.line)}, {"column", optionalNumber(note.column)}, {"message", note.message}});
   }
+  json code = d.rule;
+  if (d.code) code = tools::codeName(*d.code);
+  if (d.lint) code = lint::lintKind(*d.lint).code;
   return {{"severity", severityName(d.severity)},
-          {"code", d.code ? json(tools::codeName(*d.code)) : json(d.rule)},
+          {"code", code},
           {"message", d.message},
           {"line", optionalNumber(d.line)},
           {"column", optionalNumber(d.column)},
@@ -147,10 +180,12 @@ json DiagnosticLogWriter::sarifResult(const SourceReport& report, const tools::S
     return location;
   };
   json result = {{"level", severityName(d.severity)}, {"message", {{"text", d.message}}}};
-  if (d.code) {
-    auto [entry, added] = ruleIndex_.emplace(*d.code, ruleCodes_.size());
-    if (added) ruleCodes_.push_back(*d.code);
-    result["ruleId"] = tools::codeName(*d.code);
+  if (d.code || d.lint) {
+    const Rule rule = d.lint ? Rule{std::nullopt, d.lint} : Rule{d.code, std::nullopt};
+    const std::string id = d.lint ? std::string(lint::lintKind(*d.lint).code) : tools::codeName(*d.code);
+    auto [entry, added] = ruleIndex_.emplace(id, rules_.size());
+    if (added) rules_.push_back(rule);
+    result["ruleId"] = id;
     result["ruleIndex"] = entry->second;
   } else {
     result["ruleId"] = d.rule;
@@ -241,7 +276,7 @@ void DiagnosticLogWriter::finish(int exitStatus) {
     return;
   }
   json rules = json::array();
-  for (const int code : ruleCodes_) rules.push_back(ruleOf(code));
+  for (const Rule& rule : rules_) rules.push_back(rule.lint ? lintRuleOf(*rule.lint) : ruleOf(*rule.code));
   const json driver = {{"name", "zolc-gnu"},
                        {"version", ZOLC_VERSION},
                        {"semanticVersion", ZOLC_VERSION},

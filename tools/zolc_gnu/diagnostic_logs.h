@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "lint/lint_catalog.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/source_report.h"
 
@@ -43,8 +45,13 @@ class DiagnosticLogWriter {
   Output out_;
   bool anySource_ = false;  // JSON: a source entry was written
   bool anyResult_ = false;  // SARIF: a result was written
-  std::vector<int> ruleCodes_;  // SARIF: the rules in the order first met
-  std::map<int, std::size_t> ruleIndex_;
+  // SARIF: the rules in the order first met, a message's or a lint's, by their ids.
+  struct Rule {
+    std::optional<int> code;
+    std::optional<lint::LintId> lint;
+  };
+  std::vector<Rule> rules_;
+  std::map<std::string, std::size_t> ruleIndex_;
   // SARIF: the sources that could not be read, one each, for the invocation at the end.
   nlohmann::ordered_json notifications_ = nlohmann::ordered_json::array();
 };

@@ -66,5 +66,32 @@ TEST(DiagnosticLogs, CarryEveryDiagnosticAndNote) {
   EXPECT_EQ(invocation["toolExecutionNotifications"][0]["message"]["text"], "nosuch: No such file or directory");
 }
 
+// A lint's finding carries its code; its SARIF rule comes from its page.
+TEST(DiagnosticLogs, CarryLintFindingsWithTheirRules) {
+  SourceReport report;
+  report.file = "t.zos";
+  report.read = true;
+  report.bytes = "GOTO X\nPRINTLN 1\n:X\nEND\n";
+  GnuDiagnostic finding{"t.zos", 2, 1, Severity::Warning, std::nullopt, "", "this statement is never reached", {}};
+  finding.lint = lint::LintId::UnreachableCode;
+  report.lints.push_back(finding);
+
+  const auto json = nlohmann::json::parse(jsonLog({report}));
+  EXPECT_EQ(json["sources"][0]["diagnostics"][0]["code"], "L103");
+
+  const auto sarif = nlohmann::json::parse(sarifLog({report}, 0));
+  const auto& run = sarif["runs"][0];
+  EXPECT_EQ(run["results"][0]["ruleId"], "L103");
+  EXPECT_EQ(run["results"][0]["ruleIndex"], 0);
+  const auto& rule = run["tool"]["driver"]["rules"][0];
+  EXPECT_EQ(rule["id"], "L103");
+  EXPECT_EQ(rule["name"], "unreachable-code");
+  const std::string help = rule["help"]["markdown"];
+  EXPECT_NE(help.find(lint::lintKind(lint::LintId::UnreachableCode).example), std::string::npos);
+  EXPECT_NE(help.find(lint::lintKind(lint::LintId::UnreachableCode).fixed), std::string::npos);
+  EXPECT_NE(rule["fullDescription"]["text"].get<std::string>().find("never runs"), std::string::npos);
+  EXPECT_TRUE(rule["helpUri"].get<std::string>().ends_with("/L103.md"));
+}
+
 }  // namespace
 }  // namespace zolc::gnu

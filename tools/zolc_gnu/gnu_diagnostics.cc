@@ -2,151 +2,30 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <tuple>
 #include <utility>
 
-#include "statements/statement_dispatch.h"
-#include "expressions/text_routines.h"
 #include "tools/common/diagnostic_code.h"
+#include "tools/common/diagnostic_places.h"
 #include "tools/common/source_lines.h"
 #include "tools/common/utf8.h"
 
 namespace zolc::gnu {
 
-namespace {
-
-using tools::SourceLineMap;
-
-// The 1-based column on its physical line of what a diagnostic of code (on compiler
-// line compilerLine) is about; 0 when it is not found.
-int columnOf(const SourceLineMap& map, int compilerLine, int code, std::string_view substitution,
-             const Country& country) {
-  const std::optional<std::size_t> offset =
-      tools::locateDiagnostic(map.pieceText(compilerLine), code, substitution, country);
-  if (!offset) return 0;
-  return static_cast<int>(map.pieceOffset(compilerLine) + *offset + 1);
-}
-
-// The statement text of compiler line compilerLine as the compiler sees it.
-std::string normalisedLine(const SourceLineMap& map, int compilerLine, const Country& country) {
-  const std::string_view raw = map.pieceText(compilerLine);
-  std::string text(raw.substr(0, raw.find('\0')));
-  bool quoteOpen = false;
-  int parenBalance = 0;
-  normaliseLine(text, country, quoteOpen, parenBalance);
-  return text;
-}
-
-std::string_view trimmedBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-struct NotePlace {
-  int line = 0;
-  int column = 0;
-  NoteKind kind = NoteKind::None;
-};
-
-// The block kind (IF, WHILE or FOR) message 36 names in its substitution.
-std::string_view blockKind(std::string_view substitution) { return substitution.substr(0, substitution.find('-')); }
-
-std::string noteMessage(NoteKind kind, std::string_view substitution) {
-  switch (kind) {
-    case NoteKind::FirstDefinition:
-      return "first defined here";
-    case NoteKind::InnermostBlock:
-      return "the innermost open block began here";
-    case NoteKind::OpenBlockOfKind: {
-      std::string message = "the open ";
-      message.append(blockKind(substitution)).append(" block began here");
-      return message;
-    }
-    case NoteKind::None:
-      break;
-  }
-  return {};
-}
-
-// Message 7: where each label name is first defined, by compiler line,
-// formed as the label table forms names (blanks dropped, MaxNameLength
-// characters). Made once per source, when a duplicate is first reported.
-class LabelDefinitions {
- public:
-  LabelDefinitions(const SourceLineMap& map, const Country& country) : map_(map), country_(country) {}
-
-  std::optional<NotePlace> firstDefinition(int compilerLine, std::string_view name) {
-    if (!lines_) index();
-    const auto found = lines_->find(std::string(trimmedBlanks(name)));
-    if (found == lines_->end() || found->second >= compilerLine) return std::nullopt;
-    const int line = found->second;
-    return NotePlace{map_.physicalLine(line), columnOf(map_, line, LabelAlreadyUsed, found->first, country_),
-                     NoteKind::FirstDefinition};
-  }
-
- private:
-  void index() {
-    lines_.emplace();
-    for (int line = 1; line <= map_.compilerLineCount(); ++line) {
-      const std::string text = normalisedLine(map_, line, country_);
-      if (!text.starts_with(':')) continue;
-      std::string label = text.substr(1);
-      label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
-      if (label.size() > MaxNameLength) label.resize(MaxNameLength);
-      lines_->emplace(std::move(label), line);
-    }
-  }
-
-  const SourceLineMap& map_;
-  const Country& country_;
-  std::optional<std::map<std::string, int>> lines_;
-};
-
-// Messages 35 and 36: the innermost block open before compilerLine, found by
-// compiling the source up to that line, whose end reports every open block
-// (message 34) innermost first. For 36 the block's statement must be of the
-// kind the message names (IF, WHILE or FOR), or no note is given. Each note
-// costs a compile, so only the first MaxBlockNotes of a source get one.
-constexpr int MaxBlockNotes = 32;
-
-std::optional<NotePlace> openBlock(const SourceLineMap& map, std::string_view fileName, std::string_view source,
-                                   int compilerLine, int code, std::string_view substitution,
-                                   const Country& country) {
-  const BufferCompileResult prefix =
-      compileBuffer(fileName, source.substr(0, map.pieceStart(compilerLine)), country, /*keepConsole=*/false);
-  const auto innermost = std::find_if(prefix.diagnostics.begin(), prefix.diagnostics.end(),
-                                      [](const Diagnostic& d) { return d.code == NoBlockEnd; });
-  if (innermost == prefix.diagnostics.end()) return std::nullopt;
-  NoteKind kind = NoteKind::InnermostBlock;
-  if (code == BadStructureEnd) {
-    if (normalisedLine(map, innermost->line, country).find(blockKind(substitution)) == std::string::npos) return std::nullopt;
-    kind = NoteKind::OpenBlockOfKind;
-  }
-  return NotePlace{map.physicalLine(innermost->line), columnOf(map, innermost->line, NoBlockEnd, {}, country), kind};
-}
-
-}  // namespace
-
-CompiledDiagnostics compiledDiagnostics(std::string_view fileName, std::string_view source,
-                                        std::vector<Diagnostic> reported, const WarningPolicy& warnings,
+CompiledDiagnostics compiledDiagnostics(std::vector<Diagnostic> reported, const ScriptModel& model,
+                                        std::string_view source, const WarningPolicy& warnings,
                                         const Country& country) {
-  const SourceLineMap map(source);
   CompiledDiagnostics result;
   result.reported = std::move(reported);
   const std::vector<Diagnostic>& diagnostics = result.reported;
   result.shown.reserve(diagnostics.size());
-  int blockNotes = 0;
-  LabelDefinitions labels(map, country);
+  const bool anyError =
+      std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return !d.warning && !d.isSummary(); });
   for (std::size_t index = 0; index < diagnostics.size(); ++index) {
     const Diagnostic& reported = diagnostics[index];
     // The summary only repeats that errors were reported, unless none was: a
     // pass whose code fills the buffer exactly fails with no message of its own.
-    if (reported.isSummary() &&
-        std::any_of(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& d) { return !d.warning && !d.isSummary(); })) {
-      continue;
-    }
+    if (reported.isSummary() && anyError) continue;
     CompactDiagnostic diagnostic;
     diagnostic.reported = static_cast<std::uint32_t>(index);
     diagnostic.severity = Severity::Error;
@@ -156,26 +35,16 @@ CompiledDiagnostics compiledDiagnostics(std::string_view fileName, std::string_v
       if (outcome == WarningOutcome::Hidden) continue;
       if (outcome == WarningOutcome::Warning) diagnostic.severity = Severity::Warning;
     }
-    if (reported.line != NoLineNumber) {
-      diagnostic.line = map.physicalLine(reported.line);
-      if (const auto span = tools::locateDiagnosticSpan(map.pieceText(reported.line), reported.code,
-                                                        reported.substitution, country)) {
-        const auto offset = static_cast<int>(map.pieceOffset(reported.line));
-        diagnostic.column = offset + static_cast<int>(span->begin) + 1;
-        diagnostic.endColumn = offset + static_cast<int>(span->end) + 1;
-      }
-      std::optional<NotePlace> note;
-      if (reported.code == LabelAlreadyUsed) {
-        note = labels.firstDefinition(reported.line, reported.substitution);
-      } else if ((reported.code == BlockEndBeforeStart || reported.code == BadStructureEnd) &&
-                 blockNotes++ < MaxBlockNotes) {
-        note = openBlock(map, fileName, source, reported.line, reported.code, reported.substitution, country);
-      }
-      if (note) {
-        diagnostic.noteLine = note->line;
-        diagnostic.noteColumn = note->column;
-        diagnostic.note = note->kind;
-      }
+    const tools::DiagnosticPlace place = tools::diagnosticPlace(model, source, index, reported, country);
+    diagnostic.line = place.line;
+    if (place.located) {
+      diagnostic.column = static_cast<int>(place.text.begin) + 1;
+      diagnostic.endColumn = static_cast<int>(place.text.end) + 1;
+    }
+    if (place.note != tools::NoteKind::None) {
+      diagnostic.note = place.note;
+      diagnostic.noteLine = place.noteText.line;
+      diagnostic.noteColumn = static_cast<int>(place.noteText.begin) + 1;
     }
     result.shown.push_back(diagnostic);
   }
@@ -200,16 +69,16 @@ GnuDiagnostic gnuDiagnostic(std::string_view fileName, const CompiledDiagnostics
   diagnostic.severity = shown.severity;
   diagnostic.code = reported.code;
   diagnostic.message = reported.text();
-  if (shown.note != NoteKind::None) {
-    diagnostic.notes.push_back({shown.noteLine, shown.noteColumn, noteMessage(shown.note, reported.substitution)});
+  if (shown.note != tools::NoteKind::None) {
+    diagnostic.notes.push_back({shown.noteLine, shown.noteColumn, tools::noteMessage(shown.note, reported.substitution)});
   }
   return diagnostic;
 }
 
-std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics,
+std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, const std::vector<Diagnostic>& diagnostics,
+                                          const ScriptModel& model, std::string_view source,
                                           const WarningPolicy& warnings, const Country& country) {
-  const CompiledDiagnostics compiled = compiledDiagnostics(fileName, source, diagnostics, warnings, country);
+  const CompiledDiagnostics compiled = compiledDiagnostics(diagnostics, model, source, warnings, country);
   std::vector<GnuDiagnostic> result;
   result.reserve(compiled.shown.size());
   for (std::size_t i = 0; i < compiled.shown.size(); ++i) result.push_back(gnuDiagnostic(fileName, compiled, i));
@@ -348,6 +217,13 @@ std::vector<std::string> gnuLines(const GnuDiagnostic& diagnostic, const TextSty
   line += ' ';
   line += escapedText(diagnostic.message);
   if (diagnostic.code) line += " [" + coloured(tools::codeName(*diagnostic.code), severityColour(diagnostic.severity), style) + "]";
+  if (diagnostic.lint) {
+    const lint::LintKind& kind = lint::lintKind(*diagnostic.lint);
+    std::string flag = diagnostic.severity == Severity::Error ? "-Werror=" : "-W";
+    flag += kind.name;
+    line += " [" + coloured(std::string(kind.code), severityColour(diagnostic.severity), style) + "] [" +
+            coloured(flag, severityColour(diagnostic.severity), style) + "]";
+  }
   lines.push_back(std::move(line));
   if (withSource && diagnostic.line > 0) {
     addSourceLines(lines, sourceLines->lineText(diagnostic.line), diagnostic.line, diagnostic.column,

@@ -2,6 +2,7 @@
 //
 //   FILE:LINE:COLUMN: error: MESSAGE [Z16]
 //   FILE:LINE:COLUMN: note: first defined here
+//   FILE:LINE:COLUMN: warning: label 'START' is never jumped to [L105] [-Wunused-label]
 //
 // LINE is the line an editor shows (the compiler counts a line longer than
 // 2048 characters once per piece), COLUMN the 1-based byte column of the text
@@ -16,7 +17,10 @@
 #include <vector>
 
 #include "base/country.h"
+#include "context/script_model.h"
 #include "driver/buffer_compile.h"
+#include "lint/lint_catalog.h"
+#include "tools/common/diagnostic_places.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/warning_flags.h"
 
@@ -42,10 +46,9 @@ struct GnuDiagnostic {
   std::string message;
   std::vector<GnuNote> notes;  // in the same file
   int endColumn = 0;  // 1-based byte column just past the text the message is about; 0 when not known
+  // For a lint's finding: the lint (code is then empty); shown with its code and flag.
+  std::optional<lint::LintId> lint = std::nullopt;
 };
-
-// What a shown note of a compiled diagnostic says; its text is made when it is shown.
-enum class NoteKind : std::uint8_t { None, FirstDefinition, InnermostBlock, OpenBlockOfKind };
 
 // A diagnostic of the compile as it is kept until it is shown: where it is
 // and how severe, with the message and the note made from the compile's
@@ -61,7 +64,7 @@ struct CompactDiagnostic {
   int noteLine = 0;
   int noteColumn = 0;
   Severity severity = Severity::Error;
-  NoteKind note = NoteKind::None;
+  tools::NoteKind note = tools::NoteKind::None;  // its text is made when it is shown
 };
 
 struct CompiledDiagnostics {
@@ -69,22 +72,22 @@ struct CompiledDiagnostics {
   std::vector<CompactDiagnostic> shown;  // those shown, in source order
 };
 
-// The diagnostics gnuDiagnostics gives, kept compact; reported is the compile's list.
-CompiledDiagnostics compiledDiagnostics(std::string_view fileName, std::string_view source,
-                                        std::vector<Diagnostic> reported, const WarningPolicy& warnings = WarningPolicy(),
+// The diagnostics gnuDiagnostics gives, kept compact; reported is the
+// compile's list, model what the same compile of source recorded.
+CompiledDiagnostics compiledDiagnostics(std::vector<Diagnostic> reported, const ScriptModel& model,
+                                        std::string_view source, const WarningPolicy& warnings = WarningPolicy(),
                                         const Country& country = Country());
 // The index-th shown diagnostic of compiled in full, naming fileName.
 GnuDiagnostic gnuDiagnostic(std::string_view fileName, const CompiledDiagnostics& compiled, std::size_t index);
 
-// The diagnostics of a compile of source (named fileName in them) in source
-// order (line, then column; those without a line last), without the closing
+// The diagnostics of a compile (named fileName in them), placed by the
+// model it recorded, in source order (line, then column; those without a line last), without the closing
 // summary unless it is the only error (message 0 then stands for a compile
 // that failed without a message of its own, as a FOR without TO or code
 // filling the buffer exactly). Each warning is kept, raised to an error or
-// left out as warnings says.
-// country: the settings the source was compiled with.
-std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, std::string_view source,
-                                          const std::vector<Diagnostic>& diagnostics,
+// left out as warnings says. country: the settings source was compiled with.
+std::vector<GnuDiagnostic> gnuDiagnostics(std::string_view fileName, const std::vector<Diagnostic>& diagnostics,
+                                          const ScriptModel& model, std::string_view source,
                                           const WarningPolicy& warnings = WarningPolicy(),
                                           const Country& country = Country());
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,10 @@ namespace zolc::gnu {
 namespace {
 
 std::vector<std::string> linesOf(std::string_view source, const WarningPolicy& warnings = WarningPolicy()) {
-  const BufferCompileResult compiled = compileBuffer("t.zos", source);
+  ScriptModel model;
+  const BufferCompileResult compiled = compileBuffer("t.zos", source, Country(), false, &model);
   std::vector<std::string> lines;
-  for (const GnuDiagnostic& d : gnuDiagnostics("t.zos", source, compiled.diagnostics, warnings)) {
+  for (const GnuDiagnostic& d : gnuDiagnostics("t.zos", compiled.diagnostics, model, source, warnings)) {
     for (std::string& line : gnuLines(d)) lines.push_back(std::move(line));
   }
   return lines;
@@ -88,6 +90,17 @@ TEST(ZolcGnuDiagnostics, NoteTheBlockOpenAtAStrayEnd) {
   // With no block open there is nothing to point at.
   EXPECT_EQ(linesOf("ENDIF\n"), std::vector<std::string>{"t.zos:1:1: error: Block start (IF/WHILE/FOR) must come "
                                                           "before block end statement [Z35]"});
+}
+
+// Every stray block end gets its note, however many there are.
+TEST(ZolcGnuDiagnostics, NoteEveryOpenBlock) {
+  std::string source;
+  for (int i = 0; i < 40; ++i) source += "IF (1) THEN\nENDWHILE\n";
+  const std::vector<std::string> lines = linesOf(source);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "t.zos:79:1: note: the open IF block began here"), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.ends_with("note: the open IF block began here"); }),
+            40);
 }
 
 // A source whose code fills the buffer exactly fails with only the summary,

@@ -20,6 +20,7 @@
 #include "program/program_checker.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/diagnostic_logs.h"
+#include "tools/zolc_gnu/lint_diagnostics.h"
 #include "tools/zolc_gnu/log_files.h"
 #include "tools/zolc_gnu/program_target.h"
 #include "tools/zolc_gnu/source_input.h"
@@ -39,6 +40,7 @@ GnuDiagnostic fileError(std::string file, std::string rule, std::string message)
 bool hasError(const SourceReport& report) {
   const auto isError = [](const auto& d) { return d.severity == Severity::Error; };
   return std::any_of(report.compiled.shown.begin(), report.compiled.shown.end(), isError) ||
+         std::any_of(report.lints.begin(), report.lints.end(), isError) ||
          std::any_of(report.diagnostics.begin(), report.diagnostics.end(), isError);
 }
 
@@ -176,13 +178,23 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   report.bytes = std::move(input.bytes);
 
   // The console is kept only when it is shown: it can be many times the source's size.
-  BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country, console != nullptr);
+  // The model places the diagnostics and feeds the lints; only the
+  // diagnostics' compact records are kept. A source whose model would not fit
+  // the tool's memory bound gets its diagnostics at their lines, without
+  // columns or notes, and no lints.
+  ScriptModel model;
+  BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country, console != nullptr, &model,
+                                               modelByteLimitFor(report.bytes));
+  report.compiled = compiledDiagnostics(std::move(compiled.diagnostics), model, report.bytes, options.warnings, country);
   if (console != nullptr) *console = std::move(compiled.console);
-  report.compiled =
-      compiledDiagnostics(report.file, report.bytes, std::move(compiled.diagnostics), options.warnings, country);
   const bool programMade = compiled.program.has_value();
-  if (!programMade && !hasError(report)) {
-    // Only memory running out fails a compile without even the summary.
+  if (!options.warnings.shownLints().empty() && programMade && model.complete) {
+    report.lints = lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings, country);
+  }
+  model = ScriptModel{};
+  if (compiled.outOfMemory || (!programMade && !hasError(report))) {
+    // Only memory running out fails a compile without even the summary; and
+    // when it ran out, what was reported may not say so.
     report.diagnostics.push_back(fileError(report.file, "out-of-memory", "compile failed: out of memory"));
   }
   if (!programMade || hasError(report)) return report;

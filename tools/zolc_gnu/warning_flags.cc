@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/diagnostics.h"
+#include "lint/lint_catalog.h"
 
 namespace zolc::gnu {
 
@@ -29,10 +30,22 @@ std::optional<std::string_view> compilerWarningKind(int code, std::string_view s
   return substitution.starts_with("ARRAY:") ? ExtraSubscripts : ExtraArguments;
 }
 
-bool WarningPolicy::known(std::string_view kind) {
-  return std::any_of(std::begin(WarningKinds), std::end(WarningKinds),
-                     [kind](const WarningKind& k) { return k.name == kind; });
+namespace {
+
+// The group of a warning zolc-gnu knows by name, compiler's or lint's.
+std::optional<WarningGroup> groupOf(std::string_view kind) {
+  const auto row = std::find_if(std::begin(WarningKinds), std::end(WarningKinds),
+                                [kind](const WarningKind& k) { return k.name == kind; });
+  if (row != std::end(WarningKinds)) return row->group;
+  for (const lint::LintKind& lint : lint::lintCatalog()) {
+    if (lint.name == kind) return lint.group == lint::LintGroup::Extra ? WarningGroup::Extra : WarningGroup::All;
+  }
+  return std::nullopt;
 }
+
+}  // namespace
+
+bool WarningPolicy::known(std::string_view kind) { return groupOf(kind).has_value(); }
 
 std::optional<std::string> WarningPolicy::apply(std::string_view word) {
   const auto unknown = [word](std::string_view name) {
@@ -71,18 +84,24 @@ std::optional<std::string> WarningPolicy::apply(std::string_view word) {
 
 WarningOutcome WarningPolicy::outcome(std::string_view kind) const {
   if (suppressed_) return WarningOutcome::Hidden;
-  const auto row = std::find_if(std::begin(WarningKinds), std::end(WarningKinds),
-                                [kind](const WarningKind& k) { return k.name == kind; });
   bool on = true;
-  if (row != std::end(WarningKinds)) {
-    on = row->group == WarningGroup::Default || (row->group == WarningGroup::All && allGroup_) ||
-         (row->group == WarningGroup::Extra && extraGroup_);
+  if (const std::optional<WarningGroup> group = groupOf(kind)) {
+    on = *group == WarningGroup::Default || (*group == WarningGroup::All && allGroup_) ||
+         (*group == WarningGroup::Extra && extraGroup_);
   }
   if (const auto named = enabled_.find(kind); named != enabled_.end()) on = named->second;
   if (!on) return WarningOutcome::Hidden;
   bool error = warningsAreErrors_;
   if (const auto named = errorByName_.find(kind); named != errorByName_.end()) error = named->second;
   return error ? WarningOutcome::Error : WarningOutcome::Warning;
+}
+
+WarningOutcome WarningPolicy::outcome(lint::LintId lint) const { return outcome(lint::lintKind(lint).name); }
+
+lint::LintSet WarningPolicy::shownLints() const {
+  lint::LintSet shown;
+  for (const lint::LintKind& kind : lint::lintCatalog()) shown.set(kind.id, outcome(kind.id) != WarningOutcome::Hidden);
+  return shown;
 }
 
 }  // namespace zolc::gnu

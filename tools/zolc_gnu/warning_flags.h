@@ -2,8 +2,10 @@
 //
 // Every kind of warning has a row in WarningKinds: its name (what -WNAME,
 // -Wno-NAME and -Werror=NAME take), the group that enables it and what it
-// warns about. The compiler's own warnings are on by default, as gcc's are;
-// kinds that -Wall or -Wextra enable join the table under those groups.
+// warns about. The compiler's own warnings are on by default, as gcc's are.
+// The lints (lint/lint_catalog.h) are warnings by their names too, each in
+// the group of its catalog row; none is on by default, so that a build with
+// -Werror that passes today keeps passing.
 #pragma once
 
 #include <map>
@@ -11,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "lint/script_lints.h"
 
 namespace zolc::gnu {
 
@@ -45,6 +49,9 @@ class WarningPolicy {
   void suppressAll() { suppressed_ = true; }
 
   WarningOutcome outcome(std::string_view kind) const;
+  WarningOutcome outcome(lint::LintId lint) const;
+  // The lints whose findings are shown.
+  lint::LintSet shownLints() const;
 
  private:
   static bool known(std::string_view kind);

@@ -158,15 +158,19 @@ TEST(ZolcGnuBinary, CompilesBuildsAndChecksAsAsked) {
   }
 }
 
-// gcc's warning flags over a source with one warning of each kind.
+// gcc's warning flags over a source with one warning of each kind, and one
+// finding of a lint of -Wall (off by default).
 TEST(ZolcGnuBinary, TakesTheWarningFlagsAsGccDoes) {
   const std::string arguments = "two.zos:1:1: %s: Too many arguments passed (BEEP:0:1) [Z26]\n";
-  const std::string subscripts = "two.zos:2: %s: Too many arguments passed (ARRAY:3:4) [Z26]\n";
+  const std::string subscripts = "two.zos:2:9: %s: Too many arguments passed (ARRAY:3:4) [Z26]\n";
   const auto as = [](std::string line, std::string_view severity) { return line.replace(line.find("%s"), 2, severity); };
   const std::string warnArguments = as(arguments, "warning");
   const std::string failArguments = as(arguments, "error");
   const std::string warnSubscripts = as(subscripts, "warning");
   const std::string failSubscripts = as(subscripts, "error");
+  const std::string warnLint = "two.zos:2:9: warning: variable 'A' is declared but never used [L106] [-Wunread-variable]\n";
+  const std::string failLint =
+      "two.zos:2:9: error: variable 'A' is declared but never used [L106] [-Werror=unread-variable]\n";
   struct Case {
     std::string flags;
     std::string err;  // the program is written exactly when it shows no error
@@ -185,9 +189,18 @@ TEST(ZolcGnuBinary, TakesTheWarningFlagsAsGccDoes) {
       {"-Wno-extra-arguments", warnSubscripts},
       {"-Wno-extra-arguments -Wextra-arguments", warnArguments + warnSubscripts},
       {"-Wno-extra-subscripts -Werror=extra-subscripts", warnArguments + failSubscripts},
-      {"-Wall -Wextra", warnArguments + warnSubscripts},
+      {"-Wall -Wextra", warnArguments + warnSubscripts + warnLint},
       {"-Wno-all -Wno-extra", warnArguments + warnSubscripts},
       {"-Wno-frobnicate", warnArguments + warnSubscripts},
+      {"-Wall", warnArguments + warnSubscripts + warnLint},
+      {"-Wextra", warnArguments + warnSubscripts},
+      {"-Wunread-variable", warnArguments + warnSubscripts + warnLint},
+      {"-Wall -Wno-unread-variable", warnArguments + warnSubscripts},
+      {"-Wall -Wno-all", warnArguments + warnSubscripts},
+      {"-Wall -Werror", failArguments + failSubscripts + failLint},
+      {"-Werror=unread-variable", warnArguments + warnSubscripts + failLint},
+      {"-Wall -Werror -Wno-error=unread-variable", failArguments + failSubscripts + warnLint},
+      {"-Wall -w", ""},
   };
   for (const Case& c : cases) {
     TemporaryDirectory scratch;
