@@ -75,6 +75,7 @@ class LineEnds {
 
  private:
   std::uint32_t find(char byte, std::uint32_t from) const {
+    if (from >= bytes_.size()) return static_cast<std::uint32_t>(bytes_.size());
     const void* found = std::memchr(bytes_.data() + from, byte, bytes_.size() - from);
     return found == nullptr ? static_cast<std::uint32_t>(bytes_.size())
                             : static_cast<std::uint32_t>(static_cast<const char*>(found) - bytes_.data());
