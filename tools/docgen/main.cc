@@ -5,8 +5,9 @@
 //
 // reads SOURCE_DIR/docs/language.md.in and writes, under OUTPUT_DIR,
 // docs/language.md, editors/vim/syntax/zolc.vim,
-// editors/vscode/syntaxes/zolc.tmLanguage.json and
-// editors/sublime/zolc.sublime-syntax. With OUTPUT_DIR the source
+// editors/vscode/syntaxes/zolc.tmLanguage.json,
+// editors/sublime/zolc.sublime-syntax and web/page/zolc_words.js (the
+// playground's words). With OUTPUT_DIR the source
 // tree it refreshes the committed files; the test suite writes elsewhere and
 // compares.
 #include <exception>
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     writeFile(output / "editors/vim/syntax/zolc.vim", zolc::docgen::vimSyntax());
     writeFile(output / "editors/vscode/syntaxes/zolc.tmLanguage.json", zolc::docgen::textMateGrammar());
     writeFile(output / "editors/sublime/zolc.sublime-syntax", zolc::docgen::sublimeSyntax());
+    writeFile(output / "web/page/zolc_words.js", zolc::docgen::codeMirrorWords());
   } catch (const std::exception& error) {
     std::cerr << "zolc-docgen: " << error.what() << "\n";
     return 1;
