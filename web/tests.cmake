@@ -11,4 +11,11 @@ if(ZOLC_WEB_BUILD_DIR)
             $<TARGET_FILE_DIR:zolc> ${ZOLC_WEB_BUILD_DIR}/web ${CMAKE_CURRENT_BINARY_DIR}/tool-tests/web-compare)
   set_tests_properties(WebModuleMatchesNativeTools PROPERTIES TIMEOUT 900
                        ENVIRONMENT "LOCPATH=${ZOLC_TEST_LOCALE_DIR}")
+  # The page in headless Chromium (Debian's, found on PATH) under
+  # playwright-core, served by python3 -m http.server. Without a browser it
+  # says so and is skipped, except under CI.
+  add_test(NAME WebPageInHeadlessChromium
+    COMMAND ${ZOLC_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/web/tests/browser_test.mjs ${ZOLC_WEB_BUILD_DIR}/site
+            $<TARGET_FILE:zolc> ${CMAKE_CURRENT_BINARY_DIR}/tool-tests/web-browser)
+  set_tests_properties(WebPageInHeadlessChromium PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()

@@ -8,7 +8,7 @@ import { basicSetup } from 'codemirror';
 
 import { LanguageClient } from './lsp_client.js';
 import { LongestFragment, readFragment, shareFragment } from './share.js';
-import { zolcLanguage } from './zolc_language.js';
+import { zolcHighlighting, zolcLanguage } from './zolc_language.js';
 
 const $ = (id) => document.getElementById(id);
 const DefaultScript = `' Type a script here: diagnostics appear as you type.
@@ -347,6 +347,7 @@ async function main() {
       extensions: [
         basicSetup,
         zolcLanguage,
+        zolcHighlighting,
         zolcLanguage.data.of({ autocomplete: complete }),
         hover,
         EditorView.updateListener.of((update) => {

@@ -190,6 +190,22 @@ try {
     await other.close();
   });
 
+  await check('a script too long for a link is offered as a download', async () => {
+    // Text that deflate cannot shrink much: more than 64 KiB compressed.
+    let seed = 1;
+    const noise = Array.from({ length: 2000 }, () => {
+      let line = "' ";
+      for (let i = 0; i < 60; ++i) line += String.fromCharCode(33 + ((seed = (seed * 48271) % 2147483647) % 90));
+      return line;
+    }).join('\n');
+    await setScript(noise);
+    await page.click('#share');
+    await page.waitForFunction(() => /too long for a share link/.test(document.getElementById('notice').textContent));
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#notice button')]);
+    expect(fs.readFileSync(await download.path(), 'utf8') === noise, 'the downloaded script differs');
+    await setScript(Fixed);
+  });
+
   if (screenshot) {
     // The picture of the README: an example with a mistake typed into it.
     await page.selectOption('#examples', 'hello.zos');
