@@ -84,6 +84,8 @@ function showDiagnostics(diagnostics) {
   }));
   $('problem-count').textContent = marks.length ? `(${marks.length})` : '';
   document.body.dataset.diagnostics = String(marks.length);
+  // When the first diagnostics came, for the page's budget (bench/web_playground.mjs).
+  window.playground.firstDiagnosticsAt ??= performance.now();
 }
 
 function positionOf(state, offset) {
@@ -352,6 +354,10 @@ async function main() {
         hover,
         EditorView.updateListener.of((update) => {
           if (!update.docChanged) return;
+          notice('');
+          // The program of the text before is not this text's.
+          program = null;
+          $('download').disabled = true;
           client.change(update.state.doc.toString());
           requestCompile();
         }),

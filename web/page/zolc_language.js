@@ -1,7 +1,7 @@
 // Highlighting of scripts in the playground's editor: the rules of the other
 // editor grammars (editors/), over the words zolc-docgen writes from the
 // compiler's tables (zolc_words.js).
-import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
+import { HighlightStyle, StreamLanguage, defaultHighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { tags } from '@lezer/highlight';
 
 import { constantNames, functionNames, statementWords } from './zolc_words.js';
@@ -95,9 +95,14 @@ export const zolcLanguage = StreamLanguage.define({
   languageData: { commentTokens: { line: "'" } },
 });
 
-// What the default style leaves plain: functions, constants and colour codes, labels.
-export const zolcHighlighting = syntaxHighlighting(HighlightStyle.define([
-  { tag: tags.function(tags.variableName), color: '#1a5fb4' },
-  { tag: tags.atom, color: '#a0522d' },
-  { tag: tags.labelName, color: '#2f7d32', fontWeight: '600' },
-]));
+// The default style, and what it leaves plain: functions, constants and
+// colour codes, labels. (Given a style of its own, the editor drops the
+// default one it falls back on.)
+export const zolcHighlighting = [
+  syntaxHighlighting(HighlightStyle.define([
+    { tag: tags.function(tags.variableName), color: '#1a5fb4' },
+    { tag: tags.atom, color: '#a0522d' },
+    { tag: tags.labelName, color: '#2f7d32', fontWeight: '600' },
+  ])),
+  syntaxHighlighting(defaultHighlightStyle),
+];

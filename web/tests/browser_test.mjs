@@ -215,8 +215,9 @@ try {
       editor.dispatch({ changes: { from: line.from, insert: 'PRINTLN "Last call: ", LAST_CALL\n' } });
     });
     await page.waitForFunction(() => Number(document.body.dataset.diagnostics) > 0, null, { timeout: 10000 });
-    await page.click('nav [data-pane=listing]');
-    await page.waitForTimeout(500);
+    await page.click('nav [data-pane=problems]');
+    await page.waitForSelector('.cm-lintRange-error');
+    await page.waitForFunction(() => /not compiled/.test(document.getElementById('exit-code').textContent));
     await page.screenshot({ path: screenshot });
   }
 
