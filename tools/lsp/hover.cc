@@ -39,6 +39,8 @@ std::string shapeOf(const Symbol& symbol) {
   return shape;
 }
 
+}  // namespace
+
 const StatementEntry* keywordAt(std::string_view raw, const Word& word) {
   // The keyword with its blank; two-word keywords are found from their first word.
   std::string text;
@@ -56,8 +58,6 @@ const StatementEntry* keywordAt(std::string_view raw, const Word& word) {
   if (entry == nullptr || entry->keyword.find(' ') < word.end - word.begin) return nullptr;
   return entry;
 }
-
-}  // namespace
 
 std::string statementSummary(const StatementEntry& entry) {
   // Texts are appended piece by piece: "literal" + std::string trips GCC 12's

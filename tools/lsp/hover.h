@@ -22,6 +22,10 @@ struct HoverText {
 // The hover at byte offset of physical line, or nullopt over anything else.
 std::optional<HoverText> hoverAt(const Document& document, int line, std::size_t offset);
 
+// The statement whose keyword begins at word of raw (a two-word keyword from
+// its first word), or nullptr.
+const StatementEntry* keywordAt(std::string_view raw, const Word& word);
+
 // The words for a statement keyword, a function and a variable (shared with completion).
 std::string statementSummary(const StatementEntry& entry);
 std::string functionSummary(const ExpressionRow& row);

@@ -12,6 +12,7 @@
 #include "tools/lsp/hover.h"
 #include "tools/lsp/protocol.h"
 #include "tools/lsp/rename.h"
+#include "tools/lsp/signature_help.h"
 
 #ifndef ZOLC_VERSION
 #define ZOLC_VERSION "0"
@@ -70,10 +71,10 @@ json location(const std::string& uri, const Document& document, const Occurrence
           {"range", toJson(document.rangeOf(occurrence.line, occurrence.begin, occurrence.end))}};
 }
 
-constexpr std::array<std::string_view, 7> DocumentRequests = {
+constexpr std::array<std::string_view, 8> DocumentRequests = {
     "textDocument/hover",        "textDocument/completion",     "textDocument/definition",
     "textDocument/references",   "textDocument/documentSymbol", "textDocument/rename",
-    "textDocument/prepareRename"};
+    "textDocument/prepareRename", "textDocument/signatureHelp"};
 
 bool isDocumentRequest(std::string_view method) {
   return std::find(DocumentRequests.begin(), DocumentRequests.end(), method) != DocumentRequests.end();
@@ -290,6 +291,7 @@ json LanguageServer::initialize(const json& params) {
            {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
            {"hoverProvider", true},
            {"completionProvider", json::object()},
+           {"signatureHelpProvider", {{"triggerCharacters", {"(", ",", " "}}, {"retriggerCharacters", {")"}}}},
            {"definitionProvider", true},
            {"referencesProvider", true},
            {"documentSymbolProvider", true},
@@ -473,6 +475,10 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   if (method == "textDocument/completion") {
     if (!place) return json::array();
     return completionsAt(document, place->first, place->second);
+  }
+  if (method == "textDocument/signatureHelp") {
+    if (!place) return nullptr;
+    return signatureHelpAt(document, place->first, place->second);
   }
   if (method == "textDocument/hover") {
     if (!place) return nullptr;

@@ -330,7 +330,7 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
       {0, 8}, {1, 4000}, {1, 5012}, {2, 0}, {3, 2}, {30001, 1}, {30002, 3}, {99999, 0}};
   for (const auto& [line, character] : places) {
     for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
-                               "textDocument/references"}) {
+                               "textDocument/references", "textDocument/signatureHelp"}) {
       const json reply = connection.at(method, line, character);
       EXPECT_TRUE(reply.contains("result"))
           << method << " " << line << ":" << character << " " << reply.dump();
@@ -346,6 +346,18 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   EXPECT_EQ(
       connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
       2u + 15000u);
+}
+
+// The position is the client's (UTF-16 here, past an accented letter); the
+// reply names the call and the argument the cursor is in.
+TEST(LanguageServerDocuments, SignatureHelpOfACallBeingTyped) {
+  Connection connection;
+  connection.open("STRING S\nS = MID(\"\xc3\xa9t\xc3\xa9\", 2\nCLS\n");
+  const json help = connection.at("textDocument/signatureHelp", 1, 15)["result"];
+  EXPECT_EQ(help["signatures"][0]["label"], "MID(expr, expr, expr)");
+  EXPECT_EQ(help["activeParameter"], 1);
+  EXPECT_EQ(help["signatures"][0]["parameters"][1]["label"], json::parse("[10, 14]"));
+  EXPECT_TRUE(connection.at("textDocument/signatureHelp", 2, 3)["result"].is_null());
 }
 
 const std::string Script =
