@@ -1,5 +1,5 @@
-// The playground page: the editor, the language server's diagnostics, hover
-// and completion as you type, and the panes of a compile (console, listing,
+// The playground page: the editor, the language server's diagnostics, hover,
+// completion and signature help as you type, and the panes of a compile (console, listing,
 // decompiled source), all from the WebAssembly module in two workers.
 import { setDiagnostics } from '@codemirror/lint';
 import { EditorState } from '@codemirror/state';
@@ -8,6 +8,7 @@ import { basicSetup } from 'codemirror';
 
 import { LanguageClient } from './lsp_client.js';
 import { LongestFragment, readFragment, shareFragment } from './share.js';
+import { signatureHelp } from './signature_help.js';
 import { zolcHighlighting, zolcLanguage } from './zolc_language.js';
 
 const $ = (id) => document.getElementById(id);
@@ -361,11 +362,13 @@ async function main() {
           client.change(update.state.doc.toString());
           requestCompile();
         }),
+        // After the listener above, so that the server has the change before the question.
+        signatureHelp(client),
       ],
     }),
   });
   // A handle for the browser test and for a look from the console.
-  window.playground = { view };
+  window.playground = { view, client };
   startBuildWorker();
   await loadFragment();
   for (const id of ['code-page', 'date-order', 'date-separator']) $(id).addEventListener('change', restartSession);

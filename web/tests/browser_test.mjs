@@ -152,6 +152,23 @@ try {
     await page.keyboard.press('Escape');
   });
 
+  await check('signature help names the argument being typed', async () => {
+    await setScript('STRING S\n');
+    await page.evaluate(() => {
+      const editor = window.playground.view;
+      editor.dispatch({ selection: { anchor: editor.state.doc.length } });
+      editor.focus();
+    });
+    await page.keyboard.type('S = MID(S, 2');
+    await page.waitForFunction(() => document.querySelector('.cm-signature strong')?.textContent === 'expr' &&
+      document.querySelector('.cm-signature').textContent === 'MID(expr, expr, expr)', null, { timeout: 10000 });
+    const bold = await page.$eval('.cm-signature', (tip) => {
+      const strong = tip.querySelector('strong');
+      return tip.textContent.indexOf(strong.textContent, tip.firstChild.textContent.length);
+    });
+    expect(bold === 10, `the bold argument starts at ${bold}`);
+  });
+
   await check('the listing and the decompiled source of the program', async () => {
     await setScript(Fixed);
     await page.waitForFunction(() => /byte for byte/.test(document.getElementById('verdict').textContent),
