@@ -11,6 +11,9 @@ if(ZOLC_WEB_BUILD_DIR)
             $<TARGET_FILE_DIR:zolc> ${ZOLC_WEB_BUILD_DIR}/web ${CMAKE_CURRENT_BINARY_DIR}/tool-tests/web-compare)
   set_tests_properties(WebModuleMatchesNativeTools PROPERTIES TIMEOUT 900
                        ENVIRONMENT "LOCPATH=${ZOLC_TEST_LOCALE_DIR}")
+  # The module's API at its edges, under Node's test runner.
+  add_test(NAME WebModuleApi COMMAND ${ZOLC_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/tests/module_api_test.mjs)
+  set_tests_properties(WebModuleApi PROPERTIES ENVIRONMENT "ZOLC_WEB_MODULE_DIR=${ZOLC_WEB_BUILD_DIR}/web")
   # The page in headless Chromium (Debian's, found on PATH) under
   # playwright-core, served by python3 -m http.server. Without a browser it
   # says so and is skipped, except under CI.

@@ -102,6 +102,7 @@ std::vector<std::uint8_t> bytesFromJs(const val& bytes) {
 // code page; a Uint8Array is taken as it is.
 std::string sourceBytes(const val& source, lsp::CodePage page) {
   if (source.isString()) return lsp::compiledBytes(source.as<std::string>(), page);
+  if (!source.instanceof(val::global("Uint8Array"))) throw std::invalid_argument("the source must be a string or a Uint8Array");
   const std::vector<std::uint8_t> bytes = bytesFromJs(source);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -181,6 +182,16 @@ val decompileProgram(val program, std::string name) {
   });
 }
 
+// Why settings would be refused, or "" when they are good.
+std::string checkSettings(val options) {
+  try {
+    settingsFrom(options);
+    return {};
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 val decodeText(val bytes, std::string page) {
   return guarded([&] {
     const auto named = lsp::codePageNamed(page);
@@ -195,7 +206,16 @@ val decodeText(val bytes, std::string page) {
 // so, asks it to publish the diagnostics that are due.
 class LanguageServerSession {
  public:
-  explicit LanguageServerSession(val options) : server_(processCountry(settingsFrom(options).info)) {}
+  explicit LanguageServerSession(const Settings& settings) : server_(processCountry(settings.info)) {}
+
+  // A session with the settings' dates, or null for settings checkSettings refuses.
+  static std::unique_ptr<LanguageServerSession> start(val options) {
+    try {
+      return std::make_unique<LanguageServerSession>(settingsFrom(options));
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
 
   // One JSON-RPC message; returns the messages it answers with.
   val handleMessage(std::string body) {
@@ -248,8 +268,9 @@ EMSCRIPTEN_BINDINGS(zolc) {
   emscripten::function("listProgram", &listProgram);
   emscripten::function("decompileProgram", &decompileProgram);
   emscripten::function("decodeText", &decodeText);
+  emscripten::function("checkSettings", &checkSettings);
   emscripten::class_<LanguageServerSession>("LanguageServer")
-      .constructor<val>()
+      .class_function("start", &LanguageServerSession::start)
       .function("handleMessage", &LanguageServerSession::handleMessage)
       .function("publishDue", &LanguageServerSession::publishDue)
       .function("millisecondsUntilDue", &LanguageServerSession::millisecondsUntilDue)

@@ -81,10 +81,12 @@ function handle(request) {
     case 'compile':
       compile(request);
       break;
-    case 'lsp-start':
+    case 'lsp-start': {
       if (server) server.delete();
-      server = new zolc.LanguageServer(request.settings);
+      server = zolc.LanguageServer.start(request.settings);
+      if (!server) postMessage({ type: 'failed', id: request.id, error: zolc.checkSettings(request.settings) });
       break;
+    }
     case 'lsp':
       if (!server) return;
       sendAll(server.handleMessage(request.message));
