@@ -102,7 +102,9 @@ std::vector<std::uint8_t> bytesFromJs(const val& bytes) {
 // code page; a Uint8Array is taken as it is.
 std::string sourceBytes(const val& source, lsp::CodePage page) {
   if (source.isString()) return lsp::compiledBytes(source.as<std::string>(), page);
-  if (!source.instanceof(val::global("Uint8Array"))) throw std::invalid_argument("the source must be a string or a Uint8Array");
+  if (!source.instanceof(val::global("Uint8Array"))) {
+    throw std::invalid_argument("the source must be a string or a Uint8Array");
+  }
   const std::vector<std::uint8_t> bytes = bytesFromJs(source);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -180,6 +182,11 @@ val decompileProgram(val program, std::string name) {
     result.set("report", report.str());
     return result;
   });
+}
+
+// The text as the bytes it is compiled as: written in the settings' code page.
+val encodeText(std::string text, val options) {
+  return guarded([&] { return bytesToJs(lsp::compiledBytes(text, settingsFrom(options).codePage)); });
 }
 
 // Why settings would be refused, or "" when they are good.
@@ -268,6 +275,7 @@ EMSCRIPTEN_BINDINGS(zolc) {
   emscripten::function("listProgram", &listProgram);
   emscripten::function("decompileProgram", &decompileProgram);
   emscripten::function("decodeText", &decodeText);
+  emscripten::function("encodeText", &encodeText);
   emscripten::function("checkSettings", &checkSettings);
   emscripten::class_<LanguageServerSession>("LanguageServer")
       .class_function("start", &LanguageServerSession::start)

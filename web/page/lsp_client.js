@@ -11,6 +11,7 @@ export class LanguageClient {
     this.pending = new Map();
     this.version = 0;
     this.session = 0;
+    this.opened = false;
     worker.addEventListener('message', (event) => {
       if (event.data.type === 'lsp') this.receive(JSON.parse(event.data.message));
     });
@@ -45,25 +46,36 @@ export class LanguageClient {
   }
 
   // A new session with the settings (the code page goes to the server, the
-  // dates to the module's country), and the document opened with text.
-  async start(settings, text) {
+  // dates to the module's country), and the document opened with the text
+  // getText gives once the server is ready: changes made meanwhile are in it.
+  async start(settings, getText) {
     for (const pending of this.pending.values()) pending.reject(new Error('the session was restarted'));
     this.pending.clear();
+    this.opened = false;
+    const session = ++this.session;
     this.worker.postMessage({ type: 'lsp-start', settings });
-    await this.request('initialize', {
-      processId: null,
-      rootUri: null,
-      capabilities: {},
-      initializationOptions: { codePage: settings.codePage, diagnosticsDelay: 150 },
-    });
+    try {
+      await this.request('initialize', {
+        processId: null,
+        rootUri: null,
+        capabilities: {},
+        initializationOptions: { codePage: settings.codePage, diagnosticsDelay: 150 },
+      });
+    } catch (error) {
+      if (session !== this.session) return;  // a newer session has begun
+      throw error;
+    }
+    if (session !== this.session) return;
     this.notify('initialized', {});
     this.version = 1;
     this.notify('textDocument/didOpen', {
-      textDocument: { uri: DocumentUri, languageId: 'zolc', version: this.version, text },
+      textDocument: { uri: DocumentUri, languageId: 'zolc', version: this.version, text: getText() },
     });
+    this.opened = true;
   }
 
   change(text) {
+    if (!this.opened) return;  // the didOpen to come carries it
     this.notify('textDocument/didChange', {
       textDocument: { uri: DocumentUri, version: ++this.version },
       contentChanges: [{ text }],

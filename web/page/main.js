@@ -160,6 +160,11 @@ function asTerminalShows(text) {
   return shown;
 }
 
+// A request about the script as it stands, to the compiles' worker.
+function askBuildWorker(type, id) {
+  buildWorker.postMessage({ type, id, text: view.state.doc.toString(), settings: currentSettings() });
+}
+
 function startBuildWorker() {
   buildWorker = new Worker(workerUrl);
   buildWorker.addEventListener('message', (event) => onBuildMessage(event.data));
@@ -182,7 +187,7 @@ function sendCompile() {
     return;
   }
   busySince = performance.now();
-  buildWorker.postMessage({ type: 'compile', id: ++compileId, text: view.state.doc.toString(), settings: currentSettings() });
+  askBuildWorker('compile', ++compileId);
 }
 
 function finished() {
@@ -225,7 +230,7 @@ function onBuildMessage(message) {
         $('verdict').textContent = 'Decompiling…';
         $('verdict').className = 'status';
       }
-      if (features.lint) buildWorker.postMessage({ type: 'lint', id: message.id, text: view.state.doc.toString(), settings: currentSettings() });
+      if (features.lint) askBuildWorker('lint', message.id);
       break;
     }
     case 'decompiled':
@@ -247,6 +252,10 @@ function onBuildMessage(message) {
         item.textContent = `line ${diagnostic.line}: ${diagnostic.message}`;
         return item;
       }));
+      break;
+    case 'encoded':
+      // The script in its code page, as zolc reads it.
+      download(message.bytes, programName.replace(/\.ZOX$/, '.ZOS'), 'application/octet-stream');
       break;
     case 'unavailable':
       notice(`The ${message.feature === 'format' ? 'formatter' : 'lint'} is not part of this build.`);
@@ -275,7 +284,7 @@ function setText(text) {
 }
 
 async function restartSession() {
-  await client.start(currentSettings(), view.state.doc.toString());
+  await client.start(currentSettings(), () => view.state.doc.toString());
   requestCompile();
 }
 
@@ -284,7 +293,7 @@ async function share() {
   if (fragment.length > LongestFragment) {
     const button = document.createElement('button');
     button.textContent = 'Download the script';
-    button.addEventListener('click', () => download(view.state.doc.toString(), programName.replace(/\.ZOX$/, '.ZOS'), 'text/plain'));
+    button.addEventListener('click', () => askBuildWorker('encode', 0));
     notice(`This script is too long for a share link (${Math.ceil(fragment.length / 1024)} KiB compressed; ` +
       `a link holds at most ${LongestFragment / 1024} KiB). `, button);
     return;
@@ -372,11 +381,13 @@ async function main() {
   startBuildWorker();
   await loadFragment();
   for (const id of ['code-page', 'date-order', 'date-separator']) $(id).addEventListener('change', restartSession);
-  for (const tab of document.querySelectorAll('nav [role=tab]')) tab.addEventListener('click', () => selectPane(tab.dataset.pane));
+  for (const tab of document.querySelectorAll('nav [role=tab]')) {
+    tab.addEventListener('click', () => selectPane(tab.dataset.pane));
+  }
   $('listing-words').addEventListener('change', showListing);
   $('download').addEventListener('click', () => program && download(program, programName, 'application/octet-stream'));
   $('share').addEventListener('click', share);
-  $('format').addEventListener('click', () => buildWorker.postMessage({ type: 'format', id: 0, text: view.state.doc.toString(), settings: currentSettings() }));
+  $('format').addEventListener('click', () => askBuildWorker('format', 0));
   window.addEventListener('hashchange', loadFragment);
   await restartSession();
   loadExamples().catch(() => notice('The examples could not be loaded.'));

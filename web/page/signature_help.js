@@ -51,9 +51,8 @@ export function signatureHelp(client) {
     client.at('textDocument/signatureHelp', line.number - 1, head - line.from).then((help) => {
       if (ticket !== asked) return;
       const signature = help?.signatures?.[help.activeSignature ?? 0];
-      const value = signature
-        ? { pos: view.state.selection.main.head, signature, active: signature.activeParameter ?? help.activeParameter ?? 0 }
-        : null;
+      const active = signature?.activeParameter ?? help?.activeParameter ?? 0;
+      const value = signature ? { pos: view.state.selection.main.head, signature, active } : null;
       view.dispatch({ effects: setSignature.of(value) });
     }, () => {});
   });

@@ -7,6 +7,7 @@
 //   {type: 'compile', id, text, settings}   compile, then list and decompile
 //   {type: 'lsp-start', settings}           a new language server session
 //   {type: 'lsp', message}                  one JSON-RPC message (text)
+//   {type: 'encode', id, text, settings}    the text as the bytes it compiles as
 //   {type: 'format' | 'lint', id, text, settings}
 //                                           the formatter and the lint, once
 //                                           the module has them
@@ -15,6 +16,7 @@
 //   {type: 'compiled', id, ...}             exit code, console, diagnostics, program, listings
 //   {type: 'decompiled', id, ...}           the source, its verdict, the report
 //   {type: 'lsp', message}                  a reply or notification (text)
+//   {type: 'encoded', id, bytes}            the text's bytes
 //   {type: 'unavailable', id, feature}      format or lint asked of a module without it
 //   {type: 'failed', id, error}             a request the module refused
 /* global importScripts, createZolcModule */
@@ -92,6 +94,12 @@ function handle(request) {
       sendAll(server.handleMessage(request.message));
       schedulePublish();
       break;
+    case 'encode': {
+      const bytes = zolc.encodeText(request.text, request.settings);
+      if (bytes.error) postMessage({ type: 'failed', id: request.id, error: bytes.error });
+      else postMessage({ type: 'encoded', id: request.id, bytes });
+      break;
+    }
     case 'format':
     case 'lint': {
       // The formatter and the lint come as zolc.format(text, settings) and

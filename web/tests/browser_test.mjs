@@ -219,8 +219,20 @@ try {
     await page.click('#share');
     await page.waitForFunction(() => /too long for a share link/.test(document.getElementById('notice').textContent));
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#notice button')]);
-    expect(fs.readFileSync(await download.path(), 'utf8') === noise, 'the downloaded script differs');
+    expect(fs.readFileSync(await download.path(), 'latin1') === noise, 'the downloaded script differs');
     await setScript(Fixed);
+  });
+
+  await check('the settings start a new session that keeps the text typed meanwhile', async () => {
+    // Two changes of setting in a row, then an edit before either session is up.
+    await page.selectOption('#code-page', 'latin1');
+    await page.selectOption('#code-page', 'utf-8');
+    await setScript('PRINTLN "\u00e9", UNKNOWN\n');
+    await page.waitForFunction(() => /UNKNOWN/.test(document.getElementById('problem-list').textContent),
+      null, { timeout: 10000 });
+    await page.selectOption('#code-page', 'cp437');
+    await setScript(Fixed);
+    await page.waitForFunction(() => document.body.dataset.diagnostics === '0', null, { timeout: 10000 });
   });
 
   if (screenshot) {

@@ -72,8 +72,17 @@ function firstDifference(a, b) {
   const y = Buffer.from(b);
   let at = 0;
   while (at < x.length && at < y.length && x[at] === y[at]) ++at;
-  return `differ at byte ${at} (${x.length} and ${y.length} bytes): ` +
-    `${JSON.stringify(x.subarray(at, at + 40).toString('latin1'))} / ${JSON.stringify(y.subarray(at, at + 40).toString('latin1'))}`;
+  const near = (bytes) => JSON.stringify(bytes.subarray(at, at + 40).toString('latin1'));
+  return `differ at byte ${at} (${x.length} and ${y.length} bytes): ${near(x)} / ${near(y)}`;
+}
+
+// What differs between the module's {exitCode, output} (or {error}) and a
+// native run, or null.
+function difference(what, module, native) {
+  if (module.error) return `${what}: ${module.error}`;
+  if (module.exitCode !== native.exitCode) return `${what}: exit ${module.exitCode}, native ${native.exitCode}`;
+  if (!same(module.output, native.stdout)) return `${what}: ${firstDifference(module.output, native.stdout)}`;
+  return null;
 }
 
 // The listings and the decompiled source of one program, once per distinct program.
@@ -86,18 +95,15 @@ async function compareProgram(program, directory) {
   for (const words of [false, true]) {
     const expected = await native(zoxdumpBinary, words ? ['--words', file] : [file], directory, 'C');
     const listed = zolc.listProgram(program, words);
-    const what = words ? 'listing with words' : 'listing';
-    if (listed.error) problems.push(`${what}: ${listed.error}`);
-    else if (listed.exitCode !== expected.exitCode) problems.push(`${what}: exit ${listed.exitCode}, native ${expected.exitCode}`);
-    else if (!same(listed.text, expected.stdout)) problems.push(`${what}: ${firstDifference(listed.text, expected.stdout)}`);
+    problems.push(difference(words ? 'listing with words' : 'listing', { ...listed, output: listed.text }, expected));
   }
   const expected = await native(zoxdumpBinary, ['--source', file], directory, 'C');
   const decompiled = zolc.decompileProgram(program, file);
-  if (decompiled.error) problems.push(`decompiled source: ${decompiled.error}`);
-  else if (decompiled.exitCode !== expected.exitCode) problems.push(`decompile: exit ${decompiled.exitCode}, native ${expected.exitCode}`);
-  else if (!same(decompiled.source, expected.stdout)) problems.push(`decompiled source: ${firstDifference(decompiled.source, expected.stdout)}`);
-  else if (decompiled.report !== expected.stderr.toString('latin1')) problems.push(`decompile report: ${JSON.stringify(decompiled.report)}`);
-  const result = { problems, reproduced: decompiled.reproduced };
+  problems.push(difference('decompiled source', { ...decompiled, output: decompiled.source }, expected));
+  if (!decompiled.error && decompiled.report !== expected.stderr.toString('latin1')) {
+    problems.push(`decompile report: ${JSON.stringify(decompiled.report)}`);
+  }
+  const result = { problems: problems.filter(Boolean), reproduced: decompiled.reproduced };
   checkedPrograms.set(key, result);
   return result;
 }
@@ -113,26 +119,26 @@ async function compareSource(source, index) {
     fs.writeFileSync(path.join(directory, 'PROG.ZOS'), bytes);
     const expected = await native(zolcBinary, ['PROG'], directory, locale);
     const compiled = zolc.compile(new Uint8Array(bytes), options);
-    const where = `${locale}`;
-    if (compiled.error) {
-      problems.push(`${where}: ${compiled.error}`);
-      continue;
-    }
-    const console = Buffer.concat([
+    const output = compiled.error ? null : Buffer.concat([
       Buffer.from(Banner, 'latin1'), Buffer.from(compiled.console),
       Buffer.from((compiled.program ? Completed : '') + '\n', 'latin1'),
     ]);
-    if (compiled.exitCode !== expected.exitCode) problems.push(`${where}: exit ${compiled.exitCode}, native ${expected.exitCode}`);
-    if (!same(console, expected.stdout)) problems.push(`${where}: console ${firstDifference(console, expected.stdout)}`);
+    const compileProblem = difference('compile', { ...compiled, output }, expected);
+    if (compileProblem) problems.push(`${locale}: ${compileProblem}`);
+    if (expected.stderr.length > 0) problems.push(`${locale}: zolc wrote to standard error`);
+    if (compiled.error) continue;
     const programFile = path.join(directory, 'PROG.ZOX');
     const nativeProgram = fs.existsSync(programFile) ? fs.readFileSync(programFile) : null;
     if ((compiled.program === null) !== (nativeProgram === null)) {
-      problems.push(`${where}: program ${compiled.program ? 'written' : 'missing'}, native ${nativeProgram ? 'written' : 'missing'}`);
+      const written = (program) => (program ? 'written' : 'missing');
+      problems.push(`${locale}: program ${written(compiled.program)}, native ${written(nativeProgram)}`);
     } else if (nativeProgram) {
       ++programs;
-      if (!same(compiled.program, nativeProgram)) problems.push(`${where}: program ${firstDifference(compiled.program, nativeProgram)}`);
+      if (!same(compiled.program, nativeProgram)) {
+        problems.push(`${locale}: program ${firstDifference(compiled.program, nativeProgram)}`);
+      }
       const checked = await compareProgram(compiled.program, directory);
-      problems.push(...checked.problems.map((problem) => `${where}: ${problem}`));
+      problems.push(...checked.problems.map((problem) => `${locale}: ${problem}`));
     }
     if (problems.length === 0) fs.rmSync(directory, { recursive: true, force: true });
   }
