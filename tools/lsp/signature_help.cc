@@ -1,6 +1,7 @@
 #include "tools/lsp/signature_help.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "expressions/expression_table.h"
 #include "statements/statement_table.h"
@@ -78,9 +79,12 @@ std::optional<Signature> signatureAt(std::string_view raw, std::size_t offset, c
   const LineWords words = wordsOf(raw, country);
   // The innermost parenthesis that opens a function call.
   for (auto parenthesis = open.rbegin(); parenthesis != open.rend(); ++parenthesis) {
-    const auto name = std::find_if(words.words.rbegin(), words.words.rend(),
-                                   [&](const Word& word) { return word.end <= parenthesis->at; });
-    if (name == words.words.rend()) continue;
+    // The last word before it (the words are in line order): a search, so
+    // that a line of thousands of calls stays quick.
+    const auto after = std::partition_point(words.words.begin(), words.words.end(),
+                                            [&](const Word& word) { return word.end <= parenthesis->at; });
+    if (after == words.words.begin()) continue;
+    const auto name = std::prev(after);
     const std::string_view between = raw.substr(name->end, parenthesis->at - name->end);
     if (between.find_first_not_of(" \t") != std::string_view::npos) continue;
     if (const auto row = functionCalledAt(raw, name->begin, country)) {

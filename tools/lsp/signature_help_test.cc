@@ -78,5 +78,15 @@ TEST(SignatureHelp, ParametersOfEveryArgumentForm) {
   EXPECT_EQ(input->activeParameter, 5);
 }
 
+// Every one of a hundred thousand open parentheses is looked at: an array
+// element's, none of them a call.
+TEST(SignatureHelp, ALineOfAHundredThousandParentheses) {
+  std::string line = "PRINTLN LEN(";
+  for (int i = 0; i < 100000; ++i) line += "A(";
+  const auto signature = signatureAt(line, line.size(), Country());
+  ASSERT_TRUE(signature);
+  EXPECT_EQ(signature->label, "LEN(expr)");
+}
+
 }  // namespace
 }  // namespace zolc::lsp
