@@ -270,6 +270,9 @@ class LanguageServerSession {
 
 }  // namespace
 
+// The formatter (format/) and the lint (lint/) join these as
+// format(source, settings) and lint(source, settings); the page's worker
+// already hands its requests to them when the module has them.
 EMSCRIPTEN_BINDINGS(zolc) {
   emscripten::function("compile", &compile);
   emscripten::function("listProgram", &listProgram);
