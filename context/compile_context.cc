@@ -62,6 +62,8 @@ void CompileContext::reportf(int code, const char* format, ...) {
 void CompileContext::reset(int passNumber) {
   pass_ = passNumber;
   line_ = NoLineNumber;
+  activeRecorder_ = pass_ == 1 ? recorder_ : nullptr;
+  if (recorder_ != nullptr) recorder_->startPass(pass_);
   if (pass_ == 1) {
     labels_.flush();
     jumpTargets_.clear();

@@ -21,6 +21,7 @@
 #include "context/generated_name.h"
 #include "context/label_table.h"
 #include "context/label_targets.h"
+#include "context/model_recorder.h"
 #include "context/name_hash.h"
 #include "context/variable_table.h"
 #include "files/buffered_file.h"
@@ -161,6 +162,15 @@ class CompileContext {
   int line() const { return line_; }
   void moveToLine(int line) { line_ = line; }
 
+  // The recorder of the script's model while pass 1 compiles; null unless a
+  // model is wanted (and in pass 2). recordModelWith hands it over for the
+  // compile (null: none); the caller keeps it alive.
+  ModelRecorder* modelRecorder() const { return activeRecorder_; }
+  void recordModelWith(ModelRecorder* recorder) {
+    recorder_ = recorder;
+    activeRecorder_ = recorder != nullptr && pass_ == 1 ? recorder : nullptr;
+  }
+
   // The run's environment.
   Environment& environment() { return environment_; }
   Console& console() { return environment_.console; }
@@ -240,6 +250,8 @@ class CompileContext {
 
   int pass_ = 1;
   int line_ = NoLineNumber;
+  ModelRecorder* activeRecorder_ = nullptr;  // recorder_ in pass 1
+  ModelRecorder* recorder_ = nullptr;
   Environment& environment_;
   VariableTable variables_;
   int variableCount_ = 0;  // number of the last variable created

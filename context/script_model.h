@@ -47,16 +47,20 @@ struct ModelLine {
   // The compiler's line number of the line's first 2048-character piece; a
   // longer line counts once more for each further piece (see compilerLines).
   std::uint32_t firstCompilerLine = 0;
-  // From the comment character to the end of the line; empty when the line has none.
+  // From the comment character to the end of the line; empty when the line
+  // has none. On a line longer than 2048 characters the comment ends with
+  // its 2048-character piece: the compiler reads the next piece as text.
   SourceSpan comment;
   // Nothing but blanks and TABs (an empty line is blank).
   bool blank = false;
+  friend bool operator==(const ModelLine&, const ModelLine&) = default;
 };
 
 // Where each compiler line begins: compilerLines[n - 1] is compiler line n.
 struct CompilerLinePiece {
   std::uint32_t physicalLine = 0;  // index into lines
   std::uint32_t begin = 0;         // source offset of the piece's first byte
+  friend bool operator==(const CompilerLinePiece&, const CompilerLinePiece&) = default;
 };
 
 // What a statement is: a row of the statement table, an assignment without
@@ -89,6 +93,7 @@ struct ModelStatement {
   // The block it opens, continues or closes (index into blocks), else NoModelIndex.
   std::uint32_t block = NoModelIndex;
   BlockRole blockRole = BlockRole::None;
+  friend bool operator==(const ModelStatement&, const ModelStatement&) = default;
 };
 
 // What an argument piece is to its statement.
@@ -109,6 +114,7 @@ struct ModelPiece {
   SourceSpan span;  // the piece's bytes, blanks around it left out
   PieceKind kind = PieceKind::Expression;
   std::uint8_t index = 0;  // its place among the statement's arguments, from 0
+  friend bool operator==(const ModelPiece&, const ModelPiece&) = default;
 };
 
 // What a name is where it stands.
@@ -129,6 +135,7 @@ struct ModelName {
   NameRole role = NameRole::Read;
   std::uint32_t statement = 0;  // index into statements
   std::uint32_t target = NoModelIndex;  // see NameRole
+  friend bool operator==(const ModelName&, const ModelName&) = default;
 };
 
 // A variable the script can name: the predeclared ones first, then each
@@ -141,6 +148,7 @@ struct ModelVariable {
   std::int32_t number = 0;  // the variable number the code uses
   bool predeclared = false;
   std::uint32_t declaration = NoModelIndex;  // the Declaration name; NoModelIndex when predeclared
+  friend bool operator==(const ModelVariable&, const ModelVariable&) = default;
 };
 
 // A label the script defines (generated labels are not in the model).
@@ -148,6 +156,7 @@ struct ModelLabel {
   std::string name;  // as the compiler keeps it
   std::uint32_t definition = 0;  // the LabelDefinition name of its first definition
   std::uint32_t codePosition = 0;
+  friend bool operator==(const ModelLabel&, const ModelLabel&) = default;
 };
 
 enum class BlockKind : std::uint8_t { If, While, For, SingleLineIf, SingleLineWhile };
@@ -160,6 +169,7 @@ struct ModelBlock {
   std::uint32_t opening = 0;               // index into statements
   std::uint32_t closing = NoModelIndex;    // NoModelIndex when the block is never closed
   std::uint32_t parent = NoModelIndex;     // the block it lies in
+  friend bool operator==(const ModelBlock&, const ModelBlock&) = default;
 };
 
 // A jump the code makes to a label the script names: the code offset of the
@@ -168,6 +178,7 @@ struct ModelJump {
   std::uint32_t targetWord = 0;
   std::uint32_t label = NoModelIndex;
   std::uint32_t name = 0;  // the JumpTarget name
+  friend bool operator==(const ModelJump&, const ModelJump&) = default;
 };
 
 // Why a place is related to a diagnostic.
@@ -176,6 +187,7 @@ enum class RelatedReason : std::uint8_t { FirstDefinition, BlockOpening };
 struct ModelRelated {
   SourceSpan span;
   RelatedReason reason = RelatedReason::FirstDefinition;
+  friend bool operator==(const ModelRelated&, const ModelRelated&) = default;
 };
 
 // Where diagnostic i of the compile (BufferCompileResult::diagnostics[i])
@@ -189,10 +201,14 @@ struct ModelDiagnostic {
   // Its related places are [firstRelated, firstRelated + relatedCount) of related.
   std::uint32_t firstRelated = 0;
   std::uint32_t relatedCount = 0;
+  friend bool operator==(const ModelDiagnostic&, const ModelDiagnostic&) = default;
 };
 
 struct ScriptModel {
   bool complete = false;  // the compile recorded the whole model
+  // The bytes of the code the compile made, its END word included (the
+  // program file's last bytes, after its head); 0 when it made none.
+  std::uint32_t codeSize = 0;
   std::vector<ModelLine> lines;
   std::vector<CompilerLinePiece> compilerLines;
   std::vector<ModelStatement> statements;
@@ -216,6 +232,9 @@ struct ScriptModel {
   std::uint32_t statementAtCode(std::uint32_t codeOffset) const;
   // The statements of a line, [first, last).
   std::pair<std::uint32_t, std::uint32_t> statementsOfLine(std::uint32_t line) const;
+
+  // Equal models: every part equal (two records of one compile are).
+  friend bool operator==(const ScriptModel&, const ScriptModel&) = default;
 };
 
 }  // namespace zolc

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "base/environment.h"
 #include "context/compile_context.h"
+#include "context/model_recorder.h"
 #include "driver/entry_point.h"
 #include "files/buffered_file.h"
 #include "program/program_writer.h"
@@ -16,20 +18,32 @@ BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_v
                                   const Country& country, bool keepConsole, ScriptModel* model) {
   if (model != nullptr) *model = ScriptModel{};
   BufferCompileResult result;
+  std::optional<ModelRecorder> recorder;
   Environment environment(country);
   if (keepConsole) {
     environment.console.captureInto(&result.console);
   } else {
     environment.console.discardUncaptured();
   }
-  environment.diagnostics.observe([&result](const ReportedDiagnostic& reported) {
+  environment.diagnostics.observe([&result, &recorder](const ReportedDiagnostic& reported) {
     result.diagnostics.push_back(
         Diagnostic{reported.line, reported.code, reported.warning, std::string(reported.substitution)});
+    if (recorder) {
+      // A model that cannot hold the place is incomplete (the counts differ).
+      try {
+        recorder->diagnosticReported(reported.line, reported.code);
+      } catch (const std::bad_alloc&) {
+      }
+    }
   });
   try {
+    if (model != nullptr) recorder.emplace(*model, sourceBytes, environment.country);
     auto context = std::make_unique<CompileContext>(environment);
+    if (recorder) context->recordModelWith(&*recorder);
     context->source().openSource(std::make_unique<MemoryByteSource>(sourceBytes));
-    if (compileOpenSource(*context) == 0) {
+    const int compiled = compileOpenSource(*context);
+    if (model != nullptr) model->codeSize = static_cast<std::uint32_t>(context->code().bytes().size());
+    if (compiled == 0) {
       result.program = program::programFileImage(*context);
       result.exitCode = environment.diagnostics.warningsIssued() ? ExitSuccessWithWarnings : ExitSuccess;
     }
@@ -39,6 +53,13 @@ BufferCompileResult compileBuffer(std::string_view /*sourceName*/, std::string_v
     result.outOfMemory = true;
   }
   if (environment.work.ranOut()) result.outOfMemory = true;
+  if (recorder) {
+    try {
+      recorder->finish(result.outOfMemory || model->diagnostics.size() != result.diagnostics.size());
+    } catch (const std::bad_alloc&) {
+      model->complete = false;
+    }
+  }
   return result;
 }
 

@@ -115,6 +115,7 @@ int compileScalarReference(CompileContext& context, const VariableRecord& variab
 // variable, cut to MaxNameLength, unless it is a predefined constant.
 int compileNameOperand(CompileContext& context, std::string_view name) {
   if (name.size() <= MaxNameLength && mayNameConstant(name) && findConstant(name) != 0) {
+    if (auto* recorder = context.modelRecorder()) recorder->constantUsed(name, findConstant(name) - 1);
     return compileLiteralOperand(context, name);
   }
   VariableRecord* variable = findVariable(context, name.substr(0, MaxNameLength), /*quiet=*/false);
@@ -127,6 +128,7 @@ int compileNameOperand(CompileContext& context, std::string_view name) {
 // copy, as a statement's variable reference is.
 [[gnu::noinline]] int compileSubscriptedOperand(CompileContext& context, std::string_view text) {
   std::string token(text);
+  const ModelRecorder::TextGuard copied(context.modelRecorder(), ModelRecorder::Copied{}, token, text);
   if (!isValidName(token)) return compileLiteralOperand(context, token);
   const std::string_view namePart = std::string_view(token).substr(0, token.find('('));
   if (findVariable(context, namePart, /*quiet=*/false) == nullptr) return 1;
@@ -531,6 +533,10 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
       failed = pushOperator(context, stack, row) != 0;
       if (!failed) afterOperand = false;
     } else if (isFunctionRow(row)) {
+      if (auto* recorder = context.modelRecorder()) {
+        const std::size_t nameSize = expressionTable[row].name.size();
+        recorder->functionUsed(slice(full, pos - nameSize, pos - 1), row);
+      }
       failed = compileFunctionCall(context, brackets, text, pos, row) != 0;
       if (!failed) afterOperand = true;
     } else {
@@ -567,16 +573,38 @@ int convertPart(CompileContext& context, Brackets& brackets, Part part) {
 
 }  // namespace
 
+namespace {
+
+int convertWholeText(CompileContext& context, std::string_view text) {
+  return context.environment().work.during("CONVERTING EXPRESSION", context.line(), [&] {
+    Brackets brackets(text, context.bracketPartners());
+    return convertPart(context, brackets, Part{0, text.size()});
+  });
+}
+
+// While a model is recorded: the names of an expression are read (a subscript's too).
+[[gnu::noinline]] int convertRecordedText(CompileContext& context, ModelRecorder& recorder, std::string_view text) {
+  const ModelRecorder::RoleScope reading(&recorder, NameRole::Read);
+  return convertWholeText(context, text);
+}
+
+[[gnu::noinline]] int convertRecordedExpression(CompileContext& context, ModelRecorder& recorder, std::string& text) {
+  removeBlanks(text);
+  const ModelRecorder::TextGuard compacted(&recorder, ModelRecorder::Compacted{}, text.data(), text.size());
+  return convertRecordedText(context, recorder, text);
+}
+
+}  // namespace
+
 int convertExpression(CompileContext& context, std::string& text) {
+  if (auto* recorder = context.modelRecorder()) return convertRecordedExpression(context, *recorder, text);
   removeBlanks(text);
   return convertBlankFreeExpression(context, text);
 }
 
 int convertBlankFreeExpression(CompileContext& context, std::string_view text) {
-  return context.environment().work.during("CONVERTING EXPRESSION", context.line(), [&] {
-    Brackets brackets(text, context.bracketPartners());
-    return convertPart(context, brackets, Part{0, text.size()});
-  });
+  if (auto* recorder = context.modelRecorder()) return convertRecordedText(context, *recorder, text);
+  return convertWholeText(context, text);
 }
 
 }  // namespace zolc

@@ -27,6 +27,7 @@ VariableRecord* findVariable(CompileContext& context, std::string_view text, boo
   while (nameLength < text.size() && text[nameLength] != '(') ++nameLength;
   const std::string_view name = text.substr(0, nameLength);
   VariableRecord* record = context.variableNamed(name);
+  if (auto* recorder = context.modelRecorder()) recorder->variableUsed(name, record != nullptr ? record->number : -1);
   if (record == nullptr && !quiet) reportVariableNotFound(context, text);
   return record;
 }
@@ -55,6 +56,11 @@ int compileVariableReference(CompileContext& context, std::string& item,
   if (!nameValidated && !isValidName(item)) {
     context.reportf(IllegalVariableName, "%s", excerpt(item).c_str());
     return 1;
+  }
+  // The name check took the blanks out of item where it stands.
+  if (auto* recorder = context.modelRecorder(); recorder != nullptr && !nameValidated) {
+    const ModelRecorder::TextGuard compacted(recorder, ModelRecorder::Compacted{}, item.data(), item.size());
+    return compileVariableReference(context, item, /*nameValidated=*/true);
   }
   std::size_t open = item.find('(');
   VariableRecord* variable = findVariable(context, item, false);
@@ -90,6 +96,10 @@ int compileVariableReference(CompileContext& context, std::string_view item) {
   const std::optional<std::string_view> name = bareName(item);
   if (!name) {
     std::string copy(item);
+    if (auto* recorder = context.modelRecorder()) {
+      const ModelRecorder::TextGuard copied(recorder, ModelRecorder::Copied{}, copy, item);
+      return compileVariableReference(context, copy, /*nameValidated=*/false);
+    }
     return compileVariableReference(context, copy, /*nameValidated=*/false);
   }
   VariableRecord* variable = findVariable(context, *name, false);

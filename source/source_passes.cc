@@ -244,7 +244,10 @@ int derivePassTwo(CompileContext& context, const PassTwoPlan& plan, const std::v
 
 // A pass that compiles every line: pass 1 (recording where its code ends
 // when recording is given), or pass 2 compiled again.
-int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
+// Recording: a model is recorded (context.modelRecorder() set); the pass
+// without one has no test for it at all (comments-l 0.3 M instructions, 1 %).
+template <bool Recording>
+int compileLinesOf(CompileContext& context, PassTwoPlan* recording) {
   const int pass = context.pass();
   // The text of a remainder; the first text of a line is compiled from the normaliser.
   std::string lineBuffer;
@@ -264,6 +267,7 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
   }
 
   int line = 0;  // never 16-bit: sources of any length keep true line numbers
+  ModelRecorder* const recorder = Recording ? context.modelRecorder() : nullptr;
   // A statement asked for the next generated label before the next text.
   bool labelPending = false;
   PassProgress progress(context.console(), pass);
@@ -284,6 +288,7 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
     context.moveToLine(line);
 
     normaliser.finishLine();
+    if constexpr (Recording) recorder->sourceLine(line, normaliser.text());
     bool firstText = true;
     do {
       if (labelPending) {
@@ -291,8 +296,12 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
         if (defineAutoLabel(context) != 0) return 1;  // the pass ends at once, without its closing checks
       }
       if (firstText && normaliser.holdsNoStatement()) break;  // nothing to compile, nothing left
-      StatementResult compiled =
-          firstText ? compileSourceLine(context, normaliser, rest) : compileLine(context, lineBuffer);
+      if constexpr (Recording) {
+        if (!firstText) recorder->beforeRemainder();
+      }
+      StatementResult compiled = !firstText ? compileLine(context, lineBuffer)
+                                 : Recording ? compileRecordedSourceLine(context, normaliser, rest, *recorder)
+                                             : compileSourceLine(context, normaliser, rest);
       firstText = false;
       if (compiled.failed) result = 1;
       // Generated labels are entered in pass 1 only.
@@ -318,11 +327,17 @@ int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
     result = 1;
     while (context.blocks().anyOpen()) {
       const BlockEntry block = context.blocks().closeInnermost();
+      if constexpr (Recording) recorder->unclosedBlockReported();
       context.diagnostics().report(block.line, NoBlockEnd);
     }
   }
 
   return result;
+}
+
+int compileEveryLine(CompileContext& context, PassTwoPlan* recording) {
+  return context.modelRecorder() != nullptr ? compileLinesOf<true>(context, recording)
+                                            : compileLinesOf<false>(context, recording);
 }
 
 int compilePass(CompileContext& context, PassTwoPlan* plan) {

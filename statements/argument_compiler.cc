@@ -58,6 +58,14 @@ class ArgumentItems {
   std::size_t base_;
 };
 
+// An argument item while a model is recorded: the item lost its blanks where it stands.
+[[gnu::noinline]] int compileRecordedItem(CompileContext& context, std::string_view item, bool variable, int index) {
+  ModelRecorder* const recorder = context.modelRecorder();
+  const ModelRecorder::TextGuard compacted(recorder, ModelRecorder::Compacted{}, item.data(), item.size());
+  const ModelRecorder::PieceScope piece(recorder, item, variable ? PieceKind::Variable : PieceKind::Expression, index);
+  return variable ? compileVariableReference(context, item) : convertBlankFreeExpression(context, item);
+}
+
 }  // namespace
 
 // KEYWORD a1, a2, ...  ->  opcode [n when variadic] argument1 ... argumentN
@@ -86,8 +94,10 @@ int compileArguments(CompileContext& context, const StatementEntry& entry, std::
     for (int i = 0; i < count; ++i) {
       if (static_cast<std::size_t>(i) >= items.size()) return 1;  // fewer items than counted: no message of its own
       const std::string_view item = items[static_cast<std::size_t>(i)];
-      const int failed = isVariableReference(kind, i) ? compileVariableReference(context, item)
-                                                      : convertBlankFreeExpression(context, item);
+      const bool variable = isVariableReference(kind, i);
+      const int failed = context.modelRecorder() != nullptr ? compileRecordedItem(context, item, variable, i)
+                         : variable                        ? compileVariableReference(context, item)
+                                                           : convertBlankFreeExpression(context, item);
       if (failed != 0) return 1;
     }
     return 0;

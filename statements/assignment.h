@@ -12,5 +12,7 @@ namespace zolc {
 class CompileContext;
 
 StatementResult Assignment(CompileContext& context, const StatementEntry& entry, std::string& rest);
+// Assignment while a model is recorded (context.modelRecorder() set): its pieces and names too.
+StatementResult RecordedAssignment(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
 }  // namespace zolc

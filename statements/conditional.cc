@@ -71,13 +71,16 @@ ConditionKind conditionKindOf(const StatementEntry& entry) {
 }
 
 // The forms of Conditional (see there), compiled while Conditional counts
-// this condition in conditionDepth.
+// this condition in conditionDepth. Recording: a model is recorded.
+template <bool Recording>
 StatementResult compileCondition(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  ModelRecorder* const recorder = Recording ? context.modelRecorder() : nullptr;
   const ConditionKind kind = conditionKindOf(entry);
 
   if (kind == ConditionKind::While) {
     const int loop = context.blocks().openLoop();
     context.blocks().open(WhileBlock, context.line());
+    if constexpr (Recording) recorder->blockOpened(BlockKind::While);
     if (defineBlockLabel(context, "~LOOP~", loop) != 0) return StatementResult::failure();
   }
 
@@ -96,6 +99,10 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     return StatementResult::failure();
   }
   std::string condition(inside.substr(0, closing));
+  const ModelScopeIf<Recording, ModelRecorder::TextGuard> copied(recorder, ModelRecorder::Copied{}, condition,
+                                                                 inside.substr(0, closing));
+  const ModelScopeIf<Recording, ModelRecorder::PieceScope> conditionPiece(recorder, inside.substr(0, closing),
+                                                                          PieceKind::Condition, 0);
   // The tail of a normalised, balanced line is normalised and balanced but
   // for a leading blank: dropping that blank is all that normaliseLine would
   // do, and a chain of single-line IFs costs no pass over the rest of the
@@ -125,7 +132,10 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::If) {
       context.blocks().openIf();
       context.blocks().open(IfBlock, context.line());
+      if constexpr (Recording) recorder->blockOpened(BlockKind::If);
     }
+  } else if (kind == ConditionKind::If) {
+    if constexpr (Recording) recorder->singleLineIf();
   }
 
   // Every IF/WHILE nested on one line jumps to the label of the outermost one.
@@ -149,6 +159,7 @@ StatementResult compileCondition(CompileContext& context, const StatementEntry& 
     if (kind == ConditionKind::While) {
       const int loop = context.blocks().closeLoop();
       context.blocks().closeInnermost();
+      if constexpr (Recording) recorder->singleLineWhileClosed();
       const int loopStart = blockLabelTarget(context, "~LOOP~", loop);
       if (!statementFailed && loopStart >= 0) result.failed = appendJump(context, loopStart, "~LOOP~", loop, WhenMissing::StatementFails) != 0;
       if (loopStart < 0) result.failed = true;
@@ -187,7 +198,8 @@ void reportBadStructureEnd(CompileContext& context, const char* blockName, const
 StatementResult Conditional(CompileContext& context, const StatementEntry& entry, std::string& rest) {
   return context.environment().work.during("BLOCK CONTROL STATEMENT", context.line(), [&] {
     context.blocks().enterCondition();
-    StatementResult result = compileCondition(context, entry, rest);
+    StatementResult result = context.modelRecorder() != nullptr ? compileCondition<true>(context, entry, rest)
+                                                                : compileCondition<false>(context, entry, rest);
     context.blocks().leaveCondition();
     return result;
   });
@@ -229,6 +241,9 @@ StatementResult compileBlockEnd(CompileContext& context, const StatementEntry& e
     }
     const int dest = context.blocks().closeBranch();
     if (defineBlockLabel(context, "~DEST~", dest) != 0) return StatementResult::failure();
+    if (elseIf || elseBranch) {
+      if (auto* recorder = context.modelRecorder()) recorder->blockContinued();
+    }
   }
 
   if (endIf) {
@@ -239,6 +254,7 @@ StatementResult compileBlockEnd(CompileContext& context, const StatementEntry& e
       return StatementResult::failure();
     }
     const BlockEntry block = context.blocks().closeInnermost();
+    if (auto* recorder = context.modelRecorder()) recorder->blockClosed(block.kind == IfBlock);
     if (block.kind != IfBlock) {
       reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "WHILE", entry);
       return StatementResult::failure();
@@ -263,6 +279,7 @@ StatementResult compileBlockEnd(CompileContext& context, const StatementEntry& e
     return StatementResult::failure();
   }
   const BlockEntry block = context.blocks().closeInnermost();
+  if (auto* recorder = context.modelRecorder()) recorder->blockClosed(block.kind == WhileBlock);
   if (block.kind != WhileBlock) {
     reportBadStructureEnd(context, block.kind == ForBlock ? "FOR" : "IF", entry);
     return StatementResult::failure();

@@ -22,7 +22,9 @@ namespace zolc {
 
 namespace {
 
-// Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1.
+// Declares one item: NAME or NAME(b1[,b2[,b3]]). Returns 0 or 1. Recording:
+// a model is recorded (the declaration without one tests for none).
+template <bool Recording>
 int declareItem(CompileContext& context, int typeCode, std::string_view itemText) {
   // A constant name is reserved only as written: "TRUE " (with a blank) is left
   // to the name check, which reports it as an illegal name.
@@ -76,7 +78,27 @@ int declareItem(CompileContext& context, int typeCode, std::string_view itemText
   }
 
   const std::uint64_t nameHash = hashed.hash;
+  if constexpr (Recording) {
+    ModelRecorder* const recorder = context.modelRecorder();
+    const std::string kept = name;
+    const int number = context.nextVariableNumber();
+    if (createVariable(context, std::move(name), nameHash, typeCode, dimensionCount, bounds, nullptr) != 0) return 1;
+    recorder->variableDeclared(itemText.substr(0, open == std::string::npos ? itemText.size() : open), kept, typeCode,
+                               dimensionCount, bounds, number);
+    return 0;
+  }
   return createVariable(context, std::move(name), nameHash, typeCode, dimensionCount, bounds, nullptr);
+}
+
+// declareVariables' items from first on, while a model is recorded.
+[[gnu::noinline]] int declareRecordedItems(CompileContext& context, int typeCode, ListCursor& cursor,
+                                           std::string_view first) {
+  std::optional<std::string_view> item = first;
+  for (int index = 0; item; item = cursor.nextListItem(), ++index) {
+    const ModelRecorder::PieceScope piece(context.modelRecorder(), *item, PieceKind::Declared, index);
+    if (declareItem<true>(context, typeCode, *item) != 0) return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -89,8 +111,9 @@ int declareVariables(CompileContext& context, int typeCode, std::string& list) {
     context.report(MissingVariableNames);
     return 1;
   }
+  if (context.modelRecorder() != nullptr) return declareRecordedItems(context, typeCode, cursor, *item);
   for (; item; item = cursor.nextListItem()) {
-    if (declareItem(context, typeCode, *item) != 0) return 1;
+    if (declareItem<false>(context, typeCode, *item) != 0) return 1;
   }
   return 0;
 }

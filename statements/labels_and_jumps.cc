@@ -44,20 +44,40 @@ void reportRefusedLabel(CompileContext& context, const std::string& name, bool v
 
 }  // namespace
 
-int defineLabel(CompileContext& context, std::string& name, bool generated) {
-  // Generated names begin with '~', which no source label can, and skip the checks.
-  if (generated) return defineUncheckedLabel(context, HashedName(name));
+namespace {
+
+// defineLabel's checks and entry of a user label; written is the name as
+// written (for the model; empty without one).
+[[gnu::always_inline]] inline int defineUserLabel(CompileContext& context, std::string& name, ModelRecorder* recorder,
+                                                  std::string_view written) {
   const bool valid = isValidName(name);
   if (!valid) {
     reportRefusedLabel(context, name, valid);
     return 1;
   }
+  if (recorder != nullptr) recorder->labelDefinition(written, name, context.code().position());
   const int added = addLabelIfAbsent(context, HashedName(name), /*generated=*/false);
   if (added == -1) {
     reportRefusedLabel(context, name, valid);
     return 1;
   }
   return added;
+}
+
+}  // namespace
+
+int defineRecordedLabel(CompileContext& context, std::string& name) {
+  // The name as written, before the check takes its blanks out.
+  const std::string written = name;
+  ModelRecorder* const recorder = context.modelRecorder();
+  const ModelRecorder::TextGuard writtenText(recorder, ModelRecorder::Copied{}, written, name);
+  return defineUserLabel(context, name, recorder, written);
+}
+
+int defineLabel(CompileContext& context, std::string& name, bool generated) {
+  // Generated names begin with '~', which no source label can, and skip the checks.
+  if (generated) return defineUncheckedLabel(context, HashedName(name));
+  return defineUserLabel(context, name, nullptr, {});
 }
 
 int defineGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int number) {
@@ -79,7 +99,12 @@ int findGeneratedLabel(CompileContext& context, GeneratedNamePrefix family, int 
   return findRecordedLabel(context, GeneratedName(family, number).hashed());
 }
 
-StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+namespace {
+
+// JumpToLabel; written is the name as written (for the model; empty without one).
+[[gnu::always_inline]] inline StatementResult compileJump(CompileContext& context, const StatementEntry& entry,
+                                                          std::string& rest, ModelRecorder* recorder,
+                                                          std::string_view written) {
   if (!context.code().append(entry.opcode)) return StatementResult::failure();
   if (!isValidName(rest)) {
     context.reportf(IllegalLabel, "%s", excerpt(rest).c_str());
@@ -89,9 +114,24 @@ StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry
   if (position == -1) return StatementResult::failure();
   if (context.pass() == 1) {
     context.recordJump(HashedName(rest), WhenMissing::StatementFails);
+    if (recorder != nullptr) recorder->jumpTarget(written, rest, context.code().position());
   }
   if (!context.code().append(static_cast<std::int16_t>(position))) return StatementResult::failure();
   return StatementResult::succeeded();
+}
+
+}  // namespace
+
+StatementResult RecordedJumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  ModelRecorder* const recorder = context.modelRecorder();
+  const ModelRecorder::PieceScope piece(recorder, rest, PieceKind::Label, 0);
+  const std::string written = rest;
+  const ModelRecorder::TextGuard writtenText(recorder, ModelRecorder::Copied{}, written, rest);
+  return compileJump(context, entry, rest, recorder, written);
+}
+
+StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest) {
+  return compileJump(context, entry, rest, nullptr, {});
 }
 
 }  // namespace zolc

@@ -39,4 +39,9 @@ void reportLabelNotFound(CompileContext& context, std::string_view name);
 
 StatementResult JumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest);
 
+// defineLabel of a user label and JumpToLabel while a model is recorded
+// (context.modelRecorder() set): the same, and the names recorded.
+[[nodiscard]] int defineRecordedLabel(CompileContext& context, std::string& name);
+StatementResult RecordedJumpToLabel(CompileContext& context, const StatementEntry& entry, std::string& rest);
+
 }  // namespace zolc

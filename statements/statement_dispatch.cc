@@ -110,10 +110,49 @@ TextKind kindOf(const CompileContext& context, std::string_view text) {
   return TextKind{true, entry, entry->keyword.size()};
 }
 
+
 // The label or statement of a text of that kind, with its rest.
-StatementResult compileText(CompileContext& context, const TextKind& kind, std::string& rest) {
+// Inline in both callers, as it was in the one before the model's: 0.5 M
+// instructions on labels-l when it is called.
+[[gnu::always_inline]] inline StatementResult compileText(CompileContext& context, const TextKind& kind,
+                                                          std::string& rest) {
   if (kind.entry == nullptr) return StatementResult::fromStatus(defineLabel(context, rest, false));
   return compileStatement(context, *kind.entry, rest);
+}
+
+// The model's statement of a text of that kind (its whole text before the
+// rest is cut from it) begins; where text begins in the normalised line.
+std::size_t beginRecordedStatement(CompileContext& context, ModelRecorder& recorder, const TextKind& kind,
+                                   std::string_view text) {
+  if (kind.entry == nullptr) return recorder.beginStatement(text, StatementForm::Label, 0, -1, context.code().position());
+  const bool implicit = kind.entry == &implicitAssignmentEntry;
+  const StatementEntry* const row = implicit ? findStatement("LET ") : kind.entry;
+  return recorder.beginStatement(text, implicit ? StatementForm::ImplicitAssignment : StatementForm::Keyword,
+                                 implicit ? 0 : kind.restStart, static_cast<int>(row - statementTable.data()),
+                                 context.code().position());
+}
+
+// compileText while a model is recorded: the statement and its rest.
+StatementResult compileRecordedText(CompileContext& context, ModelRecorder& recorder, const TextKind& kind,
+                                    std::size_t textOffset, std::string& rest) {
+  StatementResult result;
+  {
+    const ModelRecorder::TextGuard restText(
+        textOffset == std::string_view::npos ? nullptr : &recorder, rest, textOffset + kind.restStart);
+    if (kind.entry == nullptr) {
+      const ModelRecorder::PieceScope piece(&recorder, rest, PieceKind::Label, 0);
+      result = StatementResult::fromStatus(defineRecordedLabel(context, rest));
+    } else if (kind.entry->routine == StatementRoutine::JumpToLabel || kind.entry->routine == StatementRoutine::Assignment) {
+      // The routines that record what they compile, in place of those that do not.
+      result = kind.entry->routine == StatementRoutine::Assignment ? RecordedAssignment(context, *kind.entry, rest)
+                                                                   : RecordedJumpToLabel(context, *kind.entry, rest);
+      if (result.failed && context.code().firstOverflowNotice()) context.diagnostics().report(NoLineNumber, ZoxBufferOverflow);
+    } else {
+      result = compileText(context, kind, rest);
+    }
+  }
+  recorder.endStatement(result.remainder.has_value(), context.code().position());
+  return result;
 }
 
 }  // namespace
@@ -121,6 +160,12 @@ StatementResult compileText(CompileContext& context, const TextKind& kind, std::
 StatementResult compileNormalisedLine(CompileContext& context, std::string& text) {
   const TextKind kind = kindOf(context, text);
   if (!kind.compiles) return StatementResult::succeeded();
+  if (auto* recorder = context.modelRecorder()) {
+    const std::size_t offset = beginRecordedStatement(context, *recorder, kind, text);
+    recorder->erasedFront(text.data(), kind.restStart);
+    text.erase(0, kind.restStart);
+    return compileRecordedText(context, *recorder, kind, offset, text);
+  }
   // The caller does not use text afterwards: it becomes the rest.
   text.erase(0, kind.restStart);
   return compileText(context, kind, text);
@@ -133,6 +178,17 @@ StatementResult compileSourceLine(CompileContext& context, const SourceLineNorma
   if (!kind.compiles) return StatementResult::succeeded();
   rest.assign(text.substr(kind.restStart));
   return compileText(context, kind, rest);
+}
+
+StatementResult compileRecordedSourceLine(CompileContext& context, const SourceLineNormaliser& line,
+                                          std::string& rest, ModelRecorder& recorder) {
+  const std::string_view text = line.text();
+  if (reportUnbalanced(context, text, line.quoteOpen(), line.parenBalance())) return StatementResult::failure();
+  const TextKind kind = kindOf(context, text);
+  if (!kind.compiles) return StatementResult::succeeded();
+  rest.assign(text.substr(kind.restStart));
+  const std::size_t offset = beginRecordedStatement(context, recorder, kind, text);
+  return compileRecordedText(context, recorder, kind, offset, rest);
 }
 
 StatementCompiler compileRoutineOf(StatementRoutine routine) {

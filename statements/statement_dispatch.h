@@ -15,6 +15,7 @@
 namespace zolc {
 
 class CompileContext;
+class ModelRecorder;
 
 // Rewrites text in place: upper case, TAB to blank, brackets and braces to
 // parentheses, comments cut and runs of blanks folded outside double quotes;
@@ -79,6 +80,9 @@ class SourceLineNormaliser {
 // compileLine for the finished line of a SourceLineNormaliser; rest is the
 // room that the statement's text after its keyword is put in.
 StatementResult compileSourceLine(CompileContext& context, const SourceLineNormaliser& line, std::string& rest);
+// compileSourceLine while recorder (the context's) records a model.
+StatementResult compileRecordedSourceLine(CompileContext& context, const SourceLineNormaliser& line,
+                                          std::string& rest, ModelRecorder& recorder);
 
 // Normalises and compiles one statement text at the context's line and pass.
 StatementResult compileLine(CompileContext& context, std::string& text);
