@@ -211,14 +211,14 @@ val decodeText(val bytes, std::string page) {
 // The language server over message bodies instead of a stream. The page's
 // worker hands it each message it gets and, when millisecondsUntilDue says
 // so, asks it to publish the diagnostics that are due.
-class LanguageServerSession {
+class LanguageServerConnection {
  public:
-  explicit LanguageServerSession(const Settings& settings) : server_(processCountry(settings.info)) {}
+  explicit LanguageServerConnection(const Settings& settings) : server_(processCountry(settings.info)) {}
 
-  // A session with the settings' dates, or null for settings checkSettings refuses.
-  static std::unique_ptr<LanguageServerSession> start(val options) {
+  // A server with the settings' dates, or null for settings checkSettings refuses.
+  static std::unique_ptr<LanguageServerConnection> start(val options) {
     try {
-      return std::make_unique<LanguageServerSession>(settingsFrom(options));
+      return std::make_unique<LanguageServerConnection>(settingsFrom(options));
     } catch (const std::exception&) {
       return nullptr;
     }
@@ -280,12 +280,12 @@ EMSCRIPTEN_BINDINGS(zolc) {
   emscripten::function("decodeText", &decodeText);
   emscripten::function("encodeText", &encodeText);
   emscripten::function("checkSettings", &checkSettings);
-  emscripten::class_<LanguageServerSession>("LanguageServer")
-      .class_function("start", &LanguageServerSession::start)
-      .function("handleMessage", &LanguageServerSession::handleMessage)
-      .function("publishDue", &LanguageServerSession::publishDue)
-      .function("millisecondsUntilDue", &LanguageServerSession::millisecondsUntilDue)
-      .function("exitRequested", &LanguageServerSession::exitRequested);
+  emscripten::class_<LanguageServerConnection>("LanguageServer")
+      .class_function("start", &LanguageServerConnection::start)
+      .function("handleMessage", &LanguageServerConnection::handleMessage)
+      .function("publishDue", &LanguageServerConnection::publishDue)
+      .function("millisecondsUntilDue", &LanguageServerConnection::millisecondsUntilDue)
+      .function("exitRequested", &LanguageServerConnection::exitRequested);
 }
 
 }  // namespace zolc::web

@@ -10,7 +10,7 @@ export class LanguageClient {
     this.nextId = 1;
     this.pending = new Map();
     this.version = 0;
-    this.session = 0;
+    this.connectionsStarted = 0;
     this.opened = false;
     worker.addEventListener('message', (event) => {
       if (event.data.type === 'lsp') this.receive(JSON.parse(event.data.message));
@@ -45,14 +45,14 @@ export class LanguageClient {
     this.send({ method, params });
   }
 
-  // A new session with the settings (the code page goes to the server, the
+  // A new connection with the settings (the code page goes to the server, the
   // dates to the module's country), and the document opened with the text
   // getText gives once the server is ready: changes made meanwhile are in it.
   async start(settings, getText) {
-    for (const pending of this.pending.values()) pending.reject(new Error('the session was restarted'));
+    for (const pending of this.pending.values()) pending.reject(new Error('the connection was restarted'));
     this.pending.clear();
     this.opened = false;
-    const session = ++this.session;
+    const connection = ++this.connectionsStarted;
     this.worker.postMessage({ type: 'lsp-start', settings });
     try {
       await this.request('initialize', {
@@ -62,10 +62,10 @@ export class LanguageClient {
         initializationOptions: { codePage: settings.codePage, diagnosticsDelay: 150 },
       });
     } catch (error) {
-      if (session !== this.session) return;  // a newer session has begun
+      if (connection !== this.connectionsStarted) return;  // a newer connection has begun
       throw error;
     }
-    if (session !== this.session) return;
+    if (connection !== this.connectionsStarted) return;
     this.notify('initialized', {});
     this.version = 1;
     this.notify('textDocument/didOpen', {

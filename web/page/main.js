@@ -283,7 +283,7 @@ function setText(text) {
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
 }
 
-async function restartSession() {
+async function restartConnection() {
   await client.start(currentSettings(), () => view.state.doc.toString());
   requestCompile();
 }
@@ -380,7 +380,7 @@ async function main() {
   window.playground = { view, client };
   startBuildWorker();
   await loadFragment();
-  for (const id of ['code-page', 'date-order', 'date-separator']) $(id).addEventListener('change', restartSession);
+  for (const id of ['code-page', 'date-order', 'date-separator']) $(id).addEventListener('change', restartConnection);
   for (const tab of document.querySelectorAll('nav [role=tab]')) {
     tab.addEventListener('click', () => selectPane(tab.dataset.pane));
   }
@@ -389,7 +389,7 @@ async function main() {
   $('share').addEventListener('click', share);
   $('format').addEventListener('click', () => askBuildWorker('format', 0));
   window.addEventListener('hashchange', loadFragment);
-  await restartSession();
+  await restartConnection();
   loadExamples().catch(() => notice('The examples could not be loaded.'));
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});
 }

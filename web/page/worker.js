@@ -5,7 +5,7 @@
 //
 // Messages in:
 //   {type: 'compile', id, text, settings}   compile, then list and decompile
-//   {type: 'lsp-start', settings}           a new language server session
+//   {type: 'lsp-start', settings}           a new language server connection
 //   {type: 'lsp', message}                  one JSON-RPC message (text)
 //   {type: 'encode', id, text, settings}    the text as the bytes it compiles as
 //   {type: 'format' | 'lint', id, text, settings}

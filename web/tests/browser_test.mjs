@@ -223,8 +223,8 @@ try {
     await setScript(Fixed);
   });
 
-  await check('the settings start a new session that keeps the text typed meanwhile', async () => {
-    // Two changes of setting in a row, then an edit before either session is up.
+  await check('the settings start a new connection that keeps the text typed meanwhile', async () => {
+    // Two changes of setting in a row, then an edit before either connection is up.
     await page.selectOption('#code-page', 'latin1');
     await page.selectOption('#code-page', 'utf-8');
     await setScript('PRINTLN "\u00e9", UNKNOWN\n');
