@@ -27,6 +27,9 @@ ModelRecorder::ModelRecorder(ScriptModel& model, std::string_view source, const 
                              std::size_t byteLimit)
     : model_(model), source_(source), table_(country.sourceByteTable()), byteLimit_(byteLimit) {
   model_ = ScriptModel{};
+  for (unsigned byte = 0; byte < blank_.size(); ++byte) {
+    blank_[byte] = kindOfByte(table_, static_cast<char>(byte)) == kindNumber(SourceByteKind::Blank) ? 1 : 0;
+  }
   // Nothing after a Ctrl-Z counts.
   const std::size_t controlZ = source_.find(ControlZ);
   if (controlZ != std::string_view::npos) source_ = source_.substr(0, controlZ);
@@ -48,9 +51,47 @@ std::size_t ModelRecorder::recordedBytes() const {
          model_.related.size() * sizeof(ModelRelated);
 }
 
-bool ModelRecorder::isBlank(unsigned char byte) const {
-  return (table_[byte] >> 8) == kindNumber(SourceByteKind::Blank);
+namespace {
+
+// The ends of a source's lines, front to back: the next CR and the next LF
+// are each found with memchr and kept until passed, so a source with only
+// one kind of line end looks for the other once.
+class LineEnds {
+ public:
+  explicit LineEnds(std::string_view bytes)
+      : bytes_(bytes), nextCr_(find('\r', 0)), nextLf_(find('\n', 0)) {}
+
+  // The end of the text of the line that begins at position.
+  std::uint32_t textEnd(std::uint32_t position) {
+    if (nextCr_ < position) nextCr_ = find('\r', position);
+    if (nextLf_ < position) nextLf_ = find('\n', position);
+    return std::min(nextCr_, nextLf_);
+  }
+  // The bytes of the line end at textEnd: 0 (the end), 1 or 2 (CR LF).
+  std::uint32_t lineEnd(std::uint32_t textEnd) const {
+    if (textEnd >= bytes_.size()) return 0;
+    return bytes_[textEnd] == '\r' && textEnd + 1 < bytes_.size() && bytes_[textEnd + 1] == '\n' ? 2 : 1;
+  }
+
+ private:
+  std::uint32_t find(char byte, std::uint32_t from) const {
+    if (from >= bytes_.size()) return static_cast<std::uint32_t>(bytes_.size());
+    const void* found = std::memchr(bytes_.data() + from, byte, bytes_.size() - from);
+    return found == nullptr ? static_cast<std::uint32_t>(bytes_.size())
+                            : static_cast<std::uint32_t>(static_cast<const char*>(found) - bytes_.data());
+  }
+  std::string_view bytes_;
+  std::uint32_t nextCr_;
+  std::uint32_t nextLf_;
+};
+
+// The reader hands out pieces of at most PieceRoom bytes; a piece that
+// fills the room leaves the line end to the next (then empty) piece.
+std::uint32_t piecesOf(std::uint32_t length, std::uint32_t lineEnd) {
+  return lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
 }
+
+}  // namespace
 
 void ModelRecorder::splitLines() {
   const char* const bytes = source_.data();
@@ -58,15 +99,15 @@ void ModelRecorder::splitLines() {
   // The lines and pieces are counted first, so that their vectors are made once.
   std::size_t lineCount = 0;
   std::size_t pieceCount = 0;
-  for (std::uint32_t at = 0; at < size;) {
-    std::uint32_t textEnd = at;
-    while (textEnd < size && bytes[textEnd] != '\r' && bytes[textEnd] != '\n') ++textEnd;
-    std::uint32_t lineEnd = 0;
-    if (textEnd < size) lineEnd = bytes[textEnd] == '\r' && textEnd + 1 < size && bytes[textEnd + 1] == '\n' ? 2 : 1;
-    const std::uint32_t length = textEnd - at;
-    pieceCount += lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
-    ++lineCount;
-    at = textEnd + lineEnd;
+  {
+    LineEnds ends(source_);
+    for (std::uint32_t at = 0; at < size;) {
+      const std::uint32_t textEnd = ends.textEnd(at);
+      const std::uint32_t lineEnd = ends.lineEnd(textEnd);
+      pieceCount += piecesOf(textEnd - at, lineEnd);
+      ++lineCount;
+      at = textEnd + lineEnd;
+    }
   }
   if (lineCount * sizeof(ModelLine) + pieceCount * sizeof(CompilerLinePiece) > byteLimit_) {
     failed_ = true;
@@ -75,20 +116,22 @@ void ModelRecorder::splitLines() {
   }
   model_.lines.reserve(lineCount);
   model_.compilerLines.reserve(pieceCount);
+  // The kinds from Comment on are those the comment's search stops at.
+  static_assert(SourceByteKind::Comment < SourceByteKind::Quote && SourceByteKind::Quote < SourceByteKind::LineEnd &&
+                SourceByteKind::LineEnd < SourceByteKind::TextEnd && SourceByteKind::TextEnd == SourceByteKind{7});
+  constexpr std::uint16_t FirstStopEntry = kindNumber(SourceByteKind::Comment) << 8;
+  static_assert((FirstStopEntry & (FirstStopEntry - 1)) == 0);
+  LineEnds ends(source_);
   std::uint32_t position = 0;
   std::uint32_t compilerLine = 1;
   while (position < size) {
-    std::uint32_t textEnd = position;
-    while (textEnd < size && bytes[textEnd] != '\r' && bytes[textEnd] != '\n') ++textEnd;
+    const std::uint32_t textEnd = ends.textEnd(position);
     ModelLine line;
     line.text = SourceSpan{position, textEnd};
-    if (textEnd < size) line.lineEnd = bytes[textEnd] == '\r' && textEnd + 1 < size && bytes[textEnd + 1] == '\n' ? 2 : 1;
+    line.lineEnd = ends.lineEnd(textEnd);
     line.blank = std::all_of(bytes + position, bytes + textEnd, [](char c) { return c == ' ' || c == '\t'; });
     line.firstCompilerLine = compilerLine;
-    // The reader hands out pieces of at most PieceRoom bytes; a piece that
-    // fills the room leaves the line end to the next (then empty) piece.
-    const std::uint32_t length = textEnd - position;
-    const std::uint32_t pieces = line.lineEnd != 0 ? length / PieceRoom + 1 : (length + PieceRoom - 1) / PieceRoom;
+    const std::uint32_t pieces = piecesOf(textEnd - position, line.lineEnd);
     const auto lineIndex = static_cast<std::uint32_t>(model_.lines.size());
     for (std::uint32_t piece = 0; piece < pieces; ++piece) {
       const std::uint32_t begin = position + piece * PieceRoom;
@@ -98,7 +141,16 @@ void ModelRecorder::splitLines() {
       // before a NUL.
       const std::uint32_t end = std::min(begin + PieceRoom, textEnd);
       bool quoted = false;
+      const auto entry = [&](std::uint32_t at) { return table_[static_cast<unsigned char>(bytes[at])]; };
       for (std::uint32_t at = begin; at < end; ++at) {
+        // Eight bytes at a time: entries below FirstStopEntry, a power of
+        // two, stay below it when or-ed.
+        while (at + 8 <= end && (entry(at) | entry(at + 1) | entry(at + 2) | entry(at + 3) | entry(at + 4) |
+                                 entry(at + 5) | entry(at + 6) | entry(at + 7)) < FirstStopEntry) {
+          at += 8;
+        }
+        while (at < end && entry(at) < FirstStopEntry) ++at;
+        if (at == end) break;
         const unsigned kind = kindOfByte(table_, bytes[at]);
         if (kind == kindNumber(SourceByteKind::TextEnd)) break;
         if (kind == kindNumber(SourceByteKind::Quote)) {
@@ -119,13 +171,15 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   remainderOwner_ = NoModelIndex;
   carrierOfNext_ = NoModelIndex;
   liveTexts_.clear();
+  offsetsUsed_ = 0;
+  contentUsed_ = 0;
   compilerLine_ = compilerLine;
   if (!failed_ && recordedBytes() > byteLimit_) {
     failed_ = true;
     overLimit_ = true;
   }
   if (failed_ || compilerLine < 1 || static_cast<std::size_t>(compilerLine) > model_.compilerLines.size()) {
-    normalised_.clear();
+    normalised_ = {};
     rawOffsets_.assign(1, static_cast<std::uint32_t>(source_.size()));
     return;
   }
@@ -134,50 +188,59 @@ void ModelRecorder::sourceLine(int compilerLine, std::string_view normalised) {
   pieceBegin_ = piece.begin;
   const ModelLine& line = model_.lines[piece.physicalLine];
   pieceEnd_ = std::min(piece.begin + PieceRoom, line.text.end);
-  normalised_.assign(normalised);
+  normalised_ = normalised;
 
   // The alignment: characters other than blanks match one raw byte each; a
   // blank outside quotes stands for the run of raw blanks it folds, or (the
-  // line's last) for the end.
-  rawOffsets_.resize(normalised_.size() + 1);
-  const char* const raw = source_.data();
+  // line's last) for the end. The vector only grows: each line fills it anew.
+  const std::size_t size = normalised_.size();
+  if (rawOffsets_.size() < size + 1) rawOffsets_.resize(size + 1);
+  const char* const text = normalised_.data();
+  const auto* const raw = reinterpret_cast<const unsigned char*>(source_.data());
+  std::uint32_t* const offsets = rawOffsets_.data();
+  const std::uint32_t end = pieceEnd_;
   std::uint32_t at = pieceBegin_;
+  const auto skipBlanks = [&] {
+    while (at < end && blank_[raw[at]]) ++at;
+  };
   bool quoted = false;
-  for (std::size_t index = 0; index < normalised_.size(); ++index) {
-    const char character = normalised_[index];
+  for (std::size_t index = 0; index < size; ++index) {
+    const char character = text[index];
     if (quoted) {
-      rawOffsets_[index] = at;
-      if (at < pieceEnd_) ++at;
-      if (character == '"') quoted = false;
+      offsets[index] = at;
+      if (at < end) ++at;
+      quoted = character != '"';
       continue;
     }
     if (character == ' ') {
-      rawOffsets_[index] = at;
-      while (at < pieceEnd_ && isBlank(static_cast<unsigned char>(raw[at]))) ++at;
+      offsets[index] = at;
+      skipBlanks();
       continue;
     }
-    while (at < pieceEnd_ && isBlank(static_cast<unsigned char>(raw[at]))) ++at;
-    rawOffsets_[index] = at;
-    if (at < pieceEnd_) ++at;
-    if (character == '"') quoted = true;
+    skipBlanks();
+    offsets[index] = at;
+    if (at < end) ++at;
+    quoted = character == '"';
   }
-  rawOffsets_[normalised_.size()] = at;
+  offsets[size] = at;
 }
 
 SourceSpan ModelRecorder::rawSpan(std::size_t begin, std::size_t end) const {
+  const char* const text = normalised_.data();
+  const std::uint32_t* const raw = rawOffsets_.data();
   const std::size_t size = normalised_.size();
   begin = std::min(begin, size);
   end = std::min(std::max(end, begin), size);
-  while (begin < end && normalised_[begin] == ' ') ++begin;
-  while (end > begin && normalised_[end - 1] == ' ') --end;
-  if (begin == end) return SourceSpan{rawOffsets_[begin], rawOffsets_[begin]};
-  return SourceSpan{rawOffsets_[begin], rawOffsets_[end - 1] + 1};
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  if (begin == end) return SourceSpan{raw[begin], raw[begin]};
+  return SourceSpan{raw[begin], raw[end - 1] + 1};
 }
 
 std::size_t ModelRecorder::locate(std::string_view text) const {
   // A registered copy of part of the line, the latest first.
   for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
-    if (!live->offsets.empty()) continue;
+    if (live->indexed) continue;
     if (text.data() >= live->data && text.data() + text.size() <= live->data + live->size) {
       // A buffer edited in place since (erase shifts its bytes) no longer matches.
       const std::size_t offset = live->normalisedOffset + static_cast<std::size_t>(text.data() - live->data);
@@ -192,30 +255,32 @@ std::size_t ModelRecorder::locate(std::string_view text) const {
   return std::string_view::npos;
 }
 
-std::vector<std::uint32_t> ModelRecorder::offsetsOf(std::string_view text) const {
-  std::vector<std::uint32_t> offsets;
+ModelRecorder::TextOffsets ModelRecorder::offsetsOf(std::string_view text) const {
+  TextOffsets offsets;
   if (text.empty() || failed_) return offsets;
   for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
     if (text.data() < live->data || text.data() + text.size() > live->data + live->size) continue;
     const auto delta = static_cast<std::size_t>(text.data() - live->data);
-    offsets.resize(text.size());
-    bool matches = true;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-      const std::size_t offset = live->offsets.empty() ? live->normalisedOffset + delta + index : live->offsets[delta + index];
-      offsets[index] = static_cast<std::uint32_t>(offset);
-      if (!live->generated && (offset >= normalised_.size() || normalised_[offset] != text[index])) {
-        matches = false;
-        break;
+    if (!live->indexed) {
+      const std::size_t first = live->normalisedOffset + delta;
+      if (first <= normalised_.size() && text.size() <= normalised_.size() - first &&
+          std::memcmp(normalised_.data() + first, text.data(), text.size()) == 0) {
+        return TextOffsets{true, false, true, first, text.size()};
       }
+      continue;
     }
-    if (matches) return offsets;
-    offsets.clear();
+    const std::size_t first = live->offsetsBegin + delta;
+    if (!live->generated) {
+      const std::uint32_t* const pooled = offsetPool_.data() + first;
+      const std::size_t lineSize = normalised_.size();
+      std::size_t index = 0;
+      while (index < text.size() && pooled[index] < lineSize && normalised_[pooled[index]] == text[index]) ++index;
+      if (index != text.size()) continue;
+    }
+    return TextOffsets{true, true, live->ascending, first, text.size()};
   }
   const std::size_t tail = locate(text);
-  if (tail != std::string_view::npos) {
-    offsets.resize(text.size());
-    for (std::size_t index = 0; index < text.size(); ++index) offsets[index] = static_cast<std::uint32_t>(tail + index);
-  }
+  if (tail != std::string_view::npos) return TextOffsets{true, false, true, tail, text.size()};
   return offsets;
 }
 
@@ -224,11 +289,11 @@ void ModelRecorder::erasedFront(const char* data, std::size_t count) {
     if (live->data != data) continue;
     count = std::min(count, live->size);
     live->size -= count;
-    if (live->offsets.empty()) {
+    if (!live->indexed) {
       live->normalisedOffset += count;
     } else {
-      live->offsets.erase(live->offsets.begin(), live->offsets.begin() + static_cast<std::ptrdiff_t>(std::min(count, live->offsets.size())));
-      if (!live->content.empty()) live->content.erase(0, count);
+      live->offsetsBegin += count;
+      if (live->generated) live->contentBegin += count;
     }
     return;
   }
@@ -237,32 +302,41 @@ void ModelRecorder::erasedFront(const char* data, std::size_t count) {
 std::vector<std::uint32_t> ModelRecorder::generatedOffsets(std::initializer_list<std::string_view> pieces,
                                                            std::string_view source) const {
   std::vector<std::uint32_t> offsets;
-  const std::vector<std::uint32_t> first = offsetsOf(source.substr(0, 1));
-  if (first.empty()) return offsets;
+  const TextOffsets first = offsetsOf(source.substr(0, 1));
+  if (!first.found) return offsets;
+  const std::uint32_t firstOffset = offsetAt(first, 0);
   for (const std::string_view piece : pieces) {
-    std::vector<std::uint32_t> own;
+    TextOffsets own;
     if (piece.data() >= source.data() && piece.data() + piece.size() <= source.data() + source.size()) own = offsetsOf(piece);
-    if (own.size() == piece.size()) {
-      offsets.insert(offsets.end(), own.begin(), own.end());
+    if (own.found || piece.empty()) {
+      for (std::size_t index = 0; index < own.size; ++index) offsets.push_back(offsetAt(own, index));
     } else {
-      offsets.insert(offsets.end(), piece.size(), first.front());
+      offsets.insert(offsets.end(), piece.size(), firstOffset);
     }
   }
   return offsets;
 }
 
-std::size_t ModelRecorder::offsetOfByte(const char* position) const {
-  for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
-    if (position < live->data || position > live->data + live->size) continue;
-    const auto delta = static_cast<std::size_t>(position - live->data);
-    if (live->offsets.empty()) return live->normalisedOffset + delta;
-    if (delta < live->offsets.size()) return live->offsets[delta];
+std::uint32_t* ModelRecorder::offsetRoom(std::size_t count) {
+  if (offsetPool_.size() - offsetsUsed_ < count) offsetPool_.resize(std::max(offsetsUsed_ + count, 2 * offsetPool_.size()));
+  return offsetPool_.data() + offsetsUsed_;
+}
+
+void ModelRecorder::pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated,
+                                bool ascending) {
+  const std::size_t contentMark = contentUsed_;
+  if (generated) {
+    if (contentPool_.size() - contentUsed_ < size) contentPool_.resize(std::max(contentUsed_ + size, 2 * contentPool_.size()));
+    std::memcpy(contentPool_.data() + contentUsed_, data, size);
+    contentUsed_ += size;
   }
-  return std::string_view::npos;
+  liveTexts_.push_back(
+      LiveText{data, size, 0, offsetsMark, contentMark, offsetsMark, contentMark, true, generated, ascending});
 }
 
 bool ModelRecorder::registerPlain(std::string_view text, std::size_t normalisedOffset) {
-  liveTexts_.push_back(LiveText{text.data(), text.size(), normalisedOffset, {}, false, {}});
+  liveTexts_.push_back(
+      LiveText{text.data(), text.size(), normalisedOffset, 0, 0, offsetsUsed_, contentUsed_, false, false, true});
   return true;
 }
 
@@ -270,54 +344,76 @@ bool ModelRecorder::registerCompacted(const char* start, std::size_t kept) {
   // The kept characters are those of the text that began at start, blanks
   // outside quotes left out; the text is found in the entry that held start
   // as it was registered (a plain entry: the normalised line itself).
-  const LiveText* base = nullptr;
+  const LiveText* found = nullptr;
   for (auto live = liveTexts_.rbegin(); live != liveTexts_.rend(); ++live) {
     if (start >= live->data && start <= live->data + live->size) {
-      base = &*live;
+      found = &*live;
       break;
     }
   }
-  if (base == nullptr) return false;
-  std::vector<std::uint32_t> offsets;
-  const auto delta = static_cast<std::size_t>(start - base->data);
-  const std::size_t limit = base->offsets.empty() ? normalised_.size() - std::min(normalised_.size(), base->normalisedOffset)
-                                                  : base->offsets.size();
-  offsets.reserve(kept);
+  if (found == nullptr || kept == 0) return false;
+  const LiveText base = *found;
+  const auto delta = static_cast<std::size_t>(start - base.data);
+  const std::size_t mark = offsetsUsed_;
+  std::uint32_t* const out = offsetRoom(kept);
+  std::size_t count = 0;
   bool quoted = false;
-  for (std::size_t index = delta; index < limit && offsets.size() < kept; ++index) {
-    const std::size_t offset = base->offsets.empty() ? base->normalisedOffset + index : base->offsets[index];
-    const char character = base->generated ? base->content[index] : normalised_[offset];
-    if (!quoted && character == ' ') continue;
-    if (character == '"') quoted = !quoted;
-    offsets.push_back(static_cast<std::uint32_t>(offset));
+  if (!base.indexed) {
+    const std::size_t limit = normalised_.size() - std::min(normalised_.size(), base.normalisedOffset);
+    const char* const text = normalised_.data();
+    for (std::size_t index = delta; index < limit && count < kept; ++index) {
+      const char character = text[base.normalisedOffset + index];
+      if (!quoted && character == ' ') continue;
+      if (character == '"') quoted = !quoted;
+      out[count++] = static_cast<std::uint32_t>(base.normalisedOffset + index);
+    }
+  } else {
+    const std::uint32_t* const offsets = offsetPool_.data() + base.offsetsBegin;
+    const char* const content = contentPool_.data() + base.contentBegin;
+    for (std::size_t index = delta; index < base.size && count < kept; ++index) {
+      const std::uint32_t offset = offsets[index];
+      const char character = base.generated ? content[index] : normalised_[offset];
+      if (!quoted && character == ' ') continue;
+      if (character == '"') quoted = !quoted;
+      out[count++] = offset;
+    }
   }
-  if (offsets.size() != kept || kept == 0) return false;
-  const bool generated = base->generated;
-  liveTexts_.push_back(LiveText{start, kept, 0, std::move(offsets), generated,
-                                generated ? std::string(start, kept) : std::string()});
+  if (count != kept) return false;
+  offsetsUsed_ += kept;
+  pushIndexed(start, kept, mark, base.generated, base.ascending);
   return true;
 }
 
 bool ModelRecorder::registerCopy(std::string_view copy, std::string_view original) {
-  std::vector<std::uint32_t> offsets = offsetsOf(original);
-  if (offsets.empty() || copy.size() != original.size()) return false;
+  if (copy.size() != original.size()) return false;
+  const TextOffsets offsets = offsetsOf(original);
+  if (!offsets.found) return false;
   bool generated = false;
   for (const LiveText& live : liveTexts_) {
     if (original.data() >= live.data && original.data() < live.data + live.size) generated = live.generated;
   }
-  liveTexts_.push_back(
-      LiveText{copy.data(), copy.size(), 0, std::move(offsets), generated, generated ? std::string(copy) : std::string()});
+  const std::size_t mark = offsetsUsed_;
+  offsetRoom(offsets.size);
+  for (std::size_t index = 0; index < offsets.size; ++index) offsetPool_[mark + index] = offsetAt(offsets, index);
+  offsetsUsed_ += offsets.size;
+  pushIndexed(copy.data(), copy.size(), mark, generated, offsets.ascending);
   return true;
 }
 
 bool ModelRecorder::registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets) {
   if (offsets.size() != generated.size() || generated.empty()) return false;
-  liveTexts_.push_back(LiveText{generated.data(), generated.size(), 0, std::move(offsets), true, std::string(generated)});
+  const std::size_t mark = offsetsUsed_;
+  std::copy(offsets.begin(), offsets.end(), offsetRoom(offsets.size()));
+  offsetsUsed_ += offsets.size();
+  pushIndexed(generated.data(), generated.size(), mark, true, false);
   return true;
 }
 
 void ModelRecorder::unregisterLast() {
-  if (!liveTexts_.empty()) liveTexts_.pop_back();
+  if (liveTexts_.empty()) return;
+  offsetsUsed_ = liveTexts_.back().offsetsMark;
+  contentUsed_ = liveTexts_.back().contentMark;
+  liveTexts_.pop_back();
 }
 
 std::uint32_t ModelRecorder::innermostStatement() const {
@@ -334,10 +430,14 @@ SourceSpan ModelRecorder::focusSpan() const {
   return SourceSpan{pieceBegin_, pieceBegin_};
 }
 
-SourceSpan ModelRecorder::spanOf(std::string_view text) const {
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
-  if (offsets.empty()) return focusSpan();
-  const auto [lowest, highest] = std::minmax_element(offsets.begin(), offsets.end());
+SourceSpan ModelRecorder::spanOf(std::string_view text) const { return spanOf(offsetsOf(text)); }
+
+SourceSpan ModelRecorder::spanOf(const TextOffsets& offsets) const {
+  if (!offsets.found) return focusSpan();
+  if (!offsets.pooled) return rawSpan(offsets.first, offsets.first + offsets.size);
+  if (offsets.ascending) return rawSpan(offsetPool_[offsets.first], offsetPool_[offsets.first + offsets.size - 1] + 1);
+  const auto begin = offsetPool_.begin() + static_cast<std::ptrdiff_t>(offsets.first);
+  const auto [lowest, highest] = std::minmax_element(begin, begin + static_cast<std::ptrdiff_t>(offsets.size));
   return rawSpan(*lowest, *highest + 1);
 }
 
@@ -381,10 +481,10 @@ std::uint32_t ModelRecorder::addName(SourceSpan span, NameRole role, std::uint32
 
 void ModelRecorder::variableUsed(std::string_view text, int number) {
   if (!recordsNames()) return;
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
+  const TextOffsets offsets = offsetsOf(text);
   // Generated text that does not come from this line's pieces names nothing here.
-  if (offsets.empty() && generatedDepth_ > 0) return;
-  const SourceSpan span = offsets.empty() ? focusSpan() : spanOf(text);
+  if (!offsets.found && generatedDepth_ > 0) return;
+  const SourceSpan span = spanOf(offsets);
   std::uint32_t target = NoModelIndex;
   if (number >= 0 && static_cast<std::size_t>(number) < variableOfNumber_.size()) target = variableOfNumber_[number];
   const NameRole role = role_ == NameRole::Declaration ? NameRole::Read : role_;
@@ -410,16 +510,16 @@ void ModelRecorder::variableDeclared(std::string_view text, std::string_view nam
 
 void ModelRecorder::constantUsed(std::string_view text, int constantIndex) {
   if (!recordsNames()) return;
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
-  if (offsets.empty() && generatedDepth_ > 0) return;
-  addName(offsets.empty() ? focusSpan() : spanOf(text), NameRole::Constant, static_cast<std::uint32_t>(constantIndex));
+  const TextOffsets offsets = offsetsOf(text);
+  if (!offsets.found && generatedDepth_ > 0) return;
+  addName(spanOf(offsets), NameRole::Constant, static_cast<std::uint32_t>(constantIndex));
 }
 
 void ModelRecorder::functionUsed(std::string_view text, int row) {
   if (!recordsNames()) return;
-  const std::vector<std::uint32_t> offsets = offsetsOf(text);
-  if (offsets.empty() && generatedDepth_ > 0) return;
-  addName(offsets.empty() ? focusSpan() : spanOf(text), NameRole::Function, static_cast<std::uint32_t>(row));
+  const TextOffsets offsets = offsetsOf(text);
+  if (!offsets.found && generatedDepth_ > 0) return;
+  addName(spanOf(offsets), NameRole::Function, static_cast<std::uint32_t>(row));
 }
 
 namespace {

@@ -65,7 +65,8 @@ class ModelRecorder {
   void startPass(int pass) { pass_ = pass; }
 
   // The pass loop has normalised compiler line number compilerLine (from 1)
-  // into normalised (its one trailing blank included).
+  // into normalised (its one trailing blank included), which stays as it is
+  // until the next line: the recorder keeps the view.
   void sourceLine(int compilerLine, std::string_view normalised);
   // The pass loop compiles a remainder that the last statement left.
   void beforeRemainder() { carrierOfNext_ = remainderOwner_; }
@@ -142,10 +143,6 @@ class ModelRecorder {
   // first character.
   std::vector<std::uint32_t> generatedOffsets(std::initializer_list<std::string_view> pieces,
                                               std::string_view source) const;
-
-  // The normalised offsets of text's characters, when it lies in a
-  // registered text or the line's tail; empty when it does not.
-  std::vector<std::uint32_t> offsetsOf(std::string_view text) const;
 
   // An argument piece of the statement begun last, as a focus for the
   // diagnostics reported while it lives; its names take role.
@@ -229,31 +226,57 @@ class ModelRecorder {
   std::size_t locate(std::string_view text) const;
 
  private:
+  // A registered text. Its characters' normalised offsets run on from
+  // normalisedOffset, or (indexed) are offsetPool_'s from offsetsBegin; a
+  // generated text's characters are contentPool_'s from contentBegin. The
+  // pools are stacks, as the guards are: unregistering cuts them back to the
+  // marks, so that no text allocates once the pools have grown.
   struct LiveText {
     const char* data;
     std::size_t size;
     std::size_t normalisedOffset;
-    std::vector<std::uint32_t> offsets;  // one per character when not contiguous
-    bool generated = false;              // characters need not match the line's
-    std::string content;                 // a generated text's characters as registered
+    std::size_t offsetsBegin;
+    std::size_t contentBegin;
+    std::size_t offsetsMark;
+    std::size_t contentMark;
+    bool indexed;    // one offset per character, when not contiguous
+    bool generated;  // characters need not match the line's
+    bool ascending;  // its offsets grow from character to character
   };
+  // Where a text's characters stand in the normalised line: from first on,
+  // or (pooled) offsetPool_'s entries from first.
+  struct TextOffsets {
+    bool found = false;
+    bool pooled = false;
+    bool ascending = true;
+    std::size_t first = 0;
+    std::size_t size = 0;
+  };
+  // The normalised offsets of text's characters, when it lies in a
+  // registered text or the line's tail; not found when it does not (or is empty).
+  TextOffsets offsetsOf(std::string_view text) const;
+  std::uint32_t offsetAt(const TextOffsets& offsets, std::size_t index) const {
+    return offsets.pooled ? offsetPool_[offsets.first + index] : static_cast<std::uint32_t>(offsets.first + index);
+  }
   // The TextGuards' work: false when nothing was registered.
   bool registerPlain(std::string_view text, std::size_t normalisedOffset);
   bool registerCompacted(const char* start, std::size_t kept);
   bool registerCopy(std::string_view copy, std::string_view original);
   bool registerGenerated(std::string_view generated, std::vector<std::uint32_t>&& offsets);
+  // Room for count more offsets after those in use.
+  std::uint32_t* offsetRoom(std::size_t count);
+  // Registers an indexed text whose offsets are the pool's from offsetsMark on.
+  void pushIndexed(const char* data, std::size_t size, std::size_t offsetsMark, bool generated, bool ascending);
   void unregisterLast();
-  // Where the byte at position of a registered text stands in the normalised line, or npos.
-  std::size_t offsetOfByte(const char* position) const;
   std::uint32_t innermostStatement() const;
   SourceSpan spanOf(std::string_view text) const;
+  SourceSpan spanOf(const TextOffsets& offsets) const;
   SourceSpan focusSpan() const;
   // Appends a name of the innermost statement unless it has one at the same span.
   std::uint32_t addName(SourceSpan span, NameRole role, std::uint32_t target);
   bool recordsNames() const;
 
   void splitLines();
-  bool isBlank(unsigned char byte) const;
   SourceSpan lineStartSpan(int compilerLine) const;
 
   ScriptModel& model_;
@@ -273,9 +296,16 @@ class ModelRecorder {
   std::uint32_t pieceBegin_ = 0;
   std::uint32_t pieceEnd_ = 0;
   std::uint32_t physicalLine_ = 0;
-  std::string normalised_;
-  std::vector<std::uint32_t> rawOffsets_;
+  std::string_view normalised_;
+  std::vector<std::uint32_t> rawOffsets_;  // may be longer than the line needs
+  std::array<std::uint8_t, 256> blank_{};  // 1 for a byte the normaliser folds as a blank
   std::vector<LiveText> liveTexts_;
+  // The pools' entries in use are their first offsetsUsed_ and contentUsed_;
+  // the vectors only grow.
+  std::vector<std::uint32_t> offsetPool_;
+  std::vector<char> contentPool_;
+  std::size_t offsetsUsed_ = 0;
+  std::size_t contentUsed_ = 0;
   // The statements begun and not yet ended, innermost last (NoModelIndex: not recorded).
   std::vector<std::uint32_t> openStatements_;
   std::uint32_t remainderOwner_ = NoModelIndex;  // the statement whose remainder the loop holds

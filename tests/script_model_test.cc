@@ -410,6 +410,23 @@ TEST(ScriptModel, LongLinesCountOncePerPiece) {
   EXPECT_EQ(model.compilerLines[2].begin, model.lines[1].text.begin + 2048);
 }
 
+TEST(ScriptModel, CommentsWhereverTheyStand) {
+  // The comment's search steps over bytes in groups: a comment, a quote or a
+  // NUL at every place in the first groups, with quoted comment characters before.
+  for (std::size_t blanks = 0; blanks < 20; ++blanks) {
+    const std::string padding(blanks, ' ');
+    const std::string source = "PRINT 1" + padding + "' one\n" + "PRINT \"a;b'c\"" + padding + "; two\n" +
+                               "PRINT \"" + padding + "'\"\n" + std::string("PRINT 2") + padding +
+                               std::string(1, '\0') + "' three\n";
+    const ScriptModel model = compileAndCheck(source);
+    ASSERT_EQ(model.lines.size(), 4u);
+    EXPECT_EQ(bytesOf(source, model.lines[0].comment), "' one") << blanks;
+    EXPECT_EQ(bytesOf(source, model.lines[1].comment), "; two") << blanks;
+    EXPECT_TRUE(model.lines[2].comment.empty()) << blanks;
+    EXPECT_TRUE(model.lines[3].comment.empty()) << blanks;
+  }
+}
+
 TEST(ScriptModel, NothingAfterControlZ) {
   const std::string source = std::string("PRINT 1\r\nPRINT 2\x1a\r\nPRINT 3\r\n", 28);
   const ScriptModel model = compileAndCheck(source);

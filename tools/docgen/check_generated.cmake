@@ -12,7 +12,8 @@ set(generated
   docs/language.md
   editors/vim/syntax/zolc.vim
   editors/vscode/syntaxes/zolc.tmLanguage.json
-  editors/sublime/zolc.sublime-syntax)
+  editors/sublime/zolc.sublime-syntax
+  web/page/zolc_words.js)
 
 file(REMOVE_RECURSE "${OUTPUT_DIR}")
 execute_process(COMMAND "${DOCGEN}" "${SOURCE_DIR}" "${OUTPUT_DIR}" RESULT_VARIABLE result)

@@ -15,4 +15,8 @@ std::string textMateGrammar();
 // editors/sublime/zolc.sublime-syntax: the same rules for Sublime Text
 std::string sublimeSyntax();
 
+// web/page/zolc_words.js: the words the playground's editor highlights, as a
+// JavaScript module (its rules are in web/page/zolc_language.js)
+std::string codeMirrorWords();
+
 }  // namespace zolc::docgen

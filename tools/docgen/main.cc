@@ -5,8 +5,9 @@
 //
 // reads SOURCE_DIR/docs/language.md.in and writes, under OUTPUT_DIR,
 // docs/language.md, a page for each lint under docs/lints, editors/vim/syntax/zolc.vim,
-// editors/vscode/syntaxes/zolc.tmLanguage.json and
-// editors/sublime/zolc.sublime-syntax. With OUTPUT_DIR the source
+// editors/vscode/syntaxes/zolc.tmLanguage.json,
+// editors/sublime/zolc.sublime-syntax and web/page/zolc_words.js (the
+// playground's words). With OUTPUT_DIR the source
 // tree it refreshes the committed files; the test suite writes elsewhere and
 // compares.
 #include <exception>
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     for (const zolc::lint::LintKind& kind : zolc::lint::lintCatalog()) {
       writeFile(output / "docs/lints" / (std::string(kind.code) + ".md"), zolc::docgen::lintPage(kind));
     }
+    writeFile(output / "web/page/zolc_words.js", zolc::docgen::codeMirrorWords());
   } catch (const std::exception& error) {
     std::cerr << "zolc-docgen: " << error.what() << "\n";
     return 1;
