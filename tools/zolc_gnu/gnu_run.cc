@@ -181,14 +181,23 @@ SourceReport processSource(const GnuOptions& options, const std::string& argumen
   // The model places the diagnostics and feeds the lints; only the
   // diagnostics' compact records are kept. A source whose model would not fit
   // the tool's memory bound gets its diagnostics at their lines, without
-  // columns or notes, and no lints.
+  // columns or notes, and no lints. Recording costs about as much as a
+  // compile again, so a source without lints to run is compiled without one
+  // first, and again with one only when it has diagnostics to place (the
+  // compile is deterministic: the second says what the first said).
+  const bool linting = !options.warnings.shownLints().empty();
   ScriptModel model;
-  BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country, console != nullptr, &model,
-                                               modelByteLimitFor(report.bytes));
+  BufferCompileResult compiled = compileBuffer(report.file, report.bytes, country, console != nullptr,
+                                               linting ? &model : nullptr, modelByteLimitFor(report.bytes));
+  if (!linting && !compiled.diagnostics.empty() && !compiled.outOfMemory) {
+    compiled = BufferCompileResult{};  // its diagnostics go before the second compile's come
+    compiled = compileBuffer(report.file, report.bytes, country, console != nullptr, &model,
+                             modelByteLimitFor(report.bytes));
+  }
   report.compiled = compiledDiagnostics(std::move(compiled.diagnostics), model, report.bytes, options.warnings, country);
   if (console != nullptr) *console = std::move(compiled.console);
   const bool programMade = compiled.program.has_value();
-  if (!options.warnings.shownLints().empty() && programMade && model.complete) {
+  if (linting && programMade && model.complete) {
     report.lints = lintDiagnostics(report.file, report.bytes, model, *compiled.program, options.warnings, country);
   }
   model = ScriptModel{};
