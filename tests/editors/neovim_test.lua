@@ -1,8 +1,10 @@
 -- Run by neovim_test.sh in headless Neovim, with the set-up of the README (or
 -- of zolc-lsp(1)) as init.lua, on broken.zos: the installed filetype,
 -- syntax, filetype plugin and compiler files are in use, the language
--- server's diagnostics arrive, and fixing the script clears them. Every wait
--- is bounded; any failure ends Neovim with status 1.
+-- server's diagnostics arrive, a code action chosen as a user chooses it
+-- fixes one, fixing the rest clears them, signature help shows a statement's
+-- form, and a duplicate label's diagnostic carries the related note of its
+-- first definition. Every wait is bounded; any failure ends Neovim with status 1.
 local buffer = vim.api.nvim_get_current_buf()
 
 local function expect(what, actual, expected)
@@ -43,12 +45,50 @@ local function run()
   -- :%s/\r/\r/g makes the lone CR a line end for Neovim too: the warning is on BEEP's line.
   vim.cmd([[silent %s/\r/\r/g]])
   expect('lines after splitting at the CR', vim.api.nvim_buf_get_lines(buffer, 2, 4, false), { 'TRIES = 1', 'BEEP 1' })
-  vim.api.nvim_buf_set_lines(buffer, 1, 2, false, { 'PRINTLN TRIES' })
+  -- The misspelt keyword's quick fix, picked from the list the user is shown.
+  local offered = {}
+  vim.ui.select = function(items, options, on_choice)
+    for _, item in ipairs(items) do table.insert(offered, (options.format_item(item))) end
+    for _, item in ipairs(items) do
+      if item[2].title == 'Change to PRINT' then return on_choice(item) end
+    end
+    on_choice(nil)
+  end
+  vim.api.nvim_win_set_cursor(0, { 2, 0 })
+  vim.lsp.buf.code_action()
+  vim.wait(10000, function() return vim.api.nvim_buf_get_lines(buffer, 1, 2, false)[1] == 'PRINT TRIES' end, 20)
+  expect('line after the code action (offered: ' .. table.concat(offered, ', ') .. ')',
+    vim.api.nvim_buf_get_lines(buffer, 1, 2, false), { 'PRINT TRIES' })
   waitFor('diagnostics after the first fix', {
     { 3, 0, 4, 'Z26', vim.diagnostic.severity.WARN, 'Too many arguments passed (BEEP:0:1)' },
   })
   vim.api.nvim_buf_set_lines(buffer, 3, 4, false, { 'BEEP' })
   waitFor('diagnostics of the fixed script', {})
+
+  -- Signature help as the editor shows it: a floating window with the form.
+  vim.api.nvim_win_set_cursor(0, { 5, 9 })
+  vim.lsp.buf.signature_help()
+  local shown
+  vim.wait(10000, function()
+    for _, window in ipairs(vim.api.nvim_list_wins()) do
+      if vim.api.nvim_win_get_config(window).relative ~= '' then
+        shown = table.concat(vim.api.nvim_buf_get_lines(vim.api.nvim_win_get_buf(window), 0, -1, false), '\n')
+        return true
+      end
+    end
+  end, 20)
+  if not (shown and shown:find('PRINTLN [expr [, expr ...]]', 1, true)) then
+    error('signature help: expected the form of PRINTLN, got ' .. vim.inspect(shown), 0)
+  end
+
+  -- A label defined twice: the diagnostic's related note points at the first definition.
+  vim.api.nvim_buf_set_lines(buffer, -1, -1, false, { ':AGAIN', ':again' })
+  waitFor('diagnostics of the duplicate label', {
+    { 6, 1, 6, 'Z7', vim.diagnostic.severity.ERROR, 'Label already used (AGAIN)' },
+  })
+  local related = vim.diagnostic.get(buffer)[1].user_data.lsp.relatedInformation
+  expect('related note', { related[1].message, related[1].location.range.start },
+    { 'first defined here', { line = 5, character = 1 } })
 end
 
 local ok, failure = pcall(run)

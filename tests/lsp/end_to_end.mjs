@@ -1,7 +1,10 @@
 // Drives the real zolc-lsp binary with the protocol's own client library, as
 // an editor would: diagnostics of a broken script and of its fix, hover,
 // completion, definition, references, symbols, rename, a lint's finding and its
-// quick fix, formatting, and the connection's end;
+// quick fix, formatting; then what the server reads from the script model
+// (related notes, signature help, folding, highlights, semantic tokens, hovers
+// of literals, code actions applied and the fixed text's diagnostics); and
+// the connection's end;
 // then, in raw messages, the forms editors send that the library does not:
 // params absent, null or {}, changes that cannot be applied, code pages, line
 // ends and position encodings.
@@ -34,7 +37,8 @@ const {
   DidCloseTextDocumentNotification, PublishDiagnosticsNotification, HoverRequest, CompletionRequest,
   DefinitionRequest, ReferencesRequest, DocumentSymbolRequest, RenameRequest, PrepareRenameRequest,
   ShutdownRequest, ExitNotification, LogMessageNotification, DocumentFormattingRequest,
-  DocumentRangeFormattingRequest, CodeActionRequest,
+  DocumentRangeFormattingRequest, SignatureHelpRequest, CodeActionRequest,
+  FoldingRangeRequest, DocumentHighlightRequest, SemanticTokensRequest, SemanticTokensRangeRequest,
 } = protocol;
 
 const server = process.argv[2];
@@ -83,16 +87,17 @@ async function main() {
   });
   connection.onNotification(LogMessageNotification.type, (params) => logged.push(params.message));
   connection.listen();
-  const diagnosticsOf = async (version) => {
+  const diagnosticsOf = async (version, of = uri) => {
     for (;;) {
-      const found = published.find((p) => p.uri === uri && p.version === version);
+      const found = published.find((p) => p.uri === of && p.version === version);
       if (found) return found.diagnostics;
       await new Promise((resolve) => { wake = resolve; });
     }
   };
 
   const init = await connection.sendRequest(InitializeRequest.type, {
-    processId: process.pid, rootUri: null, capabilities: {},
+    processId: process.pid, rootUri: null,
+    capabilities: { textDocument: { completion: { completionItem: { snippetSupport: true } } } },
     // A number of any form, as an editor's setting may hold it: rounded.
     initializationOptions: { diagnosticsDelay: 50.5 },
   });
@@ -178,7 +183,8 @@ async function main() {
 
   // Symbols.
   const symbols = await connection.sendRequest(DocumentSymbolRequest.type, { textDocument: { uri } });
-  assert.deepEqual(symbols.map((s) => [s.name, s.kind]), [['CHOICE', 13], ['TRIES', 13], ['SCORES', 18], ['MENU', 20], ['QUIT', 20]]);
+  assert.deepEqual(symbols.map((s) => [s.name, s.kind]), [['CHOICE', 13], ['TRIES', 13], ['SCORES', 18], ['MENU', 12], ['QUIT', 12]]);
+  assert.equal(symbols[2].detail, 'INTEGER SCORES(5) \u2014 array of 6 elements \u2014 declared on line 2');  // plain text
 
   // Rename, and its refusals.
   const prepared = await connection.sendRequest(PrepareRenameRequest.type, at(2, 2));
@@ -238,6 +244,8 @@ async function main() {
   assert.deepEqual(selection.map((e) => [e.range.start.line, e.range.end.line, e.newText]),
     [[2, 3, '  PRINTLN n, "a  b"\r\n']]);
 
+  await modelFeatures(connection, diagnosticsOf, init.capabilities);
+
   // Closing clears the document's diagnostics; shutdown and exit end with status 0.
   const before = published.length;
   connection.sendNotification(DidCloseTextDocumentNotification.type, { textDocument: { uri } });
@@ -261,6 +269,129 @@ async function main() {
   assert.match(output, /"code":-32700/);
   assert.match(output, /"id":2.*"code":-32002|"code":-32002.*"id":2/);
   console.log('end_to_end: every check passed');
+}
+
+// The text after a WorkspaceEdit's edits of uri (positions in UTF-16 units, lines ended as the server ends them).
+function applied(text, edit, at) {
+  const lineStarts = [0];
+  for (let i = 0; i < text.length; i++) {
+    if (text[i] === '\r' && text[i + 1] === '\n') i++;
+    if (text[i] === '\r' || text[i] === '\n') lineStarts.push(i + 1);
+  }
+  const offset = ({ line, character }) => (line < lineStarts.length ? lineStarts[line] + character : text.length);
+  const edits = [...edit.changes[at]].sort((a, b) => offset(b.range.start) - offset(a.range.start));
+  for (const e of edits) text = text.slice(0, offset(e.range.start)) + e.newText + text.slice(offset(e.range.end));
+  return text;
+}
+
+// Related notes, signature help, folding, highlights, semantic tokens, the
+// hovers of literals and two-word keywords, completion snippets, and code
+// actions applied, each fix checked by the diagnostics of the fixed text.
+async function modelFeatures(connection, diagnosticsOf, capabilities) {
+  assert.deepEqual(capabilities.signatureHelpProvider.triggerCharacters, [' ', '(', ',']);
+  assert.deepEqual(capabilities.codeActionProvider, { codeActionKinds: ['quickfix'] });
+  assert.equal(capabilities.foldingRangeProvider, true);
+  assert.equal(capabilities.documentHighlightProvider, true);
+  const legend = capabilities.semanticTokensProvider.legend;
+  assert.equal(capabilities.semanticTokensProvider.full, true);
+  assert.equal(capabilities.semanticTokensProvider.range, true);
+
+  const features = 'file:///scripts/features.zos';
+  let text = [
+    'STRING CHOICE',                                           // 0
+    'INTEGER TRIES',                                           // 1
+    ':MENU',                                                   // 2
+    ':Menu',                                                   // 3
+    'IF (TRIES > 0) THEN',                                     // 4
+    '  PRINTLN "again"',                                       // 5
+    'END IF',                                                  // 6
+    'INPUTSTR "Your choice", CHOICE, @X0E, 1, "ABQ", UPCASE',  // 7
+    'TRIES = 0FFH + LEN(CHOICE)',                              // 8
+    'PRNT CHOICE',                                             // 9
+    'SCORE = TRIES',                                           // 10
+    'WHILE (TRIES < 3) DO',                                    // 11
+    '  INC TRIES',                                             // 12
+    '  U_EXPDATE = "12-25-27"',                                // 13: a predeclared DATE
+  ].join('\r\n') + '\r\n';
+  let version = 1;
+  connection.sendNotification(DidOpenTextDocumentNotification.type, {
+    textDocument: { uri: features, languageId: 'zolc', version, text },
+  });
+  const diagnostics = await diagnosticsOf(version, features);
+  assert.deepEqual(diagnostics.map((d) => [d.range.start.line, d.code]),
+    [[3, 'Z7'], [9, 'Z16'], [10, 'Z16'], [11, 'Z34']]);
+  assert.deepEqual(diagnostics[0].relatedInformation, [{ message: 'first defined here',
+    location: { uri: features, range: { start: { line: 2, character: 1 }, end: { line: 2, character: 5 } } } }]);
+  assert.match(diagnostics[0].codeDescription.href, /^file:\/\/\/.*\/zolc\/language\.md#messages$/);
+
+  const at = (line, character) => ({ textDocument: { uri: features }, position: { line, character } });
+  const signature = await connection.sendRequest(SignatureHelpRequest.type, at(7, 43));
+  assert.equal(signature.signatures[0].label, 'INPUTSTR expr, var, expr, expr, expr, expr');
+  assert.equal(signature.activeParameter, 4);
+  assert.equal(signature.signatures[0].parameters[1].documentation, 'a variable the statement sets');
+  assert.equal((await connection.sendRequest(SignatureHelpRequest.type, at(8, 20))).signatures[0].label, 'LEN(expr)');
+
+  const folds = await connection.sendRequest(FoldingRangeRequest.type, { textDocument: { uri: features } });
+  assert.deepEqual(folds.map((f) => [f.startLine, f.endLine]), [[4, 5], [11, 13]]);
+  const highlights = await connection.sendRequest(DocumentHighlightRequest.type, at(1, 10));
+  assert.deepEqual(highlights.map((h) => [h.range.start.line, h.kind]), [[1, 3], [4, 2], [8, 3], [11, 2], [12, 3]]);
+
+  // Tokens decoded from their relative positions: line, character, length, type and modifiers by name.
+  const { data } = await connection.sendRequest(SemanticTokensRequest.type, { textDocument: { uri: features } });
+  const tokens = [];
+  for (let i = 0, line = 0, character = 0; i < data.length; i += 5) {
+    character = data[i] === 0 ? character + data[i + 1] : data[i + 1];
+    line += data[i];
+    const modifiers = legend.tokenModifiers.filter((_, bit) => data[i + 4] & (1 << bit));
+    tokens.push([line, character, data[i + 2], legend.tokenTypes[data[i + 3]], ...modifiers]);
+  }
+  assert.deepEqual(tokens.slice(0, 3), [[0, 7, 6, 'variable', 'declaration'], [1, 8, 5, 'variable', 'declaration'],
+    [2, 1, 4, 'label', 'declaration']]);
+  assert.ok(tokens.some((t) => t[0] === 7 && t[3] === 'enumMember'));  // UPCASE
+  assert.ok(tokens.some((t) => t[0] === 10 && t[1] === 0 && t.includes('undeclared')));  // SCORE
+  const ranged = await connection.sendRequest(SemanticTokensRangeRequest.type, { textDocument: { uri: features },
+    range: { start: { line: 2, character: 0 }, end: { line: 4, character: 0 } } });
+  assert.deepEqual(ranged.data, [2, 1, 4, legend.tokenTypes.indexOf('label'), 1, 1, 1, 4, legend.tokenTypes.indexOf('label'), 1]);
+
+  const hover = async (line, character) => (await connection.sendRequest(HoverRequest.type, at(line, character)))?.contents.value;
+  assert.equal(await hover(8, 10), '`0FFH` \u2014 INTEGER literal, hexadecimal: 255');
+  assert.match(await hover(6, 5), /^\*\*END IF\*\* /);
+  assert.equal(await hover(13, 18),
+    'text read as DATE 12/25/27, day number 46745 (as the board converts it under the country settings)');
+
+  const completions = await connection.sendRequest(CompletionRequest.type, at(8, 15));
+  const len = completions.find((item) => item.label === 'LEN');
+  assert.deepEqual([len.insertText, len.insertTextFormat, len.detail], ['LEN(${1:expr})', 2, 'LEN(expr) \u2014 function of 1 argument; code -20']);
+  assert.deepEqual(await connection.sendRequest(CompletionRequest.type, at(1, 8)), []);
+
+  // Each fix is applied as an editor applies it; the fixed text's diagnostics lose the one it fixed.
+  const fix = async (line, title) => {
+    const actions = await connection.sendRequest(CodeActionRequest.type, { textDocument: { uri: features },
+      range: { start: { line, character: 0 }, end: { line, character: 0 } }, context: { diagnostics: [] } });
+    const action = actions.find((a) => a.title === title);
+    assert.ok(action, `${title} among ${actions.map((a) => a.title)}`);
+    assert.equal(action.kind, 'quickfix');
+    text = applied(text, action.edit, features);
+    version += 1;
+    connection.sendNotification(DidChangeTextDocumentNotification.type, {
+      textDocument: { uri: features, version }, contentChanges: [{ text }] });
+    // The compiler's messages: the lints speak once the script compiles.
+    return (await diagnosticsOf(version, features)).filter((d) => d.source === 'zolc').map((d) => d.code);
+  };
+  assert.deepEqual(await fix(9, 'Change to PRINT'), ['Z7', 'Z16', 'Z34']);
+  assert.deepEqual(await fix(10, 'Declare SCORE as INTEGER'), ['Z7', 'Z34']);
+  assert.deepEqual(await fix(12, 'Close the WHILE block at the end of the script'), ['Z7']);
+  assert.match(text, /\r\nINTEGER TRIES\r\nINTEGER SCORE\r\n/);
+  assert.match(text, /\r\nPRINT CHOICE\r\n/);
+  assert.ok(text.endsWith('  U_EXPDATE = "12-25-27"\r\nENDWHILE\r\n'));
+  // With pass 1 clean, pass 2 finds the jump to a label no line defines; the fix adds it.
+  text = text.replace(':Menu', 'GOTO NOWHERE');
+  version += 1;
+  connection.sendNotification(DidChangeTextDocumentNotification.type, {
+    textDocument: { uri: features, version }, contentChanges: [{ text }] });
+  assert.deepEqual((await diagnosticsOf(version, features)).filter((d) => d.source === 'zolc').map((d) => d.code), ['Z20']);
+  assert.deepEqual(await fix(4, 'Add the label :NOWHERE at the end of the script'), []);
+  assert.ok(text.endsWith('ENDWHILE\r\n:NOWHERE\r\n'));
 }
 
 const frame = (text) => `Content-Length: ${Buffer.byteLength(text)}\r\n\r\n${text}`;

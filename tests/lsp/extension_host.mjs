@@ -187,8 +187,10 @@ async function main() {
     await until(() => host.diagnostics.has(script.toString()) || host.errors.length > 0, 'diagnostics');
     assert.deepEqual(host.errors, []);
     const [diagnostic] = host.diagnostics.get(script.toString());
-    assert.deepEqual([diagnostic.range.start.line, diagnostic.message, diagnostic.code, diagnostic.severity],
+    assert.deepEqual([diagnostic.range.start.line, diagnostic.message, diagnostic.code.value, diagnostic.severity],
       [1, 'Variable not found (PRNTTRIES)', 'Z16', vscode.DiagnosticSeverity.Error]);
+    // The code links to the message's entry in the installed reference.
+    assert.match(diagnostic.code.target.fsPath, /\/zolc\/language\.md$/);
   });
 
   const missing = '/nonexistent/zolc-lsp';

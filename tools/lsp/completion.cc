@@ -9,6 +9,7 @@
 #include "statements/statement_table.h"
 #include "tools/common/statement_forms.h"
 #include "tools/lsp/hover.h"
+#include "tools/lsp/plain_text.h"
 
 namespace zolc::lsp {
 
@@ -45,8 +46,25 @@ bool carriesStatement(const StatementEntry& entry) {
          (entry.routine == StatementRoutine::BlockEnd && (entry.opcode != 0 || entry.keyword == "ELSE "));
 }
 
+// Protocol InsertTextFormat value.
+constexpr int SnippetFormat = 2;
+
+// The detail as plain text (clients show it unformatted); the Markdown as the documentation.
 nlohmann::json item(std::string label, int kind, std::string detail) {
-  return {{"label", std::move(label)}, {"kind", kind}, {"detail", std::move(detail)}};
+  std::string plain = plainText(detail);
+  nlohmann::json entry = {{"label", std::move(label)}, {"kind", kind}, {"detail", plain}};
+  if (plain != detail) entry["documentation"] = {{"kind", "markdown"}, {"value", std::move(detail)}};
+  return entry;
+}
+
+// LEN(${1:expr}), INSTR(${1:expr}, ${2:expr}), U_NAME().
+std::string functionSnippet(const ExpressionRow& function) {
+  std::string snippet(function.name);
+  for (int i = 1; i <= function.argumentCount; ++i) {
+    if (i > 1) snippet += ", ";
+    snippet += "${" + std::to_string(i) + ":expr}";
+  }
+  return snippet + ")";
 }
 
 }  // namespace
@@ -109,7 +127,7 @@ CompletionContext completionContextAt(const ScriptModel& model, std::string_view
   return start > end ? CompletionContext::StatementStart : CompletionContext::Expression;
 }
 
-nlohmann::json completionsAt(const Document& document, std::uint32_t offset) {
+nlohmann::json completionsAt(const Document& document, std::uint32_t offset, bool snippets) {
   nlohmann::json items = nlohmann::json::array();
   const CompletionContext context =
       completionContextAt(document.compiled().model, document.compiledBytes(), offset, document.country());
@@ -133,7 +151,12 @@ nlohmann::json completionsAt(const Document& document, std::uint32_t offset) {
       const ExpressionRow& function = expressionTable[static_cast<std::size_t>(row)];
       nlohmann::json entry = item(std::string(function.name.substr(0, function.name.size() - 1)),
                                   FunctionItem, functionSummary(function));
-      entry["insertText"] = std::string(function.name);
+      if (snippets) {
+        entry["insertText"] = functionSnippet(function);
+        entry["insertTextFormat"] = SnippetFormat;
+      } else {
+        entry["insertText"] = std::string(function.name);
+      }
       items.push_back(std::move(entry));
     }
     for (const PredefinedConstant& constant : predefinedConstants) {

@@ -16,7 +16,9 @@ enum class CompletionContext { Nothing, StatementStart, LabelName, Expression };
 CompletionContext completionContextAt(const ScriptModel& model, std::string_view source, std::uint32_t offset,
                                       const Country& country = Country());
 
-// The completion items (protocol CompletionItem objects) at offset of the compiled bytes.
-nlohmann::json completionsAt(const Document& document, std::uint32_t offset);
+// The completion items (protocol CompletionItem objects) at offset of the
+// compiled bytes. With snippets (the client takes them), a function is
+// inserted with its parentheses and a placeholder for each argument.
+nlohmann::json completionsAt(const Document& document, std::uint32_t offset, bool snippets = false);
 
 }  // namespace zolc::lsp

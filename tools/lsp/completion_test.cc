@@ -48,5 +48,27 @@ TEST(CompletionContext, FollowsWhereTheCursorStands) {
   }
 }
 
+// The item of label among the completions at the end of an assignment's right side.
+nlohmann::json completionOf(std::string_view label, bool snippets) {
+  const std::string text = "STRING S\r\nS = ";
+  const Document document(text, 1, CodePage::Utf8, PositionEncoding::Utf16);
+  for (const nlohmann::json& item : completionsAt(document, static_cast<std::uint32_t>(text.size()), snippets)) {
+    if (item["label"] == label) return item;
+  }
+  return nullptr;
+}
+
+TEST(Completion, FunctionsAreSnippetsForClientsThatTakeThemAndDetailsArePlainText) {
+  const nlohmann::json snippet = completionOf("INSTR", true);
+  EXPECT_EQ(snippet["insertText"], "INSTR(${1:expr}, ${2:expr})");
+  EXPECT_EQ(snippet["insertTextFormat"], 2);
+  EXPECT_EQ(completionOf("U_NAME", true)["insertText"], "U_NAME()");
+  const nlohmann::json plain = completionOf("INSTR", false);
+  EXPECT_EQ(plain["insertText"], "INSTR(");
+  EXPECT_FALSE(plain.contains("insertTextFormat"));
+  EXPECT_EQ(plain["detail"], "INSTR(expr, expr) — function of 2 arguments; code -30");
+  EXPECT_EQ(plain["documentation"]["value"], "`INSTR(expr, expr)` — function of 2 arguments; code -30");
+}
+
 }  // namespace
 }  // namespace zolc::lsp

@@ -6,6 +6,7 @@
 #include "tools/common/diagnostic_code.h"
 #include "tools/common/diagnostic_places.h"
 #include "tools/lsp/protocol.h"
+#include "tools/lsp/reference_links.h"
 
 namespace zolc::lsp {
 
@@ -39,6 +40,7 @@ nlohmann::json diagnosticOf(const Document& document, std::string_view uri, std:
       {"range", toJson(range)},
       {"severity", diagnostic.warning ? WarningSeverity : ErrorSeverity},
       {"code", tools::codeName(diagnostic.code)},
+      {"codeDescription", codeDescription(diagnostic.code)},
       {"source", "zolc"},
       {"message", messageOf(diagnostic, document)},
   };
@@ -85,6 +87,7 @@ nlohmann::json compileDiagnostics(const Document& document, std::string_view uri
           {"range", toJson(document.lineRange(1))},
           {"severity", ErrorSeverity},
           {"code", tools::codeName(diagnostic.code)},
+          {"codeDescription", codeDescription(diagnostic.code)},
           {"source", "zolc"},
           {"message", messageOf(diagnostic, document)},
       });

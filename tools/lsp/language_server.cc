@@ -12,8 +12,12 @@
 #include "tools/lsp/formatting.h"
 #include "tools/lsp/hover.h"
 #include "tools/lsp/lint_diagnostics.h"
+#include "tools/lsp/literal_hover.h"
+#include "tools/lsp/model_requests.h"
+#include "tools/lsp/plain_text.h"
 #include "tools/lsp/protocol.h"
 #include "tools/lsp/rename.h"
+#include "tools/lsp/semantic_tokens.h"
 
 #ifndef ZOLC_VERSION
 #define ZOLC_VERSION "0"
@@ -34,8 +38,10 @@ struct RequestFailedError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Protocol SymbolKind values.
-constexpr int KeySymbol = 20;
+// Protocol SymbolKind values. A label is where GOTO and GOSUB enter the code:
+// outlines show it with the mark of a function, the protocol's nearest kind
+// (Key, which they show as a key, says nothing of it).
+constexpr int LabelSymbol = 12;
 constexpr int VariableSymbol = 13;
 constexpr int ArraySymbol = 18;
 constexpr int WarningMessage = 2;
@@ -232,6 +238,17 @@ void LanguageServer::handleRequest(const json& id, const std::string& method, co
     } else if (method == "shutdown") {
       phase_ = Phase::ShutDown;
       reply(id, nullptr);
+    } else if (isModelRequest(method)) {
+      const auto found = documents_.find(documentUri(params));
+      if (found == documents_.end()) {
+        reply(id, nullptr);
+      } else {
+        try {
+          reply(id, answerModelRequest(method, params, *found->second.document));
+        } catch (const std::invalid_argument& error) {
+          throw InvalidParamsError(error.what());
+        }
+      }
     } else if (!isDocumentRequest(method)) {
       replyError(id, MethodNotFound, "unknown method " + method);
     } else if (method == "textDocument/documentSymbol") {
@@ -271,6 +288,12 @@ json LanguageServer::initialize(const json& params) {
       encoding = PositionEncoding::Utf8;
     }
   }
+  bool snippets = false;
+  if (const auto capabilities = params.find("capabilities"); capabilities != params.end()) {
+    const json::json_pointer snippetSupport("/textDocument/completion/completionItem/snippetSupport");
+    snippets = capabilities->contains(snippetSupport) && capabilities->at(snippetSupport).is_boolean() &&
+               capabilities->at(snippetSupport).get<bool>();
+  }
   const auto options = params.find("initializationOptions");
   if (options != params.end() && options->is_object()) {
     if (const auto page = options->find("codePage"); page != options->end() && !page->is_null()) {
@@ -292,6 +315,7 @@ json LanguageServer::initialize(const json& params) {
   encoding_ = encoding;
   codePage_ = codePage;
   diagnosticsDelay_ = delay;
+  snippets_ = snippets;
   return {
       {"capabilities",
        {
@@ -303,6 +327,10 @@ json LanguageServer::initialize(const json& params) {
            {"referencesProvider", true},
            {"documentSymbolProvider", true},
            {"renameProvider", {{"prepareProvider", true}}},
+           {"signatureHelpProvider", {{"triggerCharacters", {" ", "(", ","}}, {"retriggerCharacters", {","}}}},
+           {"foldingRangeProvider", true},
+           {"documentHighlightProvider", true},
+           {"semanticTokensProvider", {{"legend", semanticTokensLegend()}, {"full", true}, {"range", true}}},
            {"documentFormattingProvider", true},
            {"documentRangeFormattingProvider", true},
            {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
@@ -458,8 +486,8 @@ std::string LanguageServer::documentSymbols(const Document& document) const {
     const json range = toJson(document.rangeOf(model.names[symbol->definition].span));
     const json entry = {
         {"name", std::string(symbol->name)},
-        {"detail", label ? std::string("label") : variableSummary(*symbol)},
-        {"kind", label                        ? KeySymbol
+        {"detail", label ? std::string("label") : plainText(variableSummary(*symbol))},
+        {"kind", label                        ? LabelSymbol
                  : symbol->dimensionCount > 0 ? ArraySymbol
                                               : VariableSymbol},
         {"range", range},
@@ -483,7 +511,17 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     return nullptr;
   }
   const Document& document = *found->second.document;
-  if (method == "textDocument/codeAction") return lintCodeActions(uri, document, params);
+  if (method == "textDocument/codeAction") {
+    // The compiler's messages' fixes, then the lints' silencing comments.
+    json actions;
+    try {
+      actions = messageQuickFixes(params, document, uri);
+    } catch (const std::invalid_argument& error) {
+      throw InvalidParamsError(error.what());
+    }
+    for (json& action : lintCodeActions(uri, document, params)) actions.push_back(std::move(action));
+    return actions;
+  }
   if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting") {
     try {
       return formattingEdits(document, params, encoding_, method == "textDocument/rangeFormatting");
@@ -498,11 +536,12 @@ json LanguageServer::answer(const std::string& method, const json& params) {
   const std::optional<std::uint32_t> offset = document.compiledOffset(position);
   if (method == "textDocument/completion") {
     if (!offset) return json::array();
-    return completionsAt(document, *offset);
+    return completionsAt(document, *offset, snippets_);
   }
   if (method == "textDocument/hover") {
     if (!offset) return nullptr;
-    const auto hover = hoverAt(document, *offset);
+    auto hover = literalHoverAt(document, document.compiled(), *offset);
+    if (!hover) hover = hoverAt(document, *offset);
     if (!hover) return nullptr;
     return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
             {"range", toJson(document.rangeOf(hover->span))}};

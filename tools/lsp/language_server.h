@@ -100,6 +100,7 @@ class LanguageServer {
   Country processCountry_;
   PositionEncoding encoding_ = PositionEncoding::Utf16;
   CodePage codePage_ = CodePage::Utf8;
+  bool snippets_ = false;  // the client takes completion snippets
   std::chrono::milliseconds diagnosticsDelay_ = DefaultDiagnosticsDelay;
   // The lints whose findings are published with the compiler's diagnostics.
   lint::LintSet lints_ = lint::LintSet::group(lint::LintGroup::All);

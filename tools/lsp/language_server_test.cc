@@ -375,11 +375,18 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
       {0, 8}, {1, 4000}, {1, 5012}, {2, 0}, {3, 2}, {30001, 1}, {30002, 3}, {99999, 0}};
   for (const auto& [line, character] : places) {
     for (const char* method : {"textDocument/hover", "textDocument/completion", "textDocument/definition",
-                               "textDocument/references"}) {
+                               "textDocument/references", "textDocument/signatureHelp",
+                               "textDocument/documentHighlight"}) {
       const json reply = connection.at(method, line, character);
       EXPECT_TRUE(reply.contains("result"))
           << method << " " << line << ":" << character << " " << reply.dump();
     }
+    const json place = {{"line", line}, {"character", character}};
+    const json actions = connection.request(
+        "textDocument/codeAction", {{"textDocument", {{"uri", Uri}}},
+                                    {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", place}}},
+                                    {"context", {{"diagnostics", json::array()}}}});
+    EXPECT_TRUE(actions["result"].is_array()) << actions.dump();
     const json rename = connection.at("textDocument/rename", line, character, {{"newName", "Z"}});
     EXPECT_TRUE(rename.contains("result") || errorCode(rename) == RequestFailed) << rename.dump();
   }
@@ -388,9 +395,54 @@ TEST(LanguageServerDocuments, AnyContentGetsAnswers) {
   // the compiler reads it inside quotes.
   const json references = connection.at("textDocument/references", 2, 0);
   EXPECT_EQ(references["result"].size(), 1u + 2u * 30u);
+  for (const char* method : {"textDocument/foldingRange", "textDocument/semanticTokens/full"}) {
+    EXPECT_TRUE(connection.request(method, {{"textDocument", {{"uri", Uri}}}}).contains("result")) << method;
+  }
   EXPECT_EQ(
       connection.request("textDocument/documentSymbol", {{"textDocument", {{"uri", Uri}}}})["result"].size(),
       2u + 15000u);
+}
+
+// The requests read from the model are advertised, answer null for a document
+// that is not open and refuse params without the place they need.
+TEST(LanguageServerDocuments, ModelRequestsAreAdvertisedAndCheckTheirParams) {
+  LanguageServer server;
+  server.handleMessage(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})",
+                       Clock::now());
+  FrameReader reader;
+  reader.feed(server.takeOutput());
+  const json capabilities = json::parse(reader.next()->body)["result"]["capabilities"];
+  for (const char* provider : {"signatureHelpProvider", "codeActionProvider", "foldingRangeProvider",
+                               "documentHighlightProvider", "semanticTokensProvider"}) {
+    EXPECT_TRUE(capabilities.contains(provider)) << provider;
+  }
+  EXPECT_EQ(capabilities["semanticTokensProvider"]["legend"]["tokenTypes"],
+            json({"variable", "label", "enumMember", "function"}));
+
+  Connection connection;
+  connection.open("INTEGER I\r\n");
+  const json elsewhere = {{"uri", "file:///not-open.zos"}};
+  const json place = {{"line", 0}, {"character", 0}};
+  EXPECT_TRUE(connection.request("textDocument/signatureHelp", {{"textDocument", elsewhere}, {"position", place}})
+                  ["result"].is_null());
+  EXPECT_TRUE(connection.request("textDocument/foldingRange", {{"textDocument", elsewhere}})["result"].is_null());
+  const json open = {{"uri", Uri}};
+  EXPECT_EQ(errorCode(connection.request("textDocument/documentHighlight", {{"textDocument", open}})), InvalidParams);
+  EXPECT_EQ(errorCode(connection.request("textDocument/codeAction", {{"textDocument", open}, {"range", place}})),
+            InvalidParams);
+  EXPECT_EQ(errorCode(connection.request("textDocument/semanticTokens/full", json::object())), InvalidParams);
+  // Quick fixes only for a request that takes them.
+  connection.open("PRINTLN X\r\n");
+  const json range = {{"start", place}, {"end", place}};
+  for (const auto& [only, fixes] : std::vector<std::pair<json, bool>>{
+           {nullptr, true}, {json::array({"quickfix"}), true}, {json::array({""}), true},
+           {json::array({"source.organizeImports"}), false}, {json::array({"refactor"}), false}}) {
+    json context = {{"diagnostics", json::array()}};
+    if (!only.is_null()) context["only"] = only;
+    const json actions = connection.request("textDocument/codeAction",
+                                            {{"textDocument", open}, {"range", range}, {"context", context}});
+    EXPECT_EQ(!actions["result"].empty(), fixes) << only.dump();
+  }
 }
 
 // Hover names a statement from either word of a two-word keyword; document

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lint/lint_catalog.h"
+#include "tools/common/file_uri.h"
 #include "tools/common/source_lines.h"
 #include "tools/zolc_gnu/source_report.h"
 
@@ -60,9 +61,7 @@ class DiagnosticLogWriter {
 std::string jsonLog(const std::vector<SourceReport>& reports);
 std::string sarifLog(const std::vector<SourceReport>& reports, int exitStatus);
 
-// A relative path as a URI reference, an absolute one as a file: URI, with
-// every byte outside the unreserved characters and '/' percent-encoded.
-std::string fileUri(std::string_view path);
+using tools::fileUri;
 
 // The 1-based column in Unicode code points of the 1-based byte column on
 // line (well-formed UTF-8 sequences count once, every other byte once).
