@@ -1,10 +1,12 @@
 #include "tools/lsp/lint_diagnostics.h"
 
 #include <algorithm>
+#include <string>
 
 #include "driver/buffer_compile.h"
 #include "lint/lint_catalog.h"
 #include "lint/lint_directives.h"
+#include "tools/common/file_uri.h"
 #include "tools/lsp/protocol.h"
 #include "tools/lsp/script_index.h"
 
@@ -23,23 +25,7 @@ constexpr int InformationSeverity = 3;
 
 // The page of a lint as a file: URI, every byte outside the unreserved characters and '/' percent-encoded.
 std::string pageUri(const lint::LintKind& kind) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string path = ZOLC_LINT_PAGES_PATH;
-  path.append("/").append(kind.code).append(".md");
-  std::string uri = "file://";
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (unreserved) {
-      uri += c;
-    } else {
-      uri += '%';
-      uri += Hex[byte >> 4];
-      uri += Hex[byte & 0x0F];
-    }
-  }
-  return uri;
+  return tools::fileUri(std::string(ZOLC_LINT_PAGES_PATH) + "/" + std::string(kind.code) + ".md");
 }
 
 // The client range of a span of the compiled bytes, which lies on the line of its start.
