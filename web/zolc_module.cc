@@ -21,6 +21,9 @@
 
 #include "base/country.h"
 #include "driver/buffer_compile.h"
+#include "format/script_formatter.h"
+#include "lint/lint_catalog.h"
+#include "lint/script_lints.h"
 #include "program/program_checker.h"
 #include "program/program_reader.h"
 #include "tools/lsp/code_page.h"
@@ -154,6 +157,52 @@ val compile(val source, val options) {
   });
 }
 
+// zolc-fmt with its default options: the formatted text (a string), whether it
+// changed, whether the source compiles, and why it was left alone (or "").
+val formatSource(val source, val options) {
+  return guarded([&] {
+    const Settings settings = settingsFrom(options);
+    const std::string bytes = sourceBytes(source, settings.codePage);
+    const format::FormatResult formatted = format::formatScript(bytes, format::FormatOptions{}, countryOf(settings));
+    val result = val::object();
+    result.set("text", lsp::utf8Text(formatted.text, settings.codePage));
+    result.set("changed", formatted.changed);
+    result.set("compiles", formatted.compiles);
+    result.set("failure", formatted.failure);
+    return result;
+  });
+}
+
+// The -Wall lints of a source that compiles: {line, code, name, message} each
+// (physical lines from 1); none for a source that does not compile.
+val lintSource(val source, val options) {
+  return guarded([&] {
+    const Settings settings = settingsFrom(options);
+    const std::string bytes = sourceBytes(source, settings.codePage);
+    const Country country = countryOf(settings);
+    ScriptModel model;
+    const BufferCompileResult compiled =
+        compileBuffer("SCRIPT.ZOS", bytes, country, false, &model, modelByteLimitFor(bytes));
+    val diagnostics = val::array();
+    if (compiled.program && model.complete) {
+      for (const lint::LintFinding& finding :
+           lint::lintScript(bytes, model, *compiled.program, lint::LintSet::group(lint::LintGroup::All), country)) {
+        const lint::LintKind& kind = lint::lintKind(finding.lint);
+        val entry = val::object();
+        entry.set("line", static_cast<int>(model.lineAt(finding.span.begin)) + 1);
+        entry.set("code", std::string(kind.code));
+        entry.set("name", std::string(kind.name));
+        entry.set("message", lsp::utf8Text(finding.message, settings.codePage));
+        diagnostics.call<void>("push", entry);
+      }
+    }
+    val result = val::object();
+    result.set("compiles", compiled.program.has_value());
+    result.set("diagnostics", diagnostics);
+    return result;
+  });
+}
+
 // zoxdump FILE (words: zoxdump --words FILE): the listing and the exit code.
 val listProgram(val program, bool words) {
   return guarded([&] {
@@ -270,11 +319,10 @@ class LanguageServerConnection {
 
 }  // namespace
 
-// The formatter (format/) and the lint (lint/) join these as
-// format(source, settings) and lint(source, settings); the page's worker
-// already hands its requests to them when the module has them.
 EMSCRIPTEN_BINDINGS(zolc) {
   emscripten::function("compile", &compile);
+  emscripten::function("format", &formatSource);
+  emscripten::function("lint", &lintSource);
   emscripten::function("listProgram", &listProgram);
   emscripten::function("decompileProgram", &decompileProgram);
   emscripten::function("decodeText", &decodeText);

@@ -246,13 +246,18 @@ function onBuildMessage(message) {
     case 'format':
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: message.result.text ?? message.result } });
       break;
-    case 'lint':
-      $('lint-list').replaceChildren(...(message.result.diagnostics ?? []).map((diagnostic) => {
+    case 'lint': {
+      const findings = message.result.diagnostics ?? [];
+      $('lint-status').textContent = message.result.error ?? (!message.result.compiles
+        ? 'The lints look at a script that compiles.'
+        : findings.length === 0 ? 'No lint finds anything here.' : '');
+      $('lint-list').replaceChildren(...findings.map((diagnostic) => {
         const item = document.createElement('li');
-        item.textContent = `line ${diagnostic.line}: ${diagnostic.message}`;
+        item.textContent = `line ${diagnostic.line}: ${diagnostic.code} ${diagnostic.message} (${diagnostic.name})`;
         return item;
       }));
       break;
+    }
     case 'encoded':
       // The script in its code page, as zolc reads it.
       download(message.bytes, programName.replace(/\.ZOX$/, '.ZOS'), 'application/octet-stream');

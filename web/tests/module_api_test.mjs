@@ -66,6 +66,18 @@ test('a failed compile has its diagnostics and no program', () => {
   assert.equal(compiled.diagnostics[1].text, 'Variable not found (FOO)');
 });
 
+test('the formatter proves its layout and the lints look at a script that compiles', () => {
+  const formatted = zolc.format('integer   i\nfor i=1 to 3\nprintln   i\nnext\n', {});
+  assert.equal(formatted.text, 'INTEGER i\nFOR i = 1 TO 3\n  PRINTLN i\nNEXT\n');
+  assert.ok(formatted.changed && formatted.compiles);
+  assert.equal(formatted.failure, '');
+  const linted = zolc.lint('PRINTLN "a"\nGOTO DONE\nPRINTLN "never"\n:DONE\nEND\n', {});
+  assert.ok(linted.compiles);
+  assert.deepEqual(linted.diagnostics.map((d) => [d.line, d.code, d.name]), [[3, 'L103', 'unreachable-code']]);
+  assert.deepEqual(zolc.lint('FOO\n', {}), { compiles: false, diagnostics: [] });
+  assert.ok(zolc.format('', { codePage: 'ebcdic' }).error);
+});
+
 test('the language server publishes a change\'s diagnostics once its delay has passed', async () => {
   const server = zolc.LanguageServer.start({});
   const send = (message) => server.handleMessage(JSON.stringify({ jsonrpc: '2.0', ...message })).map((m) => JSON.parse(m));
