@@ -186,6 +186,22 @@ try {
     expect(/Pass 2/.test(await page.textContent('#console-text')), 'no console text');
   });
 
+  await check('the Lint pane lists the lints and Format lays the script out', async () => {
+    await setScript('PRINTLN "a"\nGOTO DONE\nPRINTLN "never"\n:DONE\nEND\n');
+    await page.click('nav [data-pane=lint]');
+    await page.waitForFunction(() => /L103/.test(document.getElementById('lint-list').textContent), null,
+      { timeout: 20000 });
+    expect(/line 3: L103/.test(await page.textContent('#lint-list')), 'no unreachable-code finding on line 3');
+    await setScript('integer   i\nfor i=1 to 3\nprintln   i\nnext\n');
+    await page.waitForFunction(() => !document.getElementById('format').disabled, null, { timeout: 10000 });
+    await page.click('#format');
+    await page.waitForFunction(() => window.playground.view.state.doc.toString().includes('  PRINTLN i'), null,
+      { timeout: 10000 });
+    expect(await editorText() === 'INTEGER i\nFOR i = 1 TO 3\n  PRINTLN i\nNEXT\n', `formatted ${JSON.stringify(await editorText())}`);
+    await setScript(Fixed);
+    await page.click('nav [data-pane=console]');
+  });
+
   await check('the downloaded .ZOX is native zolc\'s, byte for byte', async () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
     const downloaded = fs.readFileSync(await download.path());
