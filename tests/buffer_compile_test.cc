@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/compile_harness.h"
+#include "tests/support/test_files.h"
 
 namespace zolc {
 namespace {
@@ -20,17 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> sampleSources() {
-  std::vector<fs::path> paths;
-  for (const char* folder : {"examples", "tests/cases", "tests/data"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(ZOLC_SOURCE_DIR) / folder)) {
-      if (entry.path().extension() == ".zos") paths.push_back(entry.path());
-    }
-  }
-  std::sort(paths.begin(), paths.end());
   std::vector<std::string> sources;
-  for (const fs::path& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    sources.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const fs::path& path : testing::sourcesIn({"examples", "tests/cases", "tests/data"})) {
+    sources.push_back(testing::contents(path.string()));
   }
   // Failures of both passes, a warning, and a long line.
   sources.emplace_back("PRINT CHOICE\r\nGOTO NOWHERE\r\n");

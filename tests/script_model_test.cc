@@ -27,6 +27,7 @@
 #include "statements/statement_table.h"
 #include "tests/support/feature_program.h"
 #include "tests/support/random_program.h"
+#include "tests/support/test_files.h"
 
 namespace zolc {
 namespace {
@@ -349,17 +350,9 @@ ScriptModel compileAndCheck(std::string_view source) {
 }
 
 std::vector<std::string> caseSources() {
-  std::vector<fs::path> paths;
-  for (const char* folder : {"examples", "tests/cases", "tests/data"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(ZOLC_SOURCE_DIR) / folder)) {
-      if (entry.path().extension() == ".zos") paths.push_back(entry.path());
-    }
-  }
-  std::sort(paths.begin(), paths.end());
   std::vector<std::string> sources;
-  for (const fs::path& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    sources.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const fs::path& path : testing::sourcesIn({"examples", "tests/cases", "tests/data"})) {
+    sources.push_back(testing::contents(path.string()));
   }
   return sources;
 }
