@@ -126,8 +126,10 @@ std::string invalidOptions(const FormatOptions& options) {
   return {};
 }
 
-FormatResult formatScript(std::string_view source, const FormatOptions& options, const Country& country) {
-  if (std::string invalid = invalidOptions(options); !invalid.empty()) return unchanged(source, invalid);
+namespace {
+
+// One round of layout and proof.
+FormatResult formatOnce(std::string_view source, const FormatOptions& options, const Country& country) {
   ScriptModel model;
   const BufferCompileResult original = compileBuffer("", source, country, false, &model);
   if (original.outOfMemory) return unchanged(source, "its compile ran out of memory");
@@ -152,6 +154,32 @@ FormatResult formatScript(std::string_view source, const FormatOptions& options,
   }
   result.changed = result.text != source;
   return result;
+}
+
+// Rounds after the first, for a source that does not compile.
+constexpr int MostSettlingRounds = 3;
+
+}  // namespace
+
+FormatResult formatScript(std::string_view source, const FormatOptions& options, const Country& country) {
+  if (std::string invalid = invalidOptions(options); !invalid.empty()) return unchanged(source, invalid);
+  FormatResult result = formatOnce(source, options, country);
+  if (result.compiles || !result.changed || !result.failure.empty()) return result;
+  // A statement the compiler refuses may read otherwise once its line is laid
+  // out (`step+x` is a name until a blank makes " STEP " of it): such a source
+  // is laid out again until nothing changes, so that formatting the result
+  // changes nothing, or left as it is when it does not settle. Every round is
+  // proven against the text it starts from.
+  for (int round = 0; round < MostSettlingRounds; ++round) {
+    FormatResult again = formatOnce(result.text, options, country);
+    if (!again.failure.empty()) return unchanged(source, again.failure);
+    if (!again.changed) return result;
+    again.compiles = result.compiles;
+    again.keptLines.insert(again.keptLines.begin(), result.keptLines.begin(), result.keptLines.end());
+    result = std::move(again);
+    result.changed = result.text != source;
+  }
+  return unchanged(source, "its layout does not settle");
 }
 
 }  // namespace zolc::format

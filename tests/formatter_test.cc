@@ -236,6 +236,16 @@ TEST(Formatter, ASourceThatDoesNotCompileKeepsItsLinesOrUnderStrictStaysAsItIs) 
   EXPECT_FALSE(left.changed);
 }
 
+// A refused statement can read otherwise once laid out: the blank that the
+// spacing puts after `step` makes " STEP " of it. The source is laid out
+// until it settles, so that formatting the result changes nothing.
+TEST(Formatter, ASourceThatDoesNotCompileIsLaidOutUntilItSettles) {
+  const FormatResult formatted = formatScript("for \x16i=1 to 3 step+x(g)\n", {});
+  EXPECT_FALSE(formatted.compiles);
+  EXPECT_EQ(formatted.text, "FOR \x16i = 1 TO 3 STEP +x(g)\n");
+  EXPECT_FALSE(formatScript(formatted.text, {}).changed);
+}
+
 TEST(Formatter, FormattedTextAndInvalidOptionsChangeNothing) {
   const FormatResult tidy = formatScript("BEEP\r\nPRINTLN 1, 2\r\n", {});
   EXPECT_FALSE(tidy.changed);
